@@ -1,0 +1,277 @@
+// The nine-patch (see ui-ninepatch.h).
+#include "app/ui/widgets/ui-ninepatch.h"
+
+#include "app/services/luaman.h"
+#include "app/ui/screen-manager.h"
+#include "ovrecords.h"
+
+#include <lua.hpp>
+#include <math.h>
+#include <string.h>
+
+namespace {
+
+const char *BitmapName(const ov_bitmap_t *b)
+{
+    return b && b->name ? b->name : "";
+}
+
+// Whole part of a size, clamped so that a wild script value stays defined.
+int Whole(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 1e9f)
+        return 1000000000;
+    if (v < -1e9f)
+        return -1000000000;
+    return (int)v;
+}
+
+uint8_t Byte(float f)
+{
+    if (!(f > 0.0f))
+        return 0;
+    if (f >= 1.0f)
+        return 255;
+    return (uint8_t)(int)(f * 255.0f);
+}
+
+void PushRotationAbout(vec2_t s, float angle)
+{
+    const float c = cosf(angle), sn = sinf(angle);
+    nTransform t = {{c, -sn, 0.0f, s.x - c * s.x + sn * s.y,
+                     sn, c, 0.0f, s.y - sn * s.x - c * s.y,
+                     0.0f, 0.0f, 1.0f, 0.0f,
+                     0.0f, 0.0f, 0.0f, 1.0f}};
+    ov->OV_PushTransform(&t);
+}
+
+}  // namespace
+
+UICompNinePatch::UICompNinePatch()
+{
+    type = UICOMP_NINEPATCH;
+    interactive = false;
+}
+
+UIComp *UICompNinePatch::Clone(const char *clone_name)
+{
+    UICompNinePatch *c = new UICompNinePatch();
+    c->SetName(clone_name);
+    c->type = type;
+    c->InheritFrom(this);
+    c->template_comp = template_comp;
+    c->parent = parent;
+    return c;
+}
+
+void UICompNinePatch::Update(float) {}
+
+void UICompNinePatch::SetBitmap(ov_bitmap_t *b)
+{
+    SetBitmap(b ? b->name : nullptr);
+}
+
+void UICompNinePatch::SetBitmap(const char *bitmap_name)
+{
+    ReplaceBitmapApplyingReferenceCounting(&bitmap, bitmap_name);
+    UpdateDimensions();
+}
+
+vec2_t UICompNinePatch::GetNaturalSize() const
+{
+    if (!bitmap)
+        return {1.0f, 1.0f};
+    return {client_x1 + (float)client_width + ((float)bitmap->width - client_x2),
+            client_y1 + (float)client_height + ((float)bitmap->height - client_y2)};
+}
+
+void UICompNinePatch::Draw()
+{
+    if (sman.virtual_resize_mode)
+        UpdateDimensions();
+    const vec2_t pos = GetAlignedPos();
+    const float a = GetStaticAlpha();
+    const float angle_now = GetStaticAngle();
+    if (a <= 0.0f)
+        return;
+    const bool rotated = fabsf(angle_now) >= 1e-6f;
+    if (rotated)
+        PushRotationAbout(GetStaticPos(), angle_now);
+    ov->OV_SetColor(color.r, color.g, color.b);
+    ov->OV_SetAlpha(a * color.a);
+    ov->OV_SetBlend(blend_mode);
+    ov->OV_SetPixelFilter(pixel_filter);
+    const float z = ov->OV_GetDepthDefault();
+    // A bitmap side of 0 has no pieces to cut (u and v would divide by zero).
+    if (bitmap && bitmap->width > 0 && bitmap->height > 0) {
+        const float bw = (float)bitmap->width, bh = (float)bitmap->height;
+        const float xs[4] = {0.0f, client_x1, client_x2, bw};
+        const float ys[4] = {0.0f, client_y1, client_y2, bh};
+        const float dx = (float)client_width - (client_x2 - client_x1);
+        const float dy = (float)client_height - (client_y2 - client_y1);
+        const bool scaled = fabsf(dynamic_scale - 1.0f) >= 1e-6f;
+        // The renderer reads vertex colours as R, G, B, A bytes (as its colour setter
+        // packs them).
+        const uint8_t rgba[4] = {Byte(color.r), Byte(color.g), Byte(color.b), Byte(a * color.a)};
+        for (int row = 0; row < 3; row++) {
+            for (int col = 0; col < 3; col++) {
+                ov_vertex_t v[4];
+                for (int k = 0; k < 4; k++) {
+                    const int ci = col + (k & 1), ri = row + (k >> 1);
+                    float x = pos.x + xs[ci] + (ci >= 2 ? dx : 0.0f);
+                    float y = pos.y + ys[ri] + (ri >= 2 ? dy : 0.0f);
+                    if (scaled) {
+                        x = pos.x + (x - pos.x) * dynamic_scale;
+                        y = pos.y + (y - pos.y) * dynamic_scale;
+                    }
+                    v[k].x = x;
+                    v[k].y = y;
+                    v[k].z = z;
+                    memcpy(v[k].color, rgba, 4);
+                    v[k].u = xs[ci] / bw;
+                    v[k].v = ys[ri] / bh;
+                }
+                ov->OV_DrawBitmap4V(bitmap, v);
+            }
+        }
+    }
+    if (rotated)
+        ov->OV_PopTransform();
+}
+
+void UICompNinePatch::ApplyCacheMode(int mode)
+{
+    if (!bitmap)
+        return;
+    if (mode == 2) {
+        ov->OV_LoadBitmap(bitmap->name, sman.cache_flags);
+        UpdateDimensions();
+    } else if (mode == 3) {
+        ov->OV_ReleaseBitmap(bitmap);
+    }
+}
+
+void UICompNinePatch::EditUpdate(float)
+{
+    if (!bitmap)
+        return;
+    const vec2_t s = GetStaticPos();
+    const float dx = fabsf(mpos.x - s.x), dy = fabsf(mpos.y - s.y);
+    client_width = Whole((align & UIALIGN_HCENTER) ? 2.0f * dx : dx);
+    client_height = Whole((align & UIALIGN_VCENTER) ? 2.0f * dy : dy);
+    client_width -= Whole(client_x1 + (float)bitmap->width - client_x2);
+    client_height -= Whole(client_y1 + (float)bitmap->height - client_y2);
+    UpdateDimensions();
+}
+
+void UICompNinePatch::ExportLua(FILE *f)
+{
+    UIComp::ExportLua(f);
+    UICompNinePatch defaults;
+    const UICompNinePatch *t = dynamic_cast<UICompNinePatch *>(template_comp);
+    if (!t)
+        t = &defaults;
+    if (bitmap && bitmap != t->bitmap)
+        WriteLuaPropertyText(f, "ninepatch.bitmap", BitmapName(bitmap));
+    if (client_x1 != t->client_x1 || client_y1 != t->client_y1 || client_x2 != t->client_x2 ||
+        client_y2 != t->client_y2)
+        fprintf(f, "SetProperty (\"ninepatch.bitmap_client_rect\", %g, %g, %g, %g);\n", client_x1, client_y1,
+                client_x2, client_y2);
+    if (client_width != t->client_width || client_height != t->client_height)
+        fprintf(f, "SetProperty (\"ninepatch.client_size\", %d, %d);\n", client_width, client_height);
+}
+
+int UICompNinePatch::GetProperty(const char *prop, lua_State *L)
+{
+    const int n = UIComp::GetProperty(prop, L);
+    if (n > 0 || !prop)
+        return n;
+    if (strcmp(prop, "ninepatch.bitmap") == 0)
+        lua_pushstring(L, BitmapName(bitmap));
+    else if (strcmp(prop, "ninepatch.client_width") == 0)
+        lua_pushinteger(L, client_width);
+    else if (strcmp(prop, "ninepatch.client_height") == 0)
+        lua_pushinteger(L, client_height);
+    else {
+        ov->OV_Popupf(1, "UICompNinePatch::GetProperty: Unknown Property '%s'\n", prop);
+        return 0;
+    }
+    return 1;
+}
+
+int UICompNinePatch::SetProperty(const char *prop, lua_State *L)
+{
+    const int n = UIComp::SetProperty(prop, L);
+    if (n >= 0 || !prop)
+        return n;
+    if (strcmp(prop, "ninepatch.bitmap") == 0) {
+        SetBitmap(lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr);
+    } else if (strcmp(prop, "ninepatch.bitmap_client_rect") == 0) {
+        client_x1 = (float)lua_tonumber(L, 2);
+        client_y1 = (float)lua_tonumber(L, 3);
+        client_x2 = (float)lua_tonumber(L, 4);
+        client_y2 = (float)lua_tonumber(L, 5);
+    } else if (strcmp(prop, "ninepatch.client_size") == 0) {
+        client_width = LuaToInt(L, 2);
+        client_height = LuaToInt(L, 3);
+        UpdateDimensions();
+    } else {
+        ov->OV_Popupf(1, "UICompNinePatch::SetProperty: Unknown Property '%s'\n", prop);
+    }
+    return 0;
+}
+
+bool UICompNinePatch::InheritFrom(UIComp *tmpl)
+{
+    if (!UIComp::InheritFrom(tmpl))
+        return false;
+    if (UICompNinePatch *t = dynamic_cast<UICompNinePatch *>(tmpl)) {
+        bitmap = t->bitmap;
+        client_x1 = t->client_x1;
+        client_y1 = t->client_y1;
+        client_x2 = t->client_x2;
+        client_y2 = t->client_y2;
+        client_width = t->client_width;
+        client_height = t->client_height;
+    }
+    UpdateDimensions();
+    return true;
+}
+
+void UICompNinePatch::UpdateDimensions()
+{
+    const vec2_t natural = GetNaturalSize();
+    const float w = natural.x, h = natural.y;
+    const float vw = (float)sman.virtual_width, vh = (float)sman.virtual_height;
+    float s = 1.0f;
+    switch (scale_type) {
+    case UISCALE_FIT_INSIDE_SCREEN:
+        if (w > 0.0f && h > 0.0f)   // a natural size of 0 or less keeps 1
+            s = fminf(vw / w, vh / h);
+        break;
+    case UISCALE_FIT_TO_COVER_SCREEN:
+        if (w > 0.0f && h > 0.0f)
+            s = fmaxf(vw / w, vh / h);
+        break;
+    case UISCALE_RELATIVE_TO_SCREEN_WIDTH:
+        s *= sman.reference_scale_x;
+        break;
+    case UISCALE_RELATIVE_TO_SCREEN_HEIGHT:
+        s *= sman.reference_scale_y;
+        break;
+    case UISCALE_RELATIVE_TO_SCREEN_SIZE:
+        s *= sman.reference_scale_min;
+        break;
+    case UISCALE_RELATIVE_TO_PARENT:
+        s *= parent ? parent->dynamic_scale : sman.reference_scale_y;
+        break;
+    default:
+        break;
+    }
+    s *= GetStaticScale();
+    dynamic_scale = s;
+    width = (float)Whole(w * s);
+    height = (float)Whole(h * s);
+}
