@@ -1,0 +1,114 @@
+// The reinforcement choice (see pick-reinforcement.h).
+#include "game/screens/pick-reinforcement.h"
+
+#include "app/services/profiles.h"
+#include "app/ui/screen-manager.h"
+#include "app/ui/ui-comps.h"
+#include "game/entities/stock.h"
+#include "game/gamestate.h"
+#include "game/scape.h"
+
+#include <string.h>
+
+namespace {
+
+const double kTapGate = 0.3;  // seconds after the fade-in before taps count
+const int kKeyEscape = 27;
+
+struct TrooperClass {
+    const char *button;
+    const char *tag;
+    const char *type;
+};
+
+const TrooperClass kClasses[] = {
+    {"Minigun", "MINIGUN_TROOPER", "MinigunTrooper"}, {"Shotgun", "SHOTGUN_TROOPER", "ShotgunTrooper"},
+    {"Bazooka", "BAZOOKA_TROOPER", "BazookaTrooper"}, {"Pyro", "PYRO_TROOPER", "PyroTrooper"},
+    {"Sniper", "SNIPER_TROOPER", "SniperTrooper"},
+};
+
+}  // namespace
+
+ScreenPickReinforcement &GetPickReinforcementScreen()
+{
+    static ScreenPickReinforcement screen;
+    return screen;
+}
+
+ScreenPickReinforcement::ScreenPickReinforcement() : Screen("PickReinforcement") {}
+
+bool ScreenPickReinforcement::PreLoad()
+{
+    LoadUI("ui/pick-reinforcement.lua");
+    return true;
+}
+
+void ScreenPickReinforcement::Draw(float)
+{
+    DrawUI();
+}
+
+void ScreenPickReinforcement::Update(float dt)
+{
+    if (trans_phase >= 1.0f)
+        timer += dt;
+}
+
+void ScreenPickReinforcement::Enter()
+{
+    timer = 0.0;
+    sman.ResetNextFrameTimeDelta();
+    bool any = false;
+    for (const TrooperClass &c : kClasses) {
+        bool unlocked = prof && prof->TagExists("features", c.tag);
+        any = any || unlocked;
+        if (UIComp *button = GetComp(c.button))
+            button->visible = unlocked;
+    }
+    // Without any class unlocked the minigun trooper is offered, so there is a way out.
+    if (!any)
+        if (UIComp *minigun = GetComp("Minigun"))
+            minigun->visible = true;
+    sman.SetText(GetComp("Level"), "For Level %d", game.wave_number);
+}
+
+void ScreenPickReinforcement::Leave()
+{
+    sman.ResetNextFrameTimeDelta();
+}
+
+bool ScreenPickReinforcement::ProcessUICompClick(UIComp *comp, int)
+{
+    if (leaving || timer < kTapGate || !comp || !comp->name)
+        return true;
+    const TrooperClass *chosen = nullptr;
+    for (const TrooperClass &c : kClasses)
+        if (strcmp(comp->name, c.button) == 0)
+            chosen = &c;
+    return Pick(chosen);
+}
+
+bool ScreenPickReinforcement::Pick(const void *choice)
+{
+    const TrooperClass *chosen = static_cast<const TrooperClass *>(choice);
+    if (!chosen)
+        return true;
+    sman.PopScreen(this, true);
+    if (game.living_troopers >= game.squad_size) {
+        // The squad is full: the pick is kept until a trooper falls.
+        game.troopers_to_pick++;
+        return true;
+    }
+    Scape *world = GetScape();
+    EntityType *type = world && world->stock ? world->stock->GetEntityType(chosen->type) : nullptr;
+    game.SpawnReinforcementTrooper(type, -1);
+    return true;
+}
+
+int ScreenPickReinforcement::ProcessEvent(ov_event_t *event)
+{
+    // Escape picks the minigun trooper, whether its button shows or not.
+    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == kKeyEscape && !leaving && timer >= kTapGate)
+        Pick(&kClasses[0]);
+    return 1;
+}
