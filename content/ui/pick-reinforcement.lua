@@ -1,0 +1,57 @@
+UIEvents ("ui/pick-reinforcement-events.lua");
+
+CreateComp ("NinePatch", "frame");
+SetProperty ("inherit", "Panel");
+SetProperty ("position", 0.5, 0.5);
+SetProperty ("align", "CENTER");
+SetProperty ("ninepatch.client_size", 700, 280);
+
+CreateComp ("Textbox", "Title");
+SetProperty ("inherit", "TextHeading");
+SetProperty ("position", 0.5, 0.32);
+SetProperty ("textbox.text", "Reinforcements");
+
+CreateComp ("Textbox", "Level");
+SetProperty ("inherit", "TextHeading");
+SetProperty ("localize", false);
+SetProperty ("position", 0.5, 0.39);
+SetProperty ("color.r", 1);
+SetProperty ("color.g", 0.78);
+SetProperty ("color.b", 0.25);
+SetProperty ("textbox.font", "fonts/small.mft");
+SetProperty ("textbox.text", "For Level 1");
+
+CreateComp ("Button", "Minigun");
+SetProperty ("inherit", "ButtonIcon");
+SetProperty ("position", 0.26, 0.54);
+SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.text_offset", 0, 62);
+SetProperty ("button.text", "Minigun");
+
+CreateComp ("Button", "Shotgun");
+SetProperty ("inherit", "ButtonIcon");
+SetProperty ("position", 0.38, 0.54);
+SetProperty ("button.bm_icon", "shop/shotgun.png");
+SetProperty ("button.text_offset", 0, 62);
+SetProperty ("button.text", "Shotgun");
+
+CreateComp ("Button", "Bazooka");
+SetProperty ("inherit", "ButtonIcon");
+SetProperty ("position", 0.5, 0.54);
+SetProperty ("button.bm_icon", "shop/bazooka.png");
+SetProperty ("button.text_offset", 0, 62);
+SetProperty ("button.text", "Bazooka");
+
+CreateComp ("Button", "Pyro");
+SetProperty ("inherit", "ButtonIcon");
+SetProperty ("position", 0.62, 0.54);
+SetProperty ("button.bm_icon", "shop/pyro.png");
+SetProperty ("button.text_offset", 0, 62);
+SetProperty ("button.text", "Pyro");
+
+CreateComp ("Button", "Sniper");
+SetProperty ("inherit", "ButtonIcon");
+SetProperty ("position", 0.74, 0.54);
+SetProperty ("button.bm_icon", "shop/sniper.png");
+SetProperty ("button.text_offset", 0, 62);
+SetProperty ("button.text", "Sniper");
