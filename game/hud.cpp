@@ -13,6 +13,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
+#include "app/ui/uiset.h"
 #include "game/entities/stock.h"
 #include "game/game-util.h"
 #include "game/scape.h"
@@ -27,6 +28,12 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 const int kAlignCentre = 12;
+// The dark plate under HUD texts that stand on the battlefield.
+const float kPlateAlpha = 0.6f;
+const float kPlatePadX = 8.0f;
+const float kPlatePadY = 4.0f;
+// The tactical pause's hint, a little smaller than its caption.
+const float kHintScale = 0.8f;
 
 Stock *WorldStock()
 {
@@ -99,15 +106,38 @@ Panel LayOutPanel()
     return p;
 }
 
-void DrawWaveCaption(ov_font_t *font, float x, float y, int wave)
+// A text centred on (x, y) on a dark plate of its own, so that it reads over any ground.
+void DrawOnPlate(ov_font_t *font, float x, float y, float scale, const char *text, float a)
+{
+    float tw = 0.0f, th = 0.0f;
+    ov->OV_SetTextTransform(scale, scale, 0.0f);
+    ov->OV_GetTextSizef(font, &tw, &th, "%s", text);
+    ov->OV_SetColor(0.0f, 0.0f, 0.0f);
+    ov->OV_SetAlpha(kPlateAlpha * a);
+    ov->OV_DrawRect(x - tw / 2.0f - kPlatePadX, y - th / 2.0f - kPlatePadY, tw + 2.0f * kPlatePadX,
+                    th + 2.0f * kPlatePadY);
+    ov->OV_SetColor(1.0f, 1.0f, 1.0f);
+    ov->OV_SetAlpha(a);
+    ov->OV_SetTextAlign(kAlignCentre);
+    ov->OV_DrawTextf(font, x, y, "%s", text);
+    ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
+    ov->OV_SetTextAlign(0);
+}
+
+// "Wave N" under the wave panel, on a plate of its own, following the marker's x but
+// never past the panel's ends (at the first and the last notch a caption centred on the
+// marker ran over them), in the HUD font's own size.
+void DrawWaveCaption(ov_font_t *font, float x, const Panel &p, int wave)
 {
     if (font == nullptr)
         return;
-    ov->OV_SetTextTransform(0.6f, 0.6f, 0.0f);
-    ov->OV_SetTextAlign(kAlignCentre);
-    ov->OV_DrawTextf(font, x, y, "Wave %d", wave > 1 ? wave : 1);
-    ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
-    ov->OV_SetTextAlign(0);
+    char text[32];
+    snprintf(text, sizeof text, "Wave %d", wave > 1 ? wave : 1);
+    float tw = 0.0f, th = 0.0f;
+    ov->OV_GetTextSizef(font, &tw, &th, "%s", text);
+    const float half = tw / 2.0f + kPlatePadX;
+    x = fmaxf(p.x + half, fminf(p.x + p.w - half, x));
+    DrawOnPlate(font, x, p.y + p.h + kPlatePadY + th / 2.0f + 2.0f, 1.0f, text, 1.0f);
 }
 
 void DrawStars(GameState &g, float yc)
@@ -140,7 +170,7 @@ void DrawStars(GameState &g, float yc)
     }
 }
 
-void DrawSurvivalPanel(GameState &g, const Panel &p, float s)
+void DrawSurvivalPanel(GameState &g, const Panel &p)
 {
     ov_bitmap_t *panel = p.panel, *marker = p.marker, *notch = p.notch;
     const float x = p.x, y = p.y, bar_len = p.bar_len, yc = p.yc;
@@ -165,53 +195,122 @@ void DrawSurvivalPanel(GameState &g, const Panel &p, float s)
         ov->OV_DrawBitmapRS(marker, bar_x, yc, 0.0f, 0.75f);
     }
     if (n > 0)
-        DrawWaveCaption(HudFont(false), (float)sman.reference_width / 2.0f, y + 32.0f * s, n);
+        DrawWaveCaption(HudFont(false), (float)sman.reference_width / 2.0f, p, n);
+}
+
+// One title banner laid out: its font, envelope, centre and band height.
+struct TitleLayout {
+    ov_font_t *font;
+    float a;     // 0 at phase 0, 1 in the middle, 0 at phase 1
+    float x, y;  // the title's centre
+    float band;  // height of the dark band centred on y
+    bool has_subtitle;
+};
+
+// False when the banner shows nothing (no title, phase 0 or less, no font).
+bool LayOutTitle(const char *title, const char *subtitle, float phase, bool large_font, TitleLayout *out)
+{
+    if (title == nullptr || title[0] == '\0' || !(phase > 0.0f))
+        return false;
+    TitleLayout &t = *out;
+    t.font = HudFont(large_font);
+    if (t.font == nullptr)
+        return false;
+    t.a = sinf((1.0f - cosf(sinf(phase * kPi / 2.0f) * kPi / 2.0f)) * kPi);
+    if (t.a < 0.0f)
+        t.a = 0.0f;
+    t.x = 0.0f;
+    t.y = 0.0f;
+    int ref_w = 0, ref_h = 0;
+    if (ReferenceResolution(&ref_w, &ref_h)) {
+        t.x = (float)ref_w / 2.0f;
+        t.y = 0.7f * (float)ref_h;
+    }
+    t.has_subtitle = subtitle != nullptr && subtitle[0] != '\0';
+    t.band = (float)t.font->line_height + 18.0f;
+    if (t.has_subtitle) {
+        t.band = (float)t.font->line_height + 45.0f;
+        t.y -= 20.0f;
+    }
+    return true;
+}
+
+void DrawTitleBand(const TitleLayout &t)
+{
+    ov->OV_SetColor(0.0f, 0.0f, 0.0f);
+    ov->OV_SetAlpha(0.8f * t.a);
+    ov->OV_DrawRect(0.0f, t.y - t.band / 2.0f, (float)sman.reference_width, t.band);
+}
+
+void DrawTitleText(const TitleLayout &t, const char *title, const char *subtitle)
+{
+    ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
+    ov->OV_SetTextAlign(kAlignCentre);
+    // The text leads the band in and trails it out (it was faint over a fading band),
+    // over a dark shadow that keeps it legible on bright ground.
+    const float text_alpha = fminf(1.0f, 1.6f * t.a);
+    ov->OV_SetColor(0.0f, 0.0f, 0.0f);
+    ov->OV_SetAlpha(0.8f * text_alpha);
+    ov->OV_DrawTextf(t.font, t.x + 2.0f, t.y + 2.0f, "%s", title);
+    ov->OV_SetColor(1.0f, 1.0f, 1.0f);
+    ov->OV_SetAlpha(text_alpha);
+    ov->OV_DrawTextf(t.font, t.x, t.y, "%s", title);
+    if (t.has_subtitle) {
+        ov->OV_SetTextTransform(0.5f, 0.5f, 0.0f);
+        ov->OV_DrawTextf(t.font, t.x, t.y + 27.0f, "%s", subtitle);
+    }
+    ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
+    ov->OV_SetTextAlign(0);
 }
 
 }  // namespace
 
+vec2_t PlaceHudSign(vec2_t p, vec2_t half, bool sideways)
+{
+    const float w = (float)sman.reference_width, h = (float)sman.reference_height;
+    p.x = fmaxf(half.x, fminf(w - half.x, p.x));
+    p.y = fmaxf(half.y, fminf(h - half.y, p.y));
+    Screen *screen = Screen::PeekScreen("Game");
+    if (screen == nullptr || screen->ui == nullptr || sman.reference_scale_x <= 0.0f || sman.reference_scale_y <= 0.0f)
+        return p;
+    const float gap = 4.0f;
+    // A control moved past may leave the sign on the next one down the side.
+    for (int pass = 0; pass < 4; pass++) {
+        bool moved = false;
+        for (int i = 0; i < screen->ui->comps.Count(); i++) {
+            UIComp *c = screen->ui->comps[i];
+            if (c->type != UICOMP_BUTTON || !c->IsInteractive())
+                continue;
+            const vec2_t at = c->GetAlignedPos();
+            const float x0 = at.x / sman.reference_scale_x, y0 = at.y / sman.reference_scale_y;
+            const float x1 = x0 + c->width / sman.reference_scale_x, y1 = y0 + c->height / sman.reference_scale_y;
+            if (p.x + half.x + gap <= x0 || p.x - half.x - gap >= x1 || p.y + half.y + gap <= y0 ||
+                p.y - half.y - gap >= y1)
+                continue;
+            if (sideways)
+                p.x = p.x < w / 2.0f ? x1 + half.x + gap : x0 - half.x - gap;
+            else
+                p.y = p.y < h / 2.0f ? y1 + half.y + gap : y0 - half.y - gap;
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+    return p;
+}
+
 void GameState::DrawTitle(const char *title, const char *subtitle, float phase, bool large_font)
 {
-    if (title == nullptr || title[0] == '\0' || !(phase > 0.0f))
+    TitleLayout t;
+    if (!LayOutTitle(title, subtitle, phase, large_font, &t))
         return;
-    ov_font_t *font = HudFont(large_font);
-    if (font == nullptr)
-        return;
-    ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
-    ov->OV_SetTextAlign(kAlignCentre);
-    float a = sinf((1.0f - cosf(sinf(phase * kPi / 2.0f) * kPi / 2.0f)) * kPi);
-    if (a < 0.0f)
-        a = 0.0f;
-    float x = 0.0f, y = 0.0f;
-    int ref_w = 0, ref_h = 0;
-    if (ReferenceResolution(&ref_w, &ref_h)) {
-        x = (float)ref_w / 2.0f;
-        y = 0.7f * (float)ref_h;
-    }
-    const bool has_subtitle = subtitle != nullptr && subtitle[0] != '\0';
-    float band = (float)font->line_height + 18.0f;
-    if (has_subtitle) {
-        band = (float)font->line_height + 45.0f;
-        y -= 20.0f;
-    }
-    ov->OV_SetColor(0.0f, 0.0f, 0.0f);
-    ov->OV_SetAlpha(0.8f * a);
-    ov->OV_DrawRect(0.0f, y - band / 2.0f, (float)sman.reference_width, band);
-    // The text leads the band in and trails it out (it was faint over a fading band),
-    // over a dark shadow that keeps it legible on bright ground.
-    const float text_alpha = fminf(1.0f, 1.6f * a);
-    ov->OV_SetColor(0.0f, 0.0f, 0.0f);
-    ov->OV_SetAlpha(0.8f * text_alpha);
-    ov->OV_DrawTextf(font, x + 2.0f, y + 2.0f, "%s", title);
-    ov->OV_SetColor(1.0f, 1.0f, 1.0f);
-    ov->OV_SetAlpha(text_alpha);
-    ov->OV_DrawTextf(font, x, y, "%s", title);
-    if (has_subtitle) {
-        ov->OV_SetTextTransform(0.5f, 0.5f, 0.0f);
-        ov->OV_DrawTextf(font, x, y + 27.0f, "%s", subtitle);
-    }
-    ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
-    ov->OV_SetTextAlign(0);
+    DrawTitleBand(t);
+    DrawTitleText(t, title, subtitle);
+}
+
+bool GameState::IsFinalWaveStarted() const
+{
+    return parms.game_mode == GAME_MODE_LEVEL && num_wave_nodes > 0 && wave_script_pos >= num_wave_nodes;
 }
 
 void GameState::Draw()
@@ -220,27 +319,42 @@ void GameState::Draw()
     if (world != nullptr && world->spawn_manager != nullptr)
         world->spawn_manager->DrawSpawnAlerts();
     const bool small = SmallScreen();
-    const float s = small ? 1.5f : 1.0f;
     const int mode = parms.game_mode;
     ov_font_t *font = HudFont(false);
 
-    // Wave titles. At the last node of a LEVEL script the "FINAL WAVE" banner shares the
-    // band with the regular title; after a loss only the former remains.
+    // Wave titles. When the last wave of a LEVEL script starts, the "FINAL WAVE" banner
+    // comes with the wave's own title: its band sits right above the title's, both bands
+    // are drawn before the texts so that neither darkens a text. After a loss only the
+    // "FINAL WAVE" banner remains.
     const float p = wave_banner_phase;
     if (p > 0.0f) {
-        if (mode == GAME_MODE_LEVEL && wave_script_pos == num_wave_nodes - 1)
-            DrawTitle("FINAL WAVE", nullptr, p, false);
+        char numbered[32];
+        const char *title = nullptr;
+        bool title_large = false;
         if (!lost) {
             if (wave_banner_text != nullptr && wave_banner_text[0] != '\0') {
-                DrawTitle(wave_banner_text, nullptr, p, false);
+                title = wave_banner_text;
             } else if (mode == GAME_MODE_LEVEL && wave_number == num_waves) {
-                DrawTitle("Final Wave", nullptr, p, true);
+                title = "Final Wave";
+                title_large = true;
             } else {
-                char text[32];
-                snprintf(text, sizeof text, "Wave %d", wave_number);
-                DrawTitle(text, nullptr, p, false);
+                snprintf(numbered, sizeof numbered, "Wave %d", wave_number);
+                title = numbered;
             }
         }
+        TitleLayout final_wave, regular;
+        const bool has_final = IsFinalWaveStarted() && LayOutTitle("FINAL WAVE", nullptr, p, false, &final_wave);
+        const bool has_title = LayOutTitle(title, nullptr, p, title_large, &regular);
+        if (has_final && has_title)
+            final_wave.y = regular.y - (regular.band + final_wave.band) / 2.0f;
+        if (has_final)
+            DrawTitleBand(final_wave);
+        if (has_title)
+            DrawTitleBand(regular);
+        if (has_final)
+            DrawTitleText(final_wave, "FINAL WAVE", nullptr);
+        if (has_title)
+            DrawTitleText(regular, title, nullptr);
     }
 
     ov->OV_SetAlpha(1.0f);
@@ -262,34 +376,44 @@ void GameState::Draw()
             const float c = cosf(sinf(f * kPi / 2.0f) * kPi / 2.0f);
             const float xm = panel.bar_x + ((float)(k - 1) + (1.0f - c)) * step;
             ov->OV_DrawBitmapRS(panel.marker, xm, panel.yc, 0.0f, 0.75f);
-            DrawWaveCaption(font, xm, panel.y + 32.0f * s, wave_number);
+            DrawWaveCaption(font, xm, panel, wave_number);
             if (!lost)
                 DrawStars(*this, panel.yc);
         }
     } else {
-        // The score, centred over the panel (SURVIVAL) or the screen.
+        // The score, centred over the panel's side (SURVIVAL) or the screen, in the large
+        // HUD font on a plate of its own (plain on the ground it was small and lost on
+        // bright sand).
         const char *score_text = loc_man().LocalizeNumber(score);
         vec2_t progress = sman.GetStaticPos(GameComp("Progress"));
         const float text_scale = small ? 0.65f : 1.0f;
-        float tw = 0.0f, th = 0.0f, y = 0.0f;
-        if (font != nullptr && score_text != nullptr) {
-            ov->OV_SetAlpha(0.9f);
+        ov_font_t *score_font = HudFont(true);
+        float tw = 0.0f, th = 0.0f;
+        if (score_font != nullptr && score_text != nullptr) {
             ov->OV_SetTextTransform(text_scale, text_scale, 0.0f);
-            ov->OV_SetTextAlign(0);
-            ov->OV_GetTextSizef(font, &tw, &th, "%s", score_text);
-            float x = mode == GAME_MODE_SURVIVAL
-                          ? (progress.x / sman.reference_scale_x - panel.w / 2.0f) / 2.0f
-                          : (float)sman.reference_width / 2.0f;
-            x -= tw / 2.0f;
-            y = progress.y / sman.reference_scale_y - th / 2.0f + panel.h / 2.0f;
-            ov->OV_DrawTextf(font, x, y, "%s", score_text);
-            if (mode == GAME_MODE_DEFEND_THE_FLAG)
-                ov->OV_DrawTextf(font, (float)sman.reference_width / 100.0f, y, "%dx", medtent_count);
-            ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
+            ov->OV_GetTextSizef(score_font, &tw, &th, "%s", score_text);
+            const float x = mode == GAME_MODE_SURVIVAL
+                                ? (progress.x / sman.reference_scale_x - panel.w / 2.0f) / 2.0f
+                                : (float)sman.reference_width / 2.0f;
+            const float yc = progress.y / sman.reference_scale_y + panel.h / 2.0f;
+            // Its plate a little below the screen's top edge rather than against it.
+            const vec2_t half = {tw / 2.0f + kPlatePadX, th / 2.0f + kPlatePadY};
+            const vec2_t at = PlaceHudSign(vec2_t{x, fmaxf(yc, half.y + kPlatePadY)}, half, true);
+            DrawOnPlate(score_font, at.x, at.y, text_scale, score_text, 0.9f);
+            if (mode == GAME_MODE_DEFEND_THE_FLAG && font != nullptr) {
+                char tents[16];
+                snprintf(tents, sizeof tents, "%dx", medtent_count);
+                float mw = 0.0f, mh = 0.0f;
+                ov->OV_GetTextSizef(font, &mw, &mh, "%s", tents);
+                const vec2_t tents_at = PlaceHudSign(
+                    vec2_t{(float)sman.reference_width / 100.0f + kPlatePadX + mw / 2.0f, at.y},
+                    vec2_t{mw / 2.0f + kPlatePadX, mh / 2.0f + kPlatePadY}, true);
+                DrawOnPlate(font, tents_at.x, tents_at.y, 1.0f, tents, 0.9f);
+            }
             ov->OV_SetAlpha(1.0f);
         }
         if (mode == GAME_MODE_SURVIVAL)
-            DrawSurvivalPanel(*this, panel, s);
+            DrawSurvivalPanel(*this, panel);
     }
 
     // The loss caption swells in over three seconds and out over the next three.
@@ -322,17 +446,33 @@ void GameState::Draw()
         const float k = sman.reference_scale;
         ov->OV_SetTextAlign(kAlignCentre);
         ov->OV_SetAlpha(1.0f);
-        ov->OV_SetTextTransform(k, k, 0.0f);
         const float vw = (float)sman.virtual_width, vh = (float)sman.virtual_height;
-        ov->OV_DrawTextf(font, vw / 2.0f, vh - (small ? 75.0f : 60.0f) * sman.reference_scale_y, "%s",
-                         "TACTICAL MODE");
-        if (!ProfileTagged("tutorials_completed", "TACTICAL_2")) {
-            ov->OV_SetTextTransform(0.6f * k, 0.6f * k, 0.0f);
-            const char *hint = feature_man.ProductFeatureExists("MOUSE_INTERFACE")
-                                   ? "continue the battle by clicking the play button or spacebar"
-                                   : "continue the battle by tapping the play button";
-            ov->OV_DrawTextf(font, vw / 2.0f, vh - 35.0f * sman.reference_scale_y, "%s", hint);
+        float caption_y = vh - (small ? 75.0f : 60.0f) * sman.reference_scale_y;
+        float hint_y = vh - 35.0f * sman.reference_scale_y;
+        const bool with_hint = !ProfileTagged("tutorials_completed", "TACTICAL_2");
+        const char *hint = feature_man.ProductFeatureExists("MOUSE_INTERFACE")
+                               ? "continue the battle by clicking the play button or spacebar"
+                               : "continue the battle by tapping the play button";
+        // The hint's plate under the caption's, not over it.
+        float cw = 0.0f, ch = 0.0f, hw = 0.0f, hh = 0.0f;
+        ov->OV_SetTextTransform(k, k, 0.0f);
+        ov->OV_GetTextSizef(font, &cw, &ch, "%s", "TACTICAL MODE");
+        ov->OV_SetTextTransform(kHintScale * k, kHintScale * k, 0.0f);
+        ov->OV_GetTextSizef(font, &hw, &hh, "%s", hint);
+        hint_y = fmaxf(hint_y, caption_y + ch / 2.0f + 2.0f * kPlatePadY + 2.0f + hh / 2.0f);
+        // A tutorial's box at the bottom keeps the caption and its hint above it.
+        float box_top = 0.0f, box_bottom = 0.0f;
+        if (GetTutorialBox(&box_top, &box_bottom)) {
+            const float lowest = with_hint ? hint_y + hh / 2.0f + kPlatePadY : caption_y + ch / 2.0f + kPlatePadY;
+            const float limit = box_top * sman.reference_scale_y - 6.0f;
+            if (lowest > limit) {
+                caption_y -= lowest - limit;
+                hint_y -= lowest - limit;
+            }
         }
+        DrawOnPlate(font, vw / 2.0f, caption_y, k, "TACTICAL MODE", 1.0f);
+        if (with_hint)
+            DrawOnPlate(font, vw / 2.0f, hint_y, kHintScale * k, hint, 1.0f);
         ov->OV_SetTextAlign(0);
         ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
         ov->OV_SetAlpha(1.0f);
