@@ -1,6 +1,9 @@
 // The headless backend: timed release of scripted events into the event queue.
 #include "platform/headless_backend.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "platform/device.h"
@@ -40,11 +43,35 @@ void HeadlessBackend::pump() {
                 if (now < last_release_ + std::chrono::milliseconds(next.delay_ms)) break;
                 last_release_ = now;
             }
+            if (!next.await_text.empty()) {
+                if (!GateOpens(next, now)) break;
+                last_release_ = now;
+                steps_.pop_front();
+                continue;
+            }
             due.push_back(next.event);
             steps_.pop_front();
         }
     }
     for (const RawEvent &e : due) PushEvent(e);
+}
+
+bool HeadlessBackend::GateOpens(const headless::ScriptStep &gate, Clock::time_point now) {
+    std::size_t &offset = await_offsets_[gate.await_file];
+    std::ifstream in(gate.await_file, std::ios::binary);
+    if (in) {
+        in.seekg(static_cast<std::streamoff>(offset));
+        const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t found = tail.find(gate.await_text);
+        if (found != std::string::npos) {
+            offset += found + gate.await_text.size();
+            return true;
+        }
+    }
+    if (now < last_release_ + std::chrono::milliseconds(gate.await_limit_ms)) return false;
+    std::fprintf(stderr, "script: await gave up: no '%s' in %s after %d ms\n", gate.await_text.c_str(),
+                 gate.await_file.c_str(), gate.await_limit_ms);
+    return true;
 }
 
 void HeadlessBackend::desktop_size(int *width, int *height) {
@@ -63,9 +90,12 @@ int HeadlessBackend::poll_interval_ms() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (steps_.empty()) return -1;
     if (!started_) return 0;
-    const Clock::time_point due = last_release_ + std::chrono::milliseconds(steps_.front().delay_ms);
+    const headless::ScriptStep &next = steps_.front();
+    const Clock::time_point due = last_release_ + std::chrono::milliseconds(next.delay_ms);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    if (left > 0) return static_cast<int>(left);
+    // A gate looks at its file again every 20 ms.
+    return next.await_text.empty() ? 0 : 20;
 }
 
 }  // namespace detail
