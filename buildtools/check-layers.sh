@@ -9,6 +9,9 @@
 # reaches the engine only through the interface headers of include/. Sub-folders belong
 # to their folder (core/fs, game/entities, app/ui/widgets, ...). Tests, benchmarks,
 # fuzz targets and the build-time tools sit outside the layers and are not checked.
+# Every C and C++ source and header is read (.c .cc .cpp .cxx .h .hh .hpp .hxx), and an
+# include is judged by the file the compiler would take, its path normalised: one
+# written with "./" or "../" counts in the folder it leads to.
 #
 #   bash buildtools/check-layers.sh [ROOT]    checks the tree at ROOT (default: here)
 #   bash buildtools/check-layers.sh --self-test
@@ -37,6 +40,50 @@ folder_of() {
   done
 }
 
+# The path $1 with its "." and ".." parts resolved and its repeated slashes folded, in
+# NORMAL ("gfx/../core/./x.h" is "core/x.h"). A ".." above the root is kept in front, so
+# that a path leading out of the tree names no folder of it.
+normalise() {
+  local part
+  local -a pieces parts=()
+  IFS=/ read -r -a pieces <<<"$1"
+  for part in "${pieces[@]}"; do
+    case $part in
+      '' | .) ;;
+      ..)
+        if ((${#parts[@]} > 0)) && [[ ${parts[-1]} != .. ]]; then
+          unset 'parts[-1]'
+        else
+          parts+=(..)
+        fi
+        ;;
+      *) parts+=("$part") ;;
+    esac
+  done
+  local IFS=/
+  NORMAL="${parts[*]}"
+}
+
+# The file an include of $2 (quoted when $3 is "quoted") from a file in folder $1 names,
+# as a repository path in NORMAL: the first of the places the compiler searches that
+# holds it (beside the including file for a quoted include, then include/, then the
+# root); when none does, the path as written from the including file's folder if it
+# starts with "./" or "../", else from the root.
+resolve() {
+  local dir=$1 target=$2 kind=$3 candidate
+  local -a candidates=(include/"$target" "$target")
+  [[ $kind == quoted ]] && candidates=("$dir/$target" "${candidates[@]}")
+  for candidate in "${candidates[@]}"; do
+    normalise "$candidate"
+    [[ $NORMAL != ../* && $NORMAL != .. && -e $ROOT/$NORMAL ]] && return
+  done
+  if [[ $kind == quoted && ( $target == ./* || $target == ../* ) ]]; then
+    normalise "$dir/$target"
+  else
+    normalise "$target"
+  fi
+}
+
 # Whether a file in folder $1 may include a file in folder $2.
 allowed() {
   local from=$1 to=$2
@@ -50,9 +97,10 @@ allowed() {
 
 # Checks the tree at $1; prints the faults and returns 1 when there is any.
 check_tree() {
-  local root=$1 faults=0 file line text target from to dir
+  local root=$1 faults=0 file line text target kind from to dir
   local quoted='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
   local angled='^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>'
+  ROOT=$root
   while IFS= read -r file; do
     folder_of "$file"
     from=$FOLDER
@@ -60,22 +108,17 @@ check_tree() {
     while IFS=: read -r line text; do
       if [[ $text =~ $quoted ]]; then
         target=${BASH_REMATCH[1]}
+        kind=quoted
       elif [[ $text =~ $angled ]]; then
         target=${BASH_REMATCH[1]}
-        # A system header (<vector>, <GLES/gl.h>) names no folder of the tree.
-        folder_of "$target"
-        [[ -n $FOLDER ]] || continue
+        kind=angled
       else
         continue
       fi
-      # A name beside the including file, or in include/, is resolved there first.
-      if [[ $text =~ $quoted && -e $root/$dir/$target ]]; then
-        folder_of "$dir/$target"
-      elif [[ -e $root/include/$target ]]; then
-        FOLDER=include
-      else
-        folder_of "$target"
-      fi
+      # Judged by the folder of the file the compiler would take, its path normalised:
+      # a system header (<vector>, <GLES/gl.h>) names no folder of the tree.
+      resolve "$dir" "$target" "$kind"
+      folder_of "$NORMAL"
       to=$FOLDER
       [[ -n $to ]] || continue
       if ! allowed "$from" "$to"; then
@@ -84,7 +127,8 @@ check_tree() {
       fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$root/$file" || true)
   done < <(cd "$root" && for f in "${FOLDERS[@]}"; do
-             [[ -d $f ]] && find "$f" -type f \( -name '*.cpp' -o -name '*.c' -o -name '*.h' \)
+             [[ -d $f ]] && find "$f" -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \
+                                       -o -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.hxx' \)
            done | sort -u)
   if ((faults > 0)); then
     echo "$faults include(s) point up or across the layers."
@@ -117,6 +161,14 @@ self_test() {
   printf '#include "app/services/prog.h"\n#include "core/ov_state.h"\n' >"$tree/app/ui/screen.cpp"
   printf '#include "entry/entry.h"\n' >"$tree/game/scape.cpp"
   printf '#include "game/scape.h"\n#include <string.h>\n#include <tools/editor.h>\n' >"$tree/app/ui/widgets/button.cpp"
+  # Paths written with "./" and "../" are judged by the folder they end in, and every
+  # C and C++ ending is read: allowed ones, then faults up or across written that way.
+  printf '#include "./window.h"\n#include "../core/ov_state.h"\n#include "../platform/./screen.h"\n' >"$tree/gfx/text.cc"
+  printf '#include "../gfx/window.h"\n' >"$tree/core/net.cc"
+  printf '#include "core/../gfx/window.h"\n' >"$tree/core/frame.cpp"
+  printf '#include "../../../game/scape.h"\n' >"$tree/app/ui/widgets/list.hpp"
+  printf '#include "./../../tools/editor.h"\n' >"$tree/game/entities/kinds.hh"
+  printf '#include "../audio/sound.h"\n' >"$tree/gfx/mixer.cxx"
 
   local out status=0
   out=$(check_tree "$tree") || status=$?
@@ -125,10 +177,15 @@ self_test() {
     'app/ui/screen.cpp:2: includes "core/ov_state.h": app/ui/ may not include core/' \
     'app/ui/widgets/button.cpp:1: includes "game/scape.h": app/ui/ may not include game/' \
     'app/ui/widgets/button.cpp:3: includes "tools/editor.h": app/ui/ may not include tools/' \
+    'app/ui/widgets/list.hpp:1: includes "../../../game/scape.h": app/ui/ may not include game/' \
+    'core/frame.cpp:1: includes "core/../gfx/window.h": core/ may not include gfx/' \
+    'core/net.cc:1: includes "../gfx/window.h": core/ may not include gfx/' \
     'core/startup.cpp:2: includes "gfx/window.h": core/ may not include gfx/' \
+    'game/entities/kinds.hh:1: includes "./../../tools/editor.h": game/ may not include tools/' \
     'game/scape.cpp:1: includes "entry/entry.h": game/ may not include entry/' \
     'gfx/hud.cpp:1: includes "audio/sound.h": gfx/ may not include audio/' \
-    '6 include(s) point up or across the layers.')
+    'gfx/mixer.cxx:1: includes "../audio/sound.h": gfx/ may not include audio/' \
+    '11 include(s) point up or across the layers.')
   if [[ $status -ne 1 || $out != "$expected" ]]; then
     echo "self-test failed (status $status); the check said:"
     echo "$out"
@@ -136,7 +193,7 @@ self_test() {
     echo "$expected"
     return 1
   fi
-  echo "self-test passed: the six faults of the made-up tree were reported."
+  echo "self-test passed: the eleven faults of the made-up tree were reported."
 }
 
 if [[ ${1:-} == --self-test ]]; then
