@@ -164,9 +164,14 @@ void GameState::UpdateTutorial(float dt)
         !prof->TagExists(FEATURES, "PRIMARY_TARGET"))
         SetTutorial("TARGETING");
     if (tutorial_name != nullptr) {
+        const bool faded_in = tutorial_alpha >= 1.0f;
         tutorial_alpha += tutorial_shown ? FADE_SPEED * dt : -FADE_SPEED * dt;
         if (tutorial_alpha > 1.0f)
             tutorial_alpha = 1.0f;
+        // Told once it is wholly on screen, so that whoever waits on the tip (a script
+        // that taps it away, a test) acts on what the player sees.
+        if (tutorial_shown && !faded_in && tutorial_alpha >= 1.0f)
+            ov->OV_Printf("Tutorial '%s' shown.\n", tutorial_name);
         if (tutorial_alpha <= 0.0f && !tutorial_shown) {
             tutorial_alpha = 0.0f;
             tutorial_name = nullptr;

@@ -47,10 +47,10 @@ protected:
         fs::remove_all(dir_, ignored);
     }
     // One headless run to its end; the exit status.
-    int Run()
+    int Run(const std::string &args = "")
     {
         std::string cmd = "cd '" + dir_.string() + "' && timeout -s KILL 120 '" + kProgram +
-                          "' --headless --script exit.txt > run.out 2>&1";
+                          "' --headless --script exit.txt " + args + " > run.out 2>&1";
         return system(cmd.c_str());
     }
     std::string Log(int run)
@@ -184,4 +184,29 @@ TEST_F(ProgramRun, CloseRequestOverTheMenuAsksFirst)
                                      << " PushScreen: 'ExitConfirmation'\nwait 500\nexit\n";
     ASSERT_EQ(Run(), 0) << Output();
     ExpectInOrder(Log(1), {"PushScreen: 'MainMenu'", "PushScreen: 'ExitConfirmation'", "ORVEX Shutdown."});
+}
+
+// In developer mode keys 1, 2 and 3 both slow every frame down while held and force
+// their battle tips when pressed: the keys go down and stay held as a keyboard's do, and
+// each tip is on screen in the first battle (in the order the keys were pressed, so that
+// none is one the battle brings up itself).
+TEST_F(ProgramRun, DeveloperKeysOneToThreeForceTheirTipsInBattle)
+{
+    const std::string log = std::string(kUserDir) + "/logs/orvex-0001.log";
+    auto await = [&](const std::string &text) { return "await 60000 " + log + " " + text + "\n"; };
+    auto tap = [](const char *at) { return std::string("touch down 0 ") + at + "\nwait 50\ntouch up 0 " + at + "\n"; };
+    auto hold = [&](char key, const char *tip) {
+        return std::string("key '") + key + "' down\n" + await(std::string("Tutorial '") + tip + "' shown.") +
+               "key '" + key + "' up\n";
+    };
+    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.") << tap("512 342")
+                                     << await("Screen 'PlayMenu' shown.") << tap("783 537")
+                                     << await("Screen 'Chapter_1_Begin' shown.") << tap("512 300")
+                                     << await("LoaderTransition: the battle is ready") << tap("512 300")
+                                     << await("Screen 'Game' shown.") << hold('3', "POWERUPS")
+                                     << hold('2', "FIRING") << hold('1', "MOVING") << "wait 200\nexit\n";
+    ASSERT_EQ(Run("--developer"), 0) << Output();
+    EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
+    ExpectInOrder(Log(1), {"Screen 'Game' shown.", "Tutorial 'POWERUPS' shown.", "Tutorial 'FIRING' shown.",
+                           "Tutorial 'MOVING' shown.", "ORVEX Shutdown."});
 }
