@@ -187,6 +187,29 @@ judge() {
   else
     tail -n +"${result_line%%:*}" "$log" | grep -q "AI clicked" || { fail "$at: nothing clicked on '$result'"; bad=1; }
   fi
+  # The battles' ends as the test player logs them, each battle named CHAPTER:MISSION.
+  # A mission's process reads the first one: it must be the battle of the mission it
+  # started, and no other mission's battle may be played in it (a test player that
+  # leaves its battle through the pause menu is sent back into the same mission, not
+  # credited with the one the menus lead to).
+  local ended line
+  local ends="AI player: battle '[^']*' ended with '\(LevelWon\|LevelLost\|GameOver\)'"
+  if [ -n "$mission" ]; then
+    ended=$(grep "$ends" "$log" | head -1)
+    local ended_id
+    ended_id=$(echo "$ended" | sed -n "s/.*AI player: battle '\([^']*\)' ended with .*/\1/p")
+    if [ -z "$ended" ]; then
+      fail "$at: no battle ended with a result screen"; bad=1
+    elif [ "$ended_id" != "$mission" ]; then
+      fail "$at: the result belongs to battle '$ended_id', not to '$mission': $ended"; bad=1
+    fi
+    line=$(grep "AI player: battle '" "$log" | grep -v -F "AI player: battle '$mission'" | head -1)
+    [ -n "$line" ] && { fail "$at: a battle of another mission was played: $line"; bad=1; }
+    line=$(grep -F "AI player: battle '$mission' left for battle '" "$log" | head -1)
+    [ -n "$line" ] && { fail "$at: the battle gave way to another: $line"; bad=1; }
+  else
+    ended=$(grep "$ends" "$log" | tail -1)
+  fi
   # Drags: at least 10, none in the INCOMING mission.
   local totals drags
   totals=$(grep "AI player: [0-9]* clicks, [0-9]* presses, [0-9]* drags\." "$log" | tail -1)
@@ -195,7 +218,6 @@ judge() {
   elif [ "$mmode" = INCOMING ] && [ "$drags" != 0 ]; then fail "$at: $drags drags in the INCOMING mission"; bad=1
   elif [ "$mmode" != INCOMING ] && [ "$drags" -lt 10 ]; then fail "$at: only $drags drags: '$totals'"; bad=1; fi
   # Forbidden messages ("Array File '" counts only for names not under user://).
-  local line
   while IFS= read -r pattern; do
     [ -z "$pattern" ] && continue
     case "$pattern" in \#*) continue ;; esac
@@ -211,13 +233,11 @@ judge() {
   # mission on by design (the balance itself is proved by tests/game/test_campaign_balance.cpp
   # with a steered and a passive squad). A lost battle still needs its result screen
   # and a click on it (above). The campaign process must get on: it wins at least one.
-  local ended
-  ended=$(grep "AI player: battle '[^']*' ended with '\(LevelWon\|LevelLost\|GameOver\)'" "$log" | tail -1)
   # Only LEVEL missions' battles count: the campaign process also plays the extras,
   # whose battles end with "GameOver" or at the limit by design.
   if [ "$mmode" = LEVEL ]; then
     local level_ids
-    level_ids=$(awk '$2 == "LEVEL" { sub(/^[^:]*:/, "", $1); printf "%s%s", sep, $1; sep = "\\|" }' "$work/missions.txt")
+    level_ids=$(awk '$2 == "LEVEL" { printf "%s%s", sep, $1; sep = "\\|" }' "$work/missions.txt")
     line=$(grep "AI player: battle '\($level_ids\)' reached the limit of" "$log" | head -1)
     [ -n "$line" ] && { fail "$at: LEVEL mission at the limit: $line"; bad=1; }
     if [ -z "$mission" ] && ! grep -q "AI player: battle '\($level_ids\)' ended with 'LevelWon'" "$log"; then
@@ -228,8 +248,7 @@ judge() {
   # in the local leaderboards.
   if [ -n "$user" ]; then
     local extra=()
-    # The mission the last battle won (the player may have left the named one for
-    # another through the pause menu).
+    # The mission the battle read above won (CHAPTER:MISSION).
     local won_mission
     won_mission=$(echo "$ended" | sed -n "s/.*battle '\([^']*\)' ended with 'LevelWon'.*/\1/p")
     if [ -n "$won_mission" ]; then
@@ -247,13 +266,24 @@ judge() {
   fi
   local game_s figures
   game_s=$(echo "$ended" | sed -n "s/.* after \([0-9.]*\) game seconds\..*/\1/p")
-  figures=$(grep "AI player: battle '[^']*': [0-9]* stars" "$log" | tail -1 | sed -n "s/.*: \([0-9]* stars.*\)\./\1/p")
-  # The row shows the last battle (the campaign's: of the many it played, counted here).
+  if [ -n "$mission" ]; then
+    figures=$(grep -F "AI player: battle '$mission': " "$log" | grep ": [0-9]* stars" | head -1)
+  else
+    figures=$(grep "AI player: battle '[^']*': [0-9]* stars" "$log" | tail -1)
+  fi
+  figures=$(echo "$figures" | sed -n "s/.*': \([0-9]* stars.*\)\./\1/p")
+  # The row shows the battle read above (the campaign's last: of the many it played,
+  # the wins are counted here).
   local last_result played
   last_result=$(echo "$ended" | sed -n "s/.* ended with '\([A-Za-z]*\)'.*/\1/p")
   if [ -z "$mission" ]; then
     played=$(grep -c "AI player: battle '[^']*' ended with 'LevelWon'" "$log")
     figures="$figures; $played battles won in all"
+  else
+    # Battles left through the pause menu (and entered again, or failed above).
+    local left
+    left=$(grep -c "AI player: battle '[^']*' ended with '\(MainMenu\|PlayMenu\)'" "$log")
+    [ "$left" != 0 ] && figures="${figures:+$figures; }left its battle $left x"
   fi
   printf "%s %-28s %-16s %6ss wall %7s game s  %-9s %s\n" "$([ $bad = 0 ] && echo PASS || echo FAIL)" "$name" \
     "$mmode" "$wall" "${game_s:--}" "${last_result:-${result:-no result}}" "$figures"

@@ -152,7 +152,7 @@ const char *AIKorvald::GetCompToPress(Screen *screen)
     }
     if (NameIs(name, "MainMenu")) {
         // The run's mission, when the command line names one, instead of the menu.
-        if (autoplay.EnterMissionFromMainMenu()) {
+        if (autoplay.EnterMissionFromMenu()) {
             clicked_by_itself = true;
             return "";
         }
@@ -392,7 +392,14 @@ void AIKorvald::UpdateComplexScreen(float dt, Screen *screen)
     }
     if (!NameIs(screen->name, "PlayMenu"))
         return;
-    if (sman.IsScreenInStack("LoaderTransition") || !sman.IsScreenInStack("MainMenu"))
+    if (sman.IsScreenInStack("LoaderTransition"))
+        return;
+    // A run for one mission whose battle was left goes back into it from here too.
+    if (autoplay.EnterMissionFromMenu()) {
+        action_timer = 0.0f;
+        return;
+    }
+    if (!sman.IsScreenInStack("MainMenu"))
         return;
 
     const char *choice;

@@ -81,6 +81,12 @@ void LogBattleLeft(Scape *world)
     }
 }
 
+// The battle in play, as the loader transition was given it: "CHAPTER:MISSION".
+std::string BattleId()
+{
+    return std::string(game.parms.chapter_id) + ":" + game.parms.mission_id;
+}
+
 int64_t ClockNs(clockid_t clock)
 {
     struct timespec ts;
@@ -195,7 +201,7 @@ float AutoplayRun::FrameSeconds(float engine_seconds) const
     return fixed_frame ? kFixedFrameSeconds : engine_seconds;
 }
 
-bool AutoplayRun::EnterMissionFromMainMenu()
+bool AutoplayRun::EnterMissionFromMenu()
 {
     if (mission.empty() || mission_sent)
         return false;
@@ -216,13 +222,22 @@ void AutoplayRun::Update(float dt)
 
     if (real_speed)
         sman.fast_forward = false;
+    // A battle begins when "Game" comes up; one that comes up for another mission while
+    // a battle was on (the loader transition was sent elsewhere) begins anew, so that
+    // nothing of the new battle is credited to the one left.
+    if (game_on_top && in_battle && battle_mission != BattleId()) {
+        ov->OV_Printf("AI player: battle '%s' left for battle '%s' after %.1f game seconds.\n",
+                      battle_mission.c_str(), BattleId().c_str(), (double)battle_seconds);
+        in_battle = false;
+    }
     if (game_on_top && !in_battle) {
         in_battle = true;
         limit_reached = false;
         stall_reported = false;
         still_seconds = 0.0f;
         most_in_play = 0;
-        battle_mission = game.parms.mission_id;
+        battle_seconds = 0.0f;
+        battle_mission = BattleId();
     }
     if (measure_seconds > 0 && measuring < 2 && (measuring == 1 || (in_battle && game_on_top)))
         Measure();
@@ -270,10 +285,16 @@ void AutoplayRun::Update(float dt)
         ov->OV_Printf("AI player: battle '%s': at most %d entities in play, VmHWM %ld kB.\n", battle_mission.c_str(),
                       most_in_play, PeakResidentKb());
     } else if (in_battle && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
-        // Left without a result (the pause menu's way out).
+        // Left without a result (the pause menu's way out). A run for one mission goes
+        // back into it: its result must be that mission's, not the one the menus lead to.
         in_battle = false;
         ov->OV_Printf("AI player: battle '%s' ended with '%s' after %.1f game seconds.\n", battle_mission.c_str(),
                       top_name, (double)battle_seconds);
+        if (!mission.empty() && mission_sent) {
+            mission_sent = false;
+            ov->OV_Printf("AI player: the battle was left without a result; back into '%s' from the menus.\n",
+                          mission.c_str());
+        }
     }
 
     // A click on a result screen counts towards the stop.

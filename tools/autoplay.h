@@ -1,7 +1,9 @@
 // The unattended run's switches, read from the command line (only with the product
 // feature AUTO_TESTING_MODE):
 // - "--autoplay-mission CHAPTER:MISSION": the first time the test player acts on
-//   "MainMenu" it enters that mission as the play menu does;
+//   "MainMenu" it enters that mission as the play menu does; a battle it leaves without
+//   a result (the pause menu's way out) sends it back into that mission from the next
+//   menu it acts on ("MainMenu" or "PlayMenu"), so the run's result is its mission's;
 // - "--autoplay-stop N": after the test player's click on the N-th result screen
 //   ("LevelWon", "LevelLost", "GameOver") the program shuts down;
 // - "--autoplay-limit S": a battle whose game clock passes S seconds with "Game" on top
@@ -18,8 +20,9 @@
 // A seeded run ("--seed N") that is not at real speed nor measuring runs on a fixed
 // frame clock: every frame counts kFixedFrameSeconds whatever the wall clock says, so
 // that the same seed plays the same game however loaded the machine is.
-// Each battle's end is logged with its result screen and game seconds, the most
-// entities it had in play at once and the process's peak memory. Main thread.
+// Each battle is named by its "CHAPTER:MISSION" in the log; its end is logged with its
+// result screen and game seconds, the most entities it had in play at once and the
+// process's peak memory. Main thread.
 #ifndef TOOLS_AUTOPLAY_H
 #define TOOLS_AUTOPLAY_H
 
@@ -32,8 +35,9 @@ class AutoplayRun {
 public:
     // Reads the switches from the command line and logs them; forgets earlier ones.
     void Read(const char *command_line);
-    // On "MainMenu": the run's mission is entered once; true when it was.
-    bool EnterMissionFromMainMenu();
+    // On "MainMenu" or "PlayMenu": the run's mission is entered, once, and again after
+    // each battle left without a result; true when it was.
+    bool EnterMissionFromMenu();
     // The seconds a frame counts: the engine's (wall-clock) ones, or the fixed frame
     // clock's step in a seeded run.
     float FrameSeconds(float engine_seconds) const;
@@ -54,7 +58,7 @@ public:
     // The battle being watched.
     bool in_battle = false;
     bool limit_reached = false;
-    std::string battle_mission;
+    std::string battle_mission;  // "CHAPTER:MISSION"
     float battle_seconds = 0.0f;
     int clicks_seen = 0;
     // The battle clock's last value and the frame seconds it has not moved.

@@ -75,7 +75,46 @@ fi
 run --native "$fx" --no-missions > "$work/5.out" 2>&1
 expect "campaign without a win" "$work/5.out" $? "FAIL campaign (seed 7): the campaign won no LEVEL battle"
 
-# 5. The same seed plays the same game: one mission twice, side by side and alone, gives
+# A battle screen script that, once the first wave is under way, sends the loader
+# transition MESSAGE VALUE, as a button would (once per process: a global of the one
+# script state).
+battle_detour() {
+  awk -v msg="$1" -v value="$2" '{ print }
+    /^function OnUpdate \(\)$/ {
+      print "\tif not fixture_detour_taken and (GetStat (\"WAVE\") or 0) >= 1 then"
+      print "\t\tfixture_detour_taken = true;"
+      print "\t\tSendScreenMessage (\"LoaderTransition\", \"" msg "\", \"" value "\");"
+      print "\t\tSwitchScreen (\"LoaderTransition\");"
+      print "\t\treturn;"
+      print "\tend"
+    }' "$native/ui/game-events.lua"
+}
+
+# 5. Another mission's result: the battle of 1_2 gives way to 1_1, which is won or
+# lost; the process started for 1_2 must fail, naming the battle the result belongs to.
+fx="$(fixture other-battle)"
+battle_detour ENTER_BATTLE CHAPTER1:MISSION1_1 | replace "$fx/ui/game-events.lua"
+grep -q "fixture_detour_taken = true" "$fx/ui/game-events.lua" || { echo "harness test: no detour written"; status=1; }
+run --native "$fx" --mission CHAPTER1:MISSION1_2 --no-campaign > "$work/6.out" 2>&1
+expect "another mission's result" "$work/6.out" $? \
+  "FAIL CHAPTER1_MISSION1_2 (seed 7): the result belongs to battle 'CHAPTER1:MISSION1_1', not to 'CHAPTER1:MISSION1_2'"
+
+# 6. A battle left for the menus (the pause menu's way out): the test player is sent
+# back into the same mission, and the process passes with that mission's own result.
+fx="$(fixture left-battle)"
+battle_detour LEAVE_BATTLE "" | replace "$fx/ui/game-events.lua"
+run --native "$fx" --mission CHAPTER1:MISSION1_2 --no-campaign --keep "$work/left" > "$work/7.out" 2>&1
+rc=$?
+left_log="$(ls "$work"/left/CHAPTER1_MISSION1_2/data/*/*/logs/*.log 2>/dev/null | tail -1)"
+if [ $rc != 0 ] || ! grep -q "^PASS CHAPTER1_MISSION1_2 .*left its battle 1 x" "$work/7.out" ||
+   [ "$(grep -c "Screen message from null 'ENTER_BATTLE' 'CHAPTER1:MISSION1_2'\." "$left_log")" != 2 ]; then
+  echo "harness test: battle left for the menus: not passed with the mission entered twice:"; cat "$work/7.out"
+  status=1
+else
+  echo "harness test: battle left for the menus: $(grep -m1 "^PASS CHAPTER1_MISSION1_2" "$work/7.out")"
+fi
+
+# 7. The same seed plays the same game: one mission twice, side by side and alone, gives
 # the same figures and the same taps (each battle starts from the run's seed; the frames
 # count a fixed time, not the wall clock's). The peak memory is no part of the game.
 for k in a b; do
@@ -100,7 +139,7 @@ for k in b c; do
   fi
 done
 
-# 6. The campaign process too, through the real menus: twice side by side, the same
+# 8. The campaign process too, through the real menus: twice side by side, the same
 # clicks, taps and battles (the frames wait while a worker loads screens).
 for k in a b; do
   campaign_stop=3 bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout 120 --no-missions \

@@ -5,7 +5,9 @@
 // that gives a trooper a path through the real controls, nothing in "INCOMING_MODE";
 // the unattended run's switches: a seed per entry of the loader transition, and a time
 // limit that ends a SURVIVAL battle through the game's own loss path, also with the real
-// "GameOver" screen and the score submitted; the selector tap skipped without its picture.
+// "GameOver" screen and the score submitted; a battle left for the menus entered again,
+// a battle replaced by another mission's not credited with its result; the selector tap
+// skipped without its picture.
 #include "tests/game/screens/battle_screens_fixture.h"
 
 #include "app/services/dataman.h"
@@ -637,14 +639,14 @@ TEST_F(GameTestPlayer, TheTimeLimitEndsASurvivalBattleThroughTheLossPath)
         2000);
     ai_man.enabled = false;
     ASSERT_TRUE(over) << sman.PeekScreen(0)->name;
-    EXPECT_TRUE(Logged("AI player: battle 'MISSION2_3' reached the limit of 2 game seconds."));
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' reached the limit of 2 game seconds."));
     // What was left is named: the wave script's place, the enemies, the squad.
     EXPECT_TRUE(Logged("AI player: at the limit: wave node 2 of 2, advance state "));
     EXPECT_TRUE(Logged(" enemies left, 0 marked as primary targets."));
     EXPECT_EQ(CountLogged("AI player: trooper 'Trooper' at ("), 2);
     EXPECT_EQ(Living(), 0);
     Frames(2);
-    EXPECT_TRUE(Logged("AI player: battle 'MISSION2_3' ended with 'GameOver' after"));
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' ended with 'GameOver' after"));
 }
 
 // The same limit with the game's own "GameOver" screen: the loss path submits the
@@ -677,11 +679,11 @@ TEST_F(GameTestPlayer, TheTimeLimitEndsWithTheRealGameOverAndASubmittedScore)
         2000);
     ai_man.enabled = false;
     EXPECT_TRUE(shown) << sman.PeekScreen(0)->name;
-    EXPECT_TRUE(Logged("AI player: battle 'MISSION2_3' reached the limit of 2 game seconds."));
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' reached the limit of 2 game seconds."));
     EXPECT_EQ(Living(), 0);
     EXPECT_EQ(leaderboards_man.GetPersonalBestScore("MISSION2_3").points, 4321);
     Frames(2);
-    EXPECT_TRUE(Logged("AI player: battle 'MISSION2_3' ended with 'GameOver' after"));
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' ended with 'GameOver' after"));
 
     if (sman.IsScreenInStack(over))
         sman.PopScreen(over, false);
@@ -739,7 +741,7 @@ TEST_F(GameTestPlayer, RealSpeedAndTheMeasuredFramesOfTheFirstBattle)
     ai_man.enabled = false;
     ASSERT_TRUE(over);
     Frames(2);
-    std::string end = LastLogLineWith("AI player: battle 'MISSION2_3': at most ");
+    std::string end = LastLogLineWith("AI player: battle 'CHAPTER2:MISSION2_3': at most ");
     EXPECT_TRUE(std::regex_search(end, std::regex("at most [1-9][0-9]* entities in play, VmHWM [1-9][0-9]* kB\\.")))
         << end;
 }
@@ -767,6 +769,59 @@ TEST_F(GameTestPlayer, TheMissionSwitchEntersItFromTheMainMenuOnce)
     // Later visits choose from the table again.
     draws = {1};
     EXPECT_STREQ(ai_Korvald.GetCompToPress(menu), "Play");
+}
+
+// The pause menu's way out leads to the play menu: a run for one mission goes back into
+// it from there (its result must be that mission's), once per leave; the log names the
+// battle by chapter and mission.
+TEST_F(GameTestPlayer, ABattleLeftWithoutAResultIsEnteredAgainFromThePlayMenu)
+{
+    autoplay.mission = "CHAPTER2:MISSION2_4";
+    ShowScreen("MainMenu", Rect("Play", 10, 10, 40, 20));
+    fallback = 20000;  // no pause, no tactical pause: drags only
+    ai_man.enabled = true;
+    ai_Korvald.action_timer = 2.99f;
+    ASSERT_TRUE(FramesUntil([this] { return OnTop("Game") && game.game_clock > 200; }));
+    const std::string entry = "Screen message from null 'ENTER_BATTLE' 'CHAPTER2:MISSION2_4'.";
+    EXPECT_EQ(CountLogged(entry), 1);
+
+    SendAndSwitch("LEAVE_BATTLE", "");
+    ASSERT_TRUE(FramesUntil([this] { return Stacked("PlayMenu"); }));
+    ASSERT_TRUE(FramesUntil([this] { return OnTop("Game") && game.game_clock > 200; }, 600));
+    ai_man.enabled = false;
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_4' ended with 'PlayMenu' after"));
+    EXPECT_EQ(CountLogged("AI player: the battle was left without a result; back into 'CHAPTER2:MISSION2_4' from "
+                          "the menus."),
+              1);
+    EXPECT_EQ(CountLogged(entry), 2);
+    EXPECT_STREQ(game.parms.mission_id, "MISSION2_4");
+    EXPECT_EQ(ClicksOn("PlayMenu", "Play"), 0);
+}
+
+// A battle that gives way to another mission's (the loader transition sent elsewhere
+// while it was on) ends there: what follows is credited to the other battle, by name.
+TEST_F(GameTestPlayer, ABattleReplacedByAnotherMissionsIsNotCreditedWithItsResult)
+{
+    autoplay.limit_seconds = 2;
+    fallback = 20000;
+    ai_man.enabled = true;
+    EnterBattle("CHAPTER2:MISSION2_4");
+    Frames(2);
+    EnterBattle("CHAPTER2:MISSION2_3");
+    bool over = FramesUntil(
+        [this] {
+            if (OnTop("AchievementUnlocked"))
+                sman.PopScreen(sman.PeekScreen(0), false);
+            return OnTop("GameOver");
+        },
+        2000);
+    ai_man.enabled = false;
+    ASSERT_TRUE(over) << sman.PeekScreen(0)->name;
+    Frames(2);
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_4' left for battle 'CHAPTER2:MISSION2_3' after "));
+    EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' ended with 'GameOver' after"));
+    EXPECT_EQ(CountLogged("AI player: battle 'CHAPTER2:MISSION2_4' ended with"), 0);
+    EXPECT_EQ(CountLogged("AI player: battle 'CHAPTER2:MISSION2_4' reached the limit"), 0);
 }
 
 TEST_F(GameTestPlayer, TheStopSwitchShutsDownAfterTheNthResultClick)
