@@ -4,24 +4,30 @@
 # bounded number of runs and the threaded tests run under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/stages.sh
+stage "set-up"
 bash scripts/deps.sh
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
+stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 # Three times as many tests as cores: most of them wait (on threads, sleeps, the
 # rasteriser, programs they start) more than they compute (on two cores the whole run took
 # 181 s so against 208 s with twice as many).
+stage "tests"
 ctest --test-dir build -j $((3 * jobs))
 # The unattended run of the real program over the shipped missions (two cores).
+stage "unattended run"
 taskset -c 0,1 bash scripts/autoplay.sh --ci -j 2
 
 # The benchmarks are timed in release builds only (bench/run.sh): none in this one.
 # The code under test at -O1, as AddressSanitizer advises (its tests run a fifth faster than
 # at -O0), with line tables only (-g1: reports keep their files and lines, the objects and
 # the links of some 260 test programs are a fraction of full debug information's).
+stage "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BENCH=OFF \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 cmake --build build-asan -j "$jobs"
@@ -37,17 +43,21 @@ cmake --build build-asan -j "$jobs"
 # LP_PERF is given as the renderer sets it (gfx/driver-preload.h), so that test processes
 # run with the program's environment.
 export LP_PERF=${LP_PERF:-no_rast_linear}
+stage "sanitizer tests"
 if ! LP_NUM_THREADS=0 ctest --test-dir build-asan -j $((2 * jobs)); then
   LP_NUM_THREADS=0 bash scripts/rerun-sanitizer-failures.sh build-asan
 fi
 # The same run under the sanitizers: the campaign and the first mission of each mode but LEVEL.
+stage "sanitizer unattended run"
 taskset -c 0,1 bash scripts/autoplay.sh --ci --asan -j 2
 
 # Fuzzing: every loader that takes bytes from a file, a bounded number of runs each
 # (clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer).
+stage "fuzz build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
+stage "fuzz runs"
 bash fuzz/run.sh build-fuzz 1
 
 # ThreadSanitizer: only the test programs that run engine threads.
@@ -63,6 +73,7 @@ tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_
             tests/online/test_online_threads
             tests/game/test_scape_threads
             tests/game/screens/test_loading tests/gfx/test_driver_preload)
+stage "ThreadSanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF
 targets=()
 for t in "${tsan_clean[@]}"; do targets+=("$(basename "$t")"); done
@@ -74,4 +85,5 @@ tsan_one() {
   LIBGL_ALWAYS_SOFTWARE=1 timeout 600 "build-tsan/$1"
 }
 source scripts/lib/parallel-each.sh
+stage "ThreadSanitizer programs"
 parallel_each "$jobs" tsan_one "${tsan_clean[@]}"
