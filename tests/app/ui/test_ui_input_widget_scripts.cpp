@@ -97,8 +97,8 @@ TEST_F(InputWidgetScripts, MalformedValuesGivePopupsAndDefinedComponents)
         Steps(20, 0.05f);
         Steps(1, 0.0f);
         Frame();
-        EXPECT_EQ(c->width, c->width);
-        EXPECT_EQ(c->height, c->height);
+        EXPECT_TRUE(isfinite(c->width)) << c->width;
+        EXPECT_TRUE(isfinite(c->height)) << c->height;
         sman.PopScreen(s, false);
     }
     for (const char *kind : {"UICompButton", "UICompCheckbox", "UICompSlider", "UICompEditbox", "UICompListbox",

@@ -212,7 +212,7 @@ TEST_F(TouchField, LeavingMidDragAndAFrameOfNoTime)
     EXPECT_EQ(a.velocity, 0.0f);
     for (int i = 0; i < 10; i++)
         a.Update(0.016f);
-    EXPECT_EQ(a.value, a.value);
+    EXPECT_TRUE(isfinite(a.value)) << a.value;
     UICompTouchField::SlidingValue none;
     none.dragging = true;
     none.interval = 0.1f;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <vector>
 
 namespace {
@@ -251,7 +253,7 @@ TEST_F(Widgets, MalformedScriptsGivePopupsAndNoCrash)
     EXPECT_EQ(made[2]->ui->GetNumberOfComps(), 0);
     UIComp *ruler = made[3]->GetComp("r");
     ASSERT_NE(ruler, nullptr);
-    EXPECT_EQ(ruler->width, ruler->width);        // not NaN
+    EXPECT_TRUE(isfinite(ruler->width)) << ruler->width;   // neither NaN nor infinite
 }
 
 }  // namespace
