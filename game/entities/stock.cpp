@@ -5,6 +5,7 @@
 #include "game/entities/entity-ai.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/move-path.h"
+#include "game/entities/weapons.h"
 #include "game/controls.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
@@ -53,6 +54,8 @@ void Stock::Free()
 
 void Stock::ClearRegistries()
 {
+    // The weapon table outlives every stock: no weapon may keep a type deleted here.
+    Weapon::ForgetEntityTypes(types, num_types);
     for (int i = 0; i < num_types; i++) {
         delete types[i];
         types[i] = nullptr;

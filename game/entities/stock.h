@@ -68,7 +68,8 @@ public:
     // EntityType '%s'\n"; the next request tries again) and for a type requested while
     // it is being created ("EntityType '%s' refers to itself\n").
     EntityType *GetEntityType(const char *name);
-    // Deletes every registered type and behaviour (program exit, tests).
+    // Deletes every registered type and behaviour (program exit, tests); the weapons
+    // that fire one of these types forget it first (Weapon::ForgetEntityTypes).
     void ClearRegistries();
     // The stock the content loaders look types and behaviours up in: the stock whose
     // GetEntityType is creating a type at this moment (so a type made during Init, before

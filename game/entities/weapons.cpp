@@ -81,6 +81,18 @@ void Weapon::ClearWeapons()
     num_weapons = 0;
 }
 
+void Weapon::ForgetEntityTypes(EntityType *const *types, int n)
+{
+    for (int i = 0; i < num_weapons; i++) {
+        for (int k = 0; k < n; k++) {
+            if (weapons[i]->projectile_entity == types[k]) {
+                weapons[i]->projectile_entity = nullptr;
+                break;
+            }
+        }
+    }
+}
+
 void Weapon::CopyFrom(const Weapon &other)
 {
     char *own_id = id;

@@ -38,6 +38,11 @@ public:
     static Weapon *GetWeapon(const char *weapon_name);
     // Deletes every weapon of the table and empties it (program exit; tests).
     static void ClearWeapons();
+    // Forgets the projectile type of every weapon whose type is one of these n, which
+    // their stock is about to delete: such a weapon then fires no projectile (it sounds,
+    // kicks and shows its effects) until the table is emptied and the weapon is made
+    // again through a stock of the moment. Called by the stock freeing its types.
+    static void ForgetEntityTypes(EntityType *const *types, int n);
 
     // Arms e with this weapon: shot timer 0.5, no reload, a full clip, the wielder's
     // speed and the weapon's splash values.
@@ -52,7 +57,7 @@ public:
     char *id = nullptr;                        // owned: the name requested
     char *name = nullptr;                      // owned: localised display name
     int16_t rank = 0;                          // upgrade rank (trooper's shop icon)
-    EntityType *projectile_entity = nullptr;   // spawned per projectile
+    EntityType *projectile_entity = nullptr;   // spawned per projectile; its stock's, null once freed
     int16_t projectile_class = WEAPON_PROJECTILE_BULLET;
     int16_t projectiles_per_shot = 1;
     float projectile_range = 100.0f;

@@ -69,7 +69,12 @@ void GameTest::WritePowerups(const std::string &nodes)
 
 Scape *GameTest::MakeWorld(int columns, int rows, float cell_size)
 {
-    FreeWorld();
+    // A world made again starts, as a run's does, with an empty weapon table: the
+    // weapons made for the old one forgot its stock's types with it.
+    if (world) {
+        FreeWorld();
+        Weapon::ClearWeapons();
+    }
     world = new Scape;
     world->Init(columns, rows, cell_size);
     SetScape(world);

@@ -41,6 +41,8 @@ protected:
     void WriteWeapons(const std::string &nodes);
     void WritePowerups(const std::string &nodes);
     // Builds the world with Init(columns, rows, cell size) and publishes it as `scape`.
+    // One made again replaces the fixture's world and empties the weapon table (their
+    // projectile types were the old stock's): weapons are made again on request.
     Scape *MakeWorld(int columns = 8, int rows = 6, float cell_size = 128.0f);
     // Withdraws and frees the world (TearDown does it too).
     void FreeWorld();

@@ -272,6 +272,51 @@ TEST_F(WeaponFireTest, EntityProjectilesScaleWithASmallerShooter)
     }
 }
 
+// The weapon table outlives the stock: a stock deleting its types makes the weapons
+// that fire them forget them, and leaves the weapons of other types as they are.
+TEST_F(WeaponFireTest, AStockFreeingItsTypesLeavesNoWeaponFiringThem)
+{
+    Weapon *launcher = Weapon::GetWeapon("Launcher");
+    Weapon *fan = Weapon::GetWeapon("Fan");
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_NE(fan, nullptr);
+    EntityType *drone = world->stock->GetEntityType("Drone");
+    ASSERT_EQ(launcher->projectile_entity, drone);
+    EntityType *others[] = {world->stock->GetEntityType("Shooter"), world->stock->GetEntityType("Slug")};
+    Weapon::ForgetEntityTypes(others, 1);
+    EXPECT_EQ(launcher->projectile_entity, drone);
+    EXPECT_EQ(fan->projectile_entity, others[1]);
+    FreeWorld();
+    EXPECT_EQ(launcher->projectile_entity, nullptr);
+    EXPECT_EQ(fan->projectile_entity, nullptr);
+}
+
+// A world made again (as a test does, or a second battle set-up) frees the first stock's
+// types: the weapon that shot them must fire the new stock's, never the freed ones.
+TEST_F(WeaponFireTest, AWorldMadeAgainFiresItsOwnProjectileType)
+{
+    Weapon *first = Weapon::GetWeapon("Launcher");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->projectile_entity, world->stock->GetEntityType("Drone"));
+    first->Fire(shooter, shooter->pos, 0.5f);
+    ASSERT_EQ(InPlay(Entity::NORMAL).size(), 2u);
+
+    MakeWorld();
+    shooter = world->SpawnEntity(world->stock->GetEntityType("Shooter"), {300.0f, 200.0f});
+    ASSERT_NE(shooter, nullptr);
+    Weapon *launcher = Weapon::GetWeapon("Launcher");
+    ASSERT_NE(launcher, nullptr);
+    launcher->Fire(shooter, shooter->pos, 0.5f);
+    std::vector<Entity *> drones;
+    for (Entity *e : InPlay(Entity::NORMAL))
+        if (e != shooter)
+            drones.push_back(e);
+    ASSERT_EQ(drones.size(), 1u);
+    EXPECT_EQ(drones[0]->type, world->stock->GetEntityType("Drone"));
+    EXPECT_FLOAT_EQ(drones[0]->hit_points, 40.0f);
+    EXPECT_FLOAT_EQ(drones[0]->splash_damage, 30.0f);
+}
+
 TEST_F(WeaponFireTest, WeaponWithoutProjectileStillSoundsAndKicks)
 {
     Weapon *dud = Weapon::GetWeapon("Dud");
