@@ -338,16 +338,35 @@ int OV_ReInit(void)
         ov_state.reinit_pending = 1;
         return 1;
     }
+    const uint8_t asked = p.windowed;
     p.windowed = 1;
     ov_gfx_calls.SelectResolution(p.windowed);
     if (ov_gfx_calls.ResolutionSupported(p.width, p.height, p.windowed)) {
         ov_state.reinit_pending = 1;
         return 1;
     }
+    // A window the desktop has no room for is shown over the whole screen when the
+    // screen takes its size; the record keeps the window mode the program asked for.
+    if (ov_gfx_calls.ResolutionSupported(p.width, p.height, 0)) {
+        OV_PrintDebugf(OV_SYSTEM, "A %dx%d window does not fit the desktop: it is shown full screen.\n", p.width,
+                       p.height);
+        ov_state.reinit_pending = 1;
+        return 1;
+    }
     OV_PrintDebugf(OV_WARNING, "Requested resolution %dx%d (windowed=%d) not available.\n", p.width, p.height, p.windowed);
-    p.width = ov_parms.width;
-    p.height = ov_parms.height;
-    p.windowed = ov_parms.windowed;
+    if (ov_parms.width > 0 && ov_parms.height > 0) {
+        // The display keeps what it shows.
+        p.width = ov_parms.width;
+        p.height = ov_parms.height;
+        p.windowed = ov_parms.windowed;
+    } else {
+        // Nothing is shown yet (pre-initialisation): the device's own size, in the mode
+        // asked for, which the display always shows (full screen where no window fits).
+        p.width = ov_device_info.width;
+        p.height = ov_device_info.height;
+        p.windowed = asked;
+        OV_PrintDebugf(OV_WARNING, "Starting at the device's size %dx%d instead.\n", p.width, p.height);
+    }
     ov_state.reinit_pending = 0;
     return 0;
 }

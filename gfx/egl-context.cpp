@@ -67,7 +67,7 @@ static bool WindowInProgramMode()
 {
     if (!OV_QNX_InitWindowAndContexts())
         return false;
-    OV_QNX_SetWindowFullScreen(!ov_parms.windowed);
+    OV_QNX_ShowWindowInMode(ov_parms.width, ov_parms.height, ov_parms.windowed);
     return true;
 }
 

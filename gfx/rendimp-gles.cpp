@@ -169,9 +169,9 @@ bool RendImpOpenGLES::Initialize(orvex_t *ov, ov_state_t *state, ov_parms_t *par
 
 // A display change keeps the context (and with it every texture): only the surface is
 // made again. Without a context to keep, false makes the engine rebuild everything.
-bool RendImpOpenGLES::AttemptReinitialize(int, int, bool windowed)
+bool RendImpOpenGLES::AttemptReinitialize(int width, int height, bool windowed)
 {
-    if (!OV_QNX_SetWindowFullScreen(!windowed))
+    if (!OV_QNX_ShowWindowInMode(width, height, windowed))
         return false;
     ForgetScaledCopy(0);
     if (!OVID_OGLES_RecreateSurface())

@@ -55,6 +55,12 @@ void SetProgramSize(int w, int h)
     ov_prog->parms.height = h;
 }
 
+// A window of w x h fits the desktop with room left for its frame.
+bool WindowFitsDesktop(int w, int h)
+{
+    return w < ov_device_info.desktop_width - 49 && h < ov_device_info.desktop_height - 69;
+}
+
 }  // namespace
 
 bool OVI_SelectOptimalResolution(bool windowed)
@@ -128,11 +134,20 @@ bool OVI_IsResolutionSupportedByDevice(int w, int h, bool windowed)
 {
     int dw = ov_device_info.desktop_width, dh = ov_device_info.desktop_height;
     if (windowed && dw > 0 && dh > 0)
-        return w < dw - 49 && h < dh - 69;
+        return WindowFitsDesktop(w, h);
     if (!ov_rendimp || !ov_rendimp->IsResolutionSupported(w, h))
         return false;
     OV_PrintDebugf(OV_SYSTEM, "Requested resolution %dx%d (windowed=%d) is supported.\n", w, h, windowed ? 1 : 0);
     return true;
+}
+
+bool OVI_ShowsFullScreen(int w, int h, bool windowed)
+{
+    if (!windowed)
+        return true;
+    if (ov_device_info.desktop_width <= 0 || ov_device_info.desktop_height <= 0)
+        return false;
+    return !WindowFitsDesktop(w, h);
 }
 
 // The core's names for the resolution choice.

@@ -6,6 +6,10 @@
 // Chooses the program's width and height from the resolution list; true when one was set.
 bool OVI_SelectOptimalResolution(bool windowed);
 bool OVI_IsResolutionSupportedByDevice(int w, int h, bool windowed);
+// Whether a program of w x h in the given mode is shown over the whole screen: when it
+// asks for full screen, and on a desktop also when its window would not fit there (the
+// frame included). The program keeps its mode; the picture is scaled as in full screen.
+bool OVI_ShowsFullScreen(int w, int h, bool windowed);
 // Computes scales, inverse scales and offsets (and the touch mapping) from the reference size.
 void OVI_SetupAutoscaling();
 // Refreshes the allowed-orientation mask and the current angle.

@@ -2,6 +2,7 @@
 // mode and the "ORIENTATION" angle, rotation and buffers.
 #include "gfx/window.h"
 #include "core/ov_state.h"
+#include "gfx/screen-transform.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -105,6 +106,15 @@ bool OV_QNX_SetWindowFullScreen(bool full_screen)
         return false;
     }
     return true;
+}
+
+bool OV_QNX_ShowWindowInMode(int width, int height, bool windowed)
+{
+    bool full_screen = OVI_ShowsFullScreen(width, height, windowed);
+    if (windowed && full_screen)
+        OV_Printf("A %dx%d window does not fit the %dx%d desktop: shown full screen.\n", width, height,
+                  ov_device_info.desktop_width, ov_device_info.desktop_height);
+    return OV_QNX_SetWindowFullScreen(full_screen);
 }
 
 void OV_QNX_GetSurfaceSize(int *width, int *height)

@@ -22,6 +22,9 @@ void OV_QNX_SetWindowTitle(const char *title);
 // size; true when the window takes that mode (a device without a desktop takes both and
 // looks the same in each). False without a window.
 bool OV_QNX_SetWindowFullScreen(bool full_screen);
+// Shows the window for a program of width x height in its window mode: full screen
+// when it asks for that or when its window would not fit the desktop (said in the log).
+bool OV_QNX_ShowWindowInMode(int width, int height, bool windowed);
 // The window's size as shown, in pixels: the buffer size in a window, the desktop's in
 // full screen. The buffer size without a window.
 void OV_QNX_GetSurfaceSize(int *width, int *height);

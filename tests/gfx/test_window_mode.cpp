@@ -3,12 +3,16 @@
 // windowed flag cleared shows the window over the whole desktop with the 1024 x 600
 // picture scaled to 1843 x 1080 from x 38 and black bars beside it, whatever the
 // program clears to; scissor rectangles follow the picture; and the window comes back
-// at its buffer size. Pixels are read back from the whole surface.
+// at its buffer size. On a desktop with no room for the window and its frame the
+// window mode asked for at pre-initialisation stays in the record and the window is
+// shown full screen; a size nothing shows starts at the device's own size. Pixels are
+// read back from the whole surface.
 #include "tests/gfx/gfx_fixture.h"
 
 #include "gfx/gl-table.h"
 #include "gfx/window.h"
 #include "platform/headless.h"
+#include "platform/picture_fit.h"
 #include "platform/screen.h"
 
 #include <vector>
@@ -20,6 +24,14 @@ namespace {
 bool UseHeadlessOnADesktop()
 {
     return ovdev::UseHeadlessBackend() && ovdev::headless::set_desktop_size(1920, 1080);
+}
+
+// The desktop UseHeadlessOnTheDesktop puts the display on.
+int s_desktop_w = 1920, s_desktop_h = 1080;
+
+bool UseHeadlessOnTheDesktop()
+{
+    return ovdev::UseHeadlessBackend() && ovdev::headless::set_desktop_size(s_desktop_w, s_desktop_h);
 }
 
 class WindowMode : public GfxTest {
@@ -147,6 +159,137 @@ TEST_F(WindowMode, WithoutADesktopBothModesShowTheBuffer)
     EXPECT_EQ(surface_w_, 1024);
     EXPECT_EQ(surface_h_, 600);
     EXPECT_EQ(At(1023, 599), kBlue);
+}
+
+// Desktops around the room a 1024 x 600 window needs (49 pixels across and 69 down
+// for its frame): one pixel short either way is too small.
+struct Desktop {
+    int width, height;
+    bool window_fits;
+};
+void PrintTo(const Desktop &d, std::ostream *out)
+{
+    *out << d.width << "x" << d.height;
+}
+
+class WindowModeOnADesktop : public WindowMode, public ::testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override
+    {
+        WindowMode::SetUp();
+        s_desktop_w = GetParam().width;
+        s_desktop_h = GetParam().height;
+        use_backend_ = UseHeadlessOnTheDesktop;
+    }
+    void TearDown() override
+    {
+        WindowMode::TearDown();
+        s_desktop_w = 1920;
+        s_desktop_h = 1080;
+    }
+};
+
+int s_preinit_reinit = -1;
+
+// The application asks for a window at pre-initialisation, as the profiles' settings do.
+int AskForAWindow(ov_event_t ev)
+{
+    if (ev.type == OV_EVENT_PREINIT) {
+        ov_prog->parms.windowed = 1;
+        s_preinit_reinit = ((orvex_t *)ev.ptr)->OV_ReInit();
+    }
+    return 0;
+}
+
+TEST_P(WindowModeOnADesktop, AWindowWithoutRoomIsShownFullScreenAndStaysTheChoice)
+{
+    const Desktop desktop = GetParam();
+    s_preinit_reinit = -1;
+    app.event = AskForAWindow;
+    app.draw = DrawScene;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    OVI_Frame(16);
+    EXPECT_EQ(s_preinit_reinit, 1);
+    EXPECT_EQ(ov_prog->parms.windowed, 1) << "the record keeps the mode asked for";
+    EXPECT_EQ(ov_parms.width, 1024);
+    EXPECT_EQ(ov_parms.height, 600);
+    EXPECT_EQ(ovdev::headless::window_property(ovdev::SCREEN_PROPERTY_FULLSCREEN),
+              std::vector<int>{desktop.window_fits ? 0 : 1});
+    EXPECT_EQ(Logged("window does not fit"), !desktop.window_fits);
+    ReadSurface();
+    if (desktop.window_fits) {
+        ASSERT_EQ(surface_w_, 1024);
+        ASSERT_EQ(surface_h_, 600);
+    } else {
+        ASSERT_EQ(surface_w_, desktop.width);
+        ASSERT_EQ(surface_h_, desktop.height);
+    }
+    // The picture where the fit puts it (scaled with its shape kept), black outside it.
+    const ovdev::PictureRect r = ovdev::FitPicture(1024, 600, surface_w_, surface_h_);
+    const double scale = r.width / 1024.0;
+    EXPECT_EQ(At(r.x, r.y), kGreen);
+    EXPECT_EQ(At(r.x + r.width - 1, r.y + r.height - 1), kBlue);
+    EXPECT_EQ(At(r.x + (int)(500 * scale), r.y + (int)(250 * scale)), kWhite);
+    EXPECT_EQ(At(r.x + (int)(524 * scale), r.y + (int)(250 * scale)), kRed);
+    if (r.y > 0) {
+        EXPECT_EQ(At(r.x + 512, r.y - 1), kBlack);
+        EXPECT_EQ(At(r.x + 512, r.y + r.height), kBlack);
+    }
+    if (r.x > 0) {
+        EXPECT_EQ(At(r.x - 1, r.y + 300), kBlack);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowModeOnADesktop,
+                         ::testing::Values(Desktop{1024, 600, false}, Desktop{1024, 768, false},
+                                           Desktop{1073, 670, false}, Desktop{1074, 669, false},
+                                           Desktop{1074, 670, true}),
+                         [](const ::testing::TestParamInfo<Desktop> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// The application asks at pre-initialisation for a window of a size that neither fits
+// the desktop nor is the device's: nothing runs yet to go back to, so the start takes
+// the device's own size in the mode asked for (never a size of 0).
+int AskForAnOddWindow(ov_event_t ev)
+{
+    if (ev.type == OV_EVENT_PREINIT) {
+        ov_prog->parms.width = 1000;
+        ov_prog->parms.height = 740;
+        ov_prog->parms.windowed = 1;
+        s_preinit_reinit = ((orvex_t *)ev.ptr)->OV_ReInit();
+    }
+    return 0;
+}
+
+TEST_F(WindowMode, ASizeNothingShowsStartsAtTheDeviceSize)
+{
+    s_desktop_w = 1024;
+    s_desktop_h = 768;
+    use_backend_ = UseHeadlessOnTheDesktop;
+    s_preinit_reinit = -1;
+    app.event = AskForAnOddWindow;
+    app.draw = DrawScene;
+    Start();
+    s_desktop_w = 1920;
+    s_desktop_h = 1080;
+    ASSERT_FALSE(HasFatalFailure());
+    OVI_Frame(16);
+    EXPECT_EQ(s_preinit_reinit, 0);
+    EXPECT_TRUE(Logged("Requested resolution 1000x740 (windowed=1) not available."));
+    EXPECT_TRUE(Logged("Starting at the device's size 1024x600 instead."));
+    EXPECT_EQ(ov_prog->parms.width, 1024);
+    EXPECT_EQ(ov_prog->parms.height, 600);
+    EXPECT_EQ(ov_prog->parms.windowed, 1);
+    EXPECT_EQ(ov_parms.width, 1024);
+    EXPECT_EQ(ov_parms.height, 600);
+    EXPECT_EQ(ovdev::headless::window_property(ovdev::SCREEN_PROPERTY_FULLSCREEN), std::vector<int>{1});
+    ReadSurface();
+    ASSERT_EQ(surface_w_, 1024);
+    ASSERT_EQ(surface_h_, 768);
+    EXPECT_EQ(At(0, 84), kGreen);
+    EXPECT_EQ(At(1023, 683), kBlue);
+    EXPECT_EQ(At(512, 83), kBlack);
 }
 
 }  // namespace

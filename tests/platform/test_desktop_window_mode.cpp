@@ -1,11 +1,15 @@
-// "Play in a window" as a desktop player meets it: the built program on a private Xvfb
-// of 1920 x 1080, played with real clicks (XTest) through the main menu, Extras and
-// Options. The first start is a 1024 x 600 window; the checkbox shows the game full
-// screen (the X window covers the screen, the picture scaled to 1843 x 1080 from x 38)
-// and a click on the same checkbox in the scaled picture brings the window back; a run
-// left in full screen keeps that in the profiles and starts full screen again. Pictures
-// of both modes are written to the build's shots/window-mode folder (ImageMagick's
-// import, when installed). Skipped without Xvfb.
+// "Play in a window" as a desktop player meets it: the built program on a private Xvfb,
+// played with real clicks (XTest). On a 1920 x 1080 screen the first start is a 1024 x
+// 600 window; the Options checkbox shows the game full screen (the X window covers the
+// screen, the picture scaled to 1843 x 1080 from x 38) and a click on the same checkbox
+// in the scaled picture brings the window back; a run left in full screen keeps that in
+// the profiles and starts full screen again. On screens with no room for the window and
+// its frame (1024 x 600 and 1024 x 768) every start shows the game full screen, the
+// picture at its own size between black bars, the choice of a window stays in the
+// profiles, and the second start's main menu takes a click on Play. Every wait is for
+// the program's own word in its log, or for the screen to show what is awaited, with a
+// deadline. Pictures go to the build's shots/window-mode folder (ImageMagick's import,
+// when installed). Skipped without Xvfb.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -18,9 +22,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +42,7 @@ const char kProgram[] = ORVEX_GAME;
 const char kProgramDir[] = ORVEX_PROGRAM_DIR;
 const char kShotsDir[] = ORVEX_SHOTS_DIR;
 const char kUserDir[] = "data/Talvik/Orvex_Game";
+const int kPictureW = 1024, kPictureH = 600;
 
 // Places on the 1024 x 600 picture, from the shipped layouts (ui/main-menu.lua,
 // ui/extras.lua, ui/options.lua): their 1024 x 768 layout fits the picture at 0.78125,
@@ -43,7 +50,8 @@ const char kUserDir[] = "data/Talvik/Orvex_Game";
 struct Spot {
     int x, y;
 };
-const Spot kExtras = {512, 396}, kOptions = {512, 180}, kWindowedCheckbox = {415, 348}, kBack = {152, 39};
+const Spot kPlay = {512, 341}, kExtras = {512, 396}, kOptions = {512, 180}, kWindowedCheckbox = {415, 348},
+           kBack = {152, 39};
 
 std::string ReadAll(const fs::path &path)
 {
@@ -58,11 +66,28 @@ void Sleep(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Polls check every 50 ms until it holds or seconds have passed; its last answer.
+template <typename Check>
+bool WaitUntil(double seconds, Check check)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (check())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Sleep(50);
+    }
+}
+
 class DesktopWindowMode : public ::testing::Test {
 protected:
+    // The X screen the test runs on, "WxHxDEPTH".
+    virtual std::string ScreenGeometry() const { return "1920x1080x24"; }
+
     void SetUp() override
     {
-        xvfb_ = std::make_unique<testsupport::Xvfb>("1920x1080x24");
+        xvfb_ = std::make_unique<testsupport::Xvfb>(ScreenGeometry());
         if (xvfb_->display().empty())
             GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
         display_ = XOpenDisplay(xvfb_->display().c_str());
@@ -83,7 +108,7 @@ protected:
             fs::remove_all(dir_, ignored);
     }
 
-    // Starts the program (run number run) and waits for its main menu.
+    // Starts the program (run number run) and waits until its main menu is shown.
     void Launch(int run)
     {
         run_ = run;
@@ -102,10 +127,9 @@ protected:
             _exit(127);
         }
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(WaitForLog("PushScreen 'MainMenu' took")) << Log();
+        ASSERT_TRUE(WaitForLog("Screen 'MainMenu' shown.")) << Log();
         window_ = FindWindow("Orvex Game");
         ASSERT_NE(window_, 0u);
-        Sleep(1500);  // the menu fades in
     }
     // Ends the run the normal way (SIGTERM; the profiles are saved) and waits for it.
     void Stop()
@@ -114,9 +138,8 @@ protected:
             return;
         kill(pid_, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 300 && waitpid(pid_, &status, WNOHANG) == 0; i++)
-            Sleep(50);
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
+        const bool ended = WaitUntil(15, [&] { return waitpid(pid_, &status, WNOHANG) != 0; });
+        if (!ended) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             ADD_FAILURE() << "the program did not end within 15 s of SIGTERM";
@@ -130,31 +153,37 @@ protected:
         snprintf(name, sizeof name, "orvex-%04d.log", run_);
         return ReadAll(dir_ / kUserDir / "logs" / name);
     }
-    // Waits (up to 60 s) until the log has a line with the text.
-    bool WaitForLog(const std::string &text)
+    std::string Index() const { return ReadAll(dir_ / kUserDir / "profiles/index.xml"); }
+    // Waits (up to 60 s) until the log has the text at or after offset from.
+    bool WaitForLog(const std::string &text, size_t from = 0)
     {
-        for (int i = 0; i < 600; i++) {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            Sleep(100);
-        }
-        return false;
+        return WaitUntil(60, [&] {
+            const std::string log = Log();
+            return log.size() > from && log.find(text, from) != std::string::npos;
+        });
     }
-    // Opens a screen from the one shown by clicking the button at spot; waits until it
-    // is pushed and has faded in.
+    // Clicks the button at spot of the screen shown and waits until the screen it
+    // opens has faded in.
     void Open(const char *screen, Spot spot)
     {
+        const size_t mark = Log().size();
         Click(spot);
-        ASSERT_TRUE(WaitForLog(std::string("PushScreen '") + screen + "' took")) << Log();
-        Sleep(1500);
+        ASSERT_TRUE(WaitForLog(std::string("Screen '") + screen + "' shown.", mark)) << Log();
+    }
+    // Clicks "Back" on Options (the profiles are saved) and waits until Options is gone.
+    void BackFromOptions()
+    {
+        const size_t mark = Log().size();
+        Click(kBack);
+        ASSERT_TRUE(WaitForLog("Removing 'Options' from Screen Stack", mark)) << Log();
     }
 
     Window FindWindow(const char *title)
     {
-        for (int i = 0; i < 100; i++) {
+        Window found = 0;
+        WaitUntil(10, [&] {
             Window root_return, parent, *children = nullptr;
             unsigned count = 0;
-            Window found = 0;
             if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) {
                 for (unsigned c = 0; c < count && !found; c++) {
                     char *name = nullptr;
@@ -167,11 +196,9 @@ protected:
                 if (children)
                     XFree(children);
             }
-            if (found)
-                return found;
-            Sleep(100);
-        }
-        return 0;
+            return found != 0;
+        });
+        return found;
     }
     // The window's x, y on the screen and its width and height.
     std::vector<int> Geometry()
@@ -188,40 +215,102 @@ protected:
     std::vector<int> WaitForSize(int w, int h)
     {
         std::vector<int> g;
-        for (int i = 0; i < 100; i++) {
+        WaitUntil(10, [&] {
             g = Geometry();
-            if (g.size() == 4 && g[2] == w && g[3] == h)
-                break;
-            Sleep(100);
-        }
-        Sleep(500);  // a few frames in the new mode
+            return g.size() == 4 && g[2] == w && g[3] == h;
+        });
+        return g;
+    }
+    // Waits (up to 10 s) for the window to take the place and size; its geometry then.
+    std::vector<int> WaitForGeometry(const std::vector<int> &want)
+    {
+        std::vector<int> g;
+        WaitUntil(10, [&] { return (g = Geometry()) == want; });
         return g;
     }
 
-    // Where a spot of the picture lies on the screen: in a window, at the window's
-    // origin; full screen, scaled with the picture's aspect kept and centred.
-    void ScreenPosition(Spot spot, int *x, int *y)
+    // Where the picture lies on the screen: in a window, over the window; full screen,
+    // scaled with its aspect kept and centred on the window. x, y, width, height.
+    std::vector<int> PictureRect()
     {
         const std::vector<int> g = Geometry();
-        ASSERT_EQ(g.size(), 4u);
-        const double scale = std::min(g[2] / 1024.0, g[3] / 600.0);
-        const int left = g[0] + (int)((g[2] - 1024 * scale) / 2), top = g[1] + (int)((g[3] - 600 * scale) / 2);
-        *x = left + (int)((spot.x + 0.5) * scale);
-        *y = top + (int)((spot.y + 0.5) * scale);
+        if (g.size() != 4)
+            return {};
+        const double scale = std::min(g[2] / (double)kPictureW, g[3] / (double)kPictureH);
+        const int w = (int)(kPictureW * scale), h = (int)(kPictureH * scale);
+        return {g[0] + (g[2] - w) / 2, g[1] + (g[3] - h) / 2, w, h};
     }
-    // A real click: the pointer moves there and rests, the button goes down and up.
+    // What the screen shows where the picture should be: the share of 16 x 10 points
+    // spread over the picture's rectangle that are not black, and whether every point
+    // of the bands beside or above and below it (the rest of the window) is black.
+    void LookAtPicture(double *covered, bool *bars_black)
+    {
+        *covered = 0;
+        *bars_black = false;
+        const std::vector<int> g = Geometry(), r = PictureRect();
+        if (g.size() != 4 || r.size() != 4)
+            return;
+        const int sw = DisplayWidth(display_, DefaultScreen(display_));
+        const int sh = DisplayHeight(display_, DefaultScreen(display_));
+        XImage *image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, sw, sh, AllPlanes, ZPixmap);
+        if (!image)
+            return;
+        auto lit = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= sw || y >= sh)
+                return false;
+            const unsigned long p = XGetPixel(image, x, y);
+            return ((p >> 16) & 0xff) > 24 || ((p >> 8) & 0xff) > 24 || (p & 0xff) > 24;
+        };
+        int hits = 0;
+        for (int i = 0; i < 16; i++)
+            for (int j = 0; j < 10; j++)
+                hits += lit(r[0] + r[2] * (2 * i + 1) / 32, r[1] + r[3] * (2 * j + 1) / 20) ? 1 : 0;
+        *covered = hits / 160.0;
+        *bars_black = true;
+        for (int k = 0; k < 10; k++) {
+            const int along_x = g[0] + g[2] * (2 * k + 1) / 20, along_y = g[1] + g[3] * (2 * k + 1) / 20;
+            if (r[1] - g[1] >= 4)  // bands above and below
+                *bars_black = *bars_black && !lit(along_x, g[1] + (r[1] - g[1]) / 2) &&
+                              !lit(along_x, r[1] + r[3] + (r[1] - g[1]) / 2);
+            if (r[0] - g[0] >= 4)  // bands left and right
+                *bars_black = *bars_black && !lit(g[0] + (r[0] - g[0]) / 2, along_y) &&
+                              !lit(r[0] + r[2] + (r[0] - g[0]) / 2, along_y);
+        }
+        XDestroyImage(image);
+    }
+    // Waits (up to 10 s) until the picture fills its rectangle (at least 90 % of the
+    // points lit) with black bands beside it; false with what was seen last.
+    ::testing::AssertionResult WaitForPicture()
+    {
+        double covered = 0;
+        bool bars_black = false;
+        if (WaitUntil(10, [&] {
+                LookAtPicture(&covered, &bars_black);
+                return covered >= 0.9 && bars_black;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the picture covers " << covered * 100 << " % of its place"
+                                             << (bars_black ? "" : ", the bands beside it are not black");
+    }
+
+    // Where a spot of the picture lies on the screen.
+    void ScreenPosition(Spot spot, int *x, int *y)
+    {
+        const std::vector<int> r = PictureRect();
+        ASSERT_EQ(r.size(), 4u);
+        const double scale = r[2] / (double)kPictureW;
+        *x = r[0] + (int)((spot.x + 0.5) * scale);
+        *y = r[1] + (int)((spot.y + 0.5) * scale);
+    }
+    // A real click: the pointer moves there, the button goes down and up.
     void Click(Spot spot)
     {
         int x = 0, y = 0;
         ScreenPosition(spot, &x, &y);
         XTestFakeMotionEvent(display_, -1, x, y, 0);
-        XFlush(display_);
-        Sleep(200);
         XTestFakeButtonEvent(display_, 1, True, 0);
-        XFlush(display_);
-        Sleep(50);
         XTestFakeButtonEvent(display_, 1, False, 0);
-        XFlush(display_);
+        XSync(display_, False);
     }
     void Shot(const std::string &name)
     {
@@ -243,34 +332,87 @@ protected:
 
 TEST_F(DesktopWindowMode, OptionsCheckboxSwitchesFullScreenAndBackAndTheChoiceIsKept)
 {
-    Launch(1);
+    const std::vector<int> full = {0, 0, 1920, 1080};
+    ASSERT_NO_FATAL_FAILURE(Launch(1));
     const std::vector<int> windowed = WaitForSize(1024, 600);
     ASSERT_EQ(windowed.size(), 4u);
     EXPECT_EQ(windowed[2], 1024) << "the first start is windowed";
     EXPECT_EQ(windowed[3], 600);
-    Open("Extras", kExtras);
-    Open("Options", kOptions);
+    EXPECT_TRUE(WaitForPicture());
+    ASSERT_NO_FATAL_FAILURE(Open("Extras", kExtras));
+    ASSERT_NO_FATAL_FAILURE(Open("Options", kOptions));
 
     Click(kWindowedCheckbox);
-    EXPECT_EQ(WaitForSize(1920, 1080), (std::vector<int>{0, 0, 1920, 1080})) << Log();
+    EXPECT_EQ(WaitForGeometry(full), full) << Log();
+    EXPECT_TRUE(WaitForPicture());
     Shot("fullscreen-options.png");
 
     // The checkbox where the scaled picture shows it.
     Click(kWindowedCheckbox);
-    EXPECT_EQ(WaitForSize(1024, 600), windowed) << Log();
+    EXPECT_EQ(WaitForGeometry(windowed), windowed) << Log();
+    EXPECT_TRUE(WaitForPicture());
     Shot("windowed-options.png");
 
     // Full screen again, then back to Extras (the profiles are saved) and quit.
     Click(kWindowedCheckbox);
-    ASSERT_EQ(WaitForSize(1920, 1080), (std::vector<int>{0, 0, 1920, 1080})) << Log();
-    Open("Extras", kBack);
+    ASSERT_EQ(WaitForGeometry(full), full) << Log();
+    ASSERT_NO_FATAL_FAILURE(BackFromOptions());
     Stop();
-    EXPECT_NE(ReadAll(dir_ / kUserDir / "profiles/index.xml").find("<node id=\"WINDOWED\" value=\"0\" />"),
-              std::string::npos);
+    EXPECT_NE(Index().find("<node id=\"WINDOWED\" value=\"0\" />"), std::string::npos) << Index();
 
-    Launch(2);
-    EXPECT_EQ(WaitForSize(1920, 1080), (std::vector<int>{0, 0, 1920, 1080})) << "the kept choice\n" << Log();
+    ASSERT_NO_FATAL_FAILURE(Launch(2));
+    EXPECT_EQ(WaitForGeometry(full), full) << "the kept choice\n" << Log();
+    EXPECT_TRUE(WaitForPicture());
     Shot("fullscreen-restart.png");
 }
+
+// A desktop screen the 1024 x 600 window and its frame do not fit on.
+struct SmallScreen {
+    int width, height;
+};
+void PrintTo(const SmallScreen &screen, std::ostream *out)
+{
+    *out << screen.width << "x" << screen.height;
+}
+
+class SmallScreenStarts : public DesktopWindowMode, public ::testing::WithParamInterface<SmallScreen> {
+protected:
+    std::string ScreenGeometry() const override
+    {
+        return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + "x24";
+    }
+};
+
+// Two starts in one run folder, as a new player has them: each one full screen with the
+// picture at a usable size, the window still the kept choice, and the second start's
+// main menu answers a click on Play.
+TEST_P(SmallScreenStarts, EveryStartIsFullScreenAndTheSecondMenuTakesAClick)
+{
+    const SmallScreen screen = GetParam();
+    const std::vector<int> full = {0, 0, screen.width, screen.height};
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    for (int run : {1, 2}) {
+        SCOPED_TRACE("start " + std::to_string(run));
+        ASSERT_NO_FATAL_FAILURE(Launch(run));
+        EXPECT_EQ(WaitForGeometry(full), full) << Log();
+        EXPECT_TRUE(WaitForPicture()) << Log();
+        EXPECT_NE(Log().find("Initializing RendImp: 1024x600 windowed"), std::string::npos) << Log();
+        Shot("small-" + size + "-start" + std::to_string(run) + ".png");
+        if (run == 2) {
+            ASSERT_NO_FATAL_FAILURE(Open("PlayMenu", kPlay));
+            EXPECT_TRUE(WaitForPicture());
+            Shot("small-" + size + "-play.png");
+        }
+        Stop();
+        EXPECT_NE(Index().find("<node id=\"WINDOWED\" value=\"1\" />"), std::string::npos)
+            << "the choice of a window is kept\n"
+            << Index();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, SmallScreenStarts, ::testing::Values(SmallScreen{1024, 600}, SmallScreen{1024, 768}),
+                         [](const ::testing::TestParamInfo<SmallScreen> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
