@@ -5,7 +5,7 @@
 //   2  the settings block "user/config.dat".
 // The profiles are loaded as at start-up (a damaged file is kept aside, the settings of
 // the index applied), every profile's name, time, statistics and values are read, and
-// the profiles are saved and loaded again; the settings block is read, written and read
+// the profiles are saved and loaded again, which must find nothing damaged; the settings block is read, written and read
 // back, which must give the same block.
 #include "app/services/audioman.h"
 #include "app/services/dataman.h"
@@ -96,6 +96,17 @@ void FuzzProfiles(bool index, const uint8_t *data, size_t size)
     profile_man().LoadProfiles();
     if (!prof)
         __builtin_trap();
+    // What the program wrote reads back sound: nothing is taken for damage again (a
+    // damaged file is kept aside once, not at every start).
+    for (int i = 0; i < profile_man().GetNumberOfProfiles(); i++)
+        if (profile_man().GetProfileByIndex(i)->HadDamage())
+            __builtin_trap();
+    for (const char *copy : {"user://profiles/index.xml.bad2", "user://profiles/1.xml.bad2"}) {
+        if (ov_file_t *f = ov->OV_OpenFile(copy, "rb")) {
+            ov->OV_CloseFile(f);
+            __builtin_trap();
+        }
+    }
     ReadProfiles();
     ClearProfiles();
 }

@@ -5,6 +5,7 @@
 #include "nstring.h"
 #include "orvex.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,6 +46,11 @@ bool FileOpens(const char *name)
         return false;
     ov->OV_CloseFile(f);
     return true;
+}
+
+bool FileMissing(const char *name)
+{
+    return !FileOpens(name) && LastFileErrorText() == strerror(ENOENT);
 }
 
 // Opens, measures (seeking to the end) and reads the whole file.

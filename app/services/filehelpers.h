@@ -20,6 +20,10 @@ char *ReadWholeFile(const char *name, long *size, bool *too_large = nullptr);
 
 // True when the file opens for reading (on any search path).
 bool FileOpens(const char *name);
+// True when nothing is at the name: it does not open because it does not exist. A folder
+// or a file that cannot be read in its place is not missing (a new file could not take
+// the name).
+bool FileMissing(const char *name);
 
 // Writes size bytes as the new content of the file: the bytes go to the sibling named
 // with ".tmp" appended (a leftover sibling is overwritten), every write, the flush and

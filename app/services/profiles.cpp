@@ -17,6 +17,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 Profile *prof = nullptr;
 
 namespace {
@@ -32,6 +34,22 @@ int SaturatingAdd(int a, long long b)
 void IgnoreFileName(const char *name)
 {
     ov->OV_PrintDebugf(1, "Ignoring file name '%s'.\n", name ? name : "");
+}
+
+// Says at error level (the log's summary counts it) that a player file is damaged and
+// why, with where its copy went (KeepDamagedCopy) or why none could be kept; true when
+// the copy was kept, so the file may be overwritten.
+bool ReportDamagedFile(const char *what, const char *name, const std::string &why)
+{
+    nString kept;
+    if (KeepDamagedCopy(name, &kept)) {
+        ov->OV_PrintDebugf(2, "The %s '%s' is damaged (%s): kept aside as '%s'.\n", what, name, why.c_str(),
+                           kept.Get());
+        return true;
+    }
+    ov->OV_PrintDebugf(2, "The %s '%s' is damaged (%s) and could not be kept aside: %s.\n", what, name, why.c_str(),
+                       LastFileErrorText().c_str());
+    return false;
 }
 
 // The "value" pair of a settings node, null when the node or the pair is missing.
@@ -116,10 +134,20 @@ void Profile::Load(const char *file_name)
     char name[300];
     snprintf(name, sizeof name, "user://profiles/%s", file_name_);
     db_ = dman().GetDatabase(name);
-    damaged_ = db_->HadParseError();
-    if (damaged_)
-        KeepDamagedCopy(name);
+    // Every profile this program writes names its player, so a file without a name (one
+    // cut to 0 bytes, say) is as damaged as one whose XML does not read.
+    const char *why = db_->HadParseError()                         ? "its XML does not read whole"
+                      : !db_->GetValue("!INFO", "name", "value") ? "it names no player"
+                                                                  : nullptr;
+    damaged_ = why != nullptr;
     dirty_ = false;
+    if (damaged_ && ReportDamagedFile("profile", name, why)) {
+        // What did read replaces the damaged file at once (below), so that it is kept
+        // aside once, not at every start, and reads clean from now on.
+        if (!db_->GetValue("!INFO", "name", "value"))
+            db_->SetValue("!INFO", "name", "value", "");
+        dirty_ = true;
+    }
     DMArray *info = db_->GetArray("!INFO");
     DMNode *node = info ? info->GetNode("time_active") : nullptr;
     time_active_ = 0;
@@ -129,6 +157,8 @@ void Profile::Load(const char *file_name)
             break;
         }
     }
+    if (dirty_)
+        Save();
 }
 
 void Profile::Reset(const char *file_name)
@@ -373,46 +403,61 @@ void ProfileManager::LoadProfiles()
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
     ov->OV_CreateDirectory("user://profiles");
+    // Why the index cannot be trusted to list the player's profiles; empty when sound.
+    std::string damage;
     if (!FileOpens(kIndexFile)) {
         ov->OV_PrintDebugf(1, "Profiles database index doesn't exists. Creating new.\n");
         index_ = dman().CreateDatabase(kIndexFile);
     } else {
         index_ = dman().GetDatabase(kIndexFile);
         if (index_->HadParseError())
-            KeepDamagedCopy(kIndexFile);
+            damage = "its XML does not read whole";
+        else if (index_->GetNumberOfArrays() == 0)
+            damage = "it holds nothing";
     }
     DMArray *list = index_->GetArray("!PROFILE_INDEX");
     if (!list)
         list = index_->AddArray("!PROFILE_INDEX");
     char name[300];
-    if (list->GetSize() == 0) {
+    for (int i = 0; i < list->GetSize(); i++) {
+        const char *file = list->GetNode(i)->GetValue("id");
+        // Only "<n>.xml", each once: anything else could name another file, and two
+        // profiles must never share one database.
+        if (!IsProfileFileName(file) || NameTaken(file)) {
+            IgnoreFileName(file);
+            if (damage.empty())
+                damage = std::string("it lists '") + (file ? file : "") + "', which is no profile of its own";
+            continue;
+        }
+        snprintf(name, sizeof name, "user://profiles/%s", file);
+        if (!FileOpens(name)) {
+            // A profile the index lists is the player's progress: gone, or a folder or an
+            // unreadable file in its place, it is said.
+            std::string reason = LastFileErrorText();
+            ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name, reason.c_str());
+            if (damage.empty())
+                damage = std::string("it lists '") + file + "', which does not open";
+            continue;
+        }
+        Profile *p = new Profile;
+        p->Load(file);
+        profiles_.InsertLast(p);
+    }
+    // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
+    // the folder: those it did list keep their order, the others follow by number.
+    bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage);
+    if (!damage.empty() || list->GetSize() == 0) {
         for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
             char file[16];
             snprintf(file, sizeof file, "%d.xml", n);
             snprintf(name, sizeof name, "user://profiles/%s", file);
-            if (!FileOpens(name))
-                continue;
-            Profile *p = new Profile;
-            p->Load(file);
-            profiles_.InsertLast(p);
-            list->AddNode(file);
-        }
-    } else {
-        for (int i = 0; i < list->GetSize(); i++) {
-            const char *file = list->GetNode(i)->GetValue("id");
-            // Only "<n>.xml", each once: anything else could name another file, and two
-            // profiles must never share one database.
-            if (!IsProfileFileName(file) || NameTaken(file)) {
-                IgnoreFileName(file);
-                continue;
-            }
-            snprintf(name, sizeof name, "user://profiles/%s", file);
-            if (!FileOpens(name))
+            if (NameTaken(file) || !FileOpens(name))
                 continue;
             Profile *p = new Profile;
             p->Load(file);
             profiles_.InsertLast(p);
         }
+        StoreProfileList();
     }
     if (profiles_.Count() == 0) {
         if (Profile *p = CreateNewProfile()) {
@@ -429,6 +474,32 @@ void ProfileManager::LoadProfiles()
     }
     if (!prof && profiles_.Count() > 0)
         prof = profiles_[0];
+    // The rebuilt index replaces the damaged one at once, so that it is kept aside once.
+    if (kept_aside) {
+        StoreIndex();
+        index_->Save(index_->name);
+    }
+}
+
+void ProfileManager::StoreProfileList()
+{
+    index_->RemoveArray("!PROFILE_INDEX");
+    DMArray *list = index_->AddArray("!PROFILE_INDEX");
+    for (int i = 0; i < profiles_.Count(); i++)
+        list->AddNode(profiles_[i]->GetFileName());
+}
+
+void ProfileManager::StoreIndex()
+{
+    StoreProfileList();
+    index_->RemoveArray("!STATE");
+    index_->AddArray("!STATE");
+    if (prof) {
+        char text[16];
+        snprintf(text, sizeof text, "%d", GetProfileIndex(prof));
+        index_->SetValue("!STATE", "ACTIVE_PROFILE", "index", text);
+    }
+    StoreSettings(index_);
 }
 
 bool ProfileManager::SaveProfiles()
@@ -444,18 +515,7 @@ bool ProfileManager::SaveProfiles()
     }
     if (!index_)
         index_ = dman().CreateDatabase(kIndexFile);
-    index_->RemoveArray("!PROFILE_INDEX");
-    DMArray *list = index_->AddArray("!PROFILE_INDEX");
-    for (int i = 0; i < profiles_.Count(); i++)
-        list->AddNode(profiles_[i]->GetFileName());
-    index_->RemoveArray("!STATE");
-    index_->AddArray("!STATE");
-    if (prof) {
-        char text[16];
-        snprintf(text, sizeof text, "%d", GetProfileIndex(prof));
-        index_->SetValue("!STATE", "ACTIVE_PROFILE", "index", text);
-    }
-    StoreSettings(index_);
+    StoreIndex();
     bool ok = index_->Save(index_->name);
     for (int i = 0; i < profiles_.Count(); i++)
         ok = profiles_[i]->Save() && ok;
@@ -480,7 +540,8 @@ const char *ProfileManager::GetFreeProfileFilename()
         snprintf(file, sizeof file, "%d.xml", n);
         char name[64];
         snprintf(name, sizeof name, "user://profiles/%d.xml", n);
-        if (!NameTaken(file) && !FileOpens(name))
+        // A folder or an unreadable file in the way is not free: the profile could never be saved.
+        if (!NameTaken(file) && FileMissing(name))
             return file;
     }
     ov->OV_Popupf(1, "Too many profiles files in <userdata>/profiles folder.\n");

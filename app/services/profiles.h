@@ -27,7 +27,9 @@ public:
     Profile &operator=(const Profile &) = delete;
 
     // Takes the database "user://profiles/<file>" from the registry (an empty profile when
-    // missing or unreadable; a damaged file is first copied aside as ".bad"); clean.
+    // missing); clean unless damaged. A damaged file (its XML does not read whole, or it
+    // names no player) is said at error level and copied aside as ".bad"; then what did
+    // read, with an empty name when it had none, is written over it at once.
     void Load(const char *file_name);
     // Starts an empty database under the file name, keeping the player name; dirty.
     void Reset(const char *file_name);
@@ -102,7 +104,12 @@ public:
     void Initialize();
     // Loads the index and the profiles it lists (or every numbered file when it lists
     // none), then applies the index's settings: sound and music volume (clamped to
-    // [0, 1]) and the window mode, which the engine applies by re-initialising.
+    // [0, 1]) and the window mode, which the engine applies by re-initialising. An index
+    // that does not read, holds nothing, or lists a name that is no profile file or a
+    // file that does not open is damaged: it is said at error level and kept aside as
+    // ".bad", the profiles in the folder are listed again (those it listed first, in its
+    // order) and the rebuilt index is written at once. A damaged profile (see
+    // Profile::Load) is likewise kept aside and replaced by what read of it.
     void LoadProfiles();
     // Frees every profile and forgets the index, releasing their databases; the files
     // stay as they are.
@@ -140,6 +147,10 @@ public:
 private:
     void FreeProfiles();
     bool NameTaken(const char *file_name);
+    // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
+    void StoreProfileList();
+    // The list, the active profile ("!STATE") and the settings into the index.
+    void StoreIndex();
 
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;

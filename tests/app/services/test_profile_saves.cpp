@@ -154,11 +154,13 @@ TEST_F(ProfileSavesTest, DeleteAllProfilesEndsWithOnePlayer)
 TEST_F(ProfileSavesTest, DamagedProfileIsKeptAsideBeforeItIsOverwritten)
 {
     ASSERT_EQ(mkdir(UserPath("profiles").c_str(), 0755), 0);
-    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), "<?xml?>\n<root>\n<array id=\"!INFO\">\n<node id=\"na"));
+    const std::string damaged = "<?xml?>\n<root>\n<array id=\"!INFO\">\n<node id=\"na";
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), damaged));
     ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml.bad"), "older damage"));
     profile_man().LoadProfiles();
     EXPECT_TRUE(prof->HadDamage());
-    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad2")), ReadNative(UserPath("profiles/1.xml")));
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad2")), damaged);
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad")), "older damage");
     EXPECT_EQ(CountMessages("Damaged file 'user://profiles/1.xml' kept as 'user://profiles/1.xml.bad2'.\n"), 1);
 }
 

@@ -8,6 +8,8 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using datatest::CountMessages;
 using datatest::DataTest;
 
@@ -100,12 +102,14 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
 
 TEST_F(ProfilesTest, LastProfileStaysWhenNoReplacementCanBeMade)
 {
+    // The index lists one profile; the other 63 names are taken by files it does not list.
+    WriteProfile(1, "One");
     for (int n = 2; n <= 64; n++)
         ASSERT_TRUE(WriteNative(UserPath("profiles/" + std::to_string(n) + ".xml"), "<root/>"));
     ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
                             std::string(kHead) + "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n"
                                                  "\t</array>\n</root>\n"));
-    profile_man().LoadProfiles();  // 1.xml is missing: a new profile takes it
+    profile_man().LoadProfiles();
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 1);
     Profile *only = prof;
     EXPECT_FALSE(profile_man().DeleteProfile(only));
@@ -301,6 +305,9 @@ TEST_F(ProfilesTest, HostileIndexAndSaveFileNamesDeleteNothing)
     EXPECT_TRUE(profile_man().DeleteProfile(copy));
     EXPECT_EQ(CountMessages("Ignoring file name 'profiles/saves/../2.xml'.\n"), 1);
     EXPECT_EQ(CountMessages("Deleting save file 'user://profiles/saves/gone.dat' failed.\n"), 1);
+    // Nothing was deleted; the index that named other files is kept aside.
+    before.push_back("profiles/index.xml.bad");
+    std::sort(before.begin(), before.end());
     EXPECT_EQ(ListTree(UserPath("")), before);
 }
 
