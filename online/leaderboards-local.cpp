@@ -66,12 +66,16 @@ bool LeaderboardsServerLocalDatabase::Initialize()
     bool damaged = !loaded || db_->HadParseError();
     damaged = DropUnreadableScores(db_) || damaged;
     if (damaged) {
-        // Kept aside before anything overwrites it; the scores that read stay and are
-        // written back at once, so the next start finds a clean file.
+        // Said at error level (the log's summary counts it) and kept aside before anything
+        // overwrites it; the scores that read stay and are written back at once, so the
+        // next start finds a clean file. Without a copy the file stays as it is.
         nString kept;
         if (KeepDamagedCopy(LEADERBOARDS_DB_FILE, &kept)) {
-            ov->OV_PrintDebugf(1, "Leaderboards database damaged, kept as '%s'.\n", kept.Get());
+            ov->OV_PrintDebugf(2, "Leaderboards database damaged, kept as '%s'.\n", kept.Get());
             save_pending_ = !db_->Save(LEADERBOARDS_DB_FILE);
+        } else {
+            ov->OV_PrintDebugf(2, "Leaderboards database damaged and could not be kept aside: %s.\n",
+                               LastFileErrorText().c_str());
         }
     }
     return true;

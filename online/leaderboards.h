@@ -7,8 +7,9 @@
 // The file: one array per category (its id the category name), one node per score
 // in submission order with the attributes player, points and duration. It is loaded
 // by the server itself: a file that does not parse cleanly, or holds a score without
-// an integer "points", is first copied aside ("user://leaderboards-db.xml.bad", or the
-// first free ".badN") and the scores that did read stay. It is written whole after
+// an integer "points", is said at error level and first copied aside
+// ("user://leaderboards-db.xml.bad", or the first free ".badN"); the scores that did
+// read stay. It is written whole after
 // every submission through the ".tmp" sibling; a failed write keeps the old file and
 // the scores in memory, and the next submission writes again.
 //

@@ -307,16 +307,23 @@ void NewsManager::LoadState()
     long size = 0;
     bool too_large = false;
     char *data = ReadWholeFile(NEWS_STATE_FILE, &size, &too_large);
-    if (data || too_large) {
-        if (!ParseNewsState(data, size, &seen_)) {
-            seen_.Clear();
-            nString kept;
-            if (KeepDamagedCopy(NEWS_STATE_FILE, &kept))
-                ov->OV_PrintDebugf(1, "Talvik news: bad state file kept as '%s'\n", kept.Get());
-        }
-    }
+    bool damaged = (data || too_large) && !ParseNewsState(data, size, &seen_);
     free(data);
     state_loaded_ = true;
+    if (!damaged)
+        return;
+    // Said at error level (the log's summary counts it) and kept aside once: a fresh
+    // state is written over it at once, so the next start reads a sound file instead of
+    // copying the damaged one again. A copy that cannot be kept leaves the file as it is.
+    seen_.Clear();
+    nString kept;
+    if (KeepDamagedCopy(NEWS_STATE_FILE, &kept)) {
+        ov->OV_PrintDebugf(2, "Talvik news: bad state file kept as '%s'\n", kept.Get());
+        SaveState();
+    } else {
+        ov->OV_PrintDebugf(2, "Talvik news: bad state file could not be kept aside: %s\n",
+                           LastFileErrorText().c_str());
+    }
 }
 
 void NewsManager::SaveState()

@@ -91,7 +91,9 @@ public:
     void ShowNews(const char *event);
     // Logs the analytics event "NEWS_<id>[_<action>]" with the shown event and the variant.
     void SendEventToAnalyst(const char *action);
-    // The seen ids from the state file (nothing read in developer mode).
+    // The seen ids from the state file (nothing read in developer mode). A damaged file
+    // is said at error level, copied aside as ".bad" and replaced at once by a state
+    // without ids.
     void LoadState();
     // The 8 newest seen ids to the state file (nothing written in developer mode).
     void SaveState();

@@ -55,6 +55,15 @@ std::string Listing(LeaderboardsClient *client)
     return out;
 }
 
+// Error lines (counted in the log's summary) with exactly that text.
+int ErrorLines(const std::string &text)
+{
+    int n = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        n += m.kind == "debug" && m.level == 2 && m.text == text;
+    return n;
+}
+
 class LeaderboardsTest : public ServiceTest {
 protected:
     void SetUp() override
@@ -278,7 +287,7 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
             EXPECT_EQ(Listing(c), d.listing);
         }
         EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad")), d.text);
-        EXPECT_EQ(CountMessages("Leaderboards database damaged, kept as 'user://leaderboards-db.xml.bad'.\n"), 1)
+        EXPECT_EQ(ErrorLines("Leaderboards database damaged, kept as 'user://leaderboards-db.xml.bad'.\n"), 1)
             << datatest::Dump();
         // The salvaged scores were written back as a clean file.
         DMDatabase clean;
@@ -289,6 +298,24 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         Board again;
         EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad2")), d.text);
     }
+    // A copy that cannot be written leaves the damaged file in place (the scores that
+    // read stay in memory, unwritten) and is said as well.
+    ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
+    const std::string damaged = head + "<node player=\"r\" poi";
+    WriteUser(kDb, damaged);
+    ASSERT_TRUE(ov->OV_CreateDirectory("user://leaderboards-db.xml.bad.tmp"));
+    datatest::ClearMessages();
+    {
+        Board board;
+        LeaderboardsClient *c = board.Client("A");
+        c->Download(1, 100, 0);
+        EXPECT_EQ(Listing(c), "1:30/1 2:20/2 ");
+    }
+    EXPECT_EQ(ErrorLines("Leaderboards database damaged and could not be kept aside: Is a directory.\n"), 1)
+        << datatest::Dump();
+    EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
+    EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad")));
+    ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
     // A sound file is not copied.
     ASSERT_EQ(system(("rm -f '" + UserPath(kDb) + "'*").c_str()), 0);
     WriteUser(kDb, head + "</array>\n</root>\n");

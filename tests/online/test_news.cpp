@@ -2,6 +2,7 @@
 // address, the moments an item may be shown at, the seen-news state file, the refusals
 // of a fetch and the image's references.
 #include "tests/online/online_fixture.h"
+#include "tests/support/headless_engine.h"
 
 #include "app/services/featureman.h"
 #include "app/services/prog.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using apptest::CountLogged;
+using enginetest::CountLogLinesAt;
 using apptest::Logged;
 using onlinetest::Addresses;
 using onlinetest::WriteReply;
@@ -348,7 +350,9 @@ TEST_F(NewsTest, TheStateFileIsReadOrKeptAside)
         if (c.kept_as) {
             EXPECT_TRUE(onlinetest::EngineFileExists(c.kept_as));
             EXPECT_EQ(onlinetest::ReadEngineFile(c.kept_as), bytes);
-            EXPECT_TRUE(Logged(std::string("Talvik news: bad state file kept as '") + c.kept_as + "'"));
+            // Said at error level, and a fresh state written at once in its place.
+            EXPECT_EQ(CountLogLinesAt(2, std::string("Talvik news: bad state file kept as '") + c.kept_as + "'"), 1);
+            EXPECT_TRUE(onlinetest::ReadEngineFile(NEWS_STATE_FILE) == "OLD_NEWS=") << "the damaged state is still there";
         }
     }
     EXPECT_EQ(CountLogged("Talvik news: bad header"), 2);
@@ -362,6 +366,52 @@ TEST_F(NewsTest, TheStateFileIsReadOrKeptAside)
     EXPECT_TRUE(news_man.IsStateLoaded());
     EXPECT_EQ(news_man.GetNumberOfSeenIds(), 0);
     EXPECT_FALSE(onlinetest::EngineFileExists("user://talvik-news.txt.bad5"));
+}
+
+// A damaged state of 10 MB is copied aside once: the next starts read the fresh state
+// written in its place, so the player's folder does not grow by its size at each start.
+TEST_F(NewsTest, DamagedStateIsKeptAsideOnceNotAtEveryStart)
+{
+    Begin();
+    const std::string damaged = "OLD_NEWS=" + std::string(10 * 1048576, 'a');
+    ov_file_t *f = ov->OV_OpenFile(NEWS_STATE_FILE, "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ov->OV_WriteFile(damaged.data(), (unsigned)damaged.size(), f), damaged.size());
+    ASSERT_EQ(ov->OV_CloseFile(f), 0);
+    for (int start = 1; start <= 3; start++) {
+        SCOPED_TRACE(start);
+        news_man.Shutdown();
+        news_man.Initialize(300, 200);
+        WaitForFetch();
+        EXPECT_TRUE(news_man.IsStateLoaded());
+        EXPECT_EQ(news_man.GetNumberOfSeenIds(), 0);
+        EXPECT_TRUE(onlinetest::ReadEngineFile(NEWS_STATE_FILE) == "OLD_NEWS=") << "the damaged state is still there";
+    }
+    EXPECT_TRUE(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad") == damaged) << "the copy differs";
+    EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad2"));
+    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file"), 1);
+}
+
+// A copy that cannot be written leaves the damaged state where it is (nothing is wiped
+// that was not kept) and says so at error level.
+TEST_F(NewsTest, DamagedStateThatCannotBeKeptStaysInPlace)
+{
+    Begin();
+    const std::string damaged = "OLD_NEWZ=alpha";
+    ov_file_t *f = ov->OV_OpenFile(NEWS_STATE_FILE, "wb");
+    ASSERT_NE(f, nullptr);
+    ov->OV_WriteFile(damaged.data(), (unsigned)damaged.size(), f);
+    ASSERT_EQ(ov->OV_CloseFile(f), 0);
+    // The copy is written through its ".tmp" sibling: a folder there makes it fail.
+    ASSERT_TRUE(ov->OV_CreateDirectory(NEWS_STATE_FILE ".bad.tmp"));
+    news_man.Shutdown();
+    news_man.Initialize(300, 200);
+    WaitForFetch();
+    EXPECT_TRUE(news_man.IsStateLoaded());
+    EXPECT_EQ(news_man.GetNumberOfSeenIds(), 0);
+    EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
+    EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
+    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: Is a directory"), 1);
 }
 
 TEST_F(NewsTest, DeveloperModeNeitherReadsNorWritesTheStateFile)

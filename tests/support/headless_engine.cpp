@@ -92,6 +92,15 @@ int CountLogLines(const std::string &fragment)
     return n;
 }
 
+int CountLogLinesAt(int level, const std::string &fragment)
+{
+    int n = 0;
+    for (const ovConsole::line_t &l : ov_con.lines)
+        if (l.level == level && l.text && strstr(l.text, fragment.c_str()))
+            n++;
+    return n;
+}
+
 int LogLineIndex(const std::string &fragment)
 {
     for (size_t i = 0; i < ov_con.lines.size(); i++)

@@ -32,6 +32,9 @@ void DeveloperSettings();
 Rgba ReadPixel(int x, int y);
 // The number of log lines that contain the fragment.
 int CountLogLines(const std::string &fragment);
+// The same among the lines of one level (0 info, 1 warning, 2 error: the log's summary
+// counts the errors).
+int CountLogLinesAt(int level, const std::string &fragment);
 // The index of the first log line that contains the fragment; -1 when none does.
 int LogLineIndex(const std::string &fragment);
 
