@@ -174,6 +174,82 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     EXPECT_GE((size_t)atoi(text.c_str() + summary + 11), failed) << text.substr(summary, 60);
 }
 
+// Damaged player files in a fresh run folder, as a player might find them: an index
+// whose names were damaged and that lists a folder, two profiles with progress it no
+// longer names, a profile cut to 0 bytes, a news state of 10 MB and a leaderboards
+// database cut short. The run says each at error level (the log's summary counts them),
+// keeps each aside once and lists every profile again; the next runs find sound files,
+// say nothing and copy nothing more.
+TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
+{
+    const fs::path player = dir_ / kUserDir;
+    fs::create_directories(player / "profiles/4.xml");
+    const std::string head = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n";
+    std::ofstream(player / "profiles/1.xml")
+        << head << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Ann\" />\n\t</array>\n"
+        << "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"2\" />\n\t</array>\n</root>\n";
+    std::ofstream(player / "profiles/2.xml")
+        << head << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Bob\" />\n\t</array>\n</root>\n";
+    std::ofstream(player / "profiles/3.xml");
+    std::ofstream(player / "profiles/index.xml")
+        << head << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"-1.xml\" />\n\t\t<node id=\"-2.xml\" />\n"
+        << "\t\t<node id=\"4.xml\" />\n\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n"
+        << "\t</array>\n</root>\n";
+    std::ofstream(player / "talvik-news.txt") << "OLD_NEWS=" << std::string(10 * 1048576, 'a');
+    std::ofstream(player / "leaderboards-db.xml")
+        << head << "<array id=\"CAMPAIGN\">\n<node player=\"Ann\" points=\"120\" duration=\"300\" />\n<node pla";
+
+    ASSERT_EQ(Run(), 0) << Output();
+    const std::string log = Log(1);
+    const std::vector<std::string> errors = {
+        "The profile 'user://profiles/4.xml' listed in the index does not open: Is a directory.",
+        "The profile index 'user://profiles/index.xml' is damaged (it lists '-1.xml', which is no profile of its "
+        "own): kept aside as 'user://profiles/index.xml.bad'.",
+        "The profile 'user://profiles/3.xml' is damaged (it names no player): kept aside as "
+        "'user://profiles/3.xml.bad'.",
+        "Talvik news: bad state file kept as 'user://talvik-news.txt.bad'",
+        "Leaderboards database damaged, kept as 'user://leaderboards-db.xml.bad'.",
+    };
+    for (const std::string &e : errors)
+        EXPECT_NE(log.find(e), std::string::npos) << "missing: " << e << "\n" << log;
+    EXPECT_NE(log.find("ORVEX log: " + std::to_string(errors.size()) + " errors,"), std::string::npos) << log;
+
+    // Every profile is listed again, Ann's progress with her, and she is still active.
+    const std::string index = ReadAll(player / "profiles/index.xml");
+    const size_t one = index.find("<node id=\"1.xml\" />"), two = index.find("<node id=\"2.xml\" />"),
+                 three = index.find("<node id=\"3.xml\" />");
+    EXPECT_TRUE(one != std::string::npos && two != std::string::npos && three != std::string::npos) << index;
+    EXPECT_TRUE(one < two && two < three) << index;
+    EXPECT_EQ(index.find("4.xml"), std::string::npos) << index;
+    EXPECT_NE(index.find("<node id=\"ACTIVE_PROFILE\" index=\"0\" />"), std::string::npos) << index;
+    EXPECT_NE(ReadAll(player / "profiles/1.xml").find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos);
+    EXPECT_NE(ReadAll(player / "profiles/index.xml.bad").find("-2.xml"), std::string::npos);
+    std::error_code missing;
+    EXPECT_EQ(fs::file_size(player / "profiles/3.xml.bad", missing), 0u) << missing.message();
+    EXPECT_EQ(fs::file_size(player / "talvik-news.txt.bad", missing), 9u + 10 * 1048576) << missing.message();
+    EXPECT_EQ(ReadAll(player / "talvik-news.txt"), "OLD_NEWS=");
+    EXPECT_TRUE(fs::is_directory(player / "profiles/4.xml")) << "left as it is";
+
+    // Two more starts: nothing said, nothing copied, the folder no larger.
+    auto folder_bytes = [&]() {
+        uintmax_t total = 0;
+        for (const auto &entry : fs::recursive_directory_iterator(player))
+            if (entry.is_regular_file() && entry.path().parent_path().filename() != "logs")
+                total += entry.file_size();
+        return total;
+    };
+    const uintmax_t after_first = folder_bytes();
+    for (int run = 2; run <= 3; run++) {
+        ASSERT_EQ(Run(), 0) << Output();
+        const std::string again = Log(run);
+        EXPECT_NE(again.find("ORVEX log: 0 errors,"), std::string::npos) << again;
+    }
+    EXPECT_LT(folder_bytes(), after_first + 4096) << "the player's folder grew";
+    for (const char *copy : {"profiles/index.xml.bad2", "profiles/3.xml.bad2", "talvik-news.txt.bad2",
+                             "leaderboards-db.xml.bad2"})
+        EXPECT_FALSE(fs::exists(player / copy)) << copy;
+}
+
 // The window's close button over the main menu asks first: the question comes up and the
 // program keeps running until the script's exit. The close comes once the menu is shown,
 // however long a loaded machine takes to get there.
