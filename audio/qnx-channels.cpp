@@ -218,7 +218,7 @@ void SoundImpQNX::StartOnChannel(ovSoundChannel *ch, ovSample *s)
 
 void SoundImpQNX::SetVolume(ovSoundChannel *ch, float volume)
 {
-    if (volume < 0.0f)
+    if (!(volume >= 0.0f))  // not a number included: silent
         volume = 0.0f;
     if (volume > 1.0f)
         volume = 1.0f;

@@ -26,7 +26,7 @@ float Clamp01(float v)
 // The renderer's volume level of v: 0, or 40..80 for anything audible.
 int VolumeLevel(float v)
 {
-    if (v < 0.0f)
+    if (!(v >= 0.0f))  // not a number included: silent
         return 0;
     if (v > 1.0f)
         return 80;

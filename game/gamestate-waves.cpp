@@ -244,7 +244,7 @@ void GameState::SetupNextWave()
             return;
         }
         if (TypeIs(node, "DELAY")) {
-            int seconds = (int)NodeFloat(node, "delay", 0.0f);
+            int seconds = SaturatedInt(NodeFloat(node, "delay", 0.0f));
             if (seconds > 0)
                 wave_countdown = (float)seconds;
             return;
@@ -262,7 +262,7 @@ void GameState::SetupNextWave()
             TutorialNode(*this, node);
         if (TypeIs(node, "SPAWN")) {
             int num = NodeInt(node, "num", 1);
-            int n = (int)((float)num + (float)num * (float)(5 - stars) * -0.1f + 0.5f);
+            int n = SaturatedInt((float)num + (float)num * (float)(5 - stars) * -0.1f + 0.5f);
             SpawnNode(*this, node, n < 1 ? 1 : n, true, wave_script_pos, t);
         }
         if (!ProcessWaveEffects(node) || wave_script_pos >= count)

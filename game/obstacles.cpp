@@ -4,6 +4,7 @@
 #include "game/obstacles.h"
 #include "game/world-counters.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity.h"
@@ -24,16 +25,13 @@ struct TypeTableAtExit {
     ~TypeTableAtExit() { ObstacleType::FreeAll(); }
 } s_free_at_exit;
 
-// A floating-point value of an outline file; missing or not finite counts 0.
-float OutlineNumber(const DMNode *node, const char *key)
+// An end point's coordinate of an outline file, by the data-number rule (missing or no
+// number counts 0), held within the outline's range.
+float OutlineCoordinate(const DMNode *node, const char *key)
 {
-    const char *text = node ? node->GetValue(key) : nullptr;
-    if (!text)
-        return 0.0f;
-    double value = strtod(text, nullptr);
-    if (!isfinite(value) || fabs(value) > 1e30)
-        return 0.0f;
-    return (float)value;
+    const float v = NodeFloat(node, key, 0.0f);
+    const float limit = ObstacleType::MAX_COORDINATE;
+    return v < -limit ? -limit : v > limit ? limit : v;
 }
 
 float Length(vec2_t v)
@@ -116,7 +114,8 @@ int ObstacleType::Load(const char *file)
     const char *bitmap_name = info->GetNodeValue("bitmap", "value");
     if (bitmap_name)
         bitmap = ov->OV_GetBitmap(bitmap_name);
-    hit_points = info->GetNode("hit_points") ? OutlineNumber(info->GetNode("hit_points"), "value") : 100.0f;
+    const DMNode *hit_points_node = info->GetNode("hit_points");
+    hit_points = hit_points_node ? NodeFloat(hit_points_node, "value", 0.0f) : 100.0f;
 
     DMArray *edge_array = db->GetArray("edges");
     int count = edge_array ? edge_array->GetSize() : 0;
@@ -124,8 +123,8 @@ int ObstacleType::Load(const char *file)
         edges = new ObstacleEdge[count];
     for (int i = 0; i < count; i++) {
         const DMNode *node = edge_array->GetNode(i);
-        vec2_t p0 = {OutlineNumber(node, "p0x"), OutlineNumber(node, "p0y")};
-        vec2_t p1 = {OutlineNumber(node, "p1x"), OutlineNumber(node, "p1y")};
+        vec2_t p0 = {OutlineCoordinate(node, "p0x"), OutlineCoordinate(node, "p0y")};
+        vec2_t p1 = {OutlineCoordinate(node, "p1x"), OutlineCoordinate(node, "p1y")};
         vec2_t d = {p1.x - p0.x, p1.y - p0.y};
         if (!(Length(d) >= MIN_EDGE_LENGTH))
             continue;  // a point, not an edge: it has no direction and no normal

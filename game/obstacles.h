@@ -8,8 +8,10 @@
 // Outline file (an XML database of the data registry): array "info" with node
 // "bitmap" (key "value": the bitmap name) and optional node "hit_points" (key
 // "value", default 100); optional array "edges", one node per edge with keys "p0x",
-// "p0y", "p1x", "p1y" (a missing key counts 0). Outlines are listed clockwise on
-// screen (y down), so the normals computed on load point out of the shape.
+// "p0y", "p1x", "p1y" (a missing key counts 0). Numbers follow the data-number rule
+// (app/services/data-numbers.h) and end points are held within +-MAX_COORDINATE.
+// Outlines are listed clockwise on screen (y down), so the normals computed on load
+// point out of the shape.
 //
 // Main thread only (the table is not locked).
 #ifndef GAME_OBSTACLES_H
@@ -38,6 +40,10 @@ public:
     enum { MAX_TYPES = 32 };
     // Edges whose end points lie closer than this are skipped on load (no direction).
     static constexpr float MIN_EDGE_LENGTH = 1e-6f;
+    // The farthest an end point may lie from the type's origin, either way along each
+    // axis (obstacle units): far beyond any outline, near enough that lengths and
+    // products of them stay finite.
+    static constexpr float MAX_COORDINATE = 1000000.0f;
 
     // The shared type of that outline file name (exact, case-sensitive), loaded on
     // first use ("Creating obstacle type '%s'\n"); a type whose file is missing stays

@@ -11,6 +11,7 @@
 #include "gfx/image.h"
 #include "gfx/pixels.h"
 #include "gfx/resize.h"
+#include "nnumber.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -129,9 +130,11 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
     bool ttf = settings->GetNodeValue("INPUT", "ttf") != nullptr;
     bool bitmap = !ttf && settings->GetNodeValue("INPUT", "bitmap") != nullptr;
 
-    int spacing = (int)NodeFloat(settings, "SPACING", "value", 0);
+    // Spacing and padding are pixels added to the glyphs' advances and to the height:
+    // held within what the font file holds.
+    int spacing = SaturatedInt(NodeFloat(settings, "SPACING", "value", 0), -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
     float threshold = NodeFloat(settings, "AUTO_KERN_THRESHOLD", "value", 0.75f);
-    int padding = (int)NodeFloat(settings, "LINE_PADDING_OFFSET", "value", 0);
+    int padding = SaturatedInt(NodeFloat(settings, "LINE_PADDING_OFFSET", "value", 0), -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
     const double caller_scale = scale;
     if (const char *out = settings->GetNodeValue("OUTPUT", "scale")) {
         double output = atof(out);
@@ -140,12 +143,12 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
             output = den != 0 ? output / den : 0;
         }
         scale = output * scale;
-        if (scale < 0.001 || scale > 10) {
+        if (!(scale >= 0.001 && scale <= 10)) {  // not a number included
             OV_Popupf(OV_WARNING, "OVI_GenerateFontFromSource: scale factor %g for font %s is invalid. Use values > 0 and < 10.\n",
                       scale, f->name);
             scale = 1.0;
         }
-        spacing = (int)(spacing * scale + 0.3);
+        spacing = SaturatedInt(spacing * scale + 0.3, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
     }
 
     if (ttf)
@@ -177,7 +180,8 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
         if (fabs(scale - 1.0) >= 0.000001) {
             ov_bitmap_t resized;
             memset(&resized, 0, sizeof resized);
-            int w = (int)(strip.width * scale), h = (int)(strip.height * scale);
+            // Within what a bitmap may measure (the resize refuses 0 and beyond).
+            int w = SaturatedInt(strip.width * scale, 0, 65535), h = SaturatedInt(strip.height * scale, 0, 65535);
             ok = OVI_CreateImageResized(&resized, &strip, w, h);
             if (ok) {
                 free(strip.pixels);
@@ -210,7 +214,7 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
         OVI_DetermineKernPairs(f, 0, threshold);
     } else {
         for (int i = 0; i < f->glyph_count; i++)
-            f->glyphs[i].advance = (int16_t)(f->glyphs[i].advance + spacing);
+            f->glyphs[i].advance = (int16_t)SaturatedInt(f->glyphs[i].advance + spacing, 0, OV_MAX_GLYPH_SIDE);
     }
     for (int i = 0; i < f->glyph_count; i++)
         if (f->glyphs[i].image.height > f->height)
@@ -234,7 +238,7 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
             }
         }
     }
-    f->line_height = f->height + padding;
+    f->line_height = SaturatedInt(f->height + padding, 0, OV_MAX_GLYPH_SIDE);
     f->top_offset = f->height - 2;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "core/data/dataman.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -70,13 +71,14 @@ int OVI_LoadGlyphsFromBitmap(ov_font_t *f, ov_bitmap_t *strip, OV_DMArray *glyph
             continue;
         }
         const char *sp = node->GetValue("spacing");
-        int extra = sp ? (int)(atof(sp) * scale) : 0;
+        // Pixels added to the advance, held within what the font file holds.
+        int extra = sp ? SaturatedInt(atof(sp) * scale, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE) : 0;
         const char *span_text = node->GetValue("span");
         int span = span_text ? atoi(span_text) : 1;
         ov_glyph_t &g = f->glyphs[id];
         if (span <= 0) {
             g.x_offset = 0;
-            g.advance = (int16_t)(extra + spacing);
+            g.advance = (int16_t)SaturatedInt(extra + spacing, 0, OV_MAX_GLYPH_SIDE);
             continue;
         }
         if (x >= W) {
@@ -87,7 +89,7 @@ int OVI_LoadGlyphsFromBitmap(ov_font_t *f, ov_bitmap_t *strip, OV_DMArray *glyph
         while (x0 < W && ColumnFree(strip, x0))
             x0++;
         int x1 = x0;
-        for (int s = 0; s < span; s++) {
+        for (int s = 0; s < span && x1 < W; s++) {  // a huge span stops at the strip's end
             while (x1 < W && ColumnFree(strip, x1))
                 x1++;
             while (x1 < W && !ColumnFree(strip, x1))
@@ -117,7 +119,7 @@ int OVI_LoadGlyphsFromBitmap(ov_font_t *f, ov_bitmap_t *strip, OV_DMArray *glyph
         g.image.flags |= OV_BITMAP_ALPHA;
         g.x_offset = 0;
         g.y_offset = (int16_t)(y0 - top);
-        g.advance = (int16_t)(extra + spacing + gw);
+        g.advance = (int16_t)SaturatedInt(extra + spacing + gw, 0, OV_MAX_GLYPH_SIDE);
         x = x1;
     }
     int unused = 0;

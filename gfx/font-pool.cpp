@@ -9,7 +9,9 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "gfx/rendimp.h"
+#include "nnumber.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -159,12 +161,13 @@ void OVI_UpdateFontAccordingToDataManifest(ov_font_t *f)
     const char *value = node ? node->GetValue("h") : nullptr;
     if (!value)
         return;
-    long h = strtol(value, nullptr, 10);
+    // Held within what a glyph's 16-bit offsets can measure.
+    int h = SaturatedInt((double)strtol(value, nullptr, 10), 0, INT16_MAX);
     if (h <= 1)
         return;
     f->scale = (float)h / (float)f->height;
-    f->height = (int32_t)h;
-    f->line_height = (int32_t)(f->scale * (float)f->line_height);
+    f->height = h;
+    f->line_height = SaturatedInt(f->scale * (float)f->line_height);
 }
 
 // Gives up a reference; at zero the font hibernates (reference counting) or is freed.

@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "gfx/draw.h"
 #include "gfx/rendimp.h"
+#include "nnumber.h"
 
 #include <math.h>
 #include <stdarg.h>
@@ -148,7 +149,7 @@ float DrawImage(ov_font_t *f, const char *block, float pen, float top, Placement
         return pen;
     float s = iscale / f->scale;
     const ov_glyph_t &ga = f->glyphs[(unsigned char)'a'];
-    int mid = (int)((float)offset + 3 / f->scale + (float)ga.y_offset + (float)((ga.image.height - ga.y_offset) / 2));
+    int mid = SaturatedInt((float)offset + 3 / f->scale + (float)ga.y_offset + (float)((ga.image.height - ga.y_offset) / 2));
     float cx = pen + (float)b->width * s / 2, cy = top + (float)mid;
     batch.End();
     if (place.direct) {

@@ -6,6 +6,7 @@
 
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -31,7 +32,9 @@ int ImageWidth(ov_font_t *f, const char *block)
 {
     float s = 1.0f;
     ov_bitmap_t *b = ParseImageBlock_LATIN1(block, nullptr, nullptr, &s);
-    return b ? (int)((float)b->width * s / f->scale) : 0;
+    // At most as wide as a glyph may be either way, whatever scale the block gives, so
+    // that the line's width stays a 16-bit number.
+    return b ? SaturatedInt((float)b->width * s / f->scale, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE) : 0;
 }
 
 // The scale number of a scale block (0 when there is none).
@@ -213,7 +216,7 @@ int OVI_ParseTextLines_LATIN1(ov_font_t *f, int wrap, char *text, char **lines, 
             } else if (p[1] == 's' || p[1] == 'S') {
                 float s = BlockScale(p + 1);
                 if (s > 0)
-                    wrap = (int)((float)wrap / s);
+                    wrap = SaturatedInt((float)wrap / s);
             }
             p = close + 1;
             continue;

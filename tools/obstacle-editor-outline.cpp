@@ -1,9 +1,22 @@
 // The obstacle outline writer (see obstacle-editor-outline.h).
 #include "tools/obstacle-editor-outline.h"
 
+#include "game/obstacles.h"
+#include "nnumber.h"
 #include "tools/terrain-format.h"
 
 #include <stdio.h>
+
+namespace {
+
+// A coordinate as the file writes it: truncated, within the range the world reads.
+int OutlineInt(float v)
+{
+    const int limit = (int)ObstacleType::MAX_COORDINATE;
+    return SaturatedInt(v, -limit, limit);
+}
+
+}  // namespace
 
 std::string FormatObstacleOutline(const char *bitmap_name, float hit_points, const vec2_t *vertices,
                                   int num_vertices)
@@ -25,7 +38,7 @@ std::string FormatObstacleOutline(const char *bitmap_name, float hit_points, con
     for (int i = 0; i < num_vertices; i++) {
         const vec2_t &p0 = vertices[i];
         const vec2_t &p1 = vertices[(i + 1) % num_vertices];
-        int x0 = (int)p0.x, y0 = (int)p0.y, x1 = (int)p1.x, y1 = (int)p1.y;
+        int x0 = OutlineInt(p0.x), y0 = OutlineInt(p0.y), x1 = OutlineInt(p1.x), y1 = OutlineInt(p1.y);
         if (x0 == x1 && y0 == y1)
             continue;
         snprintf(line, sizeof line, "  <node p0x=\"%d\" p0y=\"%d\"  p1x=\"%d\" p1y=\"%d\" />\n", x0, y0, x1, y1);

@@ -1,15 +1,14 @@
 // The terrain file's writer and reader (see terrain-format.h).
 #include "tools/terrain-format.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/small-maths.h"
 #include "game/obstacles.h"
 #include "ovrecords.h"
 
-#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -42,27 +41,19 @@ const char *BitmapName(const ov_bitmap_t *b)
     return b && b->name ? b->name : "";
 }
 
-// A number of the file; the fallback when it is missing or not finite.
-float ValueFloat(const DMNode *node, const char *key, float fallback)
-{
-    const char *v = node->GetValue(key);
-    float f = v ? (float)atof(v) : fallback;
-    return isfinite(f) ? f : fallback;
-}
-
 // A position of the file, within the range a placed thing can have.
 float ValueCoordinate(const DMNode *node, const char *key, float fallback)
 {
-    float f = ValueFloat(node, key, fallback);
+    float f = NodeFloat(node, key, fallback);
     return f < -kTerrainMaxCoordinate ? -kTerrainMaxCoordinate : f > kTerrainMaxCoordinate ? kTerrainMaxCoordinate : f;
 }
 
-// A position as the file writes it: truncated to an integer, within the range.
+// A position as the file writes it: truncated to an integer, within the range (not a
+// number counts 0).
 int TruncatedCoordinate(float v)
 {
-    if (!isfinite(v))
-        return 0;
-    return (int)(v < -kTerrainMaxCoordinate ? -kTerrainMaxCoordinate : v > kTerrainMaxCoordinate ? kTerrainMaxCoordinate : v);
+    const int limit = (int)kTerrainMaxCoordinate;
+    return SaturatedInt(v, -limit, limit);
 }
 
 }  // namespace
@@ -162,12 +153,12 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             d.bitmap = bitmap ? bitmap : "";
             d.x = ValueCoordinate(n, "x", 100.0f);
             d.y = ValueCoordinate(n, "y", 100.0f);
-            d.angle = TerrainDegreesToRadians(ValueFloat(n, "angle", 0.0f));
-            d.scale = ValueFloat(n, "scale", 1.0f);
-            d.r = ValueFloat(n, "r", 1.0f);
-            d.g = ValueFloat(n, "g", 1.0f);
-            d.b = ValueFloat(n, "b", 1.0f);
-            d.a = ValueFloat(n, "a", 1.0f);
+            d.angle = TerrainDegreesToRadians(NodeFloat(n, "angle", 0.0f));
+            d.scale = NodeFloat(n, "scale", 1.0f);
+            d.r = NodeFloat(n, "r", 1.0f);
+            d.g = NodeFloat(n, "g", 1.0f);
+            d.b = NodeFloat(n, "b", 1.0f);
+            d.a = NodeFloat(n, "a", 1.0f);
             const char *blend = n->GetValue("blend_mode");
             d.blend = blend && strcmp(blend, "ADDITIVE") == 0 ? 1 : 0;
             t.decals.push_back(d);
@@ -181,8 +172,8 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             p.obstacle = name ? name : "";
             p.x = ValueCoordinate(n, "x", 100.0f);
             p.y = ValueCoordinate(n, "y", 100.0f);
-            p.angle = TerrainDegreesToRadians(ValueFloat(n, "angle", 0.0f));
-            p.scale = ValueFloat(n, "scale", 1.0f);
+            p.angle = TerrainDegreesToRadians(NodeFloat(n, "angle", 0.0f));
+            p.scale = NodeFloat(n, "scale", 1.0f);
             t.obstacles.push_back(p);
         }
     }

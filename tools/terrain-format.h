@@ -11,8 +11,10 @@
 // Read back, missing attributes take defaults: bunker (200, 200); decal (100, 100),
 // angle 0, scale 1, colour and alpha 1, blend normal unless "blend_mode" is exactly
 // "ADDITIVE"; obstacle (100, 100), angle 0, scale 1. The background is taken only
-// when the node "background" has a "value". A number that is not finite takes its
-// default too, and positions are held within +-kTerrainMaxCoordinate (read and written).
+// when the node "background" has a "value". Numbers follow the data-number rule
+// (app/services/data-numbers.h: a value without a leading decimal number, "inf" and
+// "nan" included, or out of the float range reads 0), and positions are held within
+// +-kTerrainMaxCoordinate (read and written).
 #ifndef TOOLS_TERRAIN_FORMAT_H
 #define TOOLS_TERRAIN_FORMAT_H
 

@@ -1,12 +1,14 @@
 // The small maths every layer above the services repeats: pi, clamping to [0, 1], the
-// ease curve of the animations, the distance of two points, a number made a whole int
-// without overflow, and the rotation of the drawing about a point.
+// ease curve of the animations, the distance of two points and the rotation of the
+// drawing about a point; a number made a whole int without overflow (SaturatedInt) is
+// the engine's and the application's one helper of nnumber.h.
 //
 // Inline and pure: any thread. Each rule is the one the game's results are made with;
 // where copies differed, the one that keeps a not-a-number from spreading was kept.
 #ifndef APP_SERVICES_SMALL_MATHS_H
 #define APP_SERVICES_SMALL_MATHS_H
 
+#include "nnumber.h"
 #include "orvex.h"
 
 #include <math.h>
@@ -41,18 +43,6 @@ inline float DistanceSquared(vec2_t a, vec2_t b)
 inline float Distance(vec2_t a, vec2_t b)
 {
     return sqrtf(DistanceSquared(a, b));
-}
-
-// The whole part of v (truncated toward zero) saturated at the int32 limits; NaN gives 0.
-inline int SaturatedInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return (int)v;
 }
 
 // The transform that rotates the drawing by angle (radians) about the point s:

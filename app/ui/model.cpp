@@ -2,6 +2,7 @@
 // alignment, normals and drawing.
 #include "app/ui/model.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "ovrecords.h"
 
@@ -14,12 +15,6 @@
 ModelManager model_man;
 
 namespace {
-
-float ValueFloat(const DMNode *node, const char *key)
-{
-    const char *v = node ? node->GetValue(key) : nullptr;
-    return v ? (float)atof(v) : 0.0f;
-}
 
 vec3_t Sub(vec3_t a, vec3_t b)
 {
@@ -149,18 +144,18 @@ void Model::Load(const char *file)
     Init(vertices ? vertices->GetSize() : 0, index_list ? index_list->GetSize() : 0);
     for (int i = 0; i < vertex_count; i++) {
         const DMNode *n = vertices->GetNode(i);
-        positions[i] = vec3_t{ValueFloat(n, "x"), ValueFloat(n, "y"), ValueFloat(n, "z")};
-        normals[i] = vec3_t{ValueFloat(n, "nx"), ValueFloat(n, "ny"), ValueFloat(n, "nz")};
-        uvs[2 * i] = ValueFloat(n, "u");
-        uvs[2 * i + 1] = ValueFloat(n, "v");
+        positions[i] = vec3_t{NodeFloat(n, "x", 0.0f), NodeFloat(n, "y", 0.0f), NodeFloat(n, "z", 0.0f)};
+        normals[i] = vec3_t{NodeFloat(n, "nx", 0.0f), NodeFloat(n, "ny", 0.0f), NodeFloat(n, "nz", 0.0f)};
+        uvs[2 * i] = NodeFloat(n, "u", 0.0f);
+        uvs[2 * i + 1] = NodeFloat(n, "v", 0.0f);
     }
     for (int i = 0; i < index_count; i++) {
-        const DMNode *n = index_list->GetNode(i);
-        const char *v = n ? n->GetValue("i") : nullptr;
-        int value = v ? atoi(v) : 0;
-        indices[i] = (uint16_t)value;
-        if (indices[i] >= vertex_count)
-            ov->OV_Popupf(1, "Index #%d = %d out of range (%d vertices).", i, (int)indices[i], vertex_count);
+        // An index outside 16 bits is stored as the largest, which names no vertex, rather
+        // than wrapped round onto one.
+        const int value = NodeInt(index_list->GetNode(i), "i", 0);
+        indices[i] = value >= 0 && value <= UINT16_MAX ? (uint16_t)value : (uint16_t)UINT16_MAX;
+        if (value < 0 || value >= vertex_count)
+            ov->OV_Popupf(1, "Index #%d = %d out of range (%d vertices).", i, value, vertex_count);
     }
     dman().ReleaseDatabase(db);
 

@@ -18,7 +18,7 @@ const float kAngleEpsilon = 1e-6f;
 float Relative(float size, float pos, float offset, bool snap)
 {
     if (snap)
-        return (float)(int)(0.5f + size * pos) + size * offset;
+        return truncf(0.5f + size * pos) + size * offset;  // whole, of any size
     return size * (pos + offset);
 }
 

@@ -172,6 +172,14 @@ TEST_F(Capture, VolumeLevelsReachTheMixerOnlyWhenTheyChange)
             EXPECT_EQ(hl::mixer_group_value(group), (int)(100 * std::min(1.0f, 0.5f + 0.5f * v)));
         }
     }
+    // A volume that is not a number is silence (level 0: the group's middle), not a
+    // level converted from NaN.
+    ov->OV_SetChannelVolume(id, NAN);
+    EXPECT_EQ(GroupWrites(group) - writes, 1);
+    writes = GroupWrites(group);
+    EXPECT_EQ(hl::mixer_group_value(group), 50);
+    ov->OV_SetChannelVolume(id, 1.0f);
+    writes = GroupWrites(group);
     ov->OV_SetMasterVolume(0.5f);
     EXPECT_EQ(GroupWrites(group) - writes, 1) << "the master volume changes the level";
     EXPECT_EQ(hl::mixer_group_value(group), 75);

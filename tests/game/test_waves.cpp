@@ -12,6 +12,7 @@
 #include "game/scape.h"
 #include "game/spawn-manager.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -331,6 +332,27 @@ TEST_F(WaveTest, HugeWavesAndZeroIntervalsStayBounded)
     ASSERT_EQ(3u, q.size());
     for (SpawnInfo *s : q)
         EXPECT_EQ(1100u, s->time);
+}
+
+// Numbers of the level file beyond the int range are held in it before they become
+// whole: a DELAY of 1e20 seconds waits as long as an int can count (not a negative
+// number of seconds, which would not wait at all), and the most a SPAWN can ask for at
+// full stars fills the queue (not one creature).
+TEST_F(WaveTest, HugeLevelNumbersAreHeldInTheIntRange)
+{
+    Start(GAME_MODE_LEVEL, "<node type=\"WAVE_START\"/>\n<node type=\"DELAY\" delay=\"1e20\"/>\n<node type=\"WAVE_START\"/>");
+    game.wave_countdown = 0.0f;
+    game.SetupNextWave();
+    EXPECT_EQ(2, game.wave_script_pos);
+    EXPECT_EQ((float)INT_MAX, game.wave_countdown);
+
+    Start(GAME_MODE_LEVEL, "<node type=\"SPAWN\" spawn_type=\"Alien\" num=\"2147483647\" interval=\"0\"/>");
+    ClearQueue();
+    game.lowest_bunker_hp = 1000.0f;  // five stars: the number as written
+    ASSERT_EQ(5, game.GetCurrentStarRating());
+    game.SetupNextWave();
+    EXPECT_EQ((size_t)world->spawn_manager->num_items, Queue().size());
+    EXPECT_GT(Queue().size(), 1u);
 }
 
 TEST_F(WaveTest, FlagsAreSubstringsAndShapeTheSpawns)

@@ -161,6 +161,42 @@ TEST_F(FontGenerate, OutputScaleHalvesAndTooLargeIsRefused)
     EXPECT_EQ(g->height, 5);
 }
 
+// Numbers of the source are held within what the font file holds before they become
+// whole (a spacing of 1e20 would otherwise be converted out of the int range), so the
+// generated font is saved and read back; an OUTPUT scale that is not a number is
+// refused like one out of range.
+TEST_F(FontGenerate, SourceNumbersOutOfRangeAreHeld)
+{
+    struct Case {
+        const char *name, *settings, *glyphs;
+        int a_advance, space_advance, line_height;
+    } cases[] = {
+        {"spacing", "<node id=\"SPACING\" value=\"1e20\" />\n", kGlyphs, 4096, 4096, 5},
+        {"negative", "<node id=\"SPACING\" value=\"-1e20\" />\n", kGlyphs, 0, 0, 5},
+        {"padding", "<node id=\"LINE_PADDING_OFFSET\" value=\"-1e20\" />\n", kGlyphs, 5, 4, 0},
+        {"tall", "<node id=\"LINE_PADDING_OFFSET\" value=\"1e20\" />\n", kGlyphs, 5, 4, 4096},
+        {"glyph", "",
+         "<node id=\"65\" spacing=\"1e20\" />\n<node id=\"86\" />\n<node id=\"45\" />\n"
+         "<node id=\"32\" span=\"0\" spacing=\"inf\" />\n",
+         4096, 4096, 5},
+        {"nanscale", "<node id=\"OUTPUT\" scale=\"nan\" />\n", kGlyphs, 5, 4, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("gen/range-") + c.name + ".mft";
+        WriteText("app/native/" + name + ".xml",
+                  Source(std::string("<node id=\"INPUT\" bitmap=\"strip.png\" />\n") + c.settings, c.glyphs));
+        ov_font_t *f = ov->OV_LoadFont(name.c_str());
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(Logged("Attempting to generate font from source '" + name + ".xml'"));
+        EXPECT_EQ(f->height, 5);  // generated, saved and read back
+        EXPECT_EQ(f->glyphs['A'].advance, c.a_advance);
+        EXPECT_EQ(f->glyphs[' '].advance, c.space_advance);
+        EXPECT_EQ(f->line_height, c.line_height);
+    }
+    EXPECT_TRUE(Logged("OVI_GenerateFontFromSource: scale factor nan for font gen/range-nanscale.mft is invalid."));
+}
+
 TEST_F(FontGenerate, MissingSourceAndMissingStripAreReported)
 {
     ov->OV_LoadFont("gen/none.mft");

@@ -111,3 +111,18 @@ TEST_F(FontPool, ManifestHeightScalesTheFont)
     EXPECT_FLOAT_EQ(ov->OV_GetTextWidthf(f, "A"), 12.0f);
     ov_dman.ReleaseDatabase("fontsizes.xml");
 }
+
+// A manifest height beyond what a glyph can measure is held at the 16-bit limit first:
+// the scale and the line height it gives stay whole numbers of the int range.
+TEST_F(FontPool, AHugeManifestHeightIsHeldInRange)
+{
+    OV_DMDatabase *db = ov_dman.CreateDatabase("fontsizes.xml");
+    db->SetValue("sizes", "fonts/small.mft", "h", "99999999999");
+    ASSERT_TRUE(ov_dman.AddManifestDatabase(db));
+    ov_font_t *f = ov->OV_LoadFont("fonts/small.mft");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->height, 32767);
+    EXPECT_FLOAT_EQ(f->scale, 32767.0f / 12.0f);
+    EXPECT_EQ(f->line_height, (int)(f->scale * 14.0f));  // the font's own 14, scaled
+    ov_dman.ReleaseDatabase("fontsizes.xml");
+}

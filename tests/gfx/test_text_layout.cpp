@@ -72,6 +72,29 @@ TEST_F(TextLayout, DoubledBarIsOneBarGlyphAndBlocksTakeNoRoom)
     EXPECT_EQ(Split("a|i'nothere.png' scale=2|b", 65535)[0].second, 20);
 }
 
+// The numbers of a text's blocks may be anything: an image block of a huge scale is
+// as wide as a glyph can be, not a width converted out of the int range, and a tiny
+// text scale lets the line run on rather than wrap at every word.
+TEST_F(TextLayout, BlockNumbersOutOfRangeAreHeld)
+{
+    ASSERT_NE(ov->OV_CreateBitmap("icon.png", 8, 8, 0), nullptr);
+    const struct {
+        const char *text;
+        int wrap;
+        Lines lines;
+    } kCases[] = {
+        {"a|i'icon.png' scale=2|b", 65535, {{"a|i'icon.png' scale=2|b", 36}}},
+        {"a|i'icon.png' scale=1e30|b", 65535, {{"a|i'icon.png' scale=1e30|b", 20 + OV_MAX_GLYPH_SIDE}}},
+        {"a|i'icon.png' scale=-1e30|b", 65535, {{"a|i'icon.png' scale=-1e30|b", 20 - OV_MAX_GLYPH_SIDE}}},
+        {"|scale=0.5|abcdef ghijkl", 100, {{"|scale=0.5|abcdef ghijkl", 125}}},  // wraps at 200
+        {"|scale=1e-30|abcdef ghijkl", 100, {{"|scale=1e-30|abcdef ghijkl", 125}}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Split(c.text, c.wrap), c.lines);
+    }
+}
+
 TEST_F(TextLayout, MeasuringEmptyAndOneLine)
 {
     ov_text.text_width = ov_text.text_height = 99;

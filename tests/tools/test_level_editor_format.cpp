@@ -155,9 +155,10 @@ TEST_F(TerrainRead, WrittenTextReadsBack)
     EXPECT_TRUE(t.obstacles.empty());
 }
 
-// Numbers that are not finite take their defaults and positions stay within the range,
-// so the terrain written back from them is whole numbers (found by fuzzing: an infinite
-// x was truncated to an int).
+// Numbers follow the data-number rule, as the world reads the same file ("inf", "nan"
+// and values beyond the float range are no numbers: 0), and positions stay within the
+// range, so the terrain written back from them is whole numbers (found by fuzzing: an
+// infinite x was truncated to an int).
 TEST_F(TerrainRead, NumbersOutOfRangeAreHeldAndWriteBack)
 {
     TerrainImport t;
@@ -167,13 +168,14 @@ TEST_F(TerrainRead, NumbersOutOfRangeAreHeldAndWriteBack)
                      "scale=\"nan\" /></array><array id=\"obstacles\"><node obstacle=\"o.xml\" x=\"3e9\" "
                      "y=\"-2e6\" /></array></root>",
                      &t));
-    EXPECT_FLOAT_EQ(200.0f, t.bunker.x);
-    EXPECT_FLOAT_EQ(200.0f, t.bunker.y);
+    EXPECT_FLOAT_EQ(0.0f, t.bunker.x);
+    EXPECT_FLOAT_EQ(0.0f, t.bunker.y);
     ASSERT_EQ(1u, t.decals.size());
     EXPECT_FLOAT_EQ(-kTerrainMaxCoordinate, t.decals[0].x);
-    EXPECT_FLOAT_EQ(100.0f, t.decals[0].y);
+    EXPECT_FLOAT_EQ(0.0f, t.decals[0].y);
     EXPECT_FLOAT_EQ(0.0f, t.decals[0].angle);
-    EXPECT_FLOAT_EQ(1.0f, t.decals[0].scale);
+    EXPECT_FLOAT_EQ(0.0f, t.decals[0].scale);
+    EXPECT_FLOAT_EQ(1.0f, t.decals[0].r);  // absent: the default
     ASSERT_EQ(1u, t.obstacles.size());
     EXPECT_FLOAT_EQ(kTerrainMaxCoordinate, t.obstacles[0].x);
     EXPECT_FLOAT_EQ(-kTerrainMaxCoordinate, t.obstacles[0].y);
@@ -183,7 +185,8 @@ TEST_F(TerrainRead, NumbersOutOfRangeAreHeldAndWriteBack)
     TerrainDecal far = Decal(&bitmap, INFINITY, -3e9f, 0.0f, 1.0f, 0);
     std::string text = FormatTerrain("", {NAN, 5e9f}, &far, 1, nullptr, 0);
     EXPECT_NE(text.find("<node id=\"bunker\" x=\"0\" y=\"1000000\" />"), std::string::npos) << text;
-    EXPECT_NE(text.find("x=\"0\" y=\"-1000000\""), std::string::npos) << text;
+    // An infinite position is held at the end of the range like any other beyond it.
+    EXPECT_NE(text.find("x=\"1000000\" y=\"-1000000\""), std::string::npos) << text;
 }
 
 TEST_F(TerrainRead, AFileWithoutTheArraysIsRefusedAndLeavesTheResultAlone)

@@ -8,6 +8,9 @@
 
 #include <math.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using apptest::WriteFile;
@@ -46,6 +49,12 @@ TEST(ObstacleOutline, TruncatesKeepsHitPointsAndDropsZeroLengthEdges)
          "  <node p0x=\"1\" p0y=\"1\"  p1x=\"4\" p1y=\"1\" />\n  <node p0x=\"4\" p0y=\"1\"  p1x=\"1\" p1y=\"1\" />\n"},
         {{{3, 3}}, 250.0f, ""},
         {{}, 100.0f, ""},
+        // Beyond the range an outline can hold: written at its end, not converted out of
+        // the int range; not a number counts 0.
+        {{{5.22222e+20f, NAN}, {10, 0}, {-INFINITY, -3e9f}}, 100.0f,
+         "  <node p0x=\"1000000\" p0y=\"0\"  p1x=\"10\" p1y=\"0\" />\n"
+         "  <node p0x=\"10\" p0y=\"0\"  p1x=\"-1000000\" p1y=\"-1000000\" />\n"
+         "  <node p0x=\"-1000000\" p0y=\"-1000000\"  p1x=\"1000000\" p1y=\"0\" />\n"},
     };
     for (const Case &c : cases) {
         std::string text = FormatObstacleOutline("obstacles/rock.png", c.hit_points, c.vertices.data(),
@@ -86,6 +95,43 @@ TEST_F(OutlineLoad, AClockwiseOutlineLoadsWithOutwardNormalsAndItsHitPoints)
         EXPECT_GT(mid.x * e.normal.x + mid.y * e.normal.y, 0.0f) << "edge " << i;
         EXPECT_NEAR(1.0f, hypotf(e.normal.x, e.normal.y), 1e-5) << "edge " << i;
     }
+}
+
+// The outline the developer tools' fuzz program found: a huge but finite coordinate is
+// held within the range as the world reads it, and the editor's writer gives it back as
+// that whole number, so the file reads back the same.
+TEST_F(OutlineLoad, AHugeCoordinateIsHeldInRangeAndWrittenBackTheSame)
+{
+    WriteFile("obstacles/far.xml", std::string(kInfo) +
+                                       " </array>\n"
+                                       " <array id=\"edges\">\n"
+                                       "  <node p0x=\"5.22222e+20\" p0y=\"0\" p1x=\"10\" p1y=\"0\" />\n"
+                                       "  <node p0x=\"10\" p0y=\"0\" p1x=\"0\" p1y=\"-1e80\" />\n"
+                                       "  <node p0x=\"0\" p0y=\"-3e38\" p1x=\"5.22222e+20\" p1y=\"0\" />\n"
+                                       " </array>\n"
+                                       "</root>\n");
+    ASSERT_EQ(1, type.Load("obstacles/far.xml"));
+    ASSERT_EQ(3, type.num_edges);
+    EXPECT_EQ(ObstacleType::MAX_COORDINATE, type.edges[0].p0.x);
+    EXPECT_EQ(0.0f, type.edges[1].p1.y);  // beyond the float range: no number, 0
+    EXPECT_EQ(-ObstacleType::MAX_COORDINATE, type.edges[2].p0.y);
+    EXPECT_TRUE(isfinite(type.radius));
+
+    std::vector<vec2_t> vertices;
+    for (int i = 0; i < type.num_edges; i++)
+        vertices.push_back(type.edges[i].p0);
+    std::string text = FormatObstacleOutline("obstacles/rock.png", type.hit_points, vertices.data(), 3);
+    EXPECT_NE(text.find("  <node p0x=\"1000000\" p0y=\"0\"  p1x=\"10\" p1y=\"0\" />\n"), std::string::npos)
+        << text;
+    WriteFile("obstacles/far-back.xml", text);
+    ObstacleType back;
+    ASSERT_EQ(1, back.Load("obstacles/far-back.xml"));
+    ASSERT_EQ(type.num_edges, back.num_edges);
+    for (int i = 0; i < type.num_edges; i++) {
+        EXPECT_EQ(type.edges[i].p0.x, back.edges[i].p0.x) << "edge " << i;
+        EXPECT_EQ(type.edges[i].p0.y, back.edges[i].p0.y) << "edge " << i;
+    }
+    back.Free();
 }
 
 }  // namespace

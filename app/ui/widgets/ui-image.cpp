@@ -32,11 +32,7 @@ const char *PropertyRest(const char *prop)
 // A frame index kept within the int range (a wild time makes a huge product).
 int FrameOf(float frames_times_t)
 {
-    if (!(frames_times_t == frames_times_t) || frames_times_t < 0.0f)
-        return 0;
-    if (frames_times_t > 1e9f)
-        return 1000000000;
-    return (int)frames_times_t;
+    return SaturatedInt(frames_times_t, 0, 1000000000);
 }
 
 }  // namespace
@@ -91,7 +87,7 @@ int UICompImage::NonlinearFrame(int frames)
     if (cycle_time > loop + anim_pause_time)
         cycle_time -= loop + anim_pause_time;
     const double stamp_now = (double)first + (double)cycle_time * rate;
-    const int s = stamp_now > 2e9 ? 2000000000 : stamp_now < -2e9 ? -2000000000 : (int)stamp_now;
+    const int s = SaturatedInt(stamp_now, -2000000000, 2000000000);
     for (int i = 0; i < frames - 1; i++)
         if (f[i].frame_number < s && s <= f[i + 1].frame_number)
             return i;

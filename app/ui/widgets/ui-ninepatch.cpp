@@ -4,6 +4,7 @@
 #include "app/services/luaman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nnumber.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -17,13 +18,7 @@ namespace {
 // Whole part of a size, clamped so that a wild script value stays defined.
 int Whole(float v)
 {
-    if (!(v == v))
-        return 0;
-    if (v > 1e9f)
-        return 1000000000;
-    if (v < -1e9f)
-        return -1000000000;
-    return (int)v;
+    return SaturatedInt(v, -1000000000, 1000000000);
 }
 
 uint8_t Byte(float f)

@@ -7,6 +7,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nnumber.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -92,7 +93,7 @@ void UICompTextbox::Draw()
         if (textbox_align & UIALIGN_BOTTOM)
             pos.y += height;
         const float wrap = (float)textbox_width * dynamic_scale;
-        ov->OV_SetTextboxWidth(wrap > 1e9f ? 1000000000 : wrap > 0.0f ? (int)wrap : 0);
+        ov->OV_SetTextboxWidth(SaturatedInt(wrap, 0, 1000000000));
         ov->OV_SetTextTransform(dynamic_scale, dynamic_scale, 0.0f);
         ov->OV_DrawTextf(font, pos.x, pos.y, "%s", display_text);
         ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
@@ -111,11 +112,11 @@ void UICompTextbox::EditUpdate(float)
     const float d = fabsf(mpos.x - GetStaticPos().x);
     const float ds = dynamic_scale != 0.0f ? dynamic_scale : 1.0f;
     float w = (align & UIALIGN_HCENTER) ? 2.0f * d / ds : d / ds;
-    w = w > 1e9f ? 1e9f : (float)(int)w;
+    w = (float)SaturatedInt(w, -1000000000, 1000000000);
     if (w <= 9.0f)
         w = 0.0f;
     const float per_scale = scale != 0.0f ? w / scale : 0.0f;
-    textbox_width = !(per_scale == per_scale) ? 0 : per_scale > 1e9f ? 1000000000 : per_scale < -1e9f ? -1000000000 : (int)per_scale;
+    textbox_width = SaturatedInt(per_scale, -1000000000, 1000000000);
     ReapplyText();
 }
 

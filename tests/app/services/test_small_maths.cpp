@@ -1,11 +1,10 @@
 // The shared small maths: clamping to [0, 1] (not-a-number included), the ease curve
-// at its ends, middle and outside them, distances, whole numbers without overflow, and
-// the rotation about a point read back by transforming points.
+// at its ends, middle and outside them, distances, and the rotation about a point read
+// back by transforming points.
 #include "app/services/small-maths.h"
 
 #include <gtest/gtest.h>
 
-#include <limits.h>
 #include <math.h>
 
 namespace {
@@ -45,20 +44,6 @@ TEST(SmallMaths, DistanceIsSymmetric)
     EXPECT_FLOAT_EQ(Distance({1.0f, 2.0f}, {4.0f, 6.0f}), 5.0f);
     EXPECT_FLOAT_EQ(Distance({4.0f, 6.0f}, {1.0f, 2.0f}), 5.0f);
     EXPECT_EQ(Distance({3.0f, 3.0f}, {3.0f, 3.0f}), 0.0f);
-}
-
-TEST(SmallMaths, SaturatedIntTruncatesWithinTheIntRange)
-{
-    const struct {
-        double in;
-        int out;
-    } kCases[] = {{7.9, 7},           {-7.9, -7},         {0.0, 0},   {2147483646.5, 2147483646},
-                  {1e20, INT_MAX},    {-1e20, INT_MIN},   {NAN, 0},   {INFINITY, INT_MAX},
-                  {-INFINITY, INT_MIN}};
-    for (const auto &c : kCases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(SaturatedInt(c.in), c.out);
-    }
 }
 
 // Where the transform takes (x, y): row by row, acting on column vectors.

@@ -284,6 +284,29 @@ TEST_F(ModelTest, NormalsAreUnitFaceNormals)
     }
 }
 
+// Numbers of a model file follow the data-number rule: a coordinate of "inf" or 1e80 is
+// no number and reads 0, so the bounds stay finite; an index outside 16 bits names no
+// vertex (65536 used to wrap round onto vertex 0, -65535 onto vertex 1) and is reported
+// as written.
+TEST_F(ModelTest, NumbersOutOfRangeReadAsNoNumberOrNoVertex)
+{
+    std::string text = ModelFile({{0, 0, 0}, {20, 0, 0}, {0, 10, 0}}, {0, 1, 2, 65536, 1, 2, 0, -65535, 2});
+    const std::string first = "x=\"0\" y=\"0\" z=\"0\"";
+    text.replace(text.find(first), first.size(), "x=\"inf\" y=\"1e80\" z=\"-1e39\"");
+    WriteFile("models/far.xml", text);
+    Model m;
+    m.Load("models/far.xml");
+    ASSERT_EQ(m.vertex_count, 3);
+    ASSERT_EQ(m.index_count, 9);
+    EXPECT_TRUE(isfinite(m.radius));
+    EXPECT_FLOAT_EQ(m.bounds_max.x - m.bounds_min.x, 20.0f);
+    EXPECT_FLOAT_EQ(m.bounds_max.y - m.bounds_min.y, 10.0f);
+    EXPECT_EQ(m.indices[3], 65535);
+    EXPECT_EQ(m.indices[7], 65535);
+    EXPECT_TRUE(Logged("Index #3 = 65536 out of range (3 vertices)."));
+    EXPECT_TRUE(Logged("Index #7 = -65535 out of range (3 vertices)."));
+}
+
 TEST_F(ModelTest, MalformedModelFilesGiveEmptyOrPartialModels)
 {
     struct Case {
