@@ -2,6 +2,7 @@
 #include "game/achievements.h"
 
 #include "app/services/audioman.h"
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
@@ -38,7 +39,7 @@ bool Amount(const char *id, int *out)
     const char *value = dman().GetValue(kFile, "ACHIEVEMENTS", id, "amount");
     if (value == nullptr)
         return false;
-    *out = atoi(value);
+    *out = DataLeadingInt(value);
     return true;
 }
 
@@ -93,7 +94,7 @@ int CountRankedCategories(int rank_index)
         if (node == nullptr || node->id == nullptr || strcmp(node->id, "CAMPAIGN") == 0)
             continue;
         const char *points_text = node->GetValue("points");
-        long points = points_text != nullptr ? atol(points_text) : 0;
+        long points = PlayerScore(PlayerNumber(points_text));
         if (strcmp(node->id, game.parms.mission_id) == 0 && game.score > points)
             points = game.score;
         if (points >= RankLimit(node->id, rank_index))

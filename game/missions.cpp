@@ -1,10 +1,10 @@
 // Look-ups in "missions.xml" and "ranks.xml".
 #include "game/missions.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 
 #include <ctype.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -29,13 +29,15 @@ DMArray *RankArray(const char *category)
     return dman().GetArray("ranks.xml", name.c_str());
 }
 
+int RankScoreLimit(const DMArray *ranks, int index)
+{
+    return ranks ? NodeInt(ranks->GetNode(index), "score_limit", 0) : 0;
+}
+
 int RankLimit(const char *category, int index)
 {
     DMArray *ranks = RankArray(category);
     if (!ranks || ranks->GetSize() <= 0)
         return 0;
-    if (index < 0)
-        index = ranks->GetSize() - 1;
-    const char *limit = index < ranks->GetSize() ? ranks->GetNodeValue(index, "score_limit") : nullptr;
-    return limit ? atoi(limit) : 0;
+    return RankScoreLimit(ranks, index < 0 ? ranks->GetSize() - 1 : index);
 }

@@ -13,8 +13,10 @@ DMNode *MissionNode(const char *mission_id);
 // The array "ranks_" + the category with its letters in lower case, from "ranks.xml";
 // null when missing (a null category reads as empty).
 DMArray *RankArray(const char *category);
-// The "score_limit" of rank `index` (-1: the last, the top rank) of the category's ranks;
-// 0 when the array, the node or the value is missing.
+// The "score_limit" of rank `index` of a ranks array, read by the data-number rule; 0
+// when the array, the node or the value is missing.
+int RankScoreLimit(const DMArray *ranks, int index);
+// The same of the category's ranks, `index` -1 being the last, the top rank.
 int RankLimit(const char *category, int index);
 
 #endif

@@ -1,7 +1,9 @@
 // This game's automated test player (see ai-korvald.h).
 #include "tools/ai-korvald.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/player-values.h"
 #include "app/services/profiles.h"
 #include "app/services/random.h"
 #include "app/ui/screen-manager.h"
@@ -90,7 +92,7 @@ const char *MissionRating(const char *mission)
 bool Rated(const char *mission)
 {
     const char *r = MissionRating(mission);
-    return r && atoi(r) >= 1;
+    return PlayerRating(PlayerNumber(r)) >= 1;
 }
 
 }  // namespace
@@ -236,7 +238,7 @@ bool AIKorvald::SetUpBattle()
     if (Entity *base = game.base) {
         if (base->type && base->IsAlive()) {
             const char *hp = dman().GetValue("entities.xml", "entities", base->type->name, "hit_points");
-            float points = 10.0f * (hp ? (float)atof(hp) : 1.0f);
+            float points = 10.0f * (hp ? DataLeadingFloat(hp) : 1.0f);
             base->hit_points = base->max_hit_points = points;
         }
     }

@@ -1,6 +1,7 @@
 // The automated test player's base class and manager (see ai-player.h).
 #include "tools/ai-player.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/key-state.h"
@@ -64,8 +65,7 @@ bool Chance(int p)
 
 int Probability(DMNode *node)
 {
-    const char *p = node->GetValue("probability");
-    return p ? atoi(p) : 100;
+    return NodeInt(node, "probability", 100);
 }
 
 }  // namespace

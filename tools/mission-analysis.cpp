@@ -1,6 +1,7 @@
 // Mission analysis: the arithmetic and the screen (see mission-analysis.h).
 #include "tools/mission-analysis.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
@@ -23,7 +24,7 @@ std::vector<int> AnalyzeWaves(const DMArray *waves, int starting_money, EntityWo
             continue;
         lines.push_back((int)total);
         const char *num = node->GetValue("num");
-        long long count = num ? atoi(num) : 1;
+        long long count = num ? DataLeadingInt(num) : 1;
         const char *spawn_type = node->GetValue("spawn_type");
         int each = spawn_type && worth ? worth(spawn_type, context) : 0;
         total += count * each;
@@ -37,8 +38,7 @@ std::vector<int> AnalyzeWaves(const DMArray *waves, int starting_money, EntityWo
 
 int ReadStartingMoney(const DMDatabase &level)
 {
-    const char *v = level.GetValue("gameplay", "starting_money", "value");
-    return v ? atoi(v) : 0;
+    return DataLeadingInt(level.GetValue("gameplay", "starting_money", "value"));
 }
 
 // ---- the screen

@@ -3,6 +3,7 @@
 // through the transition screen, and the saved position in the profile.
 #include "app/ui/timeline.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/gameman.h"
 #include "app/services/prog.h"
@@ -45,16 +46,11 @@ bool IsJump(const DMNode *node)
     return type && strcmp(type, "JUMP") == 0;
 }
 
-// "transition_duration" in seconds: 0.5 when missing or not a finite number, the
-// shortest fade for 0 or less.
+// "transition_duration" in seconds by the data-number rule: 0.5 when missing, the
+// shortest fade for 0 or less (and for a value that is no number, "inf" included).
 float DurationOf(const DMNode *node)
 {
-    const char *text = node->GetValue("transition_duration");
-    if (!text)
-        return kDefaultDuration;
-    float d = (float)atof(text);
-    if (isinf(d))
-        return kDefaultDuration;
+    const float d = NodeFloat(node, "transition_duration", kDefaultDuration);
     return d > 0.0f ? d : kShortestDuration;
 }
 

@@ -16,18 +16,11 @@
 
 #include <ctype.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
 
 const char kDeveloperCategory[] = "JUNGLE_SURVIVAL";
-
-int ScoreLimit(DMArray *ranks, int k)
-{
-    const char *limit = ranks ? ranks->GetNodeValue(k, "score_limit") : nullptr;
-    return limit ? atoi(limit) : 0;
-}
 
 int LineHeight(ov_font_t *font)
 {
@@ -152,7 +145,7 @@ void ScreenLeaderboards::DrawScores(UIComp *comp)
             continue;
         }
         // No rank left: every remaining score is drawn.
-        const int limit = k >= 0 ? ScoreLimit(ranks, k) : -1;
+        const int limit = k >= 0 ? RankScoreLimit(ranks, k) : -1;
         if (k >= 0 && score->points < limit) {
             row(ranks->GetNodeValue(k, "name"), limit);
             k--;
@@ -162,7 +155,7 @@ void ScreenLeaderboards::DrawScores(UIComp *comp)
         j++;
     }
     for (; k >= 0; k--)
-        row(ranks->GetNodeValue(k, "name"), ScoreLimit(ranks, k));
+        row(ranks->GetNodeValue(k, "name"), RankScoreLimit(ranks, k));
 
     if (UICompTouchField *field = dynamic_cast<UICompTouchField *>(GetComp("TF")))
         field->SetContentHeight((float)(LineHeight(font) * (num_ranks + num_scores)));

@@ -3,6 +3,7 @@
 // level-won.h).
 #include "game/screens/level-won.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
@@ -227,7 +228,7 @@ void ScreenLevelWon::UnlockStarFeatures(int campaign_sum)
         DMNode *node = extras->GetNode(i);
         const char *stars = node ? node->GetValue("unlock_stars") : nullptr;
         const char *id = node ? node->GetValue("id") : nullptr;
-        if (stars && id && atoi(stars) <= campaign_sum && !FeatureTagged(id))
+        if (stars && id && DataLeadingInt(stars) <= campaign_sum && !FeatureTagged(id))
             Unlock(id);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <set>
@@ -32,6 +33,12 @@ protected:
                                         "<node id=\"r1\" name=\"Sergeant\" score_limit=\"1500\"/>\n"
                                         "<node id=\"r2\" name=\"Major\" score_limit=\"9000\"/>\n</array>\n"
                                         "<array id=\"ranks_empty\">\n</array>\n"
+                                        "<array id=\"ranks_odd\">\n"
+                                        "<node id=\"r0\" score_limit=\" 250 points\"/>\n"
+                                        "<node id=\"r1\" score_limit=\"99999999999\"/>\n"
+                                        "<node id=\"r2\" score_limit=\"-99999999999\"/>\n"
+                                        "<node id=\"r3\" score_limit=\"lots\"/>\n"
+                                        "<node id=\"r4\"/>\n</array>\n"
                                         "</root>\n");
         dman().ReleaseDatabase("missions.xml");
         dman().ReleaseDatabase("ranks.xml");
@@ -62,9 +69,17 @@ TEST_F(Missions, RanksOfACategoryInAnyLetterCase)
     } cases[] = {
         {"DUNE_SURVIVAL", 0, 0},  {"DUNE_SURVIVAL", 1, 1500}, {"DUNE_SURVIVAL", -1, 9000},
         {"DUNE_SURVIVAL", 3, 0},  {"EMPTY", -1, 0},           {"JUNGLE", -1, 0},
+        // By the data-number rule, the same as the leaderboards screen reads them: a
+        // limit beyond the int range saturates (atoi's overflow was undefined).
+        {"ODD", 0, 250},          {"ODD", 1, INT_MAX},        {"ODD", 2, INT_MIN},
+        {"ODD", 3, 0},            {"ODD", -1, 0},             {"ODD", 5, 0},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(c.limit, RankLimit(c.category, c.index)) << c.category << " " << c.index;
+        if (c.index >= 0) {
+            EXPECT_EQ(c.limit, RankScoreLimit(RankArray(c.category), c.index)) << c.category << " " << c.index;
+        }
+    }
 }
 
 // Each class under its four names; types compare exactly, feature ids in any case.
