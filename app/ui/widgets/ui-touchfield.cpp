@@ -30,14 +30,6 @@ float Clamp(float v, float lo, float hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-// An integer flag at stack position 2: not 0 (a boolean as itself).
-bool IntegerFlag(lua_State *L)
-{
-    if (lua_type(L, 2) == LUA_TBOOLEAN)
-        return lua_toboolean(L, 2) != 0;
-    return LuaToInt(L, 2) != 0;
-}
-
 // Every cursor lets go, and a locked one is left on the placeholder, so that the
 // release clicks nothing.
 void CancelCursorClicks()
@@ -424,9 +416,9 @@ int UICompTouchField::SetOwnProperty(const char *prop, lua_State *L)
     } else if (Is(prop, "touchfield.content_height")) {
         SetContentHeight(v);
     } else if (Is(prop, "touchfield.axis_x_enabled")) {
-        axis_x.enabled = IntegerFlag(L);
+        axis_x.enabled = LuaToFlag(L, 2);
     } else if (Is(prop, "touchfield.axis_y_enabled")) {
-        axis_y.enabled = IntegerFlag(L);
+        axis_y.enabled = LuaToFlag(L, 2);
     } else if (Is(prop, "touchfield.limits_x") || Is(prop, "touchfield.limits_y")) {
         SlidingValue &a = Is(prop, "touchfield.limits_x") ? axis_x : axis_y;
         const float hi = LuaToFloat(L, 3);

@@ -29,13 +29,6 @@ float Clamp(float v, float lo, float hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-bool IntegerFlag(lua_State *L)
-{
-    if (lua_type(L, 2) == LUA_TBOOLEAN)
-        return lua_toboolean(L, 2) != 0;
-    return LuaToInt(L, 2) != 0;
-}
-
 }  // namespace
 
 // ---- one axis
@@ -284,9 +277,9 @@ int UICompTouchGrid::SetOwnProperty(const char *prop, lua_State *L)
         a.num_steps = value;
         UpdateDimensions();
     } else if (Is(prop, "touchgrid.axis_x_enabled")) {
-        axis_x.enabled = IntegerFlag(L);
+        axis_x.enabled = LuaToFlag(L, 2);
     } else if (Is(prop, "touchgrid.axis_y_enabled")) {
-        axis_y.enabled = IntegerFlag(L);
+        axis_y.enabled = LuaToFlag(L, 2);
     } else {
         ov->OV_Popupf(1, "UICompTouchGrid::SetProperty: Unknown Property '%s'\n", prop);
     }

@@ -272,6 +272,30 @@ TEST_F(TouchField, LimitTypeWordsMatchAsWritten)
     }
 }
 
+// The axis switches read a script's flag by the one rule of every flag property
+// ("visible" alike): a number is on when it is not 0 (0.5 as well), NaN is off, any
+// other value by Lua's truth.
+TEST_F(TouchField, AxisSwitchesReadFlagsAsEveryFlagProperty)
+{
+    ProbeScreen *s = Field(640, 1000);
+    const struct {
+        const char *value;
+        bool on;
+    } kCases[] = {
+        {"0", false},   {"1", true},     {"0.5", true}, {"-0.5", true}, {"1e300", true},
+        {"0/0", false}, {"true", true},  {"false", false}, {"nil", false}, {"'0'", true},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(Run(s, std::string("SetProperty ('f:touchfield.axis_x_enabled', ") + c.value + ")\n" +
+                               "SetProperty ('f:touchfield.axis_y_enabled', " + c.value + ")\n" +
+                               "SetProperty ('f:visible', " + c.value + ")"));
+        EXPECT_EQ(field->axis_x.enabled, c.on);
+        EXPECT_EQ(field->axis_y.enabled, c.on);
+        EXPECT_EQ(field->visible, c.on);
+    }
+}
+
 TEST_F(TouchField, PropertiesExportAndInheritance)
 {
     ProbeScreen *s = Field(640, 1000, "SetProperty ('touchfield.limit_type', 'STOP')\n"

@@ -239,6 +239,22 @@ TEST_F(TouchGrid, StepsOfNoSizeAndGridsOfNoSteps)
     EXPECT_EQ(off.ApplyDrag(-100.0f), 1);
 }
 
+// The grid's axis switches follow the flag rule of every flag property: a fraction is
+// on, as it is for "visible" (it used to be cut to a whole number, 0: off).
+TEST_F(TouchGrid, AxisSwitchesReadFractionsAsEveryFlagProperty)
+{
+    ProbeScreen *s = Grid();
+    for (const char *value : {"0.5", "-0.25", "0", "0/0", "true"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(Run(s, std::string("SetProperty ('g:touchgrid.axis_x_enabled', ") + value + ")\n" +
+                               "SetProperty ('g:touchgrid.axis_y_enabled', " + value + ")\n" +
+                               "SetProperty ('g:visible', " + value + ")"));
+        EXPECT_EQ(grid->axis_x.enabled, grid->visible);
+        EXPECT_EQ(grid->axis_y.enabled, grid->visible);
+    }
+    EXPECT_TRUE(grid->axis_x.enabled);  // the last, true
+}
+
 TEST_F(TouchGrid, PropertiesExportAndInheritance)
 {
     ProbeScreen *s = Grid("SetProperty ('touchgrid.axis_y_enabled', 0)\nSetProperty ('touchgrid.num_steps_axis_y', 2.9)\n");
