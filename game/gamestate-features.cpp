@@ -43,30 +43,6 @@ const TrooperWord kTrooperWords[] = {
     {"PYRO_TROOPER", "PyroTrooper"},       {"SNIPER_TROOPER", "SniperTrooper"},
 };
 
-// Whether the comma-separated list names exactly `type` as one of its items (blanks
-// around an item ignored).
-bool ListNamesType(const char *list, const char *type)
-{
-    if (!list || !type || !*type)
-        return false;
-    size_t n = strlen(type);
-    const char *at = list;
-    while (*at) {
-        while (*at == ' ')
-            at++;
-        const char *end = strchr(at, ',');
-        size_t length = end ? (size_t)(end - at) : strlen(at);
-        while (length > 0 && at[length - 1] == ' ')
-            length--;
-        if (length == n && strncmp(at, type, n) == 0)
-            return true;
-        if (!end)
-            break;
-        at = end + 1;
-    }
-    return false;
-}
-
 // The weapon of that name with its assets kept resident; null when unknown.
 Weapon *CachedWeapon(const char *name)
 {
@@ -102,10 +78,15 @@ void HighlightUpgradedTroopers(const char *types, const char *icon_name)
         return;
     ov_bitmap_t *icon = icon_name ? ov->OV_GetBitmap(icon_name) : nullptr;
     char name[64];
-    const char *at = types;
-    while (*at) {
-        const char *end = strchr(at, ',');
-        size_t length = end ? (size_t)(end - at) : strlen(at);
+    // The list's words by the one rule of word lists (HasWholeToken's separators).
+    for (const char *at = types;;) {
+        while (*at && IsTokenSeparator(*at))
+            at++;
+        size_t length = 0;
+        while (at[length] && !IsTokenSeparator(at[length]))
+            length++;
+        if (length == 0)
+            break;
         if (length < sizeof name) {
             memcpy(name, at, length);
             name[length] = '\0';
@@ -130,9 +111,7 @@ void HighlightUpgradedTroopers(const char *types, const char *icon_name)
                 }
             }
         }
-        if (!end)
-            break;
-        at = end + 1;
+        at += length;
     }
 }
 
@@ -301,7 +280,7 @@ bool GameState::HasUpgrades()
             DMNode *upgrade = upgrades->GetNode(j);
             if (!upgrade || !upgrade->id)
                 continue;
-            if (ListNamesType(upgrade->GetValue("upgraded_ent_types"), type) &&
+            if (HasWholeToken(upgrade->GetValue("upgraded_ent_types"), type) &&
                 prof->TagExists("features", upgrade->id))
                 return true;
         }

@@ -247,6 +247,8 @@ TEST_F(FeaturesTest, PyroDeathwishRearmsThePyrosAndSetsTheFlag)
     EXPECT_EQ(game.pyro_trooper_type, world->stock->GetEntityType("PyroTrooper"));
     EXPECT_STREQ(WeaponOf(pyro), "PyroDeathwish");
     EXPECT_STREQ(WeaponOf(minigun), "Minigun");
+    // The icon rises twice over the pyro, the list's second type after ", ".
+    EXPECT_EQ(Particles(), 2);
 }
 
 TEST_F(FeaturesTest, PerTrooperWeaponFeatureTable)
