@@ -165,24 +165,30 @@ public:
         if (!window_) return false;
         if (fullscreen == fullscreen_) return true;
         if (fullscreen) {
+            // Where the window is, to put it back there when full screen ends.
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window_, &x, &y);
             // A window manager places a full-screen window itself (and keeps panels off
             // it); without one nobody answers the request, so the window is placed over
             // the monitor directly.
-            wm_fullscreen_ = WindowManagerRuns();
-            if (wm_fullscreen_) {
+            const bool wm = WindowManagerRuns();
+            if (wm) {
                 if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
             } else {
                 SDL_Rect bounds;
                 if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) return false;
-                SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
                 SDL_SetWindowPosition(window_, bounds.x, bounds.y);
                 SDL_SetWindowSize(window_, bounds.w, bounds.h);
                 SDL_RaiseWindow(window_);
             }
-        } else if (wm_fullscreen_) {
-            if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
-            SDL_SetWindowSize(window_, buffer_width, buffer_height);
+            wm_fullscreen_ = wm;
+            windowed_x_ = x;
+            windowed_y_ = y;
         } else {
+            // Not every window manager puts a window back where it was when full screen
+            // ends (some leave it where full screen had it), and the resize may move it
+            // again: the place is set last, with a manager or without.
+            if (wm_fullscreen_ && SDL_SetWindowFullscreen(window_, 0) != 0) return false;
             SDL_SetWindowSize(window_, buffer_width, buffer_height);
             SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
         }

@@ -1,8 +1,9 @@
 // Tests of the SDL2 desktop backend as a whole: selection with and without a display,
 // the window following the window properties, full screen and back, SDL events pumped
 // into the queue by bps_get_event, and on a private Xvfb of 1920 x 1080 the native
-// handles EGL needs, the X window's real geometry in both modes and a real click mapped
-// back into the buffer.
+// handles EGL needs, the X window's real geometry in both modes (without a window
+// manager and with one that leaves a window where full screen put it) and a real click
+// mapped back into the buffer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "platform_fixture.h"
+#include "tests/support/stand_in_wm.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -47,11 +49,15 @@ protected:
         ASSERT_EQ(navigator_request_events(0), BPS_SUCCESS);
     }
 
-    // Starts a private X server of 1920 x 1080 and the backend on it; false (the test
-    // then skips) without Xvfb.
-    bool StartOnXvfb(int buffer_w, int buffer_h) {
+    // Starts a private X server of 1920 x 1080 (with the stand-in window manager when
+    // asked) and the backend on it; false (the test then skips) without Xvfb.
+    bool StartOnXvfb(int buffer_w, int buffer_h, bool window_manager = false) {
         xvfb_ = std::make_unique<testsupport::Xvfb>("1920x1080x24");
         if (xvfb_->display().empty()) return false;
+        if (window_manager) {
+            wm_ = std::make_unique<testsupport::StandInWindowManager>(xvfb_->display());
+            EXPECT_TRUE(wm_->running());
+        }
         const char *display = std::getenv("DISPLAY");
         saved_display_ = display ? display : "";
         had_display_ = display != nullptr;
@@ -66,6 +72,7 @@ protected:
         headless::reset();
         SetDisplayMode(1024, 600);
         unsetenv("SDL_VIDEODRIVER");
+        wm_.reset();
         if (xvfb_) {
             if (had_display_) setenv("DISPLAY", saved_display_.c_str(), 1);
             else unsetenv("DISPLAY");
@@ -91,6 +98,17 @@ protected:
             g = {x, y, a.width, a.height};
             if (a.width == want_w && a.height == want_h) break;
             SDL_Delay(10);
+        }
+        return g;
+    }
+
+    // The X window's geometry once it is want (within two seconds; SDL sees the
+    // configure events meanwhile), or the last one seen.
+    std::vector<int> XGeometryBecomes(const std::vector<int> &want) {
+        std::vector<int> g;
+        for (int i = 0; i < 200 && g != want; ++i) {
+            if (i > 0) SDL_Delay(10);
+            g = XGeometry(want.size() == 4 ? want[2] : 0, want.size() == 4 ? want[3] : 0);
         }
         return g;
     }
@@ -128,6 +146,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::Xvfb> xvfb_;
+    std::unique_ptr<testsupport::StandInWindowManager> wm_;
     std::string saved_display_;
     bool had_display_ = false;
 
@@ -262,6 +281,41 @@ TEST_F(DesktopBackendTest, X11FullScreenCoversTheMonitorAndReturns) {
 
     ASSERT_EQ(screen_set_window_property_iv(win_, SCREEN_PROPERTY_FULLSCREEN, &off), 0);
     EXPECT_EQ(XGeometry(1024, 600), windowed);
+    ASSERT_EQ(screen_get_window_property_iv(win_, SCREEN_PROPERTY_SURFACE_SIZE, surface), 0);
+    EXPECT_EQ(surface[0], 1024);
+    EXPECT_EQ(surface[1], 600);
+}
+
+// Under a window manager full screen goes through it; one that leaves the window where
+// full screen put it (over the monitor) must not decide where the window comes back:
+// the window returns to where the player had moved it.
+TEST_F(DesktopBackendTest, X11LeavingFullScreenUnderAWindowManagerPutsTheWindowBack) {
+    if (!StartOnXvfb(1024, 600, true)) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+    ASSERT_EQ(screen_create_window_buffers(win_, 2), 0);
+    ASSERT_EQ(XGeometry(1024, 600).size(), 4u);
+    // The player moves the window.
+    Display *display = static_cast<Display *>(screen_get_native_display(ctx_));
+    const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(screen_get_native_window(win_)));
+    XMoveWindow(display, window, 300, 200);
+    XFlush(display);
+    const std::vector<int> placed = {300, 200, 1024, 600};
+    ASSERT_EQ(XGeometryBecomes(placed), placed);
+    // The program knows the new place once SDL has had the configure event.
+    int seen_x = 0, seen_y = 0;
+    for (int i = 0; i < 200 && (seen_x != 300 || seen_y != 200); ++i) {
+        bps_event_t *event = nullptr;
+        bps_get_event(&event, 10);
+        SDL_GetWindowPosition(TheSdlWindow(), &seen_x, &seen_y);
+    }
+    ASSERT_EQ(seen_x, 300);
+    ASSERT_EQ(seen_y, 200);
+
+    const int on = 1, off = 0;
+    ASSERT_EQ(screen_set_window_property_iv(win_, SCREEN_PROPERTY_FULLSCREEN, &on), 0);
+    EXPECT_EQ(XGeometryBecomes({0, 0, 1920, 1080}), (std::vector<int>{0, 0, 1920, 1080}));
+    ASSERT_EQ(screen_set_window_property_iv(win_, SCREEN_PROPERTY_FULLSCREEN, &off), 0);
+    EXPECT_EQ(XGeometryBecomes(placed), placed);
+    int surface[2] = {0, 0};
     ASSERT_EQ(screen_get_window_property_iv(win_, SCREEN_PROPERTY_SURFACE_SIZE, surface), 0);
     EXPECT_EQ(surface[0], 1024);
     EXPECT_EQ(surface[1], 600);
