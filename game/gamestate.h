@@ -285,8 +285,9 @@ int GetMissionIndex(const char *mission_id);
 // A point 40 units outside the 1024 x 768 field at a clock position (0..12, wrapped).
 vec2_t GetRandomPositionOutsideEdges(float position);
 // Where a HUD sign centred at p (reference units) with the given half size is drawn:
-// whole on the screen and clear of the battle screen's controls (moved past a control
-// it would cover: along the screen's side, or sideways towards the screen's middle).
+// whole on the screen and clear of the battle screen's controls and of the HUD's wave
+// panel and star bar (moved past one it would cover: along the screen's side, or
+// sideways towards the screen's middle).
 vec2_t PlaceHudSign(vec2_t p, vec2_t half, bool sideways = false);
 
 #endif

@@ -134,14 +134,25 @@ void DrawWaveCaption(ov_font_t *font, float x, const Panel &p, int wave)
     DrawOnPlate(font, x, p.y + p.h + kPlatePadY + th / 2.0f + 2.0f, 1.0f, text, 1.0f);
 }
 
+// The star bar's left end, and the centre of its backing plate.
+float StarsX()
+{
+    return 0.163f * (float)sman.reference_width;
+}
+
+float StarBarCentreX()
+{
+    return StarsX() + 25.5f;
+}
+
 void DrawStars(GameState &g, float yc)
 {
     // Kept resident (cache mode 4); the pool's one shared reference holds it.
     ov_bitmap_t *bm_star = ov->OV_GetBitmapEx("game-ui/star.png", 4);
     const float w = BitmapW(bm_star);
-    const float x0 = 0.163f * (float)sman.reference_width;
+    const float x0 = StarsX();
     ov->OV_SetAlpha(0.66f);
-    ov->OV_DrawBitmapRS(ov->OV_GetBitmap("game-ui/stars_bg.png"), x0 + 25.5f, yc, 0.0f, 1.0f);
+    ov->OV_DrawBitmapRS(ov->OV_GetBitmap("game-ui/stars_bg.png"), StarBarCentreX(), yc, 0.0f, 1.0f);
     ov->OV_SetAlpha(1.0f);
 
     // Each star lost since the last frame bursts where it stood, from the highest down.
@@ -257,6 +268,34 @@ void DrawTitleText(const TitleLayout &t, const char *title, const char *subtitle
     ov->OV_SetTextAlign(0);
 }
 
+// A box in reference units.
+struct HudBox {
+    float x0, y0, x1, y1;
+};
+
+// The HUD's own panels at the top of the screen, which signs keep clear of, where the
+// mode draws them: the wave panel with the wave caption under it (a LEVEL mission of
+// several waves, a SURVIVAL) and the star bar (that LEVEL mission until it is lost).
+// Returns how many it wrote.
+int HudPanels(HudBox out[2])
+{
+    const Panel panel = LayOutPanel();
+    const int mode = game.parms.game_mode;
+    const bool level = mode == GAME_MODE_LEVEL && game.num_waves >= 2;
+    if (panel.panel == nullptr || Screen::PeekScreen("Game") == nullptr || !(level || mode == GAME_MODE_SURVIVAL))
+        return 0;
+    ov_font_t *font = HudFont(false);
+    const float caption = font != nullptr ? (float)font->height + 2.0f * kPlatePadY + 2.0f : 0.0f;
+    int n = 0;
+    out[n++] = {panel.x, panel.y, panel.x + panel.w, panel.y + panel.h + caption};
+    ov_bitmap_t *bar = ov->OV_GetBitmap("game-ui/stars_bg.png");
+    if (level && !game.lost && bar != nullptr) {
+        const float hw = BitmapW(bar) / 2.0f, hh = BitmapH(bar) / 2.0f;
+        out[n++] = {StarBarCentreX() - hw, panel.yc - hh, StarBarCentreX() + hw, panel.yc + hh};
+    }
+    return n;
+}
+
 }  // namespace
 
 vec2_t PlaceHudSign(vec2_t p, vec2_t half, bool sideways)
@@ -268,23 +307,34 @@ vec2_t PlaceHudSign(vec2_t p, vec2_t half, bool sideways)
     if (screen == nullptr || screen->ui == nullptr || sman.reference_scale_x <= 0.0f || sman.reference_scale_y <= 0.0f)
         return p;
     const float gap = 4.0f;
-    // A control moved past may leave the sign on the next one down the side.
+    // What the sign keeps clear of: the screen's controls and the HUD's panels.
+    HudBox keep_clear[2];
+    const int panels = HudPanels(keep_clear);
+    // A box moved past may leave the sign on the next one down the side.
     for (int pass = 0; pass < 4; pass++) {
         bool moved = false;
-        for (int i = 0; i < screen->ui->comps.Count(); i++) {
-            UIComp *c = screen->ui->comps[i];
-            if (c->type != UICOMP_BUTTON || !c->IsInteractive())
-                continue;
-            const vec2_t at = c->GetAlignedPos();
-            const float x0 = at.x / sman.reference_scale_x, y0 = at.y / sman.reference_scale_y;
-            const float x1 = x0 + c->width / sman.reference_scale_x, y1 = y0 + c->height / sman.reference_scale_y;
-            if (p.x + half.x + gap <= x0 || p.x - half.x - gap >= x1 || p.y + half.y + gap <= y0 ||
-                p.y - half.y - gap >= y1)
+        const int n = screen->ui->comps.Count();
+        for (int i = 0; i < n + panels; i++) {
+            HudBox b;
+            if (i < n) {
+                UIComp *c = screen->ui->comps[i];
+                if (c->type != UICOMP_BUTTON || !c->IsInteractive())
+                    continue;
+                const vec2_t at = c->GetAlignedPos();
+                b.x0 = at.x / sman.reference_scale_x;
+                b.y0 = at.y / sman.reference_scale_y;
+                b.x1 = b.x0 + c->width / sman.reference_scale_x;
+                b.y1 = b.y0 + c->height / sman.reference_scale_y;
+            } else {
+                b = keep_clear[i - n];
+            }
+            if (p.x + half.x + gap <= b.x0 || p.x - half.x - gap >= b.x1 || p.y + half.y + gap <= b.y0 ||
+                p.y - half.y - gap >= b.y1)
                 continue;
             if (sideways)
-                p.x = p.x < w / 2.0f ? x1 + half.x + gap : x0 - half.x - gap;
+                p.x = p.x < w / 2.0f ? b.x1 + half.x + gap : b.x0 - half.x - gap;
             else
-                p.y = p.y < h / 2.0f ? y1 + half.y + gap : y0 - half.y - gap;
+                p.y = p.y < h / 2.0f ? b.y1 + half.y + gap : b.y0 - half.y - gap;
             moved = true;
         }
         if (!moved)
@@ -309,9 +359,6 @@ bool GameState::IsFinalWaveStarted() const
 
 void GameState::Draw()
 {
-    Scape *world = GetScape();
-    if (world != nullptr && world->spawn_manager != nullptr)
-        world->spawn_manager->DrawSpawnAlerts();
     const bool small = SmallScreen();
     const int mode = parms.game_mode;
     ov_font_t *font = HudFont(false);
@@ -409,6 +456,11 @@ void GameState::Draw()
         if (mode == GAME_MODE_SURVIVAL)
             DrawSurvivalPanel(*this, panel);
     }
+
+    // The warnings of enemies about to come in, over the panels (which they keep clear of).
+    Scape *world = GetScape();
+    if (world != nullptr && world->spawn_manager != nullptr)
+        world->spawn_manager->DrawSpawnAlerts();
 
     // The loss caption swells in over three seconds and out over the next three.
     if (lost) {

@@ -5,11 +5,11 @@
 #include <strings.h>
 
 const TrooperClass kTrooperClasses[kTrooperClassCount] = {
-    {"Minigun", "MINIGUN_TROOPER", "MinigunTrooper", "shop/minigun.png"},
-    {"Shotgun", "SHOTGUN_TROOPER", "ShotgunTrooper", "shop/shotgun.png"},
-    {"Bazooka", "BAZOOKA_TROOPER", "BazookaTrooper", "shop/bazooka.png"},
-    {"Pyro", "PYRO_TROOPER", "PyroTrooper", "shop/pyro.png"},
-    {"Sniper", "SNIPER_TROOPER", "SniperTrooper", "shop/sniper.png"},
+    {"Minigun", "MINIGUN_TROOPER", "MinigunTrooper", "shop/minigun.png", "shop/minigun-portrait.png"},
+    {"Shotgun", "SHOTGUN_TROOPER", "ShotgunTrooper", "shop/shotgun.png", "shop/shotgun-portrait.png"},
+    {"Bazooka", "BAZOOKA_TROOPER", "BazookaTrooper", "shop/bazooka.png", "shop/bazooka-portrait.png"},
+    {"Pyro", "PYRO_TROOPER", "PyroTrooper", "shop/pyro.png", "shop/pyro-portrait.png"},
+    {"Sniper", "SNIPER_TROOPER", "SniperTrooper", "shop/sniper.png", "shop/sniper-portrait.png"},
 };
 
 const TrooperClass *TrooperClassOfType(const char *type)

@@ -1,7 +1,8 @@
 // The five trooper classes a player commands, each under the names the game's tables
 // give it: the word of its buttons and texts, its feature id (also its node in
-// "shop.xml" "Upgrades"), its entity type and its shop icon. One table, in the order the
-// class buttons stand on the screens (minigun first).
+// "shop.xml" "Upgrades"), its entity type, its shop icon (with the shop's buy mark) and
+// its portrait (the same picture without it, for the squad's cards). One table, in the
+// order the class buttons stand on the screens (minigun first).
 #ifndef GAME_TROOPER_CLASSES_H
 #define GAME_TROOPER_CLASSES_H
 
@@ -10,6 +11,7 @@ struct TrooperClass {
     const char *feature;  // "MINIGUN_TROOPER"
     const char *type;     // "MinigunTrooper"
     const char *icon;     // "shop/minigun.png"
+    const char *portrait; // "shop/minigun-portrait.png"
 };
 
 const int kTrooperClassCount = 5;

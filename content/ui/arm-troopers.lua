@@ -51,7 +51,7 @@ CreateComp ("Button", "Trooper_0");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "choices_0");
 SetProperty ("position", 0, 0.27);
-SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.bm_icon", "shop/minigun-portrait.png");
 
 CreateComp ("Button", "Upgrade_0");
 SetProperty ("inherit", "ButtonIcon");
@@ -71,7 +71,7 @@ CreateComp ("Button", "Trooper_1");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "choices_1");
 SetProperty ("position", 0, 0.27);
-SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.bm_icon", "shop/minigun-portrait.png");
 
 CreateComp ("Button", "Upgrade_1");
 SetProperty ("inherit", "ButtonIcon");
@@ -91,7 +91,7 @@ CreateComp ("Button", "Trooper_2");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "choices_2");
 SetProperty ("position", 0, 0.27);
-SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.bm_icon", "shop/minigun-portrait.png");
 
 CreateComp ("Button", "Upgrade_2");
 SetProperty ("inherit", "ButtonIcon");
@@ -111,7 +111,7 @@ CreateComp ("Button", "Trooper_3");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "choices_3");
 SetProperty ("position", 0, 0.27);
-SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.bm_icon", "shop/minigun-portrait.png");
 
 CreateComp ("Button", "Upgrade_3");
 SetProperty ("inherit", "ButtonIcon");
@@ -131,7 +131,7 @@ CreateComp ("Button", "Trooper_4");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "choices_4");
 SetProperty ("position", 0, 0.27);
-SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.bm_icon", "shop/minigun-portrait.png");
 
 CreateComp ("Button", "Upgrade_4");
 SetProperty ("inherit", "ButtonIcon");

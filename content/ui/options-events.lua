@@ -21,7 +21,7 @@ function OnClick (name)
 		PlaySound ("sfx/ui_click");
 	elseif name == "MusicVolume" then
 		SetMusicVolume (GetProperty ("MusicVolume:slider.value") or 1);
-	elseif name == "Windowed" then
+	elseif name == "Windowed" or name == "WindowedLabel" then
 		local windowed = not IsScreenWindowed ();
 		SetProperty ("Windowed:checkbox.value", windowed);
 		SetScreenWindowed (windowed);

@@ -57,7 +57,16 @@ CreateComp ("Checkbox", "Windowed");
 SetProperty ("inherit", "CheckboxDefault");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.36, 0.58);
-SetProperty ("checkbox.text", "Play in a window");
+
+-- The checkbox's caption, a little apart from its box (a checkbox's own label starts
+-- right at the box's edge); a tap on it counts as a tap on the box.
+CreateComp ("Textbox", "WindowedLabel");
+SetProperty ("inherit", "DefaultTextbox");
+SetProperty ("interactive", true);
+SetProperty ("parent", "layout");
+SetProperty ("position", 0.41, 0.58);
+SetProperty ("align", "VCENTER");
+SetProperty ("textbox.text", "Play in a window");
 
 CreateComp ("Button", "ResetTutorials");
 SetProperty ("inherit", "ButtonMedium");

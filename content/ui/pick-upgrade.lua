@@ -101,35 +101,35 @@ SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.31, 0.73);
 SetProperty ("scale", 0.8);
-SetProperty ("button.bm_icon", "shop/minigun.png");
+SetProperty ("button.bm_icon", "shop/minigun-portrait.png");
 
 CreateComp ("Button", "Shotgun_Upgrades");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.405, 0.73);
 SetProperty ("scale", 0.8);
-SetProperty ("button.bm_icon", "shop/shotgun.png");
+SetProperty ("button.bm_icon", "shop/shotgun-portrait.png");
 
 CreateComp ("Button", "Bazooka_Upgrades");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.73);
 SetProperty ("scale", 0.8);
-SetProperty ("button.bm_icon", "shop/bazooka.png");
+SetProperty ("button.bm_icon", "shop/bazooka-portrait.png");
 
 CreateComp ("Button", "Pyro_Upgrades");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.595, 0.73);
 SetProperty ("scale", 0.8);
-SetProperty ("button.bm_icon", "shop/pyro.png");
+SetProperty ("button.bm_icon", "shop/pyro-portrait.png");
 
 CreateComp ("Button", "Sniper_Upgrades");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.69, 0.73);
 SetProperty ("scale", 0.8);
-SetProperty ("button.bm_icon", "shop/sniper.png");
+SetProperty ("button.bm_icon", "shop/sniper-portrait.png");
 
 CreateComp ("Button", "Select");
 SetProperty ("inherit", "ButtonBig");

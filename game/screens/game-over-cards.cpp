@@ -121,11 +121,11 @@ void UpdateTrooperImages(Screen *screen)
 
         Entity *e = Trooper(i);
         const char *type = TypeName(e);
-        // The card shows the "Upgrades" icon of the trooper's class; an unarmed trooper
-        // wears the minigun trooper's.
+        // The card shows the portrait of the trooper's class (its shop icon without the
+        // buy mark); an unarmed trooper wears the minigun trooper's.
         const TrooperClass *trooper_class =
             strcmp(type, "UnarmedTrooper") == 0 ? &kTrooperClasses[0] : TrooperClassOfType(type);
-        const char *icon = trooper_class ? UpgradeIcon(trooper_class->feature) : nullptr;
+        const char *icon = trooper_class ? trooper_class->portrait : nullptr;
         ShowImage(CardComp(screen, i, "_image"), icon);
         UIComp *weapon_image = CardComp(screen, i, "_image_weapon");
         if (strcmp(type, "UnarmedTrooper") == 0)

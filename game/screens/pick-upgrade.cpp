@@ -89,10 +89,11 @@ void ShowNodeTexts(Screen *screen, DMNode *node, const std::string &desc)
     sman.SetText(screen->GetComp("Subtitle"), "%s", subtitle ? loc_man().Localize(subtitle) : "");
 }
 
+// The class's portrait (the squad is armed here, nothing is bought).
 const char *ClassIcon(const char *type)
 {
     const TrooperClass *trooper_class = TrooperClassOfType(type);
-    return trooper_class ? trooper_class->icon : nullptr;
+    return trooper_class ? trooper_class->portrait : nullptr;
 }
 
 }  // namespace

@@ -139,8 +139,17 @@ void ScreenShop::Leave()
 void ScreenShop::Select(Item *item)
 {
     selected = item;
-    if (UIComp *buy = GetComp("Buy"))
+    UIComp *buy = GetComp("Buy");
+    if (buy)
         buy->visible = item != nullptr;
+    // "OK" stands beside "Buy" as a pair in the middle; alone, it takes the middle.
+    if (UIComp *ok = GetComp("OK")) {
+        ok->position_offset_x = 0.0f;
+        if (buy && !item) {
+            buy->position_offset_x = 0.0f;
+            ShiftSideways(ok, (buy->GetCenterPos().x - ok->GetCenterPos().x) / 2.0f);
+        }
+    }
     if (!item) {
         sman.SetText(GetComp("Name"), "%s", "");
         sman.SetText(GetComp("Desc"), "%s", "");

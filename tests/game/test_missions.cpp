@@ -85,7 +85,7 @@ TEST_F(Missions, RanksOfACategoryInAnyLetterCase)
 // Each class under its four names; types compare exactly, feature ids in any case.
 TEST(TrooperClasses, EachClassByTypeAndByFeature)
 {
-    std::set<std::string> words, features, types, icons;
+    std::set<std::string> words, features, types, icons, portraits;
     for (const TrooperClass &c : kTrooperClasses) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(&c, TrooperClassOfType(c.type));
@@ -95,10 +95,13 @@ TEST(TrooperClasses, EachClassByTypeAndByFeature)
         features.insert(c.feature);
         types.insert(c.type);
         icons.insert(c.icon);
+        portraits.insert(c.portrait);
+        EXPECT_NE(std::string(c.icon), c.portrait) << "the portrait is the icon without the shop's buy mark";
     }
     EXPECT_EQ(5u, words.size());
     EXPECT_EQ(5u, features.size());
     EXPECT_EQ(5u, icons.size());
+    EXPECT_EQ(5u, portraits.size());
     EXPECT_STREQ("Minigun", kTrooperClasses[0].word) << "the first button, the one escape picks";
     EXPECT_STREQ("PyroTrooper", TrooperClassOfFeature("pyro_trooper")->type);
     EXPECT_EQ(nullptr, TrooperClassOfType("pyrotrooper"));

@@ -224,7 +224,8 @@ void EconomyTest::StartEconomy(const std::string &catalogue_nodes)
     Solid("shop/white.png", 64, 64, {255, 255, 255, 255});
     Solid("shop/shop-selector.png", 90, 20, {255, 255, 0, 255});
     for (const char *icon : {"shop/minigun.png", "shop/bazooka.png", "shop/shotgun.png", "shop/pyro.png",
-                             "shop/sniper.png"})
+                             "shop/sniper.png", "shop/minigun-portrait.png", "shop/bazooka-portrait.png",
+                             "shop/shotgun-portrait.png", "shop/pyro-portrait.png", "shop/sniper-portrait.png"})
         Solid(icon, 32, 32, {200, 200, 200, 255});
     WriteScreenScripts();
     widgettest::InstallFonts();

@@ -505,7 +505,7 @@ TEST_F(MenuScreens, AfterASwitchTheMainMenuComesUnderThePlayMenu)
     EXPECT_EQ(sman.PeekScreen(0), S("PlayMenu"));
 }
 
-// "Windowed" turns the window mode over and sets the display up again.
+// "Windowed" (or its caption) turns the window mode over and sets the display up again.
 TEST_F(MenuScreens, OptionsWindowedTurnsTheWindowModeOver)
 {
     Open("Options");
@@ -518,6 +518,11 @@ TEST_F(MenuScreens, OptionsWindowedTurnsTheWindowModeOver)
     Tap("Windowed");
     Settle(4);
     EXPECT_EQ(prog.parms.windowed != 0, before);
+    // Its caption beside it takes the tap as well.
+    Tap("WindowedLabel");
+    Settle(4);
+    EXPECT_EQ(prog.parms.windowed != 0, !before);
+    EXPECT_EQ(Get(S("Options"), "Windowed:checkbox.value"), before ? "0" : "1");
 }
 
 TEST_F(MenuScreens, ProfilesAddAndDelete)

@@ -149,15 +149,16 @@ TEST_F(Results, CardsOfThreeAndFiveTroopersStayCentred)
         EXPECT_EQ(Text(s, "timespent_value"), "");
         EXPECT_EQ(Text(s, "Wave"), "");
     }
-    // Trooper pictures by type, weapon pictures by the trooper's own weapon.
-    EXPECT_EQ(Bitmap(s, "trooper_0_image"), ov->OV_GetBitmap("gfx/t_minigun.png"));
+    // Trooper portraits by type (not the shop's icons with their buy mark), weapon
+    // pictures by the trooper's own weapon.
+    EXPECT_EQ(Bitmap(s, "trooper_0_image"), ov->OV_GetBitmap("shop/minigun-portrait.png"));
     EXPECT_EQ(Bitmap(s, "trooper_0_image_weapon"), ov->OV_GetBitmap("gfx/w_laser.png"));
-    EXPECT_EQ(Bitmap(s, "trooper_1_image"), ov->OV_GetBitmap("gfx/t_bazooka.png"));
+    EXPECT_EQ(Bitmap(s, "trooper_1_image"), ov->OV_GetBitmap("shop/bazooka-portrait.png"));
     EXPECT_EQ(Bitmap(s, "trooper_1_image_weapon"), ov->OV_GetBitmap("gfx/w_vanilla.png"));  // no REARM_ node
-    EXPECT_EQ(Bitmap(s, "trooper_2_image"), ov->OV_GetBitmap("gfx/t_minigun.png"));         // unarmed
+    EXPECT_EQ(Bitmap(s, "trooper_2_image"), ov->OV_GetBitmap("shop/minigun-portrait.png"));  // unarmed
     EXPECT_FALSE(Visible(s, "trooper_2_image_weapon"));
     EXPECT_EQ(Bitmap(s, "trooper_3_image_weapon"), ov->OV_GetBitmap("gfx/w_deathwish.png"));
-    EXPECT_EQ(Bitmap(s, "trooper_4_image"), ov->OV_GetBitmap("gfx/t_sniper.png"));
+    EXPECT_EQ(Bitmap(s, "trooper_4_image"), ov->OV_GetBitmap("shop/sniper-portrait.png"));
     EXPECT_EQ(Bitmap(s, "trooper_4_image_weapon"), nullptr);  // no VANILLA_SniperTrooper
     EXPECT_FALSE(Visible(s, "trooper_4_image_weapon"));
     // A type without a picture keeps no picture of an earlier squad.

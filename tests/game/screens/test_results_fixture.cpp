@@ -113,6 +113,11 @@ void WriteIcons()
         {"gfx/t_sniper.png", {120, 120, 250, 255}}, {"gfx/w_vanilla.png", {200, 200, 200, 255}},
         {"gfx/w_laser.png", {40, 230, 230, 255}},   {"gfx/w_deathwish.png", {200, 30, 200, 255}},
         {"gfx/f_airstrike.png", {90, 160, 255, 255}}, {"gfx/f_extra.png", {255, 230, 120, 255}},
+        // The classes' portraits the squad's cards show (the shop's icons above carry its
+        // buy mark).
+        {"shop/minigun-portrait.png", {240, 210, 60, 255}}, {"shop/bazooka-portrait.png", {230, 80, 80, 255}},
+        {"shop/shotgun-portrait.png", {80, 210, 110, 255}}, {"shop/pyro-portrait.png", {250, 140, 40, 255}},
+        {"shop/sniper-portrait.png", {140, 140, 250, 255}},
     };
     for (const auto &icon : icons) {
         const widgettest::Rgba c = icon.second;

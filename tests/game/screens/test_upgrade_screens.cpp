@@ -77,8 +77,8 @@ TEST_F(UpgradeScreensTest, ArmTroopersSlots)
     for (int k = 0; k < 5; k++)
         EXPECT_FLOAT_EQ(-40.0f - 0.5f * 0.182f * 3.0f,
                         Arm().GetComp(("choices_" + std::to_string(k)).c_str())->position_offset_x);
-    EXPECT_EQ("shop/minigun.png", Icon(&Arm(), "Trooper_0"));
-    EXPECT_EQ("shop/shotgun.png", Icon(&Arm(), "Trooper_1"));
+    EXPECT_EQ("shop/minigun-portrait.png", Icon(&Arm(), "Trooper_0"));
+    EXPECT_EQ("shop/shotgun-portrait.png", Icon(&Arm(), "Trooper_1"));
     // Type index 0 fell back to the type's last choice, which is now stored under "0".
     EXPECT_STREQ("MG_FAST", Arm().upgrades[0].Get());
     EXPECT_EQ("MG_FAST", Setup("MinigunTrooper", "0"));
