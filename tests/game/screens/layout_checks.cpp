@@ -4,7 +4,11 @@
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
+#include "app/ui/widgets/ui-button.h"
+#include "app/ui/widgets/ui-checkbox.h"
+#include "app/ui/widgets/ui-textbox.h"
 
+#include <fnmatch.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -112,9 +116,9 @@ std::string Short(const std::string &text)
 const char *CheckName(Check c)
 {
     static const char *const names[NUM_CHECKS] = {
-        "inside the display",  "inside its panel", "text inside its box",   "text size",
-        "text contrast 4.5:1", "interactive apart", "centred",               "in one place",
-        "row highlight",       "dims the screen below", "battle HUD apart"};
+        "drawn",         "inside the display", "inside a panel", "text inside its box",   "text size",
+        "text contrast 4.5:1", "drawn apart", "centred", "in one place", "row highlight",
+        "dims the screen below", "battle HUD apart"};
     return names[c];
 }
 
@@ -182,8 +186,7 @@ std::vector<Drawn> MeasureScreen(Screen *screen)
         d.name = comp->name ? comp->name : "";
         d.pieces = rec.Take();
         d.box = enginetest::Union(d.pieces);
-        if (!d.box.empty)
-            out.push_back(d);
+        out.push_back(d);
     }
     ov->OV_SetAlpha(1.0f);
     ov->OV_SetColor(1.0f, 1.0f, 1.0f);
@@ -236,26 +239,208 @@ std::vector<UIComp *> Moved(const std::vector<Drawn> &before, const std::vector<
     return out;
 }
 
+namespace {
+
+// Whether the exception's screen is this screen (or one of its moments: "<screen> ...").
+bool ScreenIs(const char *pattern, const std::string &screen)
+{
+    const std::string p(pattern);
+    return p == "*" || screen == p || screen.compare(0, p.size() + 1, p + " ") == 0;
+}
+
+// Whether the list "a,b,c" holds the name; each item may hold shell wildcards, and a
+// pair "a|b" holds "x|y" and "y|x".
+bool ListHolds(const char *list, const std::string &name)
+{
+    const std::string all(list);
+    const size_t name_bar = name.find('|');
+    size_t at = 0;
+    while (at <= all.size()) {
+        size_t comma = all.find(',', at);
+        if (comma == std::string::npos)
+            comma = all.size();
+        const std::string item = all.substr(at, comma - at);
+        at = comma + 1;
+        const size_t bar = item.find('|');
+        if ((bar == std::string::npos) != (name_bar == std::string::npos))
+            continue;
+        if (bar == std::string::npos) {
+            if (fnmatch(item.c_str(), name.c_str(), 0) == 0)
+                return true;
+            continue;
+        }
+        const std::string a = item.substr(0, bar), b = item.substr(bar + 1);
+        const std::string x = name.substr(0, name_bar), y = name.substr(name_bar + 1);
+        auto is = [](const std::string &pattern, const std::string &s) {
+            return fnmatch(pattern.c_str(), s.c_str(), 0) == 0;
+        };
+        if ((is(a, x) && is(b, y)) || (is(a, y) && is(b, x)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the component or one it hangs on is named in the list.
+bool Under(UIComp *c, const std::vector<std::string> &names)
+{
+    for (; c; c = c->parent)
+        if (c->name && std::find(names.begin(), names.end(), std::string(c->name)) != names.end())
+            return true;
+    return false;
+}
+
+// The text a component shows, "" for none.
+const char *ShownText(UIComp *c)
+{
+    const char *text = nullptr;
+    if (c->type == UICOMP_TEXTBOX)
+        text = static_cast<UICompTextbox *>(c)->display_text;
+    else if (c->type == UICOMP_BUTTON)
+        text = static_cast<UICompButton *>(c)->display_text;
+    else if (c->type == UICOMP_CHECKBOX)
+        text = static_cast<UICompCheckbox *>(c)->display_text;
+    return text ? text : "";
+}
+
+bool SaysSomething(const char *text)
+{
+    for (; *text; text++)
+        if (*text != ' ' && *text != '\n' && *text != '\r' && *text != '\t')
+            return true;
+    return false;
+}
+
+// What a player needs drawn: a control (even one that is locked for now shows that),
+// a text that says something and what the screen names; not what is faded out.
+bool Needed(const Drawn &d, const ScreenSpec &spec)
+{
+    UIComp *c = d.comp;
+    if (c->type == UICOMP_EMITTER || c->GetStaticAlpha() < 0.05f)
+        return false;
+    if (std::find(spec.needed.begin(), spec.needed.end(), d.name) != spec.needed.end())
+        return true;
+    return TakesInput(c) || SaysSomething(ShownText(c));
+}
+
+// The gap between two boxes that do not overlap (0 when they touch or overlap).
+float Gap(const Box &a, const Box &b)
+{
+    const float dx = std::max({0.0f, b.x0 - a.x1, a.x0 - b.x1});
+    const float dy = std::max({0.0f, b.y0 - a.y1, a.y0 - b.y1});
+    return std::max(dx, dy);
+}
+
+// Texts of one component: inside its text box or on its control; a caption beside a
+// control keeps clear of it; a label on a bar of its control sits in the middle.
+void CheckComponentTexts(const ScreenSpec &spec, const Drawn &d, const std::string &who, Report *report)
+{
+    Box body;
+    for (const DrawnPiece &p : d.pieces)
+        if (p.kind != DrawnPiece::TEXT)
+            body.Add(p.box);
+    for (const DrawnPiece &t : d.pieces) {
+        if (t.kind != DrawnPiece::TEXT || t.max_alpha < 0.1f)
+            continue;
+        Box box;
+        if (d.comp->type == UICOMP_TEXTBOX) {
+            box = CompRect(d.comp);
+        } else if (TakesInput(d.comp) && !body.empty && t.box.Overlap(body)[0] <= 0.0f) {
+            // A caption beside its control: a gap of a third of its height at least.
+            report->checked[TEXT_IN_BOX]++;
+            const float gap = Gap(t.box, body), need = t.glyph_height / 3.0f;
+            if (gap < need && !Excused(spec, TEXT_IN_BOX, d.name, report))
+                report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px from its control, under %.0f (text %s, control %s)",
+                                               who.c_str(), Short(t.label).c_str(), gap, need, t.box.Str().c_str(),
+                                               body.Str().c_str()));
+            continue;
+        } else if (TakesInput(d.comp) && !body.empty) {
+            box = body;  // a label on the control
+        }
+        if (box.empty)
+            continue;
+        report->checked[TEXT_IN_BOX]++;
+        const float out = t.box.Outside(box);
+        if (out > kSlack && !Excused(spec, TEXT_IN_BOX, d.name, report))
+            report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px past its box (text %s, box %s)", who.c_str(),
+                                           Short(t.label).c_str(), out, t.box.Str().c_str(), box.Str().c_str()));
+        // A label on a bar of its control (a button's face, a list's highlight) sits
+        // in the middle of the bar's height.
+        if (!TakesInput(d.comp))
+            continue;
+        const float cx = (t.box.x0 + t.box.x1) / 2.0f, cy = (t.box.y0 + t.box.y1) / 2.0f;
+        const DrawnPiece *bar = nullptr;
+        for (const DrawnPiece &p : d.pieces)
+            if (p.kind != DrawnPiece::TEXT && p.box.x0 <= cx && cx <= p.box.x1 && p.box.y0 <= cy && cy <= p.box.y1 &&
+                p.box.H() >= t.box.H() && (!bar || p.box.H() < bar->box.H()))
+                bar = &p;
+        if (!bar)
+            continue;
+        const float off = cy - (bar->box.y0 + bar->box.y1) / 2.0f;
+        if (fabsf(off) > std::max(3.0f, 0.15f * bar->box.H()))
+            report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px %s the middle of its bar (text %s, bar %s)", who.c_str(),
+                                           Short(t.label).c_str(), fabsf(off), off < 0 ? "above" : "below",
+                                           t.box.Str().c_str(), bar->box.Str().c_str()));
+    }
+}
+
+}  // namespace
+
+bool Excused(const ScreenSpec &spec, Check check, const std::string &component, Report *report)
+{
+    if (!spec.exceptions)
+        return false;
+    for (const Exception &e : *spec.exceptions) {
+        if (e.check != check || !ScreenIs(e.screen, spec.name) || !ListHolds(e.component, component))
+            continue;
+        if (std::find(report->excused.begin(), report->excused.end(), &e) == report->excused.end())
+            report->excused.push_back(&e);
+        return true;
+    }
+    return false;
+}
+
+std::vector<const Exception *> Unused(const std::vector<Exception> &list, const Report &report)
+{
+    std::vector<const Exception *> out;
+    for (const Exception &e : list)
+        if (std::find(report.excused.begin(), report.excused.end(), &e) == report.excused.end())
+            out.push_back(&e);
+    return out;
+}
+
 void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const widgettest::Frame &frame,
                  const Display &display, Report *report)
 {
     const std::string &screen_name = spec.name;
-    const bool over_another = spec.over_another;
     Box screen;
     screen.Add(0, 0);
     screen.Add((float)display.w, (float)display.h);
     auto covers = [&](const Box &b) { return b.Contains(screen) || screen.Outside(b) <= 1.0f; };
-    std::vector<const Drawn *> shown;  // on the display and not a particle emitter
+    auto is_moving = [&](const Drawn &d) {
+        return std::find(spec.moving.begin(), spec.moving.end(), d.comp) != spec.moving.end();
+    };
+
+    // What the player needs is drawn, unless the screen keeps it away for now.
     for (const Drawn &d : drawn) {
-        if (d.comp->type == UICOMP_EMITTER)
+        if (!Needed(d, spec) || Under(d.comp, spec.away))
             continue;
-        if (d.box.Overlap(screen)[0] <= 0.0f)
-            continue;  // scrolled or slid away
+        report->checked[DRAWN]++;
+        if (d.box.empty && !Excused(spec, DRAWN, d.name, report))
+            report->Fault(DRAWN, Fmt("%s/%s: drawn nowhere (its place %s)", screen_name.c_str(), d.name.c_str(),
+                                     CompRect(d.comp).Str().c_str()));
+    }
+
+    std::vector<const Drawn *> shown;  // drawn, not a particle emitter, not kept away off the display
+    for (const Drawn &d : drawn) {
+        if (d.box.empty || d.comp->type == UICOMP_EMITTER)
+            continue;
+        if (Under(d.comp, spec.away) && d.box.Overlap(screen)[0] <= 0.0f)
+            continue;
         shown.push_back(&d);
     }
 
     // A screen over another first lays a veil over it.
-    if (over_another) {
+    if (spec.over_another) {
         report->checked[COVERS_BELOW]++;
         bool veiled = false;
         if (!shown.empty()) {
@@ -269,19 +454,25 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                                             shown.empty() ? "" : shown.front()->box.Str().c_str()));
     }
 
+    bool has_panels = false;  // a panel that does not cover the display
+    for (const Drawn *o : shown)
+        has_panels = has_panels || (IsPanel(o->comp) && !covers(o->box));
+
     for (size_t i = 0; i < shown.size(); i++) {
         const Drawn &d = *shown[i];
         const std::string who = screen_name + "/" + d.name;
         const bool backdrop = covers(d.box);
-        const bool moving = std::find(spec.moving.begin(), spec.moving.end(), d.comp) != spec.moving.end();
+        const bool moving = is_moving(d);
         // On the display.
         report->checked[INSIDE_SCREEN]++;
-        if (!backdrop && !moving && d.box.Outside(screen) > kSlack)
-            report->Fault(INSIDE_SCREEN, Fmt("%s: %.0f px outside the display, drawn at %s", who.c_str(),
-                                             d.box.Outside(screen), d.box.Str().c_str()));
+        if (!backdrop && !moving && d.box.Outside(screen) > kSlack && !Excused(spec, INSIDE_SCREEN, d.name, report))
+            report->Fault(INSIDE_SCREEN, Fmt("%s: %.0f px outside the display%s, drawn at %s", who.c_str(),
+                                             d.box.Outside(screen),
+                                             d.box.Overlap(screen)[0] <= 0.0f ? " (wholly off it)" : "",
+                                             d.box.Str().c_str()));
         // On its panel: its nearest panel ancestor, else the smallest panel drawn before
-        // it that it is drawn over.
-        if (!backdrop) {
+        // it that it is drawn over; on a screen with panels, on one of them.
+        if (!backdrop && !moving) {
             const Drawn *panel = nullptr;
             for (UIComp *p = d.comp->parent; p && !panel; p = p->parent) {
                 if (!IsPanel(p))
@@ -296,8 +487,7 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                     const Drawn *o = shown[j];
                     if (!IsPanel(o->comp) || covers(o->box) || d.box.Contains(o->box))
                         continue;
-                    const std::array<float, 2> ov = d.box.Overlap(o->box);
-                    if (ov[0] <= 0.0f)
+                    if (d.box.Overlap(o->box)[0] <= 0.0f)
                         continue;
                     const float area = o->box.W() * o->box.H();
                     if (!panel || area < best) {
@@ -310,51 +500,17 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                 report->checked[INSIDE_PANEL]++;
                 const Box inner = Inset(panel->box, PanelBorder(panel->comp));
                 const float out = d.box.Outside(inner);
-                if (out > kSlack)
+                if (out > kSlack && !Excused(spec, INSIDE_PANEL, d.name, report))
                     report->Fault(INSIDE_PANEL, Fmt("%s: %.0f px over the edge of its panel '%s' (drawn %s, panel inside %s)",
                                                     who.c_str(), out, panel->name.c_str(), d.box.Str().c_str(),
                                                     inner.Str().c_str()));
+            } else if (has_panels && !IsPanel(d.comp)) {
+                report->checked[INSIDE_PANEL]++;
+                if (!Excused(spec, INSIDE_PANEL, d.name, report))
+                    report->Fault(INSIDE_PANEL, Fmt("%s: on no panel, drawn at %s", who.c_str(), d.box.Str().c_str()));
             }
         }
-        // Its texts: inside the text box or the button they belong to.
-        Box body;
-        for (const DrawnPiece &p : d.pieces)
-            if (p.kind != DrawnPiece::TEXT)
-                body.Add(p.box);
-        for (const DrawnPiece &t : d.pieces) {
-            if (t.kind != DrawnPiece::TEXT || t.max_alpha < 0.1f)
-                continue;
-            Box box;
-            if (d.comp->type == UICOMP_TEXTBOX)
-                box = CompRect(d.comp);
-            else if (TakesInput(d.comp) && !body.empty && t.box.Overlap(body)[0] > 0.0f)
-                box = body;  // a label on the control (a caption beside it is drawn clear of it)
-            if (box.empty)
-                continue;
-            report->checked[TEXT_IN_BOX]++;
-            const float out = t.box.Outside(box);
-            if (out > kSlack)
-                report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px past its box (text %s, box %s)", who.c_str(),
-                                               Short(t.label).c_str(), out, t.box.Str().c_str(), box.Str().c_str()));
-            // A label on a bar of its control (a button's face, a list's highlight) sits
-            // in the middle of the bar's height.
-            if (!TakesInput(d.comp))
-                continue;
-            const float cx = (t.box.x0 + t.box.x1) / 2.0f, cy = (t.box.y0 + t.box.y1) / 2.0f;
-            const DrawnPiece *bar = nullptr;
-            for (const DrawnPiece &p : d.pieces)
-                if (p.kind != DrawnPiece::TEXT && p.box.x0 <= cx && cx <= p.box.x1 && p.box.y0 <= cy &&
-                    cy <= p.box.y1 && p.box.H() >= t.box.H() && (!bar || p.box.H() < bar->box.H()))
-                    bar = &p;
-            if (!bar)
-                continue;
-            const float off = cy - (bar->box.y0 + bar->box.y1) / 2.0f;
-            if (fabsf(off) > std::max(3.0f, 0.15f * bar->box.H()))
-                report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px %s the middle of its bar (text %s, bar %s)",
-                                               who.c_str(), Short(t.label).c_str(), fabsf(off),
-                                               off < 0 ? "above" : "below", t.box.Str().c_str(),
-                                               bar->box.Str().c_str()));
-        }
+        CheckComponentTexts(spec, d, who, report);
         CheckTexts(who, d.pieces, frame, display, report);
     }
 
@@ -381,21 +537,58 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                                        group.c_str(), fabsf(off), off < 0 ? "left" : "right", box.Str().c_str()));
     }
 
-    // Interactive components apart (a control inside another, such as the rows of a
-    // list area, belongs to it).
+    // Nothing drawn over anything else: a panel holds what is drawn on it after it (the
+    // panel check looks at those), nested panels and a component's own parts belong
+    // together; a panel drawn over what came before it hides it. Touch areas apart (a
+    // control inside another, such as the rows of a list area, belongs to it).
     for (size_t i = 0; i < shown.size(); i++) {
-        UIComp *a = shown[i]->comp;
-        if (!TakesInput(a) || !a->IsInteractive())
+        const Drawn &a = *shown[i];
+        if (covers(a.box) || is_moving(a))
             continue;
-        report->checked[NO_OVERLAP]++;
+        report->checked[APART]++;
         for (size_t j = i + 1; j < shown.size(); j++) {
-            UIComp *b = shown[j]->comp;
-            if (!TakesInput(b) || !b->IsInteractive() || IsAncestor(a, b) || IsAncestor(b, a))
+            const Drawn &b = *shown[j];
+            if (covers(b.box) || is_moving(b) || IsAncestor(a.comp, b.comp) || IsAncestor(b.comp, a.comp))
                 continue;
-            const std::array<float, 2> ov = CompRect(a).Clipped(screen).Overlap(CompRect(b).Clipped(screen));
-            if (ov[0] > 1.0f && ov[1] > 1.0f)
-                report->Fault(NO_OVERLAP, Fmt("%s: '%s' and '%s' overlap by %.0f x %.0f px", screen_name.c_str(),
-                                              shown[i]->name.c_str(), shown[j]->name.c_str(), ov[0], ov[1]));
+            const std::array<float, 2> ov = a.box.Overlap(b.box);
+            if (ov[0] <= 1.0f || ov[1] <= 1.0f) {
+                // A text beside a control keeps a third of its height clear of it.
+                const Drawn *text = a.comp->type == UICOMP_TEXTBOX ? &a : b.comp->type == UICOMP_TEXTBOX ? &b : nullptr;
+                const Drawn *control = TakesInput(a.comp) ? &a : TakesInput(b.comp) ? &b : nullptr;
+                if (!text || !control)
+                    continue;
+                float glyph = 0.0f;
+                for (const DrawnPiece &p : text->pieces)
+                    glyph = std::max(glyph, p.kind == DrawnPiece::TEXT ? p.glyph_height : 0.0f);
+                const float gap = Gap(text->box, control->box);
+                if (gap < glyph / 3.0f && !Excused(spec, APART, a.name + "|" + b.name, report))
+                    report->Fault(APART, Fmt("%s: '%s' stands %.0f px from '%s', under %.0f (%s, %s)",
+                                             screen_name.c_str(), text->name.c_str(), gap, control->name.c_str(),
+                                             glyph / 3.0f, text->box.Str().c_str(), control->box.Str().c_str()));
+                continue;
+            }
+            const bool pa = IsPanel(a.comp), pb = IsPanel(b.comp);
+            if (pa && pb && (a.box.Contains(b.box, kSlack) || b.box.Contains(a.box, kSlack)))
+                continue;
+            if (pa && !pb)
+                continue;
+            if (Excused(spec, APART, a.name + "|" + b.name, report))
+                continue;
+            report->Fault(APART, Fmt("%s: '%s' %s '%s' by %.0f x %.0f px (%s, %s)", screen_name.c_str(),
+                                     b.name.c_str(), pb && !pa ? "hides" : "is drawn over", a.name.c_str(), ov[0],
+                                     ov[1], b.box.Str().c_str(), a.box.Str().c_str()));
+        }
+        UIComp *c = a.comp;
+        if (!TakesInput(c) || !c->IsInteractive())
+            continue;
+        for (size_t j = i + 1; j < shown.size(); j++) {
+            UIComp *o = shown[j]->comp;
+            if (!TakesInput(o) || !o->IsInteractive() || IsAncestor(c, o) || IsAncestor(o, c))
+                continue;
+            const std::array<float, 2> ov = CompRect(c).Clipped(screen).Overlap(CompRect(o).Clipped(screen));
+            if (ov[0] > 1.0f && ov[1] > 1.0f && !Excused(spec, APART, a.name + "|" + shown[j]->name, report))
+                report->Fault(APART, Fmt("%s: the touch areas of '%s' and '%s' overlap by %.0f x %.0f px",
+                                         screen_name.c_str(), a.name.c_str(), shown[j]->name.c_str(), ov[0], ov[1]));
         }
     }
 }
@@ -453,6 +646,21 @@ void CheckHud(const std::string &where, const std::vector<DrawnPiece> &hud, cons
             if (ov[0] > 1.0f && ov[1] > 1.0f)
                 report->Fault(HUD_APART, Fmt("%s: %s over the button '%s' by %.0f x %.0f px", where.c_str(),
                                              label(p).c_str(), d.name.c_str(), ov[0], ov[1]));
+        }
+        // A picture over another only where it stands wholly on it (a star on its bar, a
+        // notch on the wave panel), never half over it.
+        if (p.kind == DrawnPiece::BITMAP || p.kind == DrawnPiece::RECT) {
+            for (size_t j = i + 1; j < shown.size(); j++) {
+                const DrawnPiece &o = *shown[j];
+                if ((o.kind != DrawnPiece::BITMAP && o.kind != DrawnPiece::RECT) || o.label == p.label)
+                    continue;  // a row of one picture (the stars) may close up
+                const std::array<float, 2> ov = p.box.Overlap(o.box);
+                if (ov[0] <= 1.0f || ov[1] <= 1.0f || p.box.Contains(o.box, kSlack) || o.box.Contains(p.box, kSlack))
+                    continue;
+                report->Fault(HUD_APART, Fmt("%s: %s and %s drawn half over each other by %.0f x %.0f px (%s, %s)",
+                                             where.c_str(), label(p).c_str(), label(o).c_str(), ov[0], ov[1],
+                                             p.box.Str().c_str(), o.box.Str().c_str()));
+            }
         }
         // A text clear of other texts and of the boxes it does not stand in.
         if (p.kind != DrawnPiece::TEXT)

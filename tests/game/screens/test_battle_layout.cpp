@@ -1,0 +1,383 @@
+// The layout of the battle at the display sizes the game meets: every mission's briefing
+// (the loader transition waiting for its tap), the battle screen with its HUD at the
+// moments that crowd it, and the screens a battle opens over itself in the states play
+// reaches: the field shop with its shelf, with each item chosen, scrolled to its end
+// and with nothing for sale, and the reinforcement picked over it. Checked as
+// test_screen_layout.cpp checks the menus (layout_checks.h); the pictures are the
+// battle-*.png and briefing-*.png of the shots folder (layout-<w>x<h>/).
+#include "tests/game/screens/screen_layout_fixture.h"
+#include "tests/support/headless_engine.h"
+
+#include "app/services/dataman.h"
+#include "app/services/profiles.h"
+#include "app/services/prog.h"
+#include "app/ui/screen-manager.h"
+#include "app/ui/screen.h"
+#include "app/ui/transition.h"
+#include "core/ov_state.h"
+#include "game/economy.h"
+#include "game/entities/stock.h"
+#include "game/game-script.h"
+#include "game/gamestate.h"
+#include "game/scape.h"
+#include "game/screens/battle-screen.h"
+#include "game/screens/loader-transition.h"
+#include "game/screens/shop.h"
+#include "game/spawn-manager.h"
+#include "ovrecords.h"
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using layouttest::Exception;
+using layouttest::Report;
+
+// What the battle's screens do on purpose that the checks would take for a fault; one
+// that lets nothing pass fails the test.
+const std::vector<Exception> &BattleExceptions()
+{
+    static const std::vector<Exception> list = {
+        // The tactical pause button glows through a ring drawn around it.
+        {"Battle first wave", "PauseTimeHighlight|PauseTime", layouttest::APART, "the pause button's glow ring"},
+    };
+    return list;
+}
+
+// The battle's HUD as drawn over the world, recorded piece by piece under the battle
+// screen's own scaling.
+std::vector<layouttest::DrawnPiece> RecordHud()
+{
+    enginetest::DrawRecorder rec;
+    nTransform t = {};
+    t.m[0] = sman.reference_scale_x;
+    t.m[5] = sman.reference_scale_y;
+    t.m[10] = t.m[15] = 1.0f;
+    ov->OV_PushTransform(&t);
+    game.Draw();
+    ov->OV_PopTransform();
+    return rec.Take();
+}
+
+bool TopIs(const char *name)
+{
+    Screen *top = sman.PeekScreen(0);
+    return top && top->name && strcmp(top->name, name) == 0;
+}
+
+// Every item the shelf shows whole (its tap square inside the shelf's window sideways)
+// is drawn whole: its icon at its full size, not cut by the shelf's clip.
+void CheckShelf(const std::string &where, ScreenShop &shop, const std::vector<layouttest::Drawn> &drawn,
+                Report *report)
+{
+    UIComp *start = shop.GetComp("ItemsStart"), *ul = shop.GetComp("ClipUL"), *br = shop.GetComp("ClipBR");
+    ASSERT_TRUE(start && ul && br);
+    const float s = start->dynamic_scale > 0.0f ? start->dynamic_scale : 1.0f, half = 42.0f * s;
+    const float x0 = ul->GetStaticPos().x, x1 = br->GetStaticPos().x;
+    std::vector<layouttest::DrawnPiece> pieces;
+    for (const layouttest::Drawn &d : drawn)
+        if (d.comp == start)
+            pieces = d.pieces;
+    for (int i = 0; i < shop.list.count; i++) {
+        const ShopItem &item = shop.list.items[i];
+        if (item.sold || !item.icon || item.x - half < x0 || item.x + half > x1)
+            continue;
+        report->checked[layouttest::DRAWN]++;
+        bool whole = false;
+        for (const layouttest::DrawnPiece &p : pieces)
+            whole = whole || (p.kind == layouttest::DrawnPiece::BITMAP && p.label == item.icon->name &&
+                              p.box.W() >= 0.9f * (float)item.icon->width * s &&
+                              p.box.H() >= 0.9f * (float)item.icon->height * s);
+        if (!whole)
+            report->Fault(layouttest::DRAWN, where + "/ItemsStart: the item '" + (item.id ? item.id : "") +
+                                                 "' on the shelf is not drawn whole (its icon " + item.icon->name +
+                                                 ")");
+    }
+}
+
+class BattleLayout : public layouttest::ScreenLayoutTest {
+protected:
+    void SetUp() override
+    {
+        ScreenLayoutTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(screentest::RegisterTourScreens());
+        RegisterBattleScreens();
+        RegisterBattleScriptFunctions();
+        ASSERT_TRUE(sman.PreloadScreen(&GetShopScreen()));
+        for (Screen *s : {(Screen *)&screen_loader_transition, (Screen *)&screen_game, (Screen *)&screen_transition}) {
+            s->preloaded.store(false);
+            ASSERT_TRUE(Screen::PreLoadScreen(s)) << s->name;
+        }
+        display_ = TheDisplay();
+        apptest::draw = [this](float dt) {
+            if (measure_)
+                drawn_ = layouttest::MeasureScreen(sman.PeekScreen(0));
+            if (hud_)
+                hud_pieces_ = RecordHud();
+            measure_ = hud_ = false;
+            screentest::DrawStackOnBlack(dt);
+        };
+    }
+    // The loader transition on its way into the mission, up to its wait for a tap (a
+    // mission without a picture goes on into the battle at once).
+    void Brief(const std::string &chapter_and_mission)
+    {
+        sman.SendScreenMessage(nullptr, &screen_loader_transition, "ENTER_BATTLE", chapter_and_mission.c_str());
+        if (!TopIs("LoaderTransition")) {
+            sman.PopAllScreens();
+            sman.SwitchScreen("LoaderTransition");
+        }
+        for (int i = 0; i < 400 && !screen_loader_transition.waiting_for_tap && !TopIs("Game"); i++)
+            OVI_Frame(50);
+    }
+    // Through the briefing into the battle; the briefing is checked on the way.
+    void EnterBattle(const char *chapter_and_mission)
+    {
+        sman.PopAllScreens();
+        Brief(chapter_and_mission);
+        if (screen_loader_transition.waiting_for_tap)
+            Look(std::string("Briefing ") + chapter_and_mission, false);
+        UIComp *panel = screen_loader_transition.GetComp("panel");
+        const vec2_t at = panel ? panel->GetCenterPos() : vec2_t{(float)device_width_ / 2, (float)device_height_ / 2};
+        ASSERT_NO_FATAL_FAILURE(Tap(at.x, at.y));
+        for (int i = 0; i < 400 && !(TopIs("Game") && screen_game.trans_phase >= 1.0f); i++)
+            OVI_Frame(50);
+        ASSERT_TRUE(TopIs("Game"));
+        game.invulnerable = 1;
+    }
+    // A press and release of touch 0 through the headless device.
+    void Tap(float x, float y)
+    {
+        ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)x, (int)y));
+        PumpFrame();
+        ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)x, (int)y));
+        PumpFrame();
+    }
+    // Battle time passes (overlays it opens and tutorials it shows are taken as read).
+    void Play(float seconds)
+    {
+        prog.parms.developer_mode = 1;  // the unlosable battle holds in developer mode only
+        for (float t = 0; t < seconds; t += 0.05f) {
+            if (!TopIs("Game"))
+                sman.PopScreen(sman.PeekScreen(0), false);
+            if (game.tutorial_shown && game.tutorial_name && game.tutorial_time > 1.0f)
+                game.SetTutorialCompleted(game.tutorial_name);
+            sman.Update(0.05f);
+        }
+        prog.parms.developer_mode = 0;
+    }
+    // The top screen measured and checked, its picture saved (unless `shot` is false);
+    // with `hud` the battle's HUD too. What the screen drew comes back.
+    std::vector<layouttest::Drawn> Look(const std::string &name, bool hud, layouttest::ScreenSpec spec = {},
+                                        bool shot = true)
+    {
+        measure_ = true;
+        hud_ = hud;
+        DrawFrame();
+        const widgettest::Frame frame = widgettest::ReadFrame();
+        const std::vector<layouttest::Drawn> first = drawn_;
+        measure_ = true;
+        DrawFrame();
+        if (shot) {
+            EXPECT_TRUE(widgettest::SavePng(frame, Shot("battle-" + name + ".png")));
+        }
+        spec.name = name;
+        spec.over_another = sman.stack.Count() > 1 && !TopIs("Game");
+        spec.moving = layouttest::Moved(first, drawn_);
+        spec.exceptions = &BattleExceptions();
+        layouttest::CheckScreen(spec, first, frame, display_, &report_);
+        if (hud)
+            layouttest::CheckHud(name, hud_pieces_, first, frame, display_, &report_);
+        return first;
+    }
+    // The shop as it stands: its shelf (when it shows items) must be drawn, and drawn
+    // whole; with nothing chosen its one button stands in the middle, with an item
+    // chosen "Buy" and it stand there as a pair.
+    void LookAtShop(const std::string &name, bool shot = true)
+    {
+        ScreenShop &shop = GetShopScreen();
+        layouttest::ScreenSpec spec;
+        spec.needed = {"BunkerHP"};
+        for (int i = 0; i < shop.list.count; i++)
+            if (!shop.list.items[i].sold)
+                spec.needed = {"BunkerHP", "ItemsStart"};
+        spec.centred = {shop.selected ? "Buy+OK" : "OK"};
+        CheckShelf(name, shop, Look(name, false, spec, shot), &report_);
+    }
+    // Chooses each item that lies whole on the shelf and can be chosen, by a tap on it,
+    // and looks at the shop with it; the first one chosen is kept as a picture.
+    void ChooseEachItem(std::vector<std::string> *chosen)
+    {
+        ScreenShop &shop = GetShopScreen();
+        UIComp *start = shop.GetComp("ItemsStart");
+        const float half = 42.0f * (start && start->dynamic_scale > 0.0f ? start->dynamic_scale : 1.0f);
+        const float x0 = shop.GetComp("ClipUL")->GetStaticPos().x, x1 = shop.GetComp("ClipBR")->GetStaticPos().x;
+        for (int i = 0; i < shop.list.count; i++) {
+            const ShopItem &item = shop.list.items[i];
+            if (item.sold || !item.id || item.x - half < x0 || item.x + half > x1 ||
+                !ScreenShop::RequirementsMet(item.requires))
+                continue;
+            if (std::find(chosen->begin(), chosen->end(), item.id) != chosen->end())
+                continue;
+            ASSERT_NO_FATAL_FAILURE(Tap(item.x, item.y));
+            ASSERT_EQ(shop.selected, &shop.list.items[i]) << item.id;
+            chosen->push_back(item.id);
+            LookAtShop(std::string("Shop ") + item.id, chosen->size() == 1);
+        }
+    }
+    // A drag of touch 0 from one point to another in steps, through the headless device.
+    void Drag(float from_x, float to_x, float y)
+    {
+        ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)from_x, (int)y));
+        PumpFrame();
+        for (int i = 1; i <= 10; i++) {
+            const float x = from_x + (to_x - from_x) * (float)i / 10.0f;
+            ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Move, 0, (int)x, (int)y));
+            PumpFrame();
+        }
+        ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)to_x, (int)y));
+        PumpFrame();
+    }
+    layouttest::Display display_ = {};
+    Report report_;
+    bool measure_ = false, hud_ = false;
+    std::vector<layouttest::Drawn> drawn_;
+    std::vector<layouttest::DrawnPiece> hud_pieces_;
+};
+
+TEST_P(BattleLayout, TheBattleFitsTheDisplay)
+{
+    // Early in the campaign (the shop and two trooper classes open), with the squad
+    // full, the shop has nothing for sale and says why.
+    prof->AddTag("features", "TACTICAL_MODE");
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1:MISSION1_6"));
+    Play(1.0f);
+    sman.PushScreen("Shop", 0);
+    SettleQuickly(30);
+    ASSERT_TRUE(TopIs("Shop"));
+    ASSERT_EQ(game.living_troopers, game.squad_size);
+    LookAtShop("Shop with nothing for sale");
+    sman.PopScreen(sman.PeekScreen(0), false);
+    SettleQuickly(30);
+    ASSERT_TRUE(TopIs("Game"));
+    // Then what winning the first five missions opens: the shop's wares.
+    for (const char *f : {"REPAIR_BUNKER", "HEAL", "REARM_MinigunTrooper_MinigunPower", "BUNKER_FORCEFIELD",
+                          "REINFORCEMENT", "ARTILLERY_1", "SPEED_BOOSTER", "REARM_ShotgunTrooper_ShotgunSawedOff",
+                          "REARM_MinigunTrooper_MinigunAmmo"})
+        prof->AddTag("features", f);
+    // The first wave: its caption under the panel's first notch.
+    Look("Battle first wave", true);
+    // The tactical pause with its hint while a tutorial is up.
+    game.SetPause(true);
+    game.SetTutorial("TACTICAL");
+    for (int i = 0; i < 20; i++)
+        sman.Update(0.05f);
+    Look("Battle tactical pause", true);
+    game.SetPause(false);
+    game.SetTutorialCompleted("TACTICAL");
+    game.SetTutorialCompleted("TACTICAL_2");
+    // The last wave: its caption under the last notch.
+    game.wave_number = game.num_waves;
+    game.level_number_shown = (float)game.num_waves;
+    Look("Battle last wave", true);
+    // Enemies about to come in at every corner and all along the top edge, under the
+    // star bar and the wave panel: the warning signs stay on the display, clear of the
+    // battle's buttons and of the HUD's panels.
+    Scape *world = GetScape();
+    ASSERT_NE(world, nullptr);
+    EntityType *hound = world->stock->GetEntityType("Hellhound");
+    ASSERT_NE(hound, nullptr);
+    SpawnManager *spawns = world->spawn_manager;
+    const float w = (float)world->width, h = (float)world->height;
+    for (vec2_t at : {vec2_t{0, 0}, vec2_t{w, 0}, vec2_t{0, h}, vec2_t{w, h}, vec2_t{0.2f * w, 0},
+                      vec2_t{0.3f * w, 0}, vec2_t{0.45f * w, 0}, vec2_t{0.6f * w, 0}})
+        spawns->AddSpawnInfo(spawns->clock + 1000, hound, at);
+    Look("Battle enemies coming", true);
+
+    // The shop with its shelf: every unlocked item listed (the developer's 'R'), more
+    // than the shelf shows at once.
+    game.money = 5000;
+    sman.PushScreen("Shop", 0);
+    SettleQuickly(30);
+    ASSERT_TRUE(TopIs("Shop"));
+    prog.parms.developer_mode = 1;
+    ASSERT_TRUE(ovdev::headless::inject_key('R', true));
+    PumpFrame();
+    ASSERT_TRUE(ovdev::headless::inject_key('R', false));
+    PumpFrame();
+    prog.parms.developer_mode = 0;
+    ScreenShop &shop = GetShopScreen();
+    EXPECT_GE(shop.list.count, 8);
+    SettleQuickly(30);
+    LookAtShop("Shop");
+    // Each item the shelf shows, chosen: its name, description, cost and "Buy".
+    std::vector<std::string> chosen;
+    ASSERT_NO_FATAL_FAILURE(ChooseEachItem(&chosen));
+    // The shelf dragged to its end, and the items found there chosen.
+    const float shelf_y = shop.list.items[0].y;
+    const float x0 = shop.GetComp("ClipUL")->GetStaticPos().x, x1 = shop.GetComp("ClipBR")->GetStaticPos().x;
+    for (int i = 0; i < 3; i++)
+        ASSERT_NO_FATAL_FAILURE(Drag(x1 - 30.0f, x0 + 30.0f, shelf_y));
+    SettleQuickly(40);
+    ASSERT_NO_FATAL_FAILURE(ChooseEachItem(&chosen));
+    EXPECT_GE(chosen.size(), 4u);
+    Look("Shop scrolled to its end", false);
+
+    // The reinforcement bought there is chosen over it.
+    Find("PickReinforcement");
+    sman.PushScreen("PickReinforcement", 0);
+    SettleQuickly(30);
+    ASSERT_TRUE(TopIs("PickReinforcement"));
+    layouttest::ScreenSpec pick;
+    pick.centred = {"Minigun+Shotgun+Bazooka+Pyro+Sniper"};
+    Look("PickReinforcement over the shop", false, pick);
+    sman.PopAllScreens();
+    for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+        sman.Update(0.05f);
+
+    // A survival: the score in place of the stars.
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("EXTRAS:DUNE_SURVIVAL"));
+    Play(6.0f);
+    game.score = 123450;
+    Look("Survival", true);
+
+    Finish("the battle", report_, BattleExceptions());
+    sman.PopAllScreens();
+}
+
+// Every mission's briefing as the player meets it: the loader transition with the
+// mission's chapter, number, name, description and picture, waiting for the tap once
+// the battle is ready. One screen, entered once, is given each mission in turn.
+TEST_P(BattleLayout, EveryBriefingFitsTheDisplay)
+{
+    std::vector<std::string> missions;
+    for (const char *chapter : {"CHAPTER1", "CHAPTER2", "CHAPTER3", "EXTRAS"}) {
+        DMArray *list = dman().GetArray("missions.xml", chapter);
+        ASSERT_NE(list, nullptr) << chapter;
+        for (int i = 0; i < list->GetSize(); i++)
+            missions.push_back(std::string(chapter) + ":" + list->GetNode(i)->id);
+    }
+    ASSERT_GE(missions.size(), 36u);
+    for (const std::string &m : missions) {
+        SCOPED_TRACE(m);
+        Brief(m);
+        ASSERT_TRUE(screen_loader_transition.waiting_for_tap) << m << " does not wait for its tap";
+        Look("Briefing " + m, false);
+    }
+    Finish("the briefings", report_, {});
+    sman.PopAllScreens();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, BattleLayout, ::testing::ValuesIn(layouttest::Displays()),
+                         layouttest::DisplayName);
+
+}  // namespace
