@@ -6,6 +6,7 @@
 
 #include "app/services/luaman.h"
 
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <limits.h>
@@ -69,65 +70,60 @@ void SetEdgeBitmap(fx_t *fx, const char *name, bool centred)
                                    : GetEdgePoints(fx->edge_bitmap, fx->shape_points);
 }
 
-bool Is(const char *key, const char *name)
-{
-    return strcmp(key, name) == 0;
-}
-
 // Sets one parameter; false for an unknown key.
 bool SetParm(fx_t *fx, PartBurstMan *man, const Args &v)
 {
     const char *k = v.key;
-    if (Is(k, "alpha")) SetRange(&fx->alpha, v);
-    else if (Is(k, "alpha_graph")) AddGraphPoint(&fx->alpha_graph, v);
-    else if (Is(k, "color_r")) { fx->color_min[0] = v.a; fx->color_max[0] = v.b; }
-    else if (Is(k, "color_g")) { fx->color_min[1] = v.a; fx->color_max[1] = v.b; }
-    else if (Is(k, "color_b")) { fx->color_min[2] = v.a; fx->color_max[2] = v.b; }
-    else if (Is(k, "scale")) SetRange(&fx->scale, v);
-    else if (Is(k, "scale_graph")) AddGraphPoint(&fx->scale_graph, v);
-    else if (Is(k, "area_box")) { fx->area_w = v.a; fx->area_h = v.b; }
-    else if (Is(k, "area_bitmap")) {
+    if (nStringsMatch(k, "alpha")) SetRange(&fx->alpha, v);
+    else if (nStringsMatch(k, "alpha_graph")) AddGraphPoint(&fx->alpha_graph, v);
+    else if (nStringsMatch(k, "color_r")) { fx->color_min[0] = v.a; fx->color_max[0] = v.b; }
+    else if (nStringsMatch(k, "color_g")) { fx->color_min[1] = v.a; fx->color_max[1] = v.b; }
+    else if (nStringsMatch(k, "color_b")) { fx->color_min[2] = v.a; fx->color_max[2] = v.b; }
+    else if (nStringsMatch(k, "scale")) SetRange(&fx->scale, v);
+    else if (nStringsMatch(k, "scale_graph")) AddGraphPoint(&fx->scale_graph, v);
+    else if (nStringsMatch(k, "area_box")) { fx->area_w = v.a; fx->area_h = v.b; }
+    else if (nStringsMatch(k, "area_bitmap")) {
         fx->inner_bitmap = v.text ? ov->OV_LoadBitmap(v.text, 6) : nullptr;
         fx->num_inner_points = GetNumberOfInnerPoints(fx->inner_bitmap);
     }
-    else if (Is(k, "area_bitmap_edges")) SetEdgeBitmap(fx, v.text, false);
-    else if (Is(k, "area_bitmap_edges_angle")) SetEdgeBitmap(fx, v.text, true);
-    else if (Is(k, "area_angle")) fx->area_angle = v.a * kDegrees;
-    else if (Is(k, "area_angle_spread")) fx->area_angle_spread = v.a * kDegrees;
-    else if (Is(k, "area_radius")) SetRange(&fx->area_radius, v);
-    else if (Is(k, "dampening_factor")) SetRange(&fx->dampening, v);
-    else if (Is(k, "death_func")) fx->death_func = man->GetPartDeathFunc(v.text);
-    else if (Is(k, "move_angle")) fx->move_angle = v.a * kDegrees;
-    else if (Is(k, "move_angle_spread")) fx->move_spread = v.a * kDegrees;
-    else if (Is(k, "init_move") || Is(k, "initial_move")) SetRange(&fx->init_move, v);
-    else if (Is(k, "angle") || Is(k, "rotation_angle")) fx->rot_angle = v.a * kDegrees;
-    else if (Is(k, "angle_spread") || Is(k, "rot_angle_spread")) fx->rot_spread = v.a * kDegrees;
-    else if (Is(k, "angle_rps") || Is(k, "rot_angle_rps")) {
+    else if (nStringsMatch(k, "area_bitmap_edges")) SetEdgeBitmap(fx, v.text, false);
+    else if (nStringsMatch(k, "area_bitmap_edges_angle")) SetEdgeBitmap(fx, v.text, true);
+    else if (nStringsMatch(k, "area_angle")) fx->area_angle = v.a * kDegrees;
+    else if (nStringsMatch(k, "area_angle_spread")) fx->area_angle_spread = v.a * kDegrees;
+    else if (nStringsMatch(k, "area_radius")) SetRange(&fx->area_radius, v);
+    else if (nStringsMatch(k, "dampening_factor")) SetRange(&fx->dampening, v);
+    else if (nStringsMatch(k, "death_func")) fx->death_func = man->GetPartDeathFunc(v.text);
+    else if (nStringsMatch(k, "move_angle")) fx->move_angle = v.a * kDegrees;
+    else if (nStringsMatch(k, "move_angle_spread")) fx->move_spread = v.a * kDegrees;
+    else if (nStringsMatch(k, "init_move") || nStringsMatch(k, "initial_move")) SetRange(&fx->init_move, v);
+    else if (nStringsMatch(k, "angle") || nStringsMatch(k, "rotation_angle")) fx->rot_angle = v.a * kDegrees;
+    else if (nStringsMatch(k, "angle_spread") || nStringsMatch(k, "rot_angle_spread")) fx->rot_spread = v.a * kDegrees;
+    else if (nStringsMatch(k, "angle_rps") || nStringsMatch(k, "rot_angle_rps")) {
         fx->rot_over_life.min = v.a * kDegrees;
         fx->rot_over_life.max = v.b * kDegrees;
     }
-    else if (Is(k, "pos_offset")) { fx->pos_offset_x = v.a; fx->pos_offset_y = v.b; }
-    else if (Is(k, "age")) SetRange(&fx->age, v);
-    else if (Is(k, "mass")) SetRange(&fx->mass, v);
-    else if (Is(k, "bitmap")) {
+    else if (nStringsMatch(k, "pos_offset")) { fx->pos_offset_x = v.a; fx->pos_offset_y = v.b; }
+    else if (nStringsMatch(k, "age")) SetRange(&fx->age, v);
+    else if (nStringsMatch(k, "mass")) SetRange(&fx->mass, v);
+    else if (nStringsMatch(k, "bitmap")) {
         if (fx->num_bitmaps < FX_MAX_BITMAPS)
             fx->bitmaps[fx->num_bitmaps++] = v.text ? ov->OV_LoadBitmap(v.text, man->GetCacheMode()) : nullptr;
     }
-    else if (Is(k, "font")) fx->font = v.text ? ov->OV_GetFont(v.text) : nullptr;
-    else if (Is(k, "emitter_type")) fx->emit_by_time = !(v.text && strcasecmp(v.text, "DISTANCE") == 0);
-    else if (Is(k, "emitter_fx")) ReplaceText(&fx->emitter_name, v.text);
-    else if (Is(k, "emitter_interval")) fx->emit_interval = v.a;
-    else if (Is(k, "text")) ReplaceText(&fx->text, v.text);
-    else if (Is(k, "sound")) {
+    else if (nStringsMatch(k, "font")) fx->font = v.text ? ov->OV_GetFont(v.text) : nullptr;
+    else if (nStringsMatch(k, "emitter_type")) fx->emit_by_time = !(v.text && strcasecmp(v.text, "DISTANCE") == 0);
+    else if (nStringsMatch(k, "emitter_fx")) ReplaceText(&fx->emitter_name, v.text);
+    else if (nStringsMatch(k, "emitter_interval")) fx->emit_interval = v.a;
+    else if (nStringsMatch(k, "text")) ReplaceText(&fx->text, v.text);
+    else if (nStringsMatch(k, "sound")) {
         if (fx->num_sounds < FX_MAX_SOUNDS)
             fx->sounds[fx->num_sounds++] = v.text ? ov->OV_LoadSound(v.text) : nullptr;
     }
-    else if (Is(k, "sound_volume")) SetRange(&fx->sound_volume, v);
-    else if (Is(k, "sound_freq")) SetRange(&fx->sound_freq, v);
-    else if (Is(k, "age_to_die")) SetRange(&fx->lifetime, v);
-    else if (Is(k, "speed") || Is(k, "move_speed")) SetRange(&fx->speed, v);
-    else if (Is(k, "blend_mode")) fx->blend_mode = (v.text && strcasecmp(v.text, "ADDITIVE") == 0) ? 1 : 0;
-    else if (Is(k, "num_parts")) fx->num_parts = ClampedCount(v.number);
+    else if (nStringsMatch(k, "sound_volume")) SetRange(&fx->sound_volume, v);
+    else if (nStringsMatch(k, "sound_freq")) SetRange(&fx->sound_freq, v);
+    else if (nStringsMatch(k, "age_to_die")) SetRange(&fx->lifetime, v);
+    else if (nStringsMatch(k, "speed") || nStringsMatch(k, "move_speed")) SetRange(&fx->speed, v);
+    else if (nStringsMatch(k, "blend_mode")) fx->blend_mode = (v.text && strcasecmp(v.text, "ADDITIVE") == 0) ? 1 : 0;
+    else if (nStringsMatch(k, "num_parts")) fx->num_parts = ClampedCount(v.number);
     else return false;
     return true;
 }

@@ -26,11 +26,6 @@ const char *const kScaleTypeWords[8] = {
     "RELATIVE_TO_PARENT",
 };
 
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
-
 bool WordIs(const char *word, const char *expected)
 {
     return word && nStringsMatchIncaseSensitive(word, expected);
@@ -95,64 +90,64 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
         return -1;
     char number_text[32];
     const char *text = Text(L, 2, number_text, sizeof number_text);
-    if (Is(prop, "alpha")) {
+    if (nStringsMatch(prop, "alpha")) {
         alpha = LuaToFloat(L, 2);
-    } else if (Is(prop, "position_offset")) {
+    } else if (nStringsMatch(prop, "position_offset")) {
         position_offset_x = LuaToFloat(L, 2);
         position_offset_y = LuaToFloat(L, 3);
-    } else if (Is(prop, "position_offset.x")) {
+    } else if (nStringsMatch(prop, "position_offset.x")) {
         position_offset_x = LuaToFloat(L, 2);
-    } else if (Is(prop, "position_offset.y")) {
+    } else if (nStringsMatch(prop, "position_offset.y")) {
         position_offset_y = LuaToFloat(L, 2);
-    } else if (Is(prop, "position_offset.z")) {
+    } else if (nStringsMatch(prop, "position_offset.z")) {
         position_offset_z = LuaToFloat(L, 2);
-    } else if (Is(prop, "position")) {
+    } else if (nStringsMatch(prop, "position")) {
         position_x = LuaToFloat(L, 2);
         position_y = LuaToFloat(L, 3);
-    } else if (Is(prop, "position.x")) {
+    } else if (nStringsMatch(prop, "position.x")) {
         position_x = LuaToFloat(L, 2);
-    } else if (Is(prop, "position.y")) {
+    } else if (nStringsMatch(prop, "position.y")) {
         position_y = LuaToFloat(L, 2);
-    } else if (Is(prop, "position.z")) {
+    } else if (nStringsMatch(prop, "position.z")) {
         position_z = LuaToFloat(L, 2);
-    } else if (Is(prop, "angle")) {
+    } else if (nStringsMatch(prop, "angle")) {
         angle = LuaToFloat(L, 2);
-    } else if (Is(prop, "scale")) {
+    } else if (nStringsMatch(prop, "scale")) {
         scale = LuaToFloat(L, 2);
         UpdateDimensions();
         CalculateDynamicScale();
-    } else if (Is(prop, "color")) {
+    } else if (nStringsMatch(prop, "color")) {
         color.r = LuaToFloat(L, 2);
         color.g = LuaToFloat(L, 3);
         color.b = LuaToFloat(L, 4);
         if (lua_gettop(L) >= 5)
             color.a = LuaToFloat(L, 5);
-    } else if (Is(prop, "color.r")) {
+    } else if (nStringsMatch(prop, "color.r")) {
         color.r = LuaToFloat(L, 2);
-    } else if (Is(prop, "color.g")) {
+    } else if (nStringsMatch(prop, "color.g")) {
         color.g = LuaToFloat(L, 2);
-    } else if (Is(prop, "color.b")) {
+    } else if (nStringsMatch(prop, "color.b")) {
         color.b = LuaToFloat(L, 2);
-    } else if (Is(prop, "color.a")) {
+    } else if (nStringsMatch(prop, "color.a")) {
         color.a = LuaToFloat(L, 2);
-    } else if (Is(prop, "tags")) {
+    } else if (nStringsMatch(prop, "tags")) {
         ReplaceString(&tags, text ? text : "");
-    } else if (Is(prop, "required_features")) {
+    } else if (nStringsMatch(prop, "required_features")) {
         ReplaceString(&required_features, text);
         features_present = feature_man.EvaluateProductFeatureRequirementList(required_features);
-    } else if (Is(prop, "width")) {
+    } else if (nStringsMatch(prop, "width")) {
         width = (float)LuaToInt(L, 2);
-    } else if (Is(prop, "height")) {
+    } else if (nStringsMatch(prop, "height")) {
         height = (float)LuaToInt(L, 2);
-    } else if (Is(prop, "active")) {
+    } else if (nStringsMatch(prop, "active")) {
         active = LuaToFlag(L, 2);
-    } else if (Is(prop, "interactive")) {
+    } else if (nStringsMatch(prop, "interactive")) {
         interactive = LuaToFlag(L, 2);
-    } else if (Is(prop, "visible")) {
+    } else if (nStringsMatch(prop, "visible")) {
         visible = LuaToFlag(L, 2);
-    } else if (Is(prop, "fading")) {
+    } else if (nStringsMatch(prop, "fading")) {
         fading = LuaToFlag(L, 2);
-    } else if (Is(prop, "draw_mode")) {
+    } else if (nStringsMatch(prop, "draw_mode")) {
         if (WordIs(text, "NORMAL")) {
             draw_mode = UIDRAW_NORMAL;
         } else if (WordIs(text, "MIRRORED_VERTICAL")) {
@@ -166,45 +161,45 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
                           "'MIRRORED_HORIZONTAL', 'MIRRORED_VERTICAL', 'MIRRORED_BOTH'.",
                           text ? text : "");
         }
-    } else if (Is(prop, "fading_akey")) {
+    } else if (nStringsMatch(prop, "fading_akey")) {
         fading_akey = LuaToFloat(L, 2);
-    } else if (Is(prop, "inherit_scale")) {
+    } else if (nStringsMatch(prop, "inherit_scale")) {
         inherit_scale = lua_toboolean(L, 2) != 0;
-    } else if (Is(prop, "inherit_angle")) {
+    } else if (nStringsMatch(prop, "inherit_angle")) {
         inherit_angle = lua_toboolean(L, 2) != 0;
-    } else if (Is(prop, "snap_position_to_pixels")) {
+    } else if (nStringsMatch(prop, "snap_position_to_pixels")) {
         snap_position_to_pixels = lua_toboolean(L, 2) != 0;
-    } else if (Is(prop, "custom_draw")) {
+    } else if (nStringsMatch(prop, "custom_draw")) {
         custom_draw = LuaToFlag(L, 2);
-    } else if (Is(prop, "blend_mode")) {
+    } else if (nStringsMatch(prop, "blend_mode")) {
         blend_mode = WordIs(text, "ADDITIVE") ? 1 : WordIs(text, "REPLACE") ? 2 : 0;
-    } else if (Is(prop, "pixel_filter")) {
+    } else if (nStringsMatch(prop, "pixel_filter")) {
         pixel_filter = WordIs(text, "POINT") ? 0 : 1;
-    } else if (Is(prop, "screen_origin")) {
+    } else if (nStringsMatch(prop, "screen_origin")) {
         screen_origin = WordIs(text, "VIRTUAL") ? UIORIGIN_VIRTUAL : UIORIGIN_ACTUAL;
-    } else if (Is(prop, "parent")) {
+    } else if (nStringsMatch(prop, "parent")) {
         SetParentByName(text, CallingSet(L));
-    } else if (Is(prop, "inherit")) {
+    } else if (nStringsMatch(prop, "inherit")) {
         InheritByName(text);
-    } else if (Is(prop, "localize")) {
+    } else if (nStringsMatch(prop, "localize")) {
         localize = LuaToInt(L, 2) != 0;
-    } else if (Is(prop, "scale_type")) {
+    } else if (nStringsMatch(prop, "scale_type")) {
         SetScaleTypeWord(text, CallingSet(L));
-    } else if (Is(prop, "expanded_hit_area")) {
+    } else if (nStringsMatch(prop, "expanded_hit_area")) {
         expanded_hit_area = LuaToFloat(L, 2);
-    } else if (Is(prop, "name")) {
+    } else if (nStringsMatch(prop, "name")) {
         SetName(text);
-    } else if (Is(prop, "parent_anchor")) {
+    } else if (nStringsMatch(prop, "parent_anchor")) {
         parent_anchor = (uint16_t)ParseAlignFlags(text);
-    } else if (Is(prop, "align")) {
+    } else if (nStringsMatch(prop, "align")) {
         align = ParseAlignFlags(text);
-    } else if (Is(prop, "snd_over")) {
+    } else if (nStringsMatch(prop, "snd_over")) {
         snd_over = text ? ov->OV_GetSound(text) : nullptr;
-    } else if (Is(prop, "snd_press")) {
+    } else if (nStringsMatch(prop, "snd_press")) {
         snd_press = text ? ov->OV_GetSound(text) : nullptr;
-    } else if (Is(prop, "snd_release")) {
+    } else if (nStringsMatch(prop, "snd_release")) {
         snd_release = text ? ov->OV_GetSound(text) : nullptr;
-    } else if (Is(prop, "cache_mode")) {
+    } else if (nStringsMatch(prop, "cache_mode")) {
         if (WordIs(text, "DEFAULT") || WordIs(text, "LOAD_ON_ENTER_RELEASE_ON_LEAVE")) {
             cache_mode = UICACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE;
         } else if (WordIs(text, "PRELOAD")) {
@@ -220,7 +215,7 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
                           "'LOAD_ON_ENTER_RELEASE_ON_LEAVE'.",
                           text ? text : "");
         }
-    } else if (Is(prop, "position_type")) {
+    } else if (nStringsMatch(prop, "position_type")) {
         if (WordIs(text, "RELATIVE") || WordIs(text, "RELATIVE_TO_PARENT"))
             position_type = UIPOS_RELATIVE_TO_PARENT;
         else if (WordIs(text, "RELATIVE_TO_SCREEN"))
@@ -229,7 +224,7 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
             position_type = UIPOS_ABSOLUTE;
     } else {
         for (int i = 0; i < 6; i++) {
-            if (Is(prop, GetScriptWord(i))) {
+            if (nStringsMatch(prop, GetScriptWord(i))) {
                 SetScript(i, text);
                 return 0;
             }
@@ -304,90 +299,90 @@ int UIComp::GetProperty(const char *prop, lua_State *L)
     if (!prop || !L)
         return 0;
     AddToPropertyAccessStatistics(prop);
-    if (Is(prop, "position_offset")) {
+    if (nStringsMatch(prop, "position_offset")) {
         lua_pushnumber(L, position_offset_x);
         lua_pushnumber(L, position_offset_y);
         return 2;
     }
-    if (Is(prop, "position")) {
+    if (nStringsMatch(prop, "position")) {
         lua_pushnumber(L, position_x);
         lua_pushnumber(L, position_y);
         return 2;
     }
-    if (Is(prop, "static_position")) {
+    if (nStringsMatch(prop, "static_position")) {
         const vec2_t p = GetStaticPos();
         lua_pushnumber(L, p.x);
         lua_pushnumber(L, p.y);
         return 2;
     }
-    if (Is(prop, "parent")) {
+    if (nStringsMatch(prop, "parent")) {
         lua_pushstring(L, parent && parent->name ? parent->name : "");
-    } else if (Is(prop, "tags")) {
+    } else if (nStringsMatch(prop, "tags")) {
         lua_pushstring(L, tags ? tags : "");
-    } else if (Is(prop, "name")) {
+    } else if (nStringsMatch(prop, "name")) {
         lua_pushstring(L, name ? name : "");
-    } else if (Is(prop, "width")) {
+    } else if (nStringsMatch(prop, "width")) {
         lua_pushinteger(L, (lua_Integer)width);
-    } else if (Is(prop, "height")) {
+    } else if (nStringsMatch(prop, "height")) {
         lua_pushinteger(L, (lua_Integer)height);
-    } else if (Is(prop, "is_in_view")) {
+    } else if (nStringsMatch(prop, "is_in_view")) {
         lua_pushboolean(L, IsInView());
-    } else if (Is(prop, "active")) {
+    } else if (nStringsMatch(prop, "active")) {
         lua_pushboolean(L, active);
-    } else if (Is(prop, "visible")) {
+    } else if (nStringsMatch(prop, "visible")) {
         lua_pushboolean(L, visible);
-    } else if (Is(prop, "fading")) {
+    } else if (nStringsMatch(prop, "fading")) {
         lua_pushboolean(L, fading);
-    } else if (Is(prop, "cache_mode")) {
+    } else if (nStringsMatch(prop, "cache_mode")) {
         lua_pushstring(L, UICacheModeWord(cache_mode));
-    } else if (Is(prop, "position_type")) {
+    } else if (nStringsMatch(prop, "position_type")) {
         lua_pushstring(L, position_type == UIPOS_RELATIVE_TO_PARENT   ? "RELATIVE_TO_PARENT"
                           : position_type == UIPOS_RELATIVE_TO_SCREEN ? "RELATIVE_TO_SCREEN"
                                                                       : "ABSOLUTE");
-    } else if (Is(prop, "scale_type")) {
+    } else if (nStringsMatch(prop, "scale_type")) {
         const char *word = UIScaleTypeWord(scale_type);
         lua_pushstring(L, word ? word : "RELATIVE_TO_SCREEN_SIZE");
-    } else if (Is(prop, "align")) {
+    } else if (nStringsMatch(prop, "align")) {
         lua_pushstring(L, GetAlignFlagsAsString(align));
     } else {
         double value;
-        if (Is(prop, "position_offset.x"))
+        if (nStringsMatch(prop, "position_offset.x"))
             value = position_offset_x;
-        else if (Is(prop, "position_offset.y"))
+        else if (nStringsMatch(prop, "position_offset.y"))
             value = position_offset_y;
-        else if (Is(prop, "position.x"))
+        else if (nStringsMatch(prop, "position.x"))
             value = position_x;
-        else if (Is(prop, "position.y"))
+        else if (nStringsMatch(prop, "position.y"))
             value = position_y;
-        else if (Is(prop, "time_cursor_over"))
+        else if (nStringsMatch(prop, "time_cursor_over"))
             value = time_cursor_over;
-        else if (Is(prop, "time_cursor_locked"))
+        else if (nStringsMatch(prop, "time_cursor_locked"))
             value = time_cursor_locked;
-        else if (Is(prop, "static_position.x"))
+        else if (nStringsMatch(prop, "static_position.x"))
             value = GetStaticPos().x;
-        else if (Is(prop, "static_position.y"))
+        else if (nStringsMatch(prop, "static_position.y"))
             value = GetStaticPos().y;
-        else if (Is(prop, "aligned_position.x"))
+        else if (nStringsMatch(prop, "aligned_position.x"))
             value = GetAlignedPos().x;
-        else if (Is(prop, "aligned_position.y"))
+        else if (nStringsMatch(prop, "aligned_position.y"))
             value = GetAlignedPos().y;
-        else if (Is(prop, "color.r"))
+        else if (nStringsMatch(prop, "color.r"))
             value = color.r;
-        else if (Is(prop, "color.g"))
+        else if (nStringsMatch(prop, "color.g"))
             value = color.g;
-        else if (Is(prop, "color.b"))
+        else if (nStringsMatch(prop, "color.b"))
             value = color.b;
-        else if (Is(prop, "color.a"))
+        else if (nStringsMatch(prop, "color.a"))
             value = color.a;
-        else if (Is(prop, "alpha"))
+        else if (nStringsMatch(prop, "alpha"))
             value = alpha;
-        else if (Is(prop, "angle"))
+        else if (nStringsMatch(prop, "angle"))
             value = angle;
-        else if (Is(prop, "scale"))
+        else if (nStringsMatch(prop, "scale"))
             value = scale;
-        else if (Is(prop, "dynamic_scale"))
+        else if (nStringsMatch(prop, "dynamic_scale"))
             value = dynamic_scale;
-        else if (Is(prop, "fading_akey"))
+        else if (nStringsMatch(prop, "fading_akey"))
             value = fading_akey;
         else
             return 0;

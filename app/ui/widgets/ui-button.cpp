@@ -6,6 +6,7 @@
 
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -16,11 +17,6 @@
 using namespace uiwidget;
 
 namespace {
-
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
 
 // A bitmap that counts for the size: set, and not a generated one ("!" names).
 bool Sizing(const ov_bitmap_t *b)
@@ -219,7 +215,7 @@ void UICompButton::InheritOwn(const UICompButton &t)
 
 int UICompButton::GetOwnProperty(const char *prop, lua_State *L)
 {
-    if (Is(prop, "button.bm_idle")) {
+    if (nStringsMatch(prop, "button.bm_idle")) {
         lua_pushstring(L, BitmapName(bm_idle));
         return 1;
     }
@@ -234,56 +230,56 @@ int UICompButton::SetOwnProperty(const char *prop, lua_State *L)
     const char *value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
     if (SetLabelProperty(prop, value))
         return 0;
-    if (Is(prop, "button.bm_idle")) {
+    if (nStringsMatch(prop, "button.bm_idle")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_idle, value);
         UpdateDimensions();
-    } else if (Is(prop, "button.bm_over")) {
+    } else if (nStringsMatch(prop, "button.bm_over")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_over, value);
-    } else if (Is(prop, "button.bm_pressed")) {
+    } else if (nStringsMatch(prop, "button.bm_pressed")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_pressed, value);
-    } else if (Is(prop, "button.bm_disabled")) {
+    } else if (nStringsMatch(prop, "button.bm_disabled")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_disabled, value);
-    } else if (Is(prop, "button.bm_icon")) {
+    } else if (nStringsMatch(prop, "button.bm_icon")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_icon, value);
-    } else if (Is(prop, "button.text_offset")) {
+    } else if (nStringsMatch(prop, "button.text_offset")) {
         text_offset_x = LuaToFloat(L, 2);
         text_offset_y = LuaToFloat(L, 3);
-    } else if (Is(prop, "button.icon_offset")) {
+    } else if (nStringsMatch(prop, "button.icon_offset")) {
         icon_offset_x = LuaToFloat(L, 2);
         icon_offset_y = LuaToFloat(L, 3);
-    } else if (Is(prop, "button.text_align")) {
+    } else if (nStringsMatch(prop, "button.text_align")) {
         text_align = ParseAlignFlags(value);
-    } else if (Is(prop, "button.text_scale_idle")) {
+    } else if (nStringsMatch(prop, "button.text_scale_idle")) {
         text_scale_idle = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.text_scale_over")) {
+    } else if (nStringsMatch(prop, "button.text_scale_over")) {
         text_scale_over = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.text_scale_pressed")) {
+    } else if (nStringsMatch(prop, "button.text_scale_pressed")) {
         text_scale_pressed = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.text_scale_disabled")) {
+    } else if (nStringsMatch(prop, "button.text_scale_disabled")) {
         text_scale_disabled = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.dynamic_text_scale_limits")) {
+    } else if (nStringsMatch(prop, "button.dynamic_text_scale_limits")) {
         dynamic_text_scale_min = LuaToFloat(L, 2);
         dynamic_text_scale_max = LuaToFloat(L, 3);
-    } else if (Is(prop, "button.textbox_size")) {
+    } else if (nStringsMatch(prop, "button.textbox_size")) {
         textbox_width = LuaToFloat(L, 2);
         textbox_height = LuaToFloat(L, 3);
-    } else if (Is(prop, "button.scale_idle")) {
+    } else if (nStringsMatch(prop, "button.scale_idle")) {
         scale_idle = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.scale_over")) {
+    } else if (nStringsMatch(prop, "button.scale_over")) {
         scale_over = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.scale_pressed")) {
+    } else if (nStringsMatch(prop, "button.scale_pressed")) {
         scale_pressed = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.scale_disabled")) {
+    } else if (nStringsMatch(prop, "button.scale_disabled")) {
         scale_disabled = LuaToFloat(L, 2);
-    } else if (Is(prop, "button.text_color_idle")) {
+    } else if (nStringsMatch(prop, "button.text_color_idle")) {
         ReadColor(L, &text_color_idle);
-    } else if (Is(prop, "button.text_color_over")) {
+    } else if (nStringsMatch(prop, "button.text_color_over")) {
         ReadColor(L, &text_color_over);
-    } else if (Is(prop, "button.text_color_pressed")) {
+    } else if (nStringsMatch(prop, "button.text_color_pressed")) {
         ReadColor(L, &text_color_pressed);
-    } else if (Is(prop, "button.text_color_disabled")) {
+    } else if (nStringsMatch(prop, "button.text_color_disabled")) {
         ReadColor(L, &text_color_disabled);
-    } else if (Is(prop, "button.max_text_width_percentage")) {
+    } else if (nStringsMatch(prop, "button.max_text_width_percentage")) {
         max_text_width_percentage = LuaToFloat(L, 2);
     } else {
         ov->OV_Popupf(1, "UICompButton::SetProperty: Unknown Property '%s'\n", prop);

@@ -4,6 +4,7 @@
 #include "app/services/luaman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -11,15 +12,6 @@
 #include <string.h>
 
 using namespace uiwidget;
-
-namespace {
-
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
-
-}  // namespace
 
 void UICompCheckbox::ApplyFormattedText(const char *formatted)
 {
@@ -89,11 +81,11 @@ void UICompCheckbox::InheritOwn(const UICompCheckbox &t)
 
 int UICompCheckbox::GetOwnProperty(const char *prop, lua_State *L)
 {
-    if (Is(prop, "checkbox.value")) {
+    if (nStringsMatch(prop, "checkbox.value")) {
         lua_pushnumber(L, value);
         return 1;
     }
-    if (Is(prop, "checkbox.bm_idle")) {
+    if (nStringsMatch(prop, "checkbox.bm_idle")) {
         lua_pushstring(L, BitmapName(bm_idle));
         return 1;
     }
@@ -108,21 +100,21 @@ int UICompCheckbox::SetOwnProperty(const char *prop, lua_State *L)
     const char *value_text = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
     if (SetLabelProperty(prop, value_text))
         return 0;
-    if (Is(prop, "checkbox.value")) {
+    if (nStringsMatch(prop, "checkbox.value")) {
         if (lua_type(L, 2) == LUA_TBOOLEAN)
             value = lua_toboolean(L, 2) ? 1 : 0;
         else
             value = LuaToInt(L, 2);
-    } else if (Is(prop, "checkbox.bm_idle")) {
+    } else if (nStringsMatch(prop, "checkbox.bm_idle")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_idle, value_text);
         UpdateDimensions();
-    } else if (Is(prop, "checkbox.bm_over")) {
+    } else if (nStringsMatch(prop, "checkbox.bm_over")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_over, value_text);
-    } else if (Is(prop, "checkbox.bm_pressed")) {
+    } else if (nStringsMatch(prop, "checkbox.bm_pressed")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_pressed, value_text);
-    } else if (Is(prop, "checkbox.bm_disabled")) {
+    } else if (nStringsMatch(prop, "checkbox.bm_disabled")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_disabled, value_text);
-    } else if (Is(prop, "checkbox.bm_marker")) {
+    } else if (nStringsMatch(prop, "checkbox.bm_marker")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_marker, value_text);
     } else {
         ov->OV_Popupf(1, "UICompCheckbox::SetProperty: Unknown Property '%s'\n", prop);

@@ -6,6 +6,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -15,11 +16,6 @@
 using namespace uiwidget;
 
 namespace {
-
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
 
 // Width of the first n characters of a text in the font, under the current transform.
 float PrefixWidth(ov_font_t *font, const char *text, int n)
@@ -276,19 +272,19 @@ int UICompEditbox::GetOwnProperty(const char *prop, lua_State *L)
             {"editbox.bm_cursor", bm_cursor},
         }))
         return 1;
-    if (Is(prop, "editbox.font")) {
+    if (nStringsMatch(prop, "editbox.font")) {
         lua_pushstring(L, FontName(font));
         return 1;
     }
-    if (Is(prop, "editbox.max_chars")) {
+    if (nStringsMatch(prop, "editbox.max_chars")) {
         lua_pushnumber(L, max_chars);
         return 1;
     }
-    if (Is(prop, "editbox.padding")) {
+    if (nStringsMatch(prop, "editbox.padding")) {
         lua_pushnumber(L, padding);
         return 1;
     }
-    if (Is(prop, "editbox.text")) {
+    if (nStringsMatch(prop, "editbox.text")) {
         lua_pushstring(L, text);
         return 1;
     }
@@ -299,34 +295,34 @@ int UICompEditbox::GetOwnProperty(const char *prop, lua_State *L)
 int UICompEditbox::SetOwnProperty(const char *prop, lua_State *L)
 {
     const char *value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
-    if (Is(prop, "editbox.bm_panel")) {
+    if (nStringsMatch(prop, "editbox.bm_panel")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_panel, value);
-    } else if (Is(prop, "editbox.bm_panel_over")) {
+    } else if (nStringsMatch(prop, "editbox.bm_panel_over")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_panel_over, value);
-    } else if (Is(prop, "editbox.bm_cursor")) {
+    } else if (nStringsMatch(prop, "editbox.bm_cursor")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_cursor, value);
-    } else if (Is(prop, "editbox.font")) {
+    } else if (nStringsMatch(prop, "editbox.font")) {
         SetFont(value ? ov->OV_GetFont(value) : nullptr);
-    } else if (Is(prop, "editbox.caps_only")) {
+    } else if (nStringsMatch(prop, "editbox.caps_only")) {
         caps_only = lua_type(L, 2) == LUA_TBOOLEAN ? lua_toboolean(L, 2) != 0 : LuaToInt(L, 2) != 0;
-    } else if (Is(prop, "editbox.max_chars")) {
+    } else if (nStringsMatch(prop, "editbox.max_chars")) {
         max_chars = LuaToInt(L, 2);
-    } else if (Is(prop, "editbox.padding")) {
+    } else if (nStringsMatch(prop, "editbox.padding")) {
         padding = LuaToFloat(L, 2);
-    } else if (Is(prop, "editbox.text_offset")) {
+    } else if (nStringsMatch(prop, "editbox.text_offset")) {
         text_offset_x = LuaToFloat(L, 2);
         text_offset_y = LuaToFloat(L, 3);
-    } else if (Is(prop, "editbox.text_offset.x")) {
+    } else if (nStringsMatch(prop, "editbox.text_offset.x")) {
         text_offset_x = LuaToFloat(L, 2);
-    } else if (Is(prop, "editbox.text_offset.y")) {
+    } else if (nStringsMatch(prop, "editbox.text_offset.y")) {
         text_offset_y = LuaToFloat(L, 2);
-    } else if (Is(prop, "editbox.text_scale")) {
+    } else if (nStringsMatch(prop, "editbox.text_scale")) {
         text_scale = LuaToFloat(L, 2);
-    } else if (Is(prop, "editbox.text_color")) {
+    } else if (nStringsMatch(prop, "editbox.text_color")) {
         text_color.r = LuaToFloat(L, 2);
         text_color.g = LuaToFloat(L, 3);
         text_color.b = LuaToFloat(L, 4);
-    } else if (Is(prop, "editbox.text")) {
+    } else if (nStringsMatch(prop, "editbox.text")) {
         if (value) {
             const size_t n = strlen(value);
             if (n < UI_EDITBOX_TEXT_SIZE - 1)

@@ -6,6 +6,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -17,11 +18,6 @@
 using namespace uiwidget;
 
 namespace {
-
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
 
 float Clamp(float v, float lo, float hi)
 {
@@ -475,19 +471,19 @@ void UICompListbox::InheritOwn(const UICompListbox &t)
 
 int UICompListbox::GetOwnProperty(const char *prop, lua_State *L)
 {
-    if (Is(prop, "listbox.selected")) {
+    if (nStringsMatch(prop, "listbox.selected")) {
         lua_pushnumber(L, selected);
         return 1;
     }
-    if (Is(prop, "listbox.bm_frame")) {
+    if (nStringsMatch(prop, "listbox.bm_frame")) {
         lua_pushstring(L, BitmapName(bm_frame));
         return 1;
     }
-    if (Is(prop, "listbox.bm_frame_top")) {
+    if (nStringsMatch(prop, "listbox.bm_frame_top")) {
         lua_pushstring(L, BitmapName(bm_frame_top));
         return 1;
     }
-    if (Is(prop, "listbox.font")) {
+    if (nStringsMatch(prop, "listbox.font")) {
         lua_pushstring(L, FontName(font));
         return 1;
     }
@@ -519,32 +515,32 @@ int UICompListbox::GetOwnProperty(const char *prop, lua_State *L)
 int UICompListbox::SetOwnProperty(const char *prop, lua_State *L)
 {
     const char *value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
-    if (Is(prop, "listbox.selected")) {
+    if (nStringsMatch(prop, "listbox.selected")) {
         selected = LuaToInt(L, 2);
-    } else if (Is(prop, "listbox.text_color")) {
+    } else if (nStringsMatch(prop, "listbox.text_color")) {
         text_color.r = LuaToFloat(L, 2);
         text_color.g = LuaToFloat(L, 3);
         text_color.b = LuaToFloat(L, 4);
-    } else if (Is(prop, "listbox.bm_frame")) {
+    } else if (nStringsMatch(prop, "listbox.bm_frame")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_frame, value);
         UpdateDimensions();
-    } else if (Is(prop, "listbox.bm_frame_top")) {
+    } else if (nStringsMatch(prop, "listbox.bm_frame_top")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_frame_top, value);
-    } else if (Is(prop, "listbox.bm_selection")) {
+    } else if (nStringsMatch(prop, "listbox.bm_selection")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_selection, value);
-    } else if (Is(prop, "listbox.content_size")) {
+    } else if (nStringsMatch(prop, "listbox.content_size")) {
         content_width = LuaToInt(L, 2);
         content_height = LuaToInt(L, 3);
         UpdateDimensions();
-    } else if (Is(prop, "listbox.font")) {
+    } else if (nStringsMatch(prop, "listbox.font")) {
         SetFont(value ? ov->OV_GetFont(value) : nullptr);
-    } else if (Is(prop, "listbox.padding_left")) {
+    } else if (nStringsMatch(prop, "listbox.padding_left")) {
         padding_left = LuaToInt(L, 2);
-    } else if (Is(prop, "listbox.padding_right")) {
+    } else if (nStringsMatch(prop, "listbox.padding_right")) {
         padding_right = LuaToInt(L, 2);
-    } else if (Is(prop, "listbox.padding_top")) {
+    } else if (nStringsMatch(prop, "listbox.padding_top")) {
         padding_top = LuaToInt(L, 2);
-    } else if (Is(prop, "listbox.padding_bottom")) {
+    } else if (nStringsMatch(prop, "listbox.padding_bottom")) {
         padding_bottom = LuaToInt(L, 2);
     } else {
         ov->OV_Popupf(1, "UICompListbox::SetProperty: Unknown Property '%s'\n", prop);

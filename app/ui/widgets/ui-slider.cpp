@@ -6,6 +6,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -15,11 +16,6 @@
 using namespace uiwidget;
 
 namespace {
-
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
 
 // A textured quad from (x0, y0) to (x1, y1) showing the bitmap's part u0..u1, v0..v1
 // (fractions of the bitmap), in white at the vertex alpha.
@@ -191,7 +187,7 @@ void UICompSlider::InheritOwn(const UICompSlider &t)
 
 int UICompSlider::GetOwnProperty(const char *prop, lua_State *L)
 {
-    if (Is(prop, "slider.value")) {
+    if (nStringsMatch(prop, "slider.value")) {
         lua_pushnumber(L, value);
         return 1;
     }
@@ -209,21 +205,21 @@ int UICompSlider::GetOwnProperty(const char *prop, lua_State *L)
 int UICompSlider::SetOwnProperty(const char *prop, lua_State *L)
 {
     const char *name_value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
-    if (Is(prop, "slider.value")) {
+    if (nStringsMatch(prop, "slider.value")) {
         value = LuaToFloat(L, 2);
-    } else if (Is(prop, "slider.padding")) {
+    } else if (nStringsMatch(prop, "slider.padding")) {
         padding_start = LuaToFloat(L, 2);
         padding_end = LuaToFloat(L, 3);
-    } else if (Is(prop, "slider.bm_panel")) {
+    } else if (nStringsMatch(prop, "slider.bm_panel")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_panel, name_value);
         UpdateDimensions();
-    } else if (Is(prop, "slider.bm_panel_over")) {
+    } else if (nStringsMatch(prop, "slider.bm_panel_over")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_panel_over, name_value);
         UpdateDimensions();
-    } else if (Is(prop, "slider.bm_full")) {
+    } else if (nStringsMatch(prop, "slider.bm_full")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_full, name_value);
         UpdateDimensions();
-    } else if (Is(prop, "slider.bm_marker")) {
+    } else if (nStringsMatch(prop, "slider.bm_marker")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_marker, name_value);
     } else {
         ov->OV_Popupf(1, "UICompSlider::SetProperty: Unknown Property '%s'\n", prop);

@@ -20,11 +20,6 @@ namespace {
 const int kWheelEvent = 4;
 const char *const kLimitWords[4] = {"SPRING", "STOP", "SMOOTH_STOP", "SMOOTH_DRAG"};
 
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
-
 float Clamp(float v, float lo, float hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
@@ -369,25 +364,25 @@ void UICompTouchField::InheritOwn(const UICompTouchField &t)
 
 int UICompTouchField::GetOwnProperty(const char *prop, lua_State *L)
 {
-    if (Is(prop, "touchfield.value_x") || Is(prop, "touchfield.value_y")) {
+    if (nStringsMatch(prop, "touchfield.value_x") || nStringsMatch(prop, "touchfield.value_y")) {
         lua_pushnumber(L, prop[17] == 'x' ? axis_x.value : axis_y.value);
         return 1;
     }
-    if (Is(prop, "touchfield.values")) {
+    if (nStringsMatch(prop, "touchfield.values")) {
         lua_pushnumber(L, axis_x.value);
         lua_pushnumber(L, axis_y.value);
         return 2;
     }
-    if (Is(prop, "touchfield.area_width") || Is(prop, "touchfield.area_height")) {
-        lua_pushnumber(L, Is(prop, "touchfield.area_width") ? area_width : area_height);
+    if (nStringsMatch(prop, "touchfield.area_width") || nStringsMatch(prop, "touchfield.area_height")) {
+        lua_pushnumber(L, nStringsMatch(prop, "touchfield.area_width") ? area_width : area_height);
         return 1;
     }
-    if (Is(prop, "touchfield.content_width") || Is(prop, "touchfield.content_height")) {
-        lua_pushnumber(L, Is(prop, "touchfield.content_width") ? content_width : content_height);
+    if (nStringsMatch(prop, "touchfield.content_width") || nStringsMatch(prop, "touchfield.content_height")) {
+        lua_pushnumber(L, nStringsMatch(prop, "touchfield.content_width") ? content_width : content_height);
         return 1;
     }
-    if (Is(prop, "touchfield.limits_x") || Is(prop, "touchfield.limits_y")) {
-        const SlidingValue &a = Is(prop, "touchfield.limits_x") ? axis_x : axis_y;
+    if (nStringsMatch(prop, "touchfield.limits_x") || nStringsMatch(prop, "touchfield.limits_y")) {
+        const SlidingValue &a = nStringsMatch(prop, "touchfield.limits_x") ? axis_x : axis_y;
         lua_pushnumber(L, a.limit_min);
         lua_pushnumber(L, a.limit_max);
         return 2;
@@ -399,39 +394,39 @@ int UICompTouchField::GetOwnProperty(const char *prop, lua_State *L)
 int UICompTouchField::SetOwnProperty(const char *prop, lua_State *L)
 {
     const float v = LuaToFloat(L, 2);
-    if (Is(prop, "touchfield.value_x")) {
+    if (nStringsMatch(prop, "touchfield.value_x")) {
         SetValueX(v);
-    } else if (Is(prop, "touchfield.value_y")) {
+    } else if (nStringsMatch(prop, "touchfield.value_y")) {
         SetValueY(v);
-    } else if (Is(prop, "touchfield.target_value_x")) {
+    } else if (nStringsMatch(prop, "touchfield.target_value_x")) {
         SlideToTargetValueX(v);
-    } else if (Is(prop, "touchfield.target_value_y")) {
+    } else if (nStringsMatch(prop, "touchfield.target_value_y")) {
         SlideToTargetValueY(v);
-    } else if (Is(prop, "touchfield.area_width")) {
+    } else if (nStringsMatch(prop, "touchfield.area_width")) {
         SetAreaWidth(v);
-    } else if (Is(prop, "touchfield.area_height")) {
+    } else if (nStringsMatch(prop, "touchfield.area_height")) {
         SetAreaHeight(v);
-    } else if (Is(prop, "touchfield.content_width")) {
+    } else if (nStringsMatch(prop, "touchfield.content_width")) {
         SetContentWidth(v);
-    } else if (Is(prop, "touchfield.content_height")) {
+    } else if (nStringsMatch(prop, "touchfield.content_height")) {
         SetContentHeight(v);
-    } else if (Is(prop, "touchfield.axis_x_enabled")) {
+    } else if (nStringsMatch(prop, "touchfield.axis_x_enabled")) {
         axis_x.enabled = LuaToFlag(L, 2);
-    } else if (Is(prop, "touchfield.axis_y_enabled")) {
+    } else if (nStringsMatch(prop, "touchfield.axis_y_enabled")) {
         axis_y.enabled = LuaToFlag(L, 2);
-    } else if (Is(prop, "touchfield.limits_x") || Is(prop, "touchfield.limits_y")) {
-        SlidingValue &a = Is(prop, "touchfield.limits_x") ? axis_x : axis_y;
+    } else if (nStringsMatch(prop, "touchfield.limits_x") || nStringsMatch(prop, "touchfield.limits_y")) {
+        SlidingValue &a = nStringsMatch(prop, "touchfield.limits_x") ? axis_x : axis_y;
         const float hi = LuaToFloat(L, 3);
         a.limit_min = v;
         a.limit_max = hi > v ? hi : v;
-    } else if (Is(prop, "touchfield.limit_type")) {
+    } else if (nStringsMatch(prop, "touchfield.limit_type")) {
         const char *word = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         int kind = UITOUCH_SPRING;
         for (int i = 0; i < 4; i++)
             if (word && strcmp(word, kLimitWords[i]) == 0)  // as written: "stop" is another word
                 kind = i;
         axis_x.limit_type = axis_y.limit_type = kind;
-    } else if (Is(prop, "touchfield.allow_dragging_only_inside_view_area")) {
+    } else if (nStringsMatch(prop, "touchfield.allow_dragging_only_inside_view_area")) {
         only_inside_view = LuaToFlag(L, 2);
     } else {
         ov->OV_Popupf(1, "UICompTouchField::SetProperty: Unknown Property '%s'\n", prop);

@@ -7,6 +7,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nstring.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
@@ -18,11 +19,6 @@ using namespace uiwidget;
 namespace {
 
 const int kWheelEvent = 4;
-
-bool Is(const char *a, const char *b)
-{
-    return strcmp(a, b) == 0;
-}
 
 float Clamp(float v, float lo, float hi)
 {
@@ -236,19 +232,20 @@ int UICompTouchGrid::GetOwnProperty(const char *prop, lua_State *L)
     const size_t len = strlen(prop);
     const bool y = len > 0 && prop[len - 1] == 'y';
     const AxisValue &a = y ? axis_y : axis_x;
-    if (Is(prop, "touchgrid.selected_step_axis_x") || Is(prop, "touchgrid.selected_step_axis_y")) {
+    if (nStringsMatch(prop, "touchgrid.selected_step_axis_x") ||
+        nStringsMatch(prop, "touchgrid.selected_step_axis_y")) {
         lua_pushinteger(L, a.selected);
         return 1;
     }
-    if (Is(prop, "touchgrid.step_size_axis_x") || Is(prop, "touchgrid.step_size_axis_y")) {
+    if (nStringsMatch(prop, "touchgrid.step_size_axis_x") || nStringsMatch(prop, "touchgrid.step_size_axis_y")) {
         lua_pushnumber(L, a.step_size);
         return 1;
     }
-    if (Is(prop, "touchgrid.num_steps_axis_x") || Is(prop, "touchgrid.num_steps_axis_y")) {
+    if (nStringsMatch(prop, "touchgrid.num_steps_axis_x") || nStringsMatch(prop, "touchgrid.num_steps_axis_y")) {
         lua_pushinteger(L, a.num_steps);
         return 1;
     }
-    if (Is(prop, "touchgrid.current_offset_x") || Is(prop, "touchgrid.current_offset_y")) {
+    if (nStringsMatch(prop, "touchgrid.current_offset_x") || nStringsMatch(prop, "touchgrid.current_offset_y")) {
         lua_pushinteger(L, SaturatedInt(a.current_offset));
         return 1;
     }
@@ -262,23 +259,25 @@ int UICompTouchGrid::SetOwnProperty(const char *prop, lua_State *L)
     AxisValue &a = len > 0 && prop[len - 1] == 'y' ? axis_y : axis_x;
     AxisValue &b = strstr(prop, "_y_instant") ? axis_y : strstr(prop, "_x_instant") ? axis_x : a;
     const int value = LuaToInt(L, 2);
-    if (Is(prop, "touchgrid.selected_step_axis_x") || Is(prop, "touchgrid.selected_step_axis_y")) {
+    if (nStringsMatch(prop, "touchgrid.selected_step_axis_x") ||
+        nStringsMatch(prop, "touchgrid.selected_step_axis_y")) {
         a.Select(value);
-    } else if (Is(prop, "touchgrid.offset_selected_step_axis_x") || Is(prop, "touchgrid.offset_selected_step_axis_y")) {
+    } else if (nStringsMatch(prop, "touchgrid.offset_selected_step_axis_x") ||
+               nStringsMatch(prop, "touchgrid.offset_selected_step_axis_y")) {
         a.Select((int)Clamp((float)a.selected + (float)value, -2e9f, 2e9f));
-    } else if (Is(prop, "touchgrid.selected_step_axis_x_instant") ||
-               Is(prop, "touchgrid.selected_step_axis_y_instant")) {
+    } else if (nStringsMatch(prop, "touchgrid.selected_step_axis_x_instant") ||
+               nStringsMatch(prop, "touchgrid.selected_step_axis_y_instant")) {
         b.Select(value);
         b.current_offset = b.target_offset;
-    } else if (Is(prop, "touchgrid.step_size_axis_x") || Is(prop, "touchgrid.step_size_axis_y")) {
+    } else if (nStringsMatch(prop, "touchgrid.step_size_axis_x") || nStringsMatch(prop, "touchgrid.step_size_axis_y")) {
         a.step_size = LuaToFloat(L, 2);
         UpdateDimensions();
-    } else if (Is(prop, "touchgrid.num_steps_axis_x") || Is(prop, "touchgrid.num_steps_axis_y")) {
+    } else if (nStringsMatch(prop, "touchgrid.num_steps_axis_x") || nStringsMatch(prop, "touchgrid.num_steps_axis_y")) {
         a.num_steps = value;
         UpdateDimensions();
-    } else if (Is(prop, "touchgrid.axis_x_enabled")) {
+    } else if (nStringsMatch(prop, "touchgrid.axis_x_enabled")) {
         axis_x.enabled = LuaToFlag(L, 2);
-    } else if (Is(prop, "touchgrid.axis_y_enabled")) {
+    } else if (nStringsMatch(prop, "touchgrid.axis_y_enabled")) {
         axis_y.enabled = LuaToFlag(L, 2);
     } else {
         ov->OV_Popupf(1, "UICompTouchGrid::SetProperty: Unknown Property '%s'\n", prop);
