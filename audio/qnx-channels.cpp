@@ -3,6 +3,7 @@
 // volume steps that turn a channel volume into its mixer group's value.
 #include "audio/soundimp-qnx.h"
 #include "core/ov_state.h"
+#include "nmaths.h"
 
 #include <sched.h>
 #include <stdio.h>
@@ -238,7 +239,7 @@ void SoundImpQNX::SetVolume(ovSoundChannel *ch, float volume)
         return;
     }
     float f = 0.5f + 0.5f * v;
-    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    f = Clamp01(f);
     const int value = (int)(ch->group.min + (ch->group.max - ch->group.min) * f);
     ch->group.volume.names.front_left = value;
     ch->group.volume.names.front_right = value;

@@ -4,6 +4,7 @@
 #include "audio/soundimp-qnx.h"
 #include "audio/sound.h"
 #include "core/ov_state.h"
+#include "nmaths.h"
 #include "nstring.h"
 
 #include <errno.h>
@@ -17,11 +18,6 @@ using namespace ovdev;
 int ov_mmr_old_state = MMR_STATE_STOPPED;
 
 namespace {
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
 
 // The renderer's volume level of v: 0, or 40..80 for anything audible.
 int VolumeLevel(float v)

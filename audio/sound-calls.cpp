@@ -6,6 +6,7 @@
 #include "audio/soundimp.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nmaths.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ SoundImp *Imp()
 bool DeveloperMode()
 {
     return ov_prog && ov_prog->parms.developer_mode;
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 }  // namespace

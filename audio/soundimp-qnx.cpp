@@ -4,6 +4,7 @@
 #include "audio/soundimp-qnx.h"
 #include "audio/sound.h"
 #include "core/ov_state.h"
+#include "nmaths.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -21,11 +22,6 @@ bool HasMp3Ending(const char *name)
 {
     size_t n = strlen(name);
     return n >= 4 && strcasecmp(name + n - 4, ".mp3") == 0;
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 ovSample *SampleOf(ov_sound_t *sound)

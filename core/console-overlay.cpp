@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/ov_state.h"
 #include "core/service-calls.h"
+#include "nmaths.h"
 #include "nstring.h"
 #include "ovrecords.h"
 
@@ -84,7 +85,7 @@ void ovConsole::Draw()
         ov_state.overlay_fonts_fetched |= OV_FONT_FETCHED_CONSOLE;
     }
     const float W = (float)Parms().width, H = (float)Parms().height;
-    const float s = sinf(shown * (float)M_PI / 2);
+    const float s = sinf(shown * kHalfPi);
     const int P = (int)(H * 0.8f);
     const int L = font && font->height ? font->height : 16;
     const int A = (int)((float)(P - 2 - L) * s);
@@ -101,7 +102,7 @@ void ovConsole::Draw()
         count += Matches(l, filter) ? 1 : 0;
     int page = A / L;
     float bar = count > 0 ? (float)page / (float)count : 1.0f;
-    bar = bar < 0 ? 0 : bar > 1 ? 1 : bar;
+    bar = Clamp01(bar);
 
     // Dragging along the right edge places the view by the pointer's height.
     if (ov_state.key_i[OV_KEY_POINTER_BUTTON] && ov_state.key_i[OV_KEY_POINTER_X] >= W - 58 && A > 0)

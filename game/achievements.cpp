@@ -254,7 +254,7 @@ void Achievements::DrawAchievementNotifications()
     float x = w / 2.0f - (float)(int)(width / 2.0f);
     x += t < 1.0f ? -slide : slide;
     float pulse_t = t - 0.5f;
-    pulse_t = pulse_t < 0.0f ? 0.0f : (pulse_t > 1.0f ? 1.0f : pulse_t);
+    pulse_t = Clamp01(pulse_t);
     const float u = cosf(sinf(sinf(pulse_t * kPi) * kPi / 2.0f) * kPi / 2.0f);
     ov->OV_SetAlpha(a);
     if (notice.bitmap != nullptr)

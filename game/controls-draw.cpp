@@ -21,7 +21,6 @@
 namespace {
 
 const int KEY_HOVER_READOUT = 89;  // 'Y'
-const float TWO_PI = 6.2831853f;
 
 vec2_t ScreenPointOf(Scape *world, vec2_t p)
 {
@@ -48,7 +47,7 @@ void DrawTacticalIndicators(Scape *world, Stock *stock)
             ov->OV_SetColor(1.0f, 0.2f, 0.2f);
         ov->OV_SetAlpha(0.9f);
         const uint32_t turn = (now + (uint32_t)(int)(e.random_phase * 2000.0f)) % 2000u;
-        const float angle = TWO_PI * (float)turn / 2000.0f;
+        const float angle = kTwoPi * (float)turn / 2000.0f;
         const vec2_t s = ScreenPointOf(world, e.pos);
         ov->OV_DrawBitmapRS(stock->bm_tactic_indicator, s.x, s.y, angle, world->zoom * e.scale);
     }
@@ -136,7 +135,7 @@ bool Controls::UpdateVirtualJoysticks(vec2_t screen, bool released)
         if (r < 0.1f) {
             stick_output[s] = vec2_t{0.0f, 0.0f};
         } else {
-            const float k = fminf(fmaxf((r - 0.1f) * 3.0f, 0.0f), 1.0f);
+            const float k = Clamp01((r - 0.1f) * 3.0f);
             stick_output[s] = vec2_t{k * dx / d, k * dy / d};
         }
         if (!released)

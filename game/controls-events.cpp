@@ -4,6 +4,7 @@
 #include "game/controls.h"
 
 #include "app/services/profiles.h"
+#include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
@@ -192,7 +193,7 @@ void Controls::ExtendPath(int slot, vec2_t reference_pos)
     if (world == nullptr || e == nullptr || e->path == nullptr)
         return;
     MovePath *path = e->path;
-    const float t = fminf(fmaxf((GRAB_FADE_LENGTH - path->length) / GRAB_FADE_LENGTH, 0.0f), 1.0f);
+    const float t = Clamp01((GRAB_FADE_LENGTH - path->length) / GRAB_FADE_LENGTH);
     vec2_t target = world->TranslatePointToScape(
         vec2_t{reference_pos.x + t * s.grab_x, reference_pos.y + t * s.grab_y});
     world->IsPointInsideObstacle(target, PATH_TARGET_CLEARANCE, &target);

@@ -194,7 +194,7 @@ void Controls::Update(float dt)
         for (int i = 0; i < n; i++) {
             Entity *t = troopers[i];
             t->highlight += IsEntitySelected(t) ? 3.0f * dt : -2.0f * dt;
-            t->highlight = fminf(fmaxf(t->highlight, 0.0f), 4.0f);
+            t->highlight = Clamp(t->highlight, 0.0f, 4.0f);
             if (t->path != nullptr)
                 t->path->Update(dt);
         }

@@ -9,6 +9,7 @@
 #include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
+#include "app/services/small-maths.h"
 #include "app/services/token-lists.h"
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
@@ -30,7 +31,6 @@ NewGameParms new_game_parms;
 
 namespace {
 
-const float kDegreesToRadians = 0.017453292f;
 
 // The "value" of a gameplay setting of the level, or null.
 const char *Setting(DMDatabase *level, const char *name)

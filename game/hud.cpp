@@ -546,7 +546,7 @@ void GameState::UpdateTacticalButtons()
     if (strcmp(parms.mission_id, "MISSION1_6") == 0 && !taught) {
         if (game_clock >= 2000) {
             h = 1.0f - (float)(game_clock - 2000) * 0.002f;
-            h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
+            h = Clamp01(h);
         }
     }
     if (UIComp *button = screen->GetComp("PauseTime")) {
@@ -555,7 +555,7 @@ void GameState::UpdateTacticalButtons()
     }
     if (UIComp *highlight = screen->GetComp("PauseTimeHighlight")) {
         float p = sinf((float)(game_clock % 1500) / 1500.0f * kPi) * 0.75f;
-        p = p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
+        p = Clamp01(p);
         highlight->alpha = p - h;
         highlight->visible = !paused && !taught && tactical;
         Scape *world = GetScape();

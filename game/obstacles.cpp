@@ -6,6 +6,7 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity.h"
 #include "game/scape.h"
@@ -32,11 +33,6 @@ float OutlineCoordinate(const DMNode *node, const char *key)
     const float v = NodeFloat(node, key, 0.0f);
     const float limit = ObstacleType::MAX_COORDINATE;
     return v < -limit ? -limit : v > limit ? limit : v;
-}
-
-float Length(vec2_t v)
-{
-    return sqrtf(v.x * v.x + v.y * v.y);
 }
 
 vec2_t Rotate(vec2_t p, float c, float s)
@@ -366,7 +362,7 @@ vec2_t Scape::ProjectPointOutOfCollisions(vec2_t p, float radius, bool *moved)
     for (int i = 0; i < count; i++) {
         const Entity *e = blockers[i];
         vec2_t d = {p.x - e->pos.x, p.y - e->pos.y};
-        float distance = sqrtf(d.x * d.x + d.y * d.y);
+        float distance = Length(d);
         float reach = radius + e->radius;
         if (!(distance < reach))
             continue;

@@ -5,6 +5,7 @@
 
 #include "app/services/key-state.h"
 #include "app/services/prog.h"
+#include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "app/ui/parts.h"
 #include "app/ui/screen-manager.h"
@@ -26,13 +27,6 @@ const float kMaxChillTime = 2.0f;
 const float kBorder = 5.0f;
 const float kMinInterval = 0.001f;  // 1 ms: the interval test divides by it
 const int kDeveloperScoreKey = 72;
-
-float Clampf(float v, float lo, float hi)
-{
-    if (!(v == v))
-        return lo;
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // Burning: damage over time, credited to the burner's root owner in the PLAYERS group.
 void Burn(Scape *world, Entity *e, float t)
@@ -144,8 +138,8 @@ void Scape::Update(float dt)
             }
             if (!e->type)
                 continue;
-            e->pos.x = Clampf(e->pos.x, kBorder, (float)width - kBorder);
-            e->pos.y = Clampf(e->pos.y, kBorder, (float)height - kBorder);
+            e->pos.x = Clamp(e->pos.x, kBorder, (float)width - kBorder);
+            e->pos.y = Clamp(e->pos.y, kBorder, (float)height - kBorder);
             LayTrail(this, e, before);
             if (e->type && e->state != Entity::STATE_FREE)
                 LinkEntity(e);

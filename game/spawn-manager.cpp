@@ -24,7 +24,6 @@
 #include <string.h>
 #include <strings.h>
 
-static const float kDegreesToRadians = 0.017453292519943295f;
 static const uint32_t kAlertMs = 2000;
 
 // Milliseconds between two members of a formation; negative delays count 0.
@@ -209,7 +208,7 @@ void SpawnManager::DrawSpawnAlerts()
                          vec2_t{0.55f * (float)sign->width + 2.0f, 0.55f * (float)sign->height + 2.0f});
         float t = (float)(item->time - clock) / (float)kAlertMs;
         float alpha = 2.0f * sinf(t * kPi);
-        ov->OV_SetAlpha(alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha));
+        ov->OV_SetAlpha(Clamp01(alpha));
         ov->OV_DrawBitmapRS(sign, p.x, p.y, 0.1f * cosf(t), 0.9f + 0.1f * cosf(6.0f * kPi * t));
     }
     ov->OV_SetAlpha(1.0f);

@@ -4,6 +4,7 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/small-maths.h"
 #include "app/services/token-lists.h"
 #include "app/ui/parts.h"
 #include "app/ui/partfx.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const float kDegrees = (float)M_PI / 180.0f;
 const float kMaxPresimulate = 60.0f;
 
 DMArray *LevelArray(DMDatabase *level, const char *id)
@@ -70,7 +70,7 @@ void DrawLevelDecals(DMDatabase *level)
         PushScaledTranslation(NodeFloat(node, "x", 0.0f), NodeFloat(node, "y", 0.0f));
         ov_bitmap_t *bitmap = name ? ov->OV_LoadBitmap(name, 4) : nullptr;
         if (bitmap)
-            ov->OV_DrawBitmapRS(bitmap, 0.0f, 0.0f, NodeFloat(node, "angle", 0.0f) * kDegrees,
+            ov->OV_DrawBitmapRS(bitmap, 0.0f, 0.0f, NodeFloat(node, "angle", 0.0f) * kDegreesToRadians,
                                 NodeFloat(node, "scale", 1.0f));
         ov->OV_PopTransform();
     }
@@ -158,7 +158,7 @@ float CreateEmitters(Scape *world, DMDatabase *level)
         const char *fx = NodeText(node, "fx");
         emitter.fx = fx && *fx ? pbman.GetFX(fx) : nullptr;
         emitter.interval = NodeFloat(node, "interval", 0.5f);
-        emitter.angle = NodeFloat(node, "angle", 0.0f) * kDegrees;
+        emitter.angle = NodeFloat(node, "angle", 0.0f) * kDegreesToRadians;
         world->ground_angle = emitter.angle;
         world->emitters.InsertLast(emitter);
         world->num_emitters = world->emitters.Count();
@@ -257,7 +257,7 @@ void Scape::GenerateTerrain()
             if (!type)
                 continue;
             vec2_t pos = {NodeFloat(node, "x", 0.0f), NodeFloat(node, "y", 0.0f)};
-            Obstacle *placed = AddObstacle(type, pos, NodeFloat(node, "angle", 0.0f) * kDegrees,
+            Obstacle *placed = AddObstacle(type, pos, NodeFloat(node, "angle", 0.0f) * kDegreesToRadians,
                                            NodeFloat(node, "scale", 1.0f));
             placed->drawn_in_terrain = 1;
             if (compose)

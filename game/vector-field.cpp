@@ -26,16 +26,6 @@ vec2_t Lerp(vec2_t a, vec2_t b, float t)
     return vec2_t{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-// A grid coordinate clamped in float before it becomes an index (NaN counts 0).
-float ClampGrid(float g, int limit)
-{
-    if (!(g >= 0.0f))
-        return 0.0f;
-    if (g > (float)limit)
-        return (float)limit;
-    return g;
-}
-
 bool Finite(vec2_t p)
 {
     return isfinite(p.x) && isfinite(p.y);
@@ -138,8 +128,8 @@ void VectorField::AddBorderPush()
 
 void VectorField::CellOf(vec2_t p, int *cx, int *cy) const
 {
-    *cx = (int)ClampGrid(p.x * inv_cell_size, width - 1);
-    *cy = (int)ClampGrid(p.y * inv_cell_size, height - 1);
+    *cx = (int)Clamp(p.x * inv_cell_size, 0.0f, (float)(width - 1));
+    *cy = (int)Clamp(p.y * inv_cell_size, 0.0f, (float)(height - 1));
 }
 
 vec2_t VectorField::GetCell(int cx, int cy) const
@@ -151,8 +141,8 @@ vec2_t VectorField::GetCell(int cx, int cy) const
 
 vec2_t VectorField::Sample(vec2_t p) const
 {
-    float gx = ClampGrid(p.x * inv_cell_size, width - 1);
-    float gy = ClampGrid(p.y * inv_cell_size, height - 1);
+    float gx = Clamp(p.x * inv_cell_size, 0.0f, (float)(width - 1));
+    float gy = Clamp(p.y * inv_cell_size, 0.0f, (float)(height - 1));
     int ix = (int)gx, iy = (int)gy;
     if (ix > width - 2)
         ix = width - 2;
@@ -251,7 +241,7 @@ nArray<vec2_t> VectorField::WalkFromPointToPoint(vec2_t from, vec2_t to, float s
         if (left > 0.0f)
             u = vec2_t{(to.x - cur.x) / left, (to.y - cur.y) / left};
         vec2_t v = Sample(vec2_t{cur.x + step * u.x, cur.y + step * u.y});
-        float strength = sqrtf(v.x * v.x + v.y * v.y);
+        float strength = Length(v);
         vec2_t dir = u;
         if (strength > FOLLOW_STRENGTH) {
             dir = other_side ? vec2_t{v.y / strength, -v.x / strength}

@@ -7,6 +7,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/rendimp.h"
 #include "gfx/transform.h"
+#include "nmaths.h"
 
 #include <math.h>
 #include <string.h>
@@ -62,10 +63,7 @@ void OV_SetColor(float r, float g, float b)
 // Clamps alpha to 0..1 and writes it into the packed colour and the current vertices.
 void OV_SetAlpha(float a)
 {
-    if (a < 0)
-        a = 0;
-    if (a > 1)
-        a = 1;
+    a = Clamp01(a);  // a NaN would make the byte below undefined
     ov_state.color_a = a;
     uint8_t byte = (uint8_t)(int)(a * 255.0f);
     ov_state.packed_color[3] = byte;

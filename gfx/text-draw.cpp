@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "gfx/draw.h"
 #include "gfx/rendimp.h"
+#include "nmaths.h"
 #include "nnumber.h"
 
 #include <math.h>
@@ -19,7 +20,6 @@ thread_local ov_text_state_t ov_text;
 
 namespace {
 
-const float kDegToRad = 3.14159265f / 180.0f;
 
 int HexDigit(char c)
 {
@@ -153,13 +153,13 @@ float DrawImage(ov_font_t *f, const char *block, float pen, float top, Placement
     float cx = pen + (float)b->width * s / 2, cy = top + (float)mid;
     batch.End();
     if (place.direct) {
-        ov->OV_DrawBitmapRS(b, cx, cy, angle * kDegToRad, s);
+        ov->OV_DrawBitmapRS(b, cx, cy, angle * kDegreesToRadians, s);
     } else {
         float dx = cx - place.pivot.x, dy = cy - place.pivot.y;
         float mx = place.m.m00 * dx + place.m.m01 * dy + place.pivot.x;
         float my = place.m.m10 * dx + place.m.m11 * dy + place.pivot.y;
         // The block's angle is degrees, the text angle radians.
-        ov->OV_DrawBitmapRS(b, mx, my, angle * kDegToRad + ov_text.text_angle, s * (sx < sy ? sx : sy));
+        ov->OV_DrawBitmapRS(b, mx, my, angle * kDegreesToRadians + ov_text.text_angle, s * (sx < sy ? sx : sy));
     }
     return pen + (float)b->width * s;
 }

@@ -3,6 +3,7 @@
 #include "gfx/transform.h"
 #include "core/ov_state.h"
 #include "gfx/rendimp.h"
+#include "nmaths.h"
 
 #include <math.h>
 
@@ -77,7 +78,7 @@ nTransform OVI_Scaling(float x, float y, float z)
 
 nTransform OVI_RotationZ(float degrees)
 {
-    float a = degrees * (float)M_PI / 180.0f;
+    float a = degrees * kPi / 180.0f;
     nTransform t = OVI_Identity();
     t.m[0] = cosf(a);
     t.m[1] = -sinf(a);

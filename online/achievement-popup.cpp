@@ -108,7 +108,7 @@ void AchievementPopup::Draw()
     float tw = ov->OV_GetTextWidthf(font, "%s", text);
     float x = w / 2.0f + w * slide - (tw + 10.0f + icon_w) * s / 2.0f + icon_w / 2.0f;
     float y = 0.9f * h_screen;
-    float pulse = sinf(Clamp01((timer - 0.35f) * 1.5f) * (float)M_PI);
+    float pulse = sinf(Clamp01((timer - 0.35f) * 1.5f) * kPi);
     ov->OV_DrawBitmapRS(icon, x, y, 0.0f, s + 0.2f * pulse);
 
     ov->OV_SetTextAlign(4);

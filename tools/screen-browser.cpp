@@ -3,6 +3,7 @@
 
 #include "app/services/filehelpers.h"
 #include "app/services/prog.h"
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
@@ -172,7 +173,7 @@ void ScreenScreenBrowser::Draw(float)
         return;
     float t = time_since_change;
     float a = 1.0f - 2.0f * (t - 1.0f);
-    a = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
+    a = Clamp01(a);
     float width = (float)prog.parms.width;
     ov->OV_SetBlend(0);
     ov->OV_SetAlpha(a);

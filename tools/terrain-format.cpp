@@ -45,7 +45,7 @@ const char *BitmapName(const ov_bitmap_t *b)
 float ValueCoordinate(const DMNode *node, const char *key, float fallback)
 {
     float f = NodeFloat(node, key, fallback);
-    return f < -kTerrainMaxCoordinate ? -kTerrainMaxCoordinate : f > kTerrainMaxCoordinate ? kTerrainMaxCoordinate : f;
+    return Clamp(f, -kTerrainMaxCoordinate, kTerrainMaxCoordinate);
 }
 
 // A position as the file writes it: truncated to an integer, within the range (not a

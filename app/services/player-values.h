@@ -10,6 +10,8 @@
 #ifndef APP_SERVICES_PLAYER_VALUES_H
 #define APP_SERVICES_PLAYER_VALUES_H
 
+#include "nmaths.h"
+
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -45,15 +47,11 @@ inline int PlayerMoney(long long v) { return (int)ClampPlayerValue(v, 0, kPlayer
 inline int PlayerScore(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxScore); }
 inline int PlayerTimeMs(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxTimeMs); }
 
-// Numbers kept as floats: NaN becomes the low end.
-inline float ClampPlayerFloat(float v, float low, float high)
-{
-    return v >= low ? (v <= high ? v : high) : low;
-}
-inline float PlayerPhase(float v) { return ClampPlayerFloat(v, 0.0f, 1.0f); }  // 0..1 of a fade or pause
-inline float PlayerSeconds(float v) { return ClampPlayerFloat(v, 0.0f, kPlayerMaxTimeMs / 1000.0f); }
-inline float PlayerWaveShown(float v) { return ClampPlayerFloat(v, 0.0f, (float)kPlayerMaxWave); }
-inline float PlayerHitPoints(float v) { return ClampPlayerFloat(v, 0.0f, kPlayerMaxHitPoints); }
-inline float PlayerPosition(float v) { return ClampPlayerFloat(v, -kPlayerMaxPosition, kPlayerMaxPosition); }
+// Numbers kept as floats, held by Clamp: NaN becomes the low end.
+inline float PlayerPhase(float v) { return Clamp(v, 0.0f, 1.0f); }  // 0..1 of a fade or pause
+inline float PlayerSeconds(float v) { return Clamp(v, 0.0f, kPlayerMaxTimeMs / 1000.0f); }
+inline float PlayerWaveShown(float v) { return Clamp(v, 0.0f, (float)kPlayerMaxWave); }
+inline float PlayerHitPoints(float v) { return Clamp(v, 0.0f, kPlayerMaxHitPoints); }
+inline float PlayerPosition(float v) { return Clamp(v, -kPlayerMaxPosition, kPlayerMaxPosition); }
 
 #endif

@@ -1,35 +1,31 @@
-// The small maths every layer above the services repeats: pi, clamping to [0, 1], the
-// ease curve of the animations, the distance of two points and the rotation of the
-// drawing about a point; a number made a whole int without overflow (SaturatedInt) is
-// the engine's and the application's one helper of nnumber.h.
+// The small maths every layer above the services repeats: the ease curve of the
+// animations, the length of a vector and the distance of two points, and the rotation
+// of the drawing about a point. Pi, the angles and the clamps (nmaths.h) and a number
+// made a whole int without overflow (SaturatedInt, nnumber.h) are the engine's and the
+// application's shared helpers.
 //
 // Inline and pure: any thread. Each rule is the one the game's results are made with;
 // where copies differed, the one that keeps a not-a-number from spreading was kept.
 #ifndef APP_SERVICES_SMALL_MATHS_H
 #define APP_SERVICES_SMALL_MATHS_H
 
+#include "nmaths.h"
 #include "nnumber.h"
 #include "orvex.h"
 
 #include <math.h>
 
-// Pi in float (what the drawing and the entities turn with) and in double (what the
-// spawn formations and the angle tables are computed in).
-constexpr float kPi = 3.14159265358979323846f;
-constexpr double kPiDouble = 3.14159265358979323846;
-
-// v clamped to [0, 1]; not-a-number (a script's 0/0, a zero-length animation) gives 0.
-inline float Clamp01(float v)
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
-
 // The ease-in-out curve of the animations, 1 - cos((pi/2) sin((pi/2) t)), with t
 // clamped to [0, 1] first: 0 at 0, 1 at 1, flat at both ends.
 inline float EaseInOut(float t)
 {
-    const float half_pi = kPi / 2.0f;
-    return 1.0f - cosf(half_pi * sinf(half_pi * Clamp01(t)));
+    return 1.0f - cosf(kHalfPi * sinf(kHalfPi * Clamp01(t)));
+}
+
+// The length of a vector.
+inline float Length(vec2_t v)
+{
+    return sqrtf(v.x * v.x + v.y * v.y);
 }
 
 // The squared distance between two points (for comparing with a squared reach).

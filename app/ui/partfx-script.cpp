@@ -6,6 +6,7 @@
 
 #include "app/services/luaman.h"
 
+#include "app/services/small-maths.h"
 #include "nstring.h"
 #include "ovrecords.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-const float kDegrees = 0.017453292f;
 
 struct Args {
     const char *key;
@@ -88,19 +88,19 @@ bool SetParm(fx_t *fx, PartBurstMan *man, const Args &v)
     }
     else if (nStringsMatch(k, "area_bitmap_edges")) SetEdgeBitmap(fx, v.text, false);
     else if (nStringsMatch(k, "area_bitmap_edges_angle")) SetEdgeBitmap(fx, v.text, true);
-    else if (nStringsMatch(k, "area_angle")) fx->area_angle = v.a * kDegrees;
-    else if (nStringsMatch(k, "area_angle_spread")) fx->area_angle_spread = v.a * kDegrees;
+    else if (nStringsMatch(k, "area_angle")) fx->area_angle = v.a * kDegreesToRadians;
+    else if (nStringsMatch(k, "area_angle_spread")) fx->area_angle_spread = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "area_radius")) SetRange(&fx->area_radius, v);
     else if (nStringsMatch(k, "dampening_factor")) SetRange(&fx->dampening, v);
     else if (nStringsMatch(k, "death_func")) fx->death_func = man->GetPartDeathFunc(v.text);
-    else if (nStringsMatch(k, "move_angle")) fx->move_angle = v.a * kDegrees;
-    else if (nStringsMatch(k, "move_angle_spread")) fx->move_spread = v.a * kDegrees;
+    else if (nStringsMatch(k, "move_angle")) fx->move_angle = v.a * kDegreesToRadians;
+    else if (nStringsMatch(k, "move_angle_spread")) fx->move_spread = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "init_move") || nStringsMatch(k, "initial_move")) SetRange(&fx->init_move, v);
-    else if (nStringsMatch(k, "angle") || nStringsMatch(k, "rotation_angle")) fx->rot_angle = v.a * kDegrees;
-    else if (nStringsMatch(k, "angle_spread") || nStringsMatch(k, "rot_angle_spread")) fx->rot_spread = v.a * kDegrees;
+    else if (nStringsMatch(k, "angle") || nStringsMatch(k, "rotation_angle")) fx->rot_angle = v.a * kDegreesToRadians;
+    else if (nStringsMatch(k, "angle_spread") || nStringsMatch(k, "rot_angle_spread")) fx->rot_spread = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "angle_rps") || nStringsMatch(k, "rot_angle_rps")) {
-        fx->rot_over_life.min = v.a * kDegrees;
-        fx->rot_over_life.max = v.b * kDegrees;
+        fx->rot_over_life.min = v.a * kDegreesToRadians;
+        fx->rot_over_life.max = v.b * kDegreesToRadians;
     }
     else if (nStringsMatch(k, "pos_offset")) { fx->pos_offset_x = v.a; fx->pos_offset_y = v.b; }
     else if (nStringsMatch(k, "age")) SetRange(&fx->age, v);

@@ -4,6 +4,7 @@
 // virtual screen smaller than the program's display.
 #include "app/services/luaman.h"
 #include "app/services/prog.h"
+#include "app/services/small-maths.h"
 #include "app/ui/parts.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/screen-manager.h"
@@ -146,7 +147,7 @@ void ScreenMan::UpdateLoadingIndicator(float dt)
         loader_alpha += 3.0f * dt;
     else
         loader_alpha -= 3.0f * dt;
-    loader_alpha = loader_alpha < 0.0f ? 0.0f : (loader_alpha > 1.0f ? 1.0f : loader_alpha);
+    loader_alpha = Clamp01(loader_alpha);
 }
 
 void ScreenMan::DrawLoadingIndicator()
@@ -154,7 +155,7 @@ void ScreenMan::DrawLoadingIndicator()
     float a = loader_alpha;
     if (!(a > 0.0f))
         return;
-    float e = cosf(sinf(a * (float)M_PI_2) * (float)M_PI_2);
+    float e = cosf(sinf(a * kHalfPi) * kHalfPi);
     float v = (1.0f - e) * reference_scale;
     // One reference, taken once and kept (a fetch per frame would count one per frame).
     if (!loader_bitmap)
@@ -167,7 +168,7 @@ void ScreenMan::DrawLoadingIndicator()
     ov->OV_SetAlpha(v);
     ov->OV_SetColor(1.0f, 1.0f, 1.0f);
     ov->OV_SetBlend(0);
-    float angle = (float)(ov->OV_GetTime() % 1500) / 1500.0f * 2.0f * (float)M_PI;
+    float angle = (float)(ov->OV_GetTime() % 1500) / 1500.0f * kTwoPi;
     ov->OV_DrawBitmapRS(loader_bitmap, x, y, angle, v);
     ov->OV_SetAlpha(1.0f);
 }

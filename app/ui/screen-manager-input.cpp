@@ -9,6 +9,7 @@
 #include "app/services/manager.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
+#include "app/services/small-maths.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
@@ -535,7 +536,7 @@ UIComp *ScreenMan::GetInteractiveComp1D(UISet *set, UIComp *current, int directi
 
 UIComp *ScreenMan::GetInteractiveComp2D(UISet *set, UIComp *current, vec2_t v)
 {
-    if (sqrtf(v.x * v.x + v.y * v.y) < 0.001f)
+    if (Length(v) < 0.001f)
         return current;
     if (!set)
         return nullptr;

@@ -260,7 +260,7 @@ void EntityAIMine::UpdateEntity(Entity *e, float dt) {
         return;
     }
     float t = kMineFuse - e->age;
-    float period = fminf(3.0f, fmaxf(0.25f, (t - 2.5f) * 0.5f));
+    float period = Clamp((t - 2.5f) * 0.5f, 0.25f, 3.0f);
     e->anim_time += dt;
     if (e->anim_time > period) {
         e->anim_time = 0.0f;

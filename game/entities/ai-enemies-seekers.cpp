@@ -88,7 +88,7 @@ void Hunt(EntityAI *ai, Entity *e, float dt, Steering steering, float gain, bool
     if (leap) {
         // Each leaper bounds in its own rhythm.
         float pulse = cosf((e->random_phase + 1.0f) * e->age + 31.0f * e->random_phase) + 0.75f;
-        e->throttle *= fminf(1.0f, fmaxf(0.0f, pulse));
+        e->throttle *= Clamp01(pulse);
     }
     MoveAlong(e, direction, dt);
     e->angle = TurnTowardGain(e->angle, heading, gain, dt);

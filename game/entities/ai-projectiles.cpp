@@ -251,7 +251,7 @@ void EntityAIIce::UpdateEntity(Entity *e, float dt) {
     }
     Entity *it = FirstOpponent(world, e);
     if (it != nullptr) {
-        it->chill_time = fminf(2.0f, fmaxf(0.0f, it->chill_time + 5.0f * dt));
+        it->chill_time = Clamp(it->chill_time + 5.0f * dt, 0.0f, 2.0f);
         world->DealDamage(it, e, e->damage);
         if (e->hit_points < 1.0f) {
             Kill(world, e);

@@ -3,6 +3,7 @@
 #include "game/entities/ai-structures.h"
 
 #include "app/services/random.h"
+#include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/angles.h"
@@ -76,7 +77,7 @@ void EmitSmoke(Scape *world, Entity *e) {
         return;
     }
     // Never below 0.1: the values grow as the health falls but stay finite.
-    float r = fminf(fmaxf(fmaxf(health, 0.0f) + 0.1f, 0.0f), 1.0f);
+    float r = Clamp01(fmaxf(health, 0.0f) + 0.1f);
     smoke->scale = {0.4f / r, 0.35f / r};
     smoke->lifetime = {0.35f / r, 0.5f / r};
     for (const vec2_t &p : points) {

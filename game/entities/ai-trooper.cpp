@@ -117,7 +117,7 @@ void WalkPath(Entity *e, float dt) {
     vec2_t before = e->pos;
     e->pos = path->GetPoint(e->path_pos);
     e->path_pos += e->throttle * e->speed * dt * (1.0f - e->chill_time / 3.0f);
-    e->path_pos = fminf(fmaxf(e->path_pos, 0.0f), total);
+    e->path_pos = Clamp(e->path_pos, 0.0f, total);
     float dx = e->pos.x - before.x, dy = e->pos.y - before.y;
     if (e->path_pos < total && (dx != 0.0f || dy != 0.0f)) {
         e->angle = atan2f(dy, dx);  // a frame without movement keeps the heading

@@ -7,7 +7,6 @@
 #include <stdint.h>
 #include <string.h>
 
-static const double kTwoPi = 6.283185307179586476925286766559;
 static const double kSteps = 65536.0;
 
 // Below this magnitude a step count is exact in an int64_t.
@@ -21,7 +20,7 @@ static double WrapExact(double a)
 {
     if (!isfinite(a))
         return 0.0;
-    double x = a * kSteps / kTwoPi;
+    double x = a * kSteps / (2.0 * kPiDouble);
     double m;
     if (fabs(x) < kExactSteps) {
         int64_t r = (int64_t)x % 65536;
@@ -31,9 +30,9 @@ static double WrapExact(double a)
     }
     if (m < 0.0)
         m += kSteps;
-    double r = m * kTwoPi / kSteps;
+    double r = m * (2.0 * kPiDouble) / kSteps;
     if (r > kPiDouble)
-        r -= kTwoPi;
+        r -= 2.0 * kPiDouble;
     return r;
 }
 

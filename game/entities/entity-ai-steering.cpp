@@ -6,6 +6,7 @@
 #include "game/entities/entity-ai.h"
 
 #include "app/services/random.h"
+#include "app/services/small-maths.h"
 #include "game/entities/angles.h"
 #include "game/scape.h"
 #include "game/vector-field.h"
@@ -33,10 +34,6 @@ vec2_t Scaled(vec2_t a, float s) {
 
 float Dot(vec2_t a, vec2_t b) {
     return a.x * b.x + a.y * b.y;
-}
-
-float Length(vec2_t a) {
-    return sqrtf(a.x * a.x + a.y * a.y);
 }
 
 // The world's vector field at a point (bilinear; the field clamps the coordinates);

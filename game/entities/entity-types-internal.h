@@ -4,6 +4,7 @@
 #ifndef GAME_ENTITIES_ENTITY_TYPES_INTERNAL_H
 #define GAME_ENTITIES_ENTITY_TYPES_INTERNAL_H
 
+#include "app/services/small-maths.h"
 #include "game/entities/entity-types.h"
 
 #include "orvex.h"
@@ -11,11 +12,6 @@
 
 namespace enttypes {
 
-// t clamped to [lo, hi]; NaN gives lo.
-inline float Clamp(float t, float lo, float hi)
-{
-    return t > lo ? (t < hi ? t : hi) : lo;
-}
 // The world's zoom factor (1 without a world).
 float Zoom();
 // Frame count of a bitmap: its frames, at least 1.

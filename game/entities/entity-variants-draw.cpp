@@ -258,7 +258,7 @@ void EntityTypeProjectileTrailed::Draw(Entity *e)
     const vec2_t head = EntityScreenPoint(e->pos);
     const float length = e->weapon ? e->weapon->trail_length : 50.0f;
     const vec2_t travel = {e->pos.x - e->origin.x, e->pos.y - e->origin.y};
-    const float d = sqrtf(travel.x * travel.x + travel.y * travel.y);
+    const float d = Length(travel);
     vec2_t tail;
     if (d < length) {
         tail = EntityScreenPoint(e->origin);

@@ -2,6 +2,7 @@
 // arrows drawn along the path, with the pulse that runs along it once it is released.
 #include "game/entities/move-path.h"
 
+#include "app/services/small-maths.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/stock.h"
 #include "game/scape.h"
@@ -25,7 +26,7 @@ bool MovePath::IsInsideObstacle(vec2_t p) {
 void MovePath::GetArrowLook(float d, float *alpha, float *size) const {
     float w = (pulse_time - d / 2000.0f) * 10.0f;
     float q = 0.0f;
-    if (!held && w > 0.0f && w < 2.0f * (float)M_PI) {
+    if (!held && w > 0.0f && w < kTwoPi) {
         q = (1.0f - cosf(w)) / 4.0f;
     }
     *alpha = 0.5f + q;

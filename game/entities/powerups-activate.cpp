@@ -7,6 +7,7 @@
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
+#include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
@@ -103,8 +104,8 @@ void AlienPets(vec2_t where)
     world->stock->CacheEntityType(pet, true);
     Entity *e = world->SpawnEntity(pet, where);
     if (e) {
-        e->angle = (float)-M_PI;
-        e->aim_angle = (float)-M_PI;
+        e->angle = -kPi;
+        e->aim_angle = -kPi;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/services/profiles.h"
 #include "app/services/random.h"
+#include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const float kTwoPi = 6.28318530718f;
 const float kSuperSpeed = 1.6f;
 
 // A fresh uniform number in [0, 1].

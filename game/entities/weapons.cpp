@@ -5,6 +5,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/localization.h"
+#include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "game/entities/stock.h"
 #include "app/services/data-numbers.h"
@@ -240,7 +241,7 @@ Weapon *Weapon::GetWeapon(const char *weapon_name)
 vec2_t WeaponRotatedOffset(vec2_t pos, float a, float b, float t, float s)
 {
     vec2_t p;
-    p.x = pos.x + s * a * cosf(t) + s * b * cosf(t + (float)M_PI_2);
-    p.y = pos.y + s * a * sinf(t) + s * b * sinf(t + (float)M_PI_2);
+    p.x = pos.x + s * a * cosf(t) + s * b * cosf(t + kHalfPi);
+    p.y = pos.y + s * a * sinf(t) + s * b * sinf(t + kHalfPi);
     return p;
 }

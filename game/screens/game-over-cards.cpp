@@ -4,6 +4,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/localization.h"
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-image.h"
@@ -143,7 +144,7 @@ void UpdateTrooperStats(Screen *screen, float t)
     if (!screen)
         return;
     float g = t * 0.5f;
-    g = g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g);
+    g = Clamp01(g);
     const int n = game.troopers.Count();
     const int shown = n < kCards ? n : kCards;
     // The top damage as a float: every counter rises by M per 2 s and stops at its own

@@ -34,11 +34,6 @@ const int kAlignCentre = 12;
 const int kKeyMoney = 77;             // 'M'
 const int kKeyRebuild = 82;           // 'R'
 
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 ov_font_t *ShopFont()
 {
     Scape *world = GetScape();

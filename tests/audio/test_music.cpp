@@ -8,6 +8,7 @@
 #include "platform/mmrenderer.h"
 #include "platform/navigator.h"
 
+#include <math.h>
 #include <unistd.h>
 
 using namespace audiotest;
@@ -84,6 +85,8 @@ TEST_F(Music, VolumeLevelsFollowMasterTimesMusic)
     StartMusic();
     const LevelCase cases[] = {
         {0.5f, 1.0f, 60}, {0.0f, 1.0f, 0}, {1.0f, 0.004f, 0}, {1.0f, 1.0f, 80}, {0.3f, 1.0f, 52}, {1.0f, 0.5f, 60},
+        // A volume that is not a number is silence.
+        {NAN, 1.0f, 0}, {1.0f, NAN, 0}, {1.0f, 0.5f, 60},
     };
     ov->OV_PlayMusic(theme, 1.0f, 0.0f);
     for (const LevelCase &c : cases) {

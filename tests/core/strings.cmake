@@ -1,4 +1,5 @@
-# Tests of the shared string helpers and container templates; they link the string
-# helpers directly, without the engine library.
+# Tests of the shared string helpers, container templates and small maths; they link
+# the string helpers directly, without the engine library.
 orvex_add_test(test_strings SOURCES test_strings.cpp ${CMAKE_SOURCE_DIR}/core/nstring.cpp)
 orvex_add_test(test_containers SOURCES test_containers.cpp ${CMAKE_SOURCE_DIR}/core/nstring.cpp)
+orvex_add_test(test_maths SOURCES test_maths.cpp)

@@ -5,6 +5,8 @@
 #include "gfx/rendimp.h"
 #include "gfx/transform.h"
 
+#include <math.h>
+
 using namespace gfxtest;
 
 namespace {
@@ -98,6 +100,10 @@ TEST_F(Stacks, AlphaAndDepthFrontEnd)
     EXPECT_EQ(ov_state.packed_color[3], 255);
     ov->OV_SetAlpha(-1);
     EXPECT_FLOAT_EQ(ov_state.color_a, 0.0f);
+    ov->OV_SetAlpha(0.5f);
+    ov->OV_SetAlpha(NAN);  // not a number: transparent, and a defined byte
+    EXPECT_EQ(ov_state.color_a, 0.0f);
+    EXPECT_EQ(ov_state.packed_color[3], 0);
     ov->OV_SetDepthRange(0, 60, 0.05f);
     EXPECT_FLOAT_EQ(ov_state.depth_near, 0.1f);
     EXPECT_FLOAT_EQ(ov_state.depth_plane, 60);

@@ -3,6 +3,7 @@
 
 #include "app/services/luaman.h"
 
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
@@ -56,7 +57,7 @@ void UICompAd::PositionAd()
     if (ad_kind == UIAD_NONE)
         return;
     const vec2_t pos = GetAlignedPos();
-    const float x = fminf(fmaxf(pos.x, -2e9f), 2e9f), y = fminf(fmaxf(pos.y, -2e9f), 2e9f);
+    const float x = Clamp(pos.x, -2e9f, 2e9f), y = Clamp(pos.y, -2e9f, 2e9f);
     char arg[64];
     nStringFormat(arg, sizeof arg, "%d,%d,%d", ad_id, (int)x, (int)y);
     ov->OV_CallExtension("ADS_SET_AD_POSITION", arg);

@@ -169,7 +169,7 @@ void UICompImage::Draw()
             bitmap->hw.u1 = u1;
         } else if (scale_type == UISCALE_STRETCH_TO_COVER_SCREEN) {
             const float z = ov->OV_GetDepthDefault();
-            const uint8_t alpha_byte = (uint8_t)(int)(fminf(fmaxf(a * color.a, 0.0f), 1.0f) * 255.0f);
+            const uint8_t alpha_byte = (uint8_t)(int)(Clamp01(a * color.a) * 255.0f);
             ov_vertex_t v[4];
             const float xs[4] = {pos.x, pos.x + width, pos.x, pos.x + width};
             const float ys[4] = {pos.y, pos.y, pos.y + height, pos.y + height};

@@ -19,11 +19,6 @@ using namespace uiwidget;
 
 namespace {
 
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 // A formatted copy (4095 characters at most); null for a null format.
 char *Format(const char *format, va_list args)
 {

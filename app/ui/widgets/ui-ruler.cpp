@@ -3,6 +3,7 @@
 
 #include "app/services/luaman.h"
 
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "ovrecords.h"
@@ -15,7 +16,6 @@ using namespace uiwidget;
 
 namespace {
 
-const float kHalfPi = 1.57079632679489661923f;
 
 // Draws the bitmap with its two horizontal texture coordinates swapped for this call.
 void DrawMirrored(ov_bitmap_t *b, float x, float y, float rotation, float s)

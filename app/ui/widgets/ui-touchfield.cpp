@@ -3,6 +3,7 @@
 
 #include "app/services/luaman.h"
 #include "app/services/prog.h"
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/widgets/ui-widget-frame.h"
@@ -19,11 +20,6 @@ namespace {
 
 const int kWheelEvent = 4;
 const char *const kLimitWords[4] = {"SPRING", "STOP", "SMOOTH_STOP", "SMOOTH_DRAG"};
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
 
 // Every cursor lets go, and a locked one is left on the placeholder, so that the
 // release clicks nothing.

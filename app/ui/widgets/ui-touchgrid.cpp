@@ -20,11 +20,6 @@ namespace {
 
 const int kWheelEvent = 4;
 
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 }  // namespace
 
 // ---- one axis

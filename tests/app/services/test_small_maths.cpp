@@ -1,6 +1,6 @@
 // The shared small maths: clamping to [0, 1] (not-a-number included), the ease curve
-// at its ends, middle and outside them, distances, and the rotation about a point read
-// back by transforming points.
+// at its ends, middle and outside them, distances and lengths, and the rotation about a
+// point read back by transforming points.
 #include "app/services/small-maths.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +39,12 @@ TEST(SmallMaths, EaseRunsFromZeroToOneAndStaysThere)
     }
 }
 
-TEST(SmallMaths, DistanceIsSymmetric)
+TEST(SmallMaths, DistanceIsSymmetricAndLengthIsTheDistanceFromTheOrigin)
 {
     EXPECT_FLOAT_EQ(Distance({1.0f, 2.0f}, {4.0f, 6.0f}), 5.0f);
     EXPECT_FLOAT_EQ(Distance({4.0f, 6.0f}, {1.0f, 2.0f}), 5.0f);
     EXPECT_EQ(Distance({3.0f, 3.0f}, {3.0f, 3.0f}), 0.0f);
+    EXPECT_FLOAT_EQ(Length({-3.0f, 4.0f}), 5.0f);
 }
 
 // Where the transform takes (x, y): row by row, acting on column vectors.
