@@ -95,9 +95,7 @@ void PlaceArtilleryStrike(Scape *world, vec2_t target)
     game.artillery_x = target.x;
     game.artillery_y = target.y;
     game.artillery_timer = 0.001f;
-    if (world != nullptr)
-        pbman.SpawnFX(world->top_parts, pbman.GetFX("fxs/artillery-strike-incoming.lua"),
-                      AdjustPosByAverageScale(target), 0.0f, 0.0f);
+    SpawnTopEffect(world, pbman.GetFX("fxs/artillery-strike-incoming.lua"), target);
 }
 
 }  // namespace

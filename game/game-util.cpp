@@ -35,10 +35,10 @@ vec2_t UnadjustPosByAverageScale(vec2_t const &p)
     return out;
 }
 
-void SpawnEffect(PartMan *layer, fx_t *fx, vec2_t world_pos, float angle)
+void SpawnEffect(PartMan *layer, fx_t *fx, vec2_t world_pos, float angle, float delay)
 {
     if (layer && fx)
-        pbman.SpawnFX(layer, fx, AdjustPosByAverageScale(world_pos), angle, 0.0f);
+        pbman.SpawnFX(layer, fx, AdjustPosByAverageScale(world_pos), angle, delay);
 }
 
 void SpawnTopEffect(Scape *world, fx_t *fx, vec2_t world_pos, float angle)

@@ -20,8 +20,9 @@ vec2_t AdjustPosByAverageScale(vec2_t const &p);
 vec2_t UnadjustPosByAverageScale(vec2_t const &p);
 
 // Starts the effect at a world point (mapped as above) on a particle layer, turned by
-// `angle`; nothing for a null layer or effect.
-void SpawnEffect(PartMan *layer, fx_t *fx, vec2_t world_pos, float angle = 0.0f);
+// `angle`, after `delay` seconds; nothing for a null layer or effect. Every effect of
+// the world starts through here, so that it lands where its point is drawn.
+void SpawnEffect(PartMan *layer, fx_t *fx, vec2_t world_pos, float angle = 0.0f, float delay = 0.0f);
 // The same on the world's top layer (above the entities); nothing without a world.
 void SpawnTopEffect(Scape *world, fx_t *fx, vec2_t world_pos, float angle = 0.0f);
 

@@ -131,8 +131,7 @@ void HealTroopers()
         if (!found[i]->IsAlive())
             continue;
         found[i]->hit_points = found[i]->max_hit_points;
-        if (fx && world->top_parts)
-            pbman.SpawnFX(world->top_parts, fx, AdjustPosByAverageScale(found[i]->pos), 0.0f, 0.0f);
+        SpawnTopEffect(world, fx, found[i]->pos);
     }
 }
 

@@ -11,7 +11,6 @@
 #include "app/services/profiles.h"
 #include "app/services/random.h"
 #include "app/services/small-maths.h"
-#include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
@@ -182,8 +181,8 @@ void Revivals(GameState &g)
         EntityType *type = type_name && world && world->stock ? world->stock->GetEntityType(type_name) : nullptr;
         Entity *e = g.SpawnReinforcementTrooper(type, slot);
         Powerup *health = Powerup::GetPowerup("POWERUP_HEALTH");
-        if (e && health && health->fx_activate && world && world->top_parts)
-            pbman.SpawnFX(world->top_parts, health->fx_activate, AdjustPosByAverageScale(e->pos), 0.0f, 0.0f);
+        if (e && health)
+            SpawnTopEffect(world, health->fx_activate, e->pos);
         g.pending_reinforcements--;
         return;
     }
@@ -196,12 +195,10 @@ void Strikes(GameState &g, float dt)
         GameStrike *s = g.strikes[i];
         if (s->timer <= 0.0f) {
             vec2_t at = {s->x, s->y};
-            if (world && world->stock && world->top_parts) {
-                fx_t *fx = g.parms.game_mode == GAME_MODE_INCOMING ? world->stock->fx_artillery_strike_light
-                                                                    : world->stock->fx_artillery_strike;
-                if (fx)
-                    pbman.SpawnFX(world->top_parts, fx, AdjustPosByAverageScale(at), 0.0f, 0.0f);
-            }
+            if (world && world->stock)
+                SpawnTopEffect(world, g.parms.game_mode == GAME_MODE_INCOMING ? world->stock->fx_artillery_strike_light
+                                                                            : world->stock->fx_artillery_strike,
+                               at);
             if (world)
                 world->DealSplashDamage(g.base, at, s->radius, s->damage);
             g.strikes.Remove(i);

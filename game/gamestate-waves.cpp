@@ -190,12 +190,8 @@ bool GameState::ProcessWaveEffects(DMNode *node)
         PlayNamed("sfx/boss_incoming", 1.0f, 0.0f, 1.0f);
     if (const char *fx_name = NodeText(node, "fx")) {
         PartMan *layer = world ? (IsWaveFlagActive("BACK") ? world->ground_parts : world->top_parts) : nullptr;
-        fx_t *fx = pbman.GetFX(fx_name);
-        if (layer && fx) {
-            vec2_t at = {NodeFloat(node, "pos_x", 1.0f) * 1024.0f, NodeFloat(node, "pos_y", 1.0f) * 768.0f};
-            pbman.SpawnFX(layer, fx, AdjustPosByAverageScale(at), NodeFloat(node, "angle", 0.0f),
-                          NodeFloat(node, "delay", 0.0f));
-        }
+        vec2_t at = {NodeFloat(node, "pos_x", 1.0f) * 1024.0f, NodeFloat(node, "pos_y", 1.0f) * 768.0f};
+        SpawnEffect(layer, pbman.GetFX(fx_name), at, NodeFloat(node, "angle", 0.0f), NodeFloat(node, "delay", 0.0f));
     }
     const char *enable = NodeText(node, "enable_emitter");
     const char *disable = NodeText(node, "disable_emitter");

@@ -161,10 +161,8 @@ void DrawStars(GameState &g, float yc)
     Stock *stock = world != nullptr ? world->stock : nullptr;
     while ((int)g.star_rating > rating && g.star_rating > 0) {
         const float x = x0 + ((float)(g.star_rating - 1) * w / 2.0f + 30.0f) * 0.85f;
-        if (stock != nullptr && stock->fx_star_lost[0] != nullptr && world->top_parts != nullptr) {
-            vec2_t at = world->TranslatePointToScape({x, yc});
-            pbman.SpawnFX(world->top_parts, stock->fx_star_lost[0], AdjustPosByAverageScale(at), 0.0f, 0.0f);
-        }
+        if (stock != nullptr)
+            SpawnTopEffect(world, stock->fx_star_lost[0], world->TranslatePointToScape({x, yc}));
         g.star_rating--;
     }
     g.star_rating = (uint16_t)(rating > 0 ? rating : 0);
@@ -559,12 +557,11 @@ void GameState::UpdateTacticalButtons()
         highlight->alpha = p - h;
         highlight->visible = !paused && !taught && tactical;
         Scape *world = GetScape();
-        if (highlight->visible && sman.IsIntervalElapsed(0.8f) && world != nullptr && world->top_parts != nullptr) {
+        if (highlight->visible && sman.IsIntervalElapsed(0.8f) && world != nullptr) {
             vec2_t c = highlight->GetCenterPos();
             c.x /= sman.reference_scale_x;
             c.y /= sman.reference_scale_y;
-            pbman.SpawnFX(world->top_parts, pbman.GetFX("fxs/pinpoint.lua"), AdjustPosByAverageScale(c), 0.0f,
-                          0.0f);
+            SpawnTopEffect(world, pbman.GetFX("fxs/pinpoint.lua"), c);
         }
     }
 }

@@ -9,13 +9,13 @@
 #include "app/services/key-state.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
-#include "app/ui/partfx.h"
 #include "app/ui/parts.h"
 #include "app/ui/screen-manager.h"
 #include "game/controls.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
+#include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/obstacles.h"
 #include "game/vector-field.h"
@@ -202,7 +202,7 @@ void Scape::Draw(float dt)
                     if (e->type)
                         e->type->Draw(e);
                     if (e->burn_time > 0.0f && flames_due && stock && stock->fx_in_flames)
-                        pbman.SpawnFX(top_parts, stock->fx_in_flames, e->pos, 0.0f, 0.0f);
+                        SpawnEffect(top_parts, stock->fx_in_flames, e->pos);
                 }
                 if (outlines) {
                     // World points, corrected per axis as the entities' are, so that the

@@ -6,7 +6,6 @@
 #include "app/services/key-state.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
-#include "app/ui/partfx.h"
 #include "app/ui/parts.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
@@ -76,20 +75,20 @@ void LayTrail(Scape *world, Entity *e, vec2_t before)
             // The point where the travelled distance reached the next multiple.
             float back = e->trail_distance - e->trail_emitted - interval;
             vec2_t at = {e->pos.x - dir.x * back, e->pos.y - dir.y * back};
-            pbman.SpawnFX(world->ground_parts, type->fx_trail, at, e->angle, 0.0f);
+            SpawnEffect(world->ground_parts, type->fx_trail, at, e->angle);
             e->trail_emitted += interval;
         }
     } else if (type->trail_mode == EntityType::TRAIL_TIME) {
         float interval = type->trail_interval > kMinInterval ? type->trail_interval : kMinInterval;
         if (sman.IsIntervalElapsedOffset(interval, (int)(5000.0f * e->random_phase)))
-            pbman.SpawnFX(world->ground_parts, type->fx_trail, e->pos, e->angle, 0.0f);
+            SpawnEffect(world->ground_parts, type->fx_trail, e->pos, e->angle);
     }
 }
 
 // One emitter burst at its place on its layer.
 void Emit(ScapeEmitter *em)
 {
-    pbman.SpawnFX(em->layer, em->fx, AdjustPosByAverageScale(em->pos), em->angle, 0.0f);
+    SpawnEffect(em->layer, em->fx, em->pos, em->angle);
 }
 
 float EmitterInterval(const ScapeEmitter *em)

@@ -179,7 +179,7 @@ void Presimulate(Scape *world, float presimulate)
             uint32_t interval = (uint32_t)TerrainEmitterIntervalMs(e.interval);
             if (!e.active || from_ms / interval == to_ms / interval)
                 continue;
-            pbman.SpawnFX(e.layer, e.fx, AdjustPosByAverageScale(e.pos), e.angle, 0.0f);
+            SpawnEffect(e.layer, e.fx, e.pos, e.angle);
         }
         t += step;
         if (world->ground_parts)

@@ -3,7 +3,6 @@
 
 #include "app/services/random.h"
 #include "app/services/small-maths.h"
-#include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/stock.h"
@@ -199,9 +198,8 @@ void EntityAIFlame::UpdateEntity(Entity *e, float dt) {
     if (e->age > kCloudLife) {
         Kill(world, e);  // the frame continues
     }
-    if (e->type != nullptr && e->type->fx_idle != nullptr && sman.IsIntervalElapsed(0.125f) &&
-        world->ground_parts != nullptr) {
-        pbman.SpawnFX(world->ground_parts, e->type->fx_idle, AdjustPosByAverageScale(e->pos), e->angle, 0.0f);
+    if (e->type != nullptr && e->type->fx_idle != nullptr && sman.IsIntervalElapsed(0.125f)) {
+        SpawnEffect(world->ground_parts, e->type->fx_idle, e->pos, e->angle);
     }
 
     Entity *touched[kMaxTouched];

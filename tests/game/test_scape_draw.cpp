@@ -18,6 +18,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <string>
 
 using namespace worldtest;
@@ -137,6 +138,26 @@ protected:
             if (t.text == text)
                 return true;
         return false;
+    }
+};
+
+// The device's display, 1024 x 600, under the layouts' 1024 x 768.
+class WideScapeDrawTest : public ScapeDrawTest {
+protected:
+    WideScapeDrawTest()
+    {
+        display_w = 1024;
+        display_h = 600;
+        layout_w = 1024;
+        layout_h = 768;
+    }
+    // A plain entity kind drawn as a red 24 x 24 square.
+    void BeforeWorld() override
+    {
+        ScapeDrawTest::BeforeWorld();
+        widgettest::WritePng("b/red-square.png", 24, 24, [](int, int) { return Rgba{255, 0, 0, 255}; });
+        WriteEntities("<node id=\"Square\" flags=\"NORMAL\" friend_group=\"ENEMIES\" hit_points=\"100\" "
+                      "radius=\"12\" scale=\"1\" bm_move=\"b/red-square.png\"/>");
     }
 };
 
@@ -362,6 +383,47 @@ TEST_F(ScapeDrawTest, BurningEntitiesShedFlamesOnTheTopLayer)
     clock_to = 60;
     DrawFrame();
     EXPECT_EQ(Particles(world->top_parts).size(), 1u);
+    world->stock->fx_in_flames = nullptr;
+}
+
+// Where the display's shape differs from the layouts', the world is drawn with a
+// different scale on each axis: a burning entity's flames are drawn on the entity.
+TEST_F(WideScapeDrawTest, FlamesAreDrawnOnTheBurningEntity)
+{
+    fx_t *flame = Dot();
+    flame->alpha_graph = graph_constant1;  // drawn whole over its life
+    flame->scale_graph = graph_constant1;
+    world->stock->fx_in_flames = flame;
+    EntityType *square = world->stock->GetEntityType("Square");
+    ASSERT_NE(square, nullptr);
+    Entity *e = world->SpawnEntity(square, V(600, 500));
+    ASSERT_NE(e, nullptr);
+    e->age = 1.0f;  // born: drawn whole
+    e->burn_time = 1.0f;
+    e->burn_damage = 0.0f;
+    ClearTerrain(0.0f, 0.0f, 0.0f);
+    apptest::draw = [&](float dt) {
+        sman.prev_time_ms = 40;  // across a multiple of 50 ms: a flame is due
+        sman.time_ms = 50;
+        ov->OV_ClearScreen(0.0f, 0.0f, 0.0f);
+        ov->OV_PushTransform(nullptr);
+        world->Draw(dt);
+        ov->OV_PopTransform();
+    };
+    DrawFrame();
+    ASSERT_FALSE(Particles(world->top_parts).empty());
+    Shot("wide-display-flames.png");
+    Frame f = ReadFrame();
+    int x0 = 1024, y0 = 600, x1 = -1, y1 = -1;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (Near(f.At(x, y), 255, 0, 0)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, x0) << "the entity is not drawn";
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    EXPECT_TRUE(NearAround(f, cx, cy, 255, 255, 255)) << "no flame on the entity drawn around " << cx << ", " << cy;
     world->stock->fx_in_flames = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/stock.h"
+#include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/spawn-manager.h"
 
@@ -37,6 +38,19 @@ protected:
         world->emitters.InsertLast(em);
         world->num_emitters = world->emitters.Count();
         return &world->emitters[world->emitters.Count() - 1];
+    }
+};
+
+// The device's display, 1024 x 600, under the layouts' 1024 x 768: the world is drawn
+// with a different scale on each axis.
+class WideScapeUpdateTest : public ScapeUpdateTest {
+protected:
+    WideScapeUpdateTest()
+    {
+        display_w = 1024;
+        display_h = 600;
+        layout_w = 1024;
+        layout_h = 768;
     }
 };
 
@@ -378,4 +392,37 @@ TEST_F(ScapeUpdateTest, DeveloperKey72ScoresWithTheStep)
     }
     ov->OV_SetKeyStatei(72, 0);
     prog.parms.developer_mode = 0;
+}
+
+// Effects are placed in the particle layers' own coordinates, as every effect of the
+// world is: trails and emitters land where their entity or place is drawn, also where
+// the display's shape differs from the layouts'.
+TEST_F(WideScapeUpdateTest, TrailsAndEmittersLandWhereTheirPlaceIsDrawn)
+{
+    ASSERT_NE(sman.reference_scale_x, sman.reference_scale_y);
+    ProbeType smoker("Smoker"), rocket("Rocket");
+    smoker.fx_trail = Dot();
+    smoker.trail_mode = EntityType::TRAIL_TIME;
+    smoker.trail_interval = 0.0f;
+    rocket.fx_trail = Dot();
+    rocket.trail_mode = EntityType::TRAIL_DISTANCE;
+    rocket.trail_interval = 10.0f;
+    rocket.on_update = [](Entity *e, float) { e->pos.x += 10.0f; };
+    Entity *smoke = Place(&smoker, V(100, 200));
+    smoke->random_phase = 0.0f;
+    Entity *fired = Place(&rocket, V(400, 500));
+    fired->velocity = V(600, 0);
+    AddEmitter(Dot(), 0.0002f, true);
+    ScreenClock(1);
+    world->Update(0.001f);
+    std::vector<part_t *> parts = Particles(world->ground_parts);
+    ASSERT_EQ(parts.size(), 3u);
+    const vec2_t expected[] = {AdjustPosByAverageScale(V(100, 200)), AdjustPosByAverageScale(V(410, 500)),
+                               AdjustPosByAverageScale(V(300, 200))};
+    for (const vec2_t &at : expected) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const part_t *p) {
+            return fabsf(p->x - at.x) < 1e-3f && fabsf(p->y - at.y) < 1e-3f;
+        }));
+    }
 }

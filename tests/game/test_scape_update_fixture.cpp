@@ -43,7 +43,7 @@ void ProbeType::Draw(Entity *e)
 void WorldTest::SetUp()
 {
     gametest::GameTest::SetUp();
-    StartGame(800, 600);
+    StartGame(display_w, display_h, layout_w, layout_h);
     BeforeWorld();
     MakeWorld();
     sman.time_ms = sman.prev_time_ms = 0;

@@ -1,5 +1,6 @@
 // What the world update and drawing tests share: the world built on the game fixture
-// with an 800 x 600 display and reference layout, probe entity types
+// with an 800 x 600 display and reference layout (or the display and layout a test
+// sets before SetUp), probe entity types
 // that record their calls (and may act inside them), entities placed by hand, a
 // one-particle effect, and a check of every cell's ring.
 #ifndef TESTS_GAME_TEST_SCAPE_UPDATE_FIXTURE_H
@@ -52,6 +53,8 @@ protected:
 
     ov_bitmap_t *dot_bitmap = nullptr;
     fx_t dot_fx = {};
+    // The display and its reference layout (0: the display's own size).
+    int display_w = 800, display_h = 600, layout_w = 0, layout_h = 0;
 };
 
 vec2_t V(float x, float y);
