@@ -3,12 +3,12 @@
 // and the bunker tap that opens the shop.
 #include "game/controls.h"
 
-#include "app/services/profiles.h"
 #include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
+#include "game/economy.h"
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
 #include "game/game-util.h"
@@ -220,8 +220,7 @@ bool Controls::TryOpenShop(vec2_t reference_pos, vec2_t world_pos)
     // must fall within the bunker's own radius; the distance test is in world units.
     Entity *bunker =
         world->GetNearestEntityInFriendGroup(reference_pos, 2.0f, Entity::BLOCKS_MOVEMENT, Entity::PLAYERS);
-    if (bunker == nullptr || !game.money_enabled || sman.IsScreenInStack("Shop") || game.won || game.lost ||
-        prof == nullptr || !prof->TagExists("features", "POWERUP_MONEY"))
+    if (bunker == nullptr || !FieldShopOpen() || sman.IsScreenInStack("Shop") || game.won || game.lost)
         return false;
     if (hypotf(world_pos.x - bunker->pos.x, world_pos.y - bunker->pos.y) >= SHOP_TAP_DISTANCE)
         return false;

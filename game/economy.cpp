@@ -98,6 +98,20 @@ bool AnyTrooperWounded()
     return false;
 }
 
+// An item that makes room for a squad the level already allows (a squad size not above
+// the battle's), not bought: buying it would change nothing, so it counts as had.
+bool HadWithoutPurchase(const char *id)
+{
+    int size = SquadSizeOfFeature(id);
+    return size > 0 && size <= game.squad_size && !game.IsFeatureActive(id);
+}
+
+// A plain requirement token: the feature is active, or had without a purchase.
+bool FeatureHad(const char *id)
+{
+    return game.IsFeatureActive(id) || HadWithoutPurchase(id);
+}
+
 // One "=" token of the shop's language; `pick_rules` selects the pick screen's variant.
 bool EqualsTokenMet(const std::string &token, bool pick_rules)
 {
@@ -139,7 +153,7 @@ std::string FirstUnmetToken(const char *requires, bool pick_rules)
             if (token[0] == '=')
                 met = EqualsTokenMet(token, pick_rules);
             else
-                met = pick_rules || game.IsFeatureActive(token.c_str());
+                met = pick_rules || FeatureHad(token.c_str());
             if (!met)
                 return token;
         }
@@ -164,9 +178,10 @@ bool Multipickable(DMNode *node)
     return HasWholeToken(node->GetValue("flags"), "MULTIPICKABLE");
 }
 
+// Owned: bought and not to be bought again, or had without a purchase; never listed.
 bool Owned(DMNode *node)
 {
-    return game.IsFeatureActive(node->id) && !Multipickable(node);
+    return (game.IsFeatureActive(node->id) && !Multipickable(node)) || HadWithoutPurchase(node->id);
 }
 
 bool Listed(const ShopList &list, const char *id)
@@ -221,6 +236,16 @@ int32_t ShopPriceFor(int32_t price, float multiplier, int count)
     return 50 * (p / 50);
 }
 
+bool FieldShopOpen()
+{
+    return game.money_enabled && Unlocked("POWERUP_MONEY");
+}
+
+bool FieldShopStocks(const char *id)
+{
+    return id && FieldShopOpen() && Unlocked(id);
+}
+
 bool ShopRequirementsMet(const char *requires)
 {
     return RequirementsMet(requires, false);
@@ -267,6 +292,8 @@ std::string ShopEmptyShelfNote(DMArray *catalogue)
         if (!node || !Unlocked(node->id))
             continue;
         unlocked = true;
+        if (HadWithoutPurchase(node->id))
+            continue;  // the level gives what it sells: nothing to explain
         std::string why = Owned(node) ? std::string("you have bought the rest")
                                       : WhyNotForSale(FirstUnmetToken(node->GetValue("requires"), false));
         if (!why.empty() && std::find(reasons.begin(), reasons.end(), why) == reasons.end())

@@ -27,6 +27,14 @@ enum { SHOP_MAX_ITEMS = 64 };
 // multiple of 50.
 int32_t ShopPriceFor(int32_t price, float multiplier, int count);
 
+// Whether the field shop opens in this battle: money is in play and the player has
+// unlocked the shop ("POWERUP_MONEY" among the profile's features).
+bool FieldShopOpen();
+// Whether the field shop stocks this item in this battle: the shop opens and the player
+// has unlocked the item ("POWERUP_MONEY", the shop itself, asks no more). Whether its
+// requirements hold at this moment is not asked.
+bool FieldShopStocks(const char *id);
+
 // The shop's requirement test: every comma-separated token holds (see economy.cpp).
 bool ShopRequirementsMet(const char *requires);
 // The free-pick screen's variant: tokens without "=" and unknown "=" tokens are met,
@@ -63,6 +71,9 @@ std::string ShopEmptyShelfNote(DMArray *catalogue);
 
 // Fills an item from a catalogue node and prices it (null node: nothing).
 void SetShopItemContents(ShopItem *item, DMNode *node);
+// An item that makes room for a squad size the battle already allows ("SQUAD_SIZE_4"
+// where four troopers may stand anyway) counts as had without a purchase: it is not
+// listed, and an item that requires it (the next size) is listed in its place.
 // Builds (t = 0; `force` ignores requirements and ownership) or refreshes (t not 0)
 // the list from the catalogue array (a refresh puts a follower in the slot of each item
 // whose flight is over, or the item itself again when it may be bought again and has

@@ -137,6 +137,13 @@ void HealTroopers()
 
 }  // namespace
 
+int SquadSizeOfFeature(const char *name)
+{
+    if (name && strncmp(name, "SQUAD_SIZE_", 11) == 0 && name[11] >= '1' && name[11] <= '6' && name[12] == '\0')
+        return name[11] - '0';
+    return 0;
+}
+
 void GameState::ActivateFeature(const char *name, bool on)
 {
     ActivateFeature(name, on, true);
@@ -157,8 +164,8 @@ void GameState::ActivateFeature(const char *name, bool on, bool spawn_troopers)
     }
     if (strcmp(name, "HEAL") == 0)
         HealTroopers();
-    if (strncmp(name, "SQUAD_SIZE_", 11) == 0 && name[11] >= '1' && name[11] <= '6' && name[12] == '\0')
-        squad_size = name[11] - '0';
+    if (int size = SquadSizeOfFeature(name))
+        squad_size = size;
     if (strcmp(name, "REINFORCEMENT") == 0)
         sman.PushScreen("PickReinforcement", 0);
     for (const TrooperWord &word : kTrooperWords) {

@@ -81,6 +81,10 @@ enum {
     GAME_MAX_STRIKE_MARKERS = 16,
 };
 
+// The squad size a feature sets: N for "SQUAD_SIZE_N" (N from 1 to 6), 0 for any other
+// name or null.
+int SquadSizeOfFeature(const char *name);
+
 class GameState {
 public:
     GameState();

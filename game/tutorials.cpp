@@ -12,6 +12,7 @@
 #include "app/services/token-lists.h"
 #include "app/ui/screen-manager.h"
 #include "game/controls.h"
+#include "game/economy.h"
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
 #include "game/entities/stock.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -55,6 +57,43 @@ const char *TutorialText(const char *name)
     if (IsPowerupTutorial(name))
         return dman().GetValue("powerups.xml", "powerups", name, "desc");
     return dman().GetValue("texts.xml", "tutorial", name, "text");
+}
+
+// Whether the field shop stocks, in this battle, every item of a tip's "needs" (a
+// comma-separated list of shop item ids; absent or empty: nothing is needed).
+bool NeedsMet(const char *needs)
+{
+    if (needs == nullptr)
+        return true;
+    std::string list = needs;
+    for (size_t at = 0; at <= list.size();) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos)
+            comma = list.size();
+        std::string id = list.substr(at, comma - at);
+        if (!id.empty() && !FieldShopStocks(id.c_str()))
+            return false;
+        at = comma + 1;
+    }
+    return true;
+}
+
+// The tip shown when `name` is asked for: a tip that speaks of what the field shop sells
+// ("needs") waits until the shop stocks it, and meanwhile its "instead" tip, when it has
+// one whose own needs are met, is shown in its place; null when neither may be shown.
+// Power-up tips need nothing.
+const char *TipInPlaceOf(const char *name)
+{
+    if (IsPowerupTutorial(name))
+        return name;
+    DMArray *tips = dman().GetArray("texts.xml", "tutorial");
+    DMNode *node = tips ? tips->GetNode(name) : nullptr;
+    if (node == nullptr || NeedsMet(node->GetValue("needs")))
+        return name;
+    DMNode *instead = tips->GetNode(node->GetValue("instead") ? node->GetValue("instead") : "");
+    if (instead == nullptr || instead == node || !NeedsMet(instead->GetValue("needs")))
+        return nullptr;
+    return instead->id;
 }
 
 bool AnySelectedPathLongerThan(float length)
@@ -97,6 +136,9 @@ void GameState::SetTutorial(const char *name)
         return;
     }
     if (IsCompleted(name))
+        return;
+    name = TipInPlaceOf(name);
+    if (name == nullptr || IsCompleted(name))
         return;
     if (strcmp(name, "TARGETING") == 0 && prof != nullptr && !prof->TagExists(FEATURES, "PRIMARY_TARGET"))
         prof->AddTag(FEATURES, "PRIMARY_TARGET");

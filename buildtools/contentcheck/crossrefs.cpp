@@ -28,11 +28,23 @@ void CheckTexts(const Tree &tree, Report *report)
 {
     DMDatabase *db = Db(tree, "texts.xml");
     DMArray *a = db ? db->GetArray("tutorial") : nullptr;
-    for (int i = 0; a && i < a->GetSize(); i++)
-        if (!a->GetNode(i)->GetValue("flags"))
+    DMDatabase *shop = Db(tree, "shop.xml");
+    DMArray *items = shop ? shop->GetArray("Upgrades") : nullptr;
+    for (int i = 0; a && i < a->GetSize(); i++) {
+        DMNode *n = a->GetNode(i);
+        std::string id = n->id ? n->id : "";
+        if (!n->GetValue("flags"))
             report->Add("texts.xml", Format("tutorial '%s' has no \"flags\" (it would keep the pause of the one "
                                             "before it)",
-                                            a->GetNode(i)->id ? a->GetNode(i)->id : ""));
+                                            id.c_str()));
+        // A tip waits for the shop items it needs; its stand-in is another tip.
+        for (const std::string &need : Tokens(Value(n, "needs")))
+            if (items && !items->GetNode(need.c_str()))
+                report->Add("texts.xml", Format("tutorial '%s' needs unknown shop item '%s'", id.c_str(), need.c_str()));
+        std::string instead = Value(n, "instead");
+        if (!instead.empty() && (instead == id || !a->GetNode(instead.c_str())))
+            report->Add("texts.xml", Format("tutorial '%s' has unknown tip '%s' instead", id.c_str(), instead.c_str()));
+    }
 }
 
 void CheckTimeline(const Tree &tree, const Facts &facts, Report *report)

@@ -289,7 +289,10 @@ void EntityAITrooper::OnDeath(Entity *e, Entity *killer) {
     game.living_troopers--;
     game.troopers_lost++;
     e->deaths++;
-    if (game.parms.game_mode == GAME_MODE_LEVEL && game.living_troopers > 0) {
+    // The tip promises the trooper back at the next wave's start, where a level revives
+    // the fallen troopers of the squad's slots: it is shown only while one is to come.
+    if (game.parms.game_mode == GAME_MODE_LEVEL && game.living_troopers > 0 && e->slot >= 0 &&
+        game.wave_number < game.num_waves) {
         game.SetTutorial("TROOPER_DEATH");
     }
     controls.UnselectEntity(e);

@@ -34,6 +34,13 @@ protected:
                                "<node id=\"TARGETING\" text=\"Tap an enemy\"/>\n"
                                "<node id=\"POWERUPS\" text=\"Tap the crates\"/>\n"
                                "<node id=\"UNDER_ATTACK\" text=\"Defend the bunker\" flags=\"TUTORIAL_PAUSES\"/>\n"
+                               "<node id=\"REPAIRS\" text=\"Buy repairs\" flags=\"TUTORIAL_PAUSES\""
+                               " needs=\"REPAIR_BUNKER\" instead=\"HOLD_ON\"/>\n"
+                               "<node id=\"HOLD_ON\" text=\"Hold on\" flags=\"\"/>\n"
+                               "<node id=\"SHOP\" text=\"Open the shop\" flags=\"\" needs=\"POWERUP_MONEY\"/>\n"
+                               "<node id=\"MEDIC\" text=\"Buy a medic\" flags=\"\" needs=\"REPAIR_BUNKER,HEAL\"/>\n"
+                               "<node id=\"ROUND\" text=\"a\" flags=\"\" needs=\"HEAL\" instead=\"ABOUT\"/>\n"
+                               "<node id=\"ABOUT\" text=\"b\" flags=\"\" needs=\"HEAL\" instead=\"ROUND\"/>\n"
                                "<node id=\"A_NAME_OF_SEVENTY_CHARACTERS_THAT_DOES_NOT_FIT_THE_NAME_COPY_OF_SIXTY_F\""
                                " text=\"long\"/>"));
         WritePowerups("<node id=\"POWERUP_HEALTH\" name=\"Health\" desc=\"Heals the squad\"/>\n"
@@ -84,6 +91,61 @@ TEST_F(TutorialTest, WhichTutorialsShowAndWhetherTheyPause)
     game.SetTutorial(nullptr);
     EXPECT_EQ(game.tutorial_name, nullptr);
     EXPECT_FALSE(game.tutorial_shown);
+}
+
+// A tip that speaks of what the field shop sells ("needs") waits until the shop stocks
+// it in this battle (money in play, the shop and the item unlocked): meanwhile its
+// "instead" tip shows, once like any tip, and without one nothing shows and nothing is
+// recorded. A stand-in's own needs count, and a stand-in's stand-in is not followed.
+TEST_F(TutorialTest, TipsAboutTheShopWaitUntilItSellsWhatTheyName)
+{
+    StartBattle();
+    struct Case {
+        const char *unlocks;  // the profile's features
+        bool money;           // money in play
+        const char *asked;
+        const char *shown;    // "" when nothing shows
+    } cases[] = {
+        {"", true, "REPAIRS", "HOLD_ON"},
+        {"", true, "SHOP", ""},
+        {"REPAIR_BUNKER", true, "REPAIRS", "HOLD_ON"},  // the shop itself still closed
+        {"POWERUP_MONEY", true, "REPAIRS", "HOLD_ON"},
+        {"POWERUP_MONEY", true, "SHOP", "SHOP"},
+        {"POWERUP_MONEY REPAIR_BUNKER", false, "REPAIRS", "HOLD_ON"},
+        {"POWERUP_MONEY REPAIR_BUNKER", true, "REPAIRS", "REPAIRS"},
+        {"POWERUP_MONEY REPAIR_BUNKER", true, "MEDIC", ""},
+        {"POWERUP_MONEY REPAIR_BUNKER HEAL", true, "MEDIC", "MEDIC"},
+        {"POWERUP_MONEY", true, "ROUND", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.asked) + " with '" + c.unlocks + "'");
+        profile.RemoveCategory("features");
+        profile.RemoveCategory("tutorials_completed");
+        std::string unlocks = c.unlocks;
+        for (size_t at = 0; at < unlocks.size();) {
+            size_t blank = unlocks.find(' ', at);
+            blank = blank == std::string::npos ? unlocks.size() : blank;
+            profile.AddTag("features", unlocks.substr(at, blank - at).c_str());
+            at = blank + 1;
+        }
+        game.money_enabled = c.money ? 1 : 0;
+        game.SetTutorial(nullptr);
+        game.SetTutorial(c.asked);
+        EXPECT_EQ(Current(), c.shown);
+        EXPECT_FALSE(Completed(c.asked));
+    }
+    // The stand-in, once read, is not shown again; the tip itself still waits.
+    profile.RemoveCategory("features");
+    game.money_enabled = 1;
+    game.SetTutorial(nullptr);
+    game.SetTutorialCompleted("HOLD_ON");
+    game.SetTutorial("REPAIRS");
+    EXPECT_EQ(Current(), "");
+    profile.AddTag("features", "POWERUP_MONEY");
+    profile.AddTag("features", "REPAIR_BUNKER");
+    game.SetTutorial("REPAIRS");
+    EXPECT_EQ(Current(), "REPAIRS");
+    EXPECT_TRUE(game.tutorial_pauses);
 }
 
 TEST_F(TutorialTest, ACompletedTutorialIsNeverShownAgain)

@@ -282,6 +282,36 @@ TEST_F(EconomyTest, FollowerReplacesTheSoldItemInPlace)
     EXPECT_TRUE(list.items[2].sold);
 }
 
+// A squad size the battle already allows is had without a purchase: it is not listed,
+// and the next size, which requires it, is listed in its place; a squad as large as the
+// last lists neither. Bought, a size enlarges the squad and its follower comes in.
+TEST_F(EconomyTest, SquadSizesTheBattleAlreadyAllowsAreNotOffered)
+{
+    StartEconomy();
+    ShopList list;
+    Unlock("SQUAD_SIZE_4 SQUAD_SIZE_5");
+    struct Case {
+        int squad;
+        std::vector<std::string> listed;
+    } cases[] = {{2, {"SQUAD_SIZE_4"}}, {3, {"SQUAD_SIZE_4"}}, {4, {"SQUAD_SIZE_5"}}, {5, {}}, {6, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.squad);
+        game.squad_size = c.squad;
+        RefreshShopItems(list, Catalogue(), 0.0f, false, kStart);
+        EXPECT_EQ(c.listed, Ids(list));
+    }
+    game.squad_size = 3;
+    RefreshShopItems(list, Catalogue(), 0.0f, false, kStart);
+    game.money = 5000;
+    ASSERT_EQ(PURCHASE_DONE, BuyShopItem(&list.items[0], Catalogue()));
+    EXPECT_EQ(4, game.squad_size);
+    list.items[0].leave_time = 1.0f;
+    RefreshShopItems(list, Catalogue(), 1.0f, false, kStart);
+    EXPECT_EQ((std::vector<std::string>{"SQUAD_SIZE_5"}), Ids(list));
+    ASSERT_EQ(PURCHASE_DONE, BuyShopItem(&list.items[0], Catalogue()));
+    EXPECT_EQ(5, game.squad_size);
+}
+
 TEST_F(EconomyTest, TheListHoldsAtMost64)
 {
     std::string nodes;

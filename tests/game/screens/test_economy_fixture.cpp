@@ -31,7 +31,7 @@ namespace economytest {
 // (12 s), MINIGUN_TROOPER (120 shows 100), ARMOR_1 and its follower ARMOR_2 (a "level"
 // item), RADAR (with a second feature), MEDKIT (wants a wounded trooper), LOCKED (never
 // unlocked by the tests), the minigun class with two variants, and a note whose text
-// names the bunker's health twice.
+// names the bunker's health twice; the squad sizes four and five (a "level" follower).
 const char *const kCatalogue =
     "<node id=\"REPAIR_BUNKER\" name=\"Repair\" desc=\"Mends the bunker\" price=\"300\""
     " price_increase_multiplier=\"1.5\" flags=\"MULTIPICKABLE\" requires=\"=BUNKER_DAMAGED\" icon=\"shop/red.png\"/>\n"
@@ -53,7 +53,10 @@ const char *const kCatalogue =
     " additional_feature=\"MINIGUN_TROOPER_UPGRADE\" icon=\"shop/blue.png\"/>\n"
     "<node id=\"MG_HEAVY\" name=\"Heavy Rounds\" desc=\"Hits hard\" upgraded_ent_types=\"MinigunTrooper\""
     " icon=\"shop/red.png\"/>\n"
-    "<node id=\"NOTE\" name=\"Note\" desc=\"Bunker at %BUNKER_HEALTH%%, was %BUNKER_HEALTH%%\"/>\n";
+    "<node id=\"NOTE\" name=\"Note\" desc=\"Bunker at %BUNKER_HEALTH%%, was %BUNKER_HEALTH%%\"/>\n"
+    "<node id=\"SQUAD_SIZE_4\" name=\"Bigger Squad\" desc=\"A fourth\" price=\"1000\"/>\n"
+    "<node id=\"SQUAD_SIZE_5\" name=\"Bigger Squad\" desc=\"A fifth\" price=\"1500\" requires=\"SQUAD_SIZE_4\""
+    " level=\"II\"/>\n";
 
 namespace {
 

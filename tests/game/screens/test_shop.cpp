@@ -228,9 +228,10 @@ TEST_F(ShopTest, DeveloperKeysAndCheat)
     TapComp("Cheat");
     EXPECT_TRUE(profile.TagExists("features", "LOCKED"));
     EXPECT_TRUE(profile.TagExists("features", "NOTE"));
-    // The enter step ran again: a full build with the new unlocks.
+    // The enter step ran again: a full build with the new unlocks (the fifth trooper's
+    // room follows the fourth's).
     EXPECT_EQ((std::vector<std::string>{"BUNKER_FORCEFIELD", "MINIGUN_TROOPER", "ARMOR_1", "RADAR", "LOCKED",
-                                        "VANILLA_MinigunTrooper", "MG_FAST", "MG_HEAVY", "NOTE"}),
+                                        "VANILLA_MinigunTrooper", "MG_FAST", "MG_HEAVY", "NOTE", "SQUAD_SIZE_4"}),
               Ids());
 }
 
