@@ -5,7 +5,6 @@
 // developers, the obstacle outlines (key 82) and the vector field (key 86).
 #include "game/scape.h"
 
-#include "app/services/featureman.h"
 #include "app/services/key-state.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
@@ -97,8 +96,8 @@ void DrawArtilleryPrompt(Stock *stock)
 {
     if (!game.artillery_aiming || game.tutorial_shown || !stock->font_medium)
         return;
-    const char *text = feature_man.ProductFeatureExists("MOUSE_INTERFACE") ? "Click Target for Artillery Strike"
-                                                                         : "Tap Target for Artillery Strike";
+    // "Tap", as every text of the game says, with a mouse too.
+    const char *text = "Tap Target for Artillery Strike";
     float w = (float)sman.reference_width, h = (float)sman.reference_height;
     float text_h = ov->OV_GetTextHeightf(stock->font_medium, "%s", text);
     ov->OV_SetColor(0.0f, 0.0f, 0.0f);

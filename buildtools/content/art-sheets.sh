@@ -23,7 +23,7 @@ g=ui/gfx
 # Sets of pictures of one size share a sheet (montage gives every tile the largest size);
 # tiny ones get room for their labels.
 sheet menus 1 $g/menu-bg.png
-sheet menu-titles 1 $g/logo.png $g/banner-cloth.png $g/flag-victory.png
+sheet menu-titles 1 $g/banner-cloth.png $g/flag-victory.png
 spacing=60 sheet menu-small 4 $g/star-small.png $g/star-small-empty.png $g/lock.png game-ui/star.png
 sheet chapters 2 $g/chapter-1.png $g/chapter-2.png $g/chapter-3.png
 sheet tutorial-pages 2 $g/howto-move.png $g/howto-fire.png $g/howto-shop.png $g/howto-tactical.png $g/howto-powerups.png

@@ -2,7 +2,7 @@
 # Writes the briefing pictures of the chapter missions from their level files: the
 # level's ground, sandbags, the mission's starting squad, and the creatures named below
 # coming from the right (the boss larger). The image budget of the program directory
-# allows a dozen of them, so missions that bring the same creatures share one
+# allows about a dozen of them, so missions that bring the same creatures share one
 # ("missions.xml" names each mission's "pic"); a picture shows only creatures and
 # troopers that every mission using it holds (tests/buildtools/test_mission_pictures.cpp
 # checks it). The first picture of a chapter is the chapter's ("chapter-<c>.svg").
@@ -24,6 +24,7 @@ W, H = 480, 270
 # Each picture: the level whose ground and squad it shows, and the creatures it shows.
 PICTURES = [
     ('chapter-1', 1, 1, ['Hellhound']),
+    ('mission-1-3', 1, 3, ['Leaper', 'Hellhound']),
     ('mission-1-4', 1, 4, ['Splitter', 'Hellhound', 'Leaper']),
     ('mission-1-6', 1, 6, ['Den', 'Splitter', 'Hellhound', 'Leaper']),
     ('mission-1-10', 1, 10, ['Sandworm', 'Hellhound', 'Splitter']),

@@ -46,7 +46,7 @@ SetProperty ("inherit", "TextSmall");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.93);
 SetProperty ("align", "HCENTER");
-SetProperty ("textbox.text", "Click to continue");
+SetProperty ("textbox.text", "Tap to continue");
 
 CreateComp ("Button", "tap_to_continue");
 SetProperty ("scale_type", "FIT_TO_COVER_SCREEN");

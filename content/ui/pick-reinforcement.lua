@@ -42,44 +42,44 @@ SetProperty ("color.r", 1);
 SetProperty ("color.g", 0.78);
 SetProperty ("color.b", 0.25);
 SetProperty ("textbox.font", "fonts/medium.mft");
-SetProperty ("textbox.text", "For Level 1");
+SetProperty ("textbox.text", "For Wave 1");
 
 CreateComp ("Button", "Minigun");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.26, 0.54);
 SetProperty ("button.bm_icon", "shop/minigun.png");
-SetProperty ("button.text_offset", 0, 62);
-SetProperty ("button.text", "Minigun");
+SetProperty ("button.text_offset", 0, 70);
+SetProperty ("button.text", "Minigun\nTrooper");
 
 CreateComp ("Button", "Shotgun");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.38, 0.54);
 SetProperty ("button.bm_icon", "shop/shotgun.png");
-SetProperty ("button.text_offset", 0, 62);
-SetProperty ("button.text", "Shotgun");
+SetProperty ("button.text_offset", 0, 70);
+SetProperty ("button.text", "Shotgun\nTrooper");
 
 CreateComp ("Button", "Bazooka");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.54);
 SetProperty ("button.bm_icon", "shop/bazooka.png");
-SetProperty ("button.text_offset", 0, 62);
-SetProperty ("button.text", "Bazooka");
+SetProperty ("button.text_offset", 0, 70);
+SetProperty ("button.text", "Bazooka\nTrooper");
 
 CreateComp ("Button", "Pyro");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.62, 0.54);
 SetProperty ("button.bm_icon", "shop/pyro.png");
-SetProperty ("button.text_offset", 0, 62);
-SetProperty ("button.text", "Pyro");
+SetProperty ("button.text_offset", 0, 70);
+SetProperty ("button.text", "Pyro\nTrooper");
 
 CreateComp ("Button", "Sniper");
 SetProperty ("inherit", "ButtonIcon");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.74, 0.54);
 SetProperty ("button.bm_icon", "shop/sniper.png");
-SetProperty ("button.text_offset", 0, 62);
-SetProperty ("button.text", "Sniper");
+SetProperty ("button.text_offset", 0, 70);
+SetProperty ("button.text", "Sniper\nTrooper");

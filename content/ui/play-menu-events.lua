@@ -190,8 +190,8 @@ local function ExtrasIntel (total)
 end
 
 -- The extras tab's label: its name once an extra is open, else what opens the first one
--- (the stars still to win; with enough stars the next won mission opens it). The script
--- writes it, so it is translated here.
+-- (the stars still to win, "more" once some are won; with enough stars the next won
+-- mission opens it). The script writes it, so it is translated here.
 local function ExtrasTabText (total)
 	if TabOpen ("EXTRAS") then
 		return Localize ("Extras");
@@ -208,8 +208,11 @@ local function ExtrasTabText (total)
 	if left <= 0 then
 		return Localize ("Win a mission") .. "\n" .. Localize ("to open");
 	end
-	return Localize ("Win") .. " " .. left .. " " .. Localize (left == 1 and "star" or "stars") .. "\n" ..
-		Localize ("to open");
+	local stars = left == 1 and "star" or "stars";
+	if total > 0 then
+		stars = left == 1 and "more star" or "more stars";
+	end
+	return Localize ("Win") .. " " .. left .. " " .. Localize (stars) .. "\n" .. Localize ("to open");
 end
 
 -- Shows a tab's missions; the choice stays on `want` when it is one of them, else it goes

@@ -3,7 +3,6 @@
 
 #include "app/services/audioman.h"
 #include "app/services/dataman.h"
-#include "app/services/featureman.h"
 #include "app/services/profiles.h"
 #include "app/services/random.h"
 #include "app/ui/screen-manager.h"
@@ -358,9 +357,8 @@ void ScreenLoaderTransition::Update(float dt)
     if (has_picture) {
         waiting_for_tap = true;
         ov->OV_Printf("LoaderTransition: the battle is ready, waiting for a tap\n");
-        sman.SetText(GetComp("text"), "%s",
-                     feature_man.ProductFeatureExists("MOUSE_INTERFACE") ? "Click to enter the battlefield"
-                                                                        : "Tap to enter the battlefield");
+        // "Tap", as every text of the game says, with a mouse too.
+        sman.SetText(GetComp("text"), "%s", "Tap to enter the battlefield");
         return;
     }
     HandOver();

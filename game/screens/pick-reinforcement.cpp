@@ -59,7 +59,7 @@ void ScreenPickReinforcement::Enter()
         if (UIComp *minigun = GetComp("Minigun"))
             minigun->visible = true;
     CentreShownClasses();
-    sman.SetText(GetComp("Level"), "For Level %d", game.wave_number);
+    sman.SetText(GetComp("Level"), "For Wave %d", game.wave_number);
 }
 
 // The layout places the five buttons in a row at even steps, the middle one at the

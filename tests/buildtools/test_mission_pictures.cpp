@@ -1,10 +1,13 @@
-// The briefing pictures of the campaign show what their missions hold: for every chapter
-// mission, the picture "missions.xml" names (its SVG source under content/art) draws
-// only creatures whose art one of the mission's enemies wears (spawned by its waves,
-// placed in its level, or laid by their weapons) and no more troopers of a class than
-// its starting squad has, and it draws at least one of the mission's creatures. The ten
-// missions of a chapter do not all share one picture, and a chapter's picture is the
-// one of its first mission.
+// The pictures beside the texts show what the game holds. The briefing pictures of the
+// campaign show what their missions hold: for every chapter mission, the picture
+// "missions.xml" names (its SVG source under content/art) draws only creatures whose art
+// one of the mission's enemies wears (spawned by its waves, placed in its level, or laid
+// by their weapons) and no more troopers of a class than its starting squad has, and it
+// draws at least one of the mission's creatures. A mission that brings a new creature
+// (a wave tip about it) shows it, bar the one the images' memory budget leaves without
+// a picture of its own. The ten missions of a chapter do not all share one picture, and
+// a chapter's picture is the one of its first mission. The how-to page on the tactical
+// pause draws the pause button in the corner its text and the battle put it in.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,6 +21,7 @@
 namespace {
 
 const std::string kContent = ORVEX_CONTENT_DIR;
+const std::string kProgram = ORVEX_PROGRAM_DIR;
 
 std::string Read(const std::string &path)
 {
@@ -61,6 +65,9 @@ std::string Folder(const std::string &path)
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+// Missions whose new creature no picture shows: the images' budget is spent.
+const std::set<std::string> kWithoutPictureOfTheirNewCreature = {"MISSION3_6"};
+
 TEST(MissionPictures, EachShowsOnlyWhatItsMissionsHold)
 {
     std::map<std::string, Node> types, weapons;
@@ -82,11 +89,15 @@ TEST(MissionPictures, EachShowsOnlyWhatItsMissionsHold)
             std::string level = Read(kContent + "/" + m.keys.at("level"));
             ASSERT_FALSE(level.empty());
             // The creature art the mission's enemies wear, and its squad by art folder.
-            std::set<std::string> creatures;
+            std::set<std::string> creatures, introduced;
             std::vector<std::string> kinds;
-            for (const Node &w : Nodes(level, "waves"))
+            for (const Node &w : Nodes(level, "waves")) {
                 if (w.keys.count("spawn_type"))
                     kinds.push_back(w.keys.at("spawn_type"));
+                auto tip = w.keys.find("tutorial");
+                if (tip != w.keys.end() && tip->second.compare(0, 6, "ENEMY_") == 0 && w.keys.count("when_on_field"))
+                    introduced.insert(Folder(types[w.keys.at("when_on_field")].keys["bm_move"]));
+            }
             for (const Node &e : Nodes(level, "entities"))
                 kinds.push_back(e.keys.at("type"));
             for (size_t i = 0; i < kinds.size(); i++) {
@@ -109,6 +120,7 @@ TEST(MissionPictures, EachShowsOnlyWhatItsMissionsHold)
             ASSERT_FALSE(svg.empty()) << source;
             std::regex include_re("<!--#include \"\\.\\./\\.\\./((chapter-\\d|troopers)/[\\w-]+)/([\\w-]+)\\.svg\"-->");
             int shown = 0;
+            std::set<std::string> shown_folders;
             std::map<std::string, int> troopers;
             for (std::sregex_iterator i(svg.begin(), svg.end(), include_re), end; i != end; ++i) {
                 std::string folder = (*i)[1], file = (*i)[3];
@@ -117,16 +129,54 @@ TEST(MissionPictures, EachShowsOnlyWhatItsMissionsHold)
                         troopers[folder]++;
                 } else {
                     EXPECT_TRUE(creatures.count(folder)) << source << " shows " << folder;
+                    shown_folders.insert(folder);
                     shown++;
                 }
             }
             EXPECT_GT(shown, 0) << source << " shows none of the mission's creatures";
+            if (!introduced.empty() && !kWithoutPictureOfTheirNewCreature.count(m.id)) {
+                bool one = false;
+                for (const std::string &folder : introduced)
+                    one = one || shown_folders.count(folder);
+                EXPECT_TRUE(one) << source << " shows none of the creatures the mission brings in ("
+                                 << *introduced.begin() << (introduced.size() > 1 ? ", ..." : "") << ")";
+            }
             for (const auto &t : troopers)
                 EXPECT_LE(t.second, squad[t.first]) << source << " shows " << t.second << " of " << t.first;
         }
         EXPECT_GE(pictures.size(), 3u) << "CHAPTER" << c << " shares few pictures";
         EXPECT_EQ(chapter[0].keys.at("pic"), "missions/pics/chapter-" + std::to_string(c) + ".png");
     }
+}
+
+// The how-to page on the tactical pause names the corner where the shipped battle layout
+// puts the pause button ("PauseTime"), and the page's picture draws the button there.
+TEST(HowToPictures, TheTacticalPausePageShowsTheButtonWhereTheBattleHasIt)
+{
+    const std::string layout = Read(kProgram + "/ui/game.lua");
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(layout, at,
+                                  std::regex("CreateComp \\(\"Button\", \"PauseTime\"\\);\\s*"
+                                             "SetProperty \\(\"position\", ([0-9.]+), ([0-9.]+)\\);")));
+    const std::string corner = std::string(std::stod(at[2]) < 0.5 ? "top" : "bottom") + " " +
+                               (std::stod(at[1]) < 0.5 ? "left" : "right");
+
+    const std::string pages = Read(kProgram + "/ui/tutorial-events.lua");
+    std::smatch page;
+    ASSERT_TRUE(std::regex_search(pages, page,
+                                  std::regex("picture = \"ui/gfx/howto-tactical.png\",\\s*text = \"([^\"]*)\"")));
+    const std::string text = page[1];
+    EXPECT_NE(text.find("pause button in the " + corner + " corner"), std::string::npos) << corner << ": " << text;
+
+    const std::string svg = Read(kContent + "/art/ui/gfx/howto-tactical.svg");
+    std::smatch button;
+    ASSERT_TRUE(std::regex_search(svg, button,
+                                  std::regex("translate\\(([0-9.]+) ([0-9.]+)\\)[^>]*><!--#include \"pause_button.svg\"-->")));
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\"")));
+    const std::string drawn = std::string(std::stod(button[2]) < std::stod(size[2]) / 2 ? "top" : "bottom") + " " +
+                              (std::stod(button[1]) < std::stod(size[1]) / 2 ? "left" : "right");
+    EXPECT_EQ(corner, drawn);
 }
 
 }  // namespace

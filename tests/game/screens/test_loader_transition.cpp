@@ -381,7 +381,8 @@ const char *MouseFeatures(const char *command, const char *arg)
     return nullptr;
 }
 
-TEST_F(LoaderTransition, WithAMouseThePictureAsksForAClick)
+// The game says "tap" in every text, with a mouse too: the prompt does not change its word.
+TEST_F(LoaderTransition, WithAMouseThePictureStillAsksForATap)
 {
     auto engine_extension = ov->OV_CallExtension;
     ov->OV_CallExtension = MouseFeatures;
@@ -389,7 +390,7 @@ TEST_F(LoaderTransition, WithAMouseThePictureAsksForAClick)
     WritePicture();
     SendAndSwitch("ENTER_BATTLE", "CHAPTER2:MISSION2_3");
     ASSERT_TRUE(FramesUntil([this] { return loader->waiting_for_tap; }));
-    EXPECT_EQ("Click to enter the battlefield", Text("text"));
+    EXPECT_EQ("Tap to enter the battlefield", Text("text"));
     ov->OV_CallExtension = engine_extension;
     feature_man.Initialize();
 }

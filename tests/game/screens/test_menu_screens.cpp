@@ -236,7 +236,7 @@ TEST_F(MenuScreens, PlayMenuShowsProgressAndEntersTheChosenMission)
     EXPECT_FALSE(Active(menu, "CHAPTER2"));
     EXPECT_FALSE(Active(menu, "EXTRAS"));
     // The closed extras tab says what opens it: the first extra wants 10 stars, 8 are won.
-    EXPECT_EQ(Get(menu, "EXTRAS:button.text"), "Win 2 stars\nto open");
+    EXPECT_EQ(Get(menu, "EXTRAS:button.text"), "Win 2 more stars\nto open");
     EXPECT_FALSE(Shown(menu, "ExtrasIntel"));
     EXPECT_FALSE(Shown(menu, "Leaderboards"));
     // The rows stand 1.2 selector heights apart inside "Missions".
@@ -275,6 +275,33 @@ TEST_F(MenuScreens, PlayMenuCountsEachRatingAsAtMostFiveStars)
     EXPECT_EQ(Text(menu, "StarTotal"), "5");
     Tap("Row_0");
     EXPECT_EQ(Text(menu, "MissionStars"), "Best: 5 of 5 stars");
+}
+
+// The closed extras tab says how many stars are still to win, "more" once some are won;
+// with enough stars it asks for the next won mission (the first extra wants 10).
+TEST_F(MenuScreens, ClosedExtrasTabCountsTheStarsStillToWin)
+{
+    struct Case {
+        const char *first, *second;  // the ratings of the two won missions
+        const char *label;
+    } cases[] = {
+        {"0", "0", "Win 10 stars\nto open"},
+        {"3", "5", "Win 2 more stars\nto open"},
+        {"4", "5", "Win 1 more star\nto open"},
+        {"5", "5", "Win a mission\nto open"},
+    };
+    TwoMissionsWon();
+    Screen *menu = S("PlayMenu");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        prof->SetValue("missions", "MISSION1_1", "rating", c.first);
+        prof->SetValue("missions", "MISSION1_2", "rating", c.second);
+        Open("PlayMenu");
+        EXPECT_EQ(Get(menu, "EXTRAS:button.text"), c.label);
+        EXPECT_FALSE(Active(menu, "EXTRAS"));
+        sman.PopScreen(menu, false);
+        Settle();
+    }
 }
 
 // "Continue" offers only a saved battle that can be resumed: a damaged one is set aside

@@ -60,7 +60,7 @@ TEST_F(ReinforcementScreenTest, ButtonsOfTheUnlockedClassesAndTheWave)
     const bool shown[] = {false, true, false, true, false};
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(shown[i], Pick().GetComp(kButtons[i])->visible) << kButtons[i];
-    EXPECT_EQ("For Level 7", TextOf(&Pick(), "Level"));
+    EXPECT_EQ("For Wave 7", TextOf(&Pick(), "Level"));
     Shot("pick-reinforcement.png");
 }
 

@@ -10,6 +10,7 @@
 #include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
+#include "app/ui/widgets/ui-button.h"
 #include "app/ui/widgets/ui-image.h"
 #include "app/ui/widgets/ui-textbox.h"
 #include "game/screens/flags.h"
@@ -25,6 +26,7 @@
 #include "game/screens/pick-reinforcement.h"
 #include "game/screens/pick-upgrade.h"
 #include "game/screens/shop.h"
+#include "game/trooper-classes.h"
 #include "online/leaderboards-manager.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
@@ -35,6 +37,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,6 +193,49 @@ TEST_F(ShippedLayouts, ReinforcementPickHoldsItsComponentsAndDraws)
         pick->GetComp(name)->visible = true;
     EXPECT_GT(LitPixels(Shoot("pick-reinforcement.png")), 100000);
     sman.PopScreen(pick, false);
+    pick->FreeUI();
+    pick->preloaded.store(false);
+}
+
+// A trooper class has one name wherever it is offered: the shop's trooper item (also the
+// class button's text on the upgrade pick), the reinforcement pick's button (its two
+// lines read as one), the upgrade screens' subtitle "<name> Upgrade" and the weapon
+// upgrades' note "... every <name>.".
+TEST_F(ShippedLayouts, TrooperClassesHaveOneNameOnEveryScreen)
+{
+    Screen *pick = &GetPickReinforcementScreen();
+    ASSERT_TRUE(sman.PreloadScreen(pick));
+    DMArray *shop = dman().GetArray("shop.xml", "Upgrades");
+    ASSERT_NE(shop, nullptr);
+    for (const TrooperClass &c : kTrooperClasses) {
+        SCOPED_TRACE(c.type);
+        const char *name = shop->GetNodeValue(c.feature, "name");
+        ASSERT_NE(name, nullptr);
+        UIComp *button = pick->GetComp(c.word);
+        ASSERT_TRUE(button != nullptr && button->type == UICOMP_BUTTON);
+        const char *label = static_cast<UICompButton *>(button)->text;
+        std::string line = label ? label : "";
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        EXPECT_EQ(line, name);
+        const std::string upgrade = std::string(c.feature) + "_UPGRADE";
+        const char *subtitle = UpgradeSubtitleFor(upgrade.c_str());
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_EQ(std::string(name) + " Upgrade", subtitle);
+        int upgrades = 0;
+        for (int i = 0; i < shop->GetSize(); i++) {
+            DMNode *n = shop->GetNode(i);
+            const char *types = n->GetValue("upgraded_ent_types");
+            if (!types || strcmp(types, c.type) != 0)
+                continue;
+            SCOPED_TRACE(n->id);
+            EXPECT_STREQ(n->GetValue("additional_feature"), upgrade.c_str());
+            const char *note = n->GetValue("desc2");
+            ASSERT_NE(note, nullptr);
+            EXPECT_NE(std::string(note).find(std::string(" every ") + name + "."), std::string::npos) << note;
+            upgrades++;
+        }
+        EXPECT_GE(upgrades, 4);
+    }
     pick->FreeUI();
     pick->preloaded.store(false);
 }
