@@ -1,18 +1,19 @@
 # The build-time content check as a build step.
 #
 #   orvex_content_check(NAME <target> PROGRAM_DIR <dir> TOOL <target or program>
-#                       STAMP <file> [IGNORE <check-ignore.txt>] [MUSIC] [ALL]
+#                       STAMP <file> [IGNORE <check-ignore.txt>] [MUSIC] [ALL] [PRUNE]
 #                       [SOURCE_ROOT <dir> CODE <dir>...] [DEPENDS <file>...] [AFTER <target>...])
 #
 # Runs orvex-contentcheck over the program directory once everything in DEPENDS (the
 # program directory's files) and the AFTER targets are made; any problem fails the
-# build. The stamp is written only when the check passes, so a build with nothing
+# build. With PRUNE, DEPENDS is every file the build makes there, and the files it no
+# longer makes (their source gone) are removed first (prune.cmake). The stamp is written only when the check passes, so a build with nothing
 # changed runs nothing and a failed check runs again next time. CODE names the
 # application source directories whose asset names must resolve (those that exist).
 include_guard(GLOBAL)
 
 function(orvex_content_check)
-  cmake_parse_arguments(C "MUSIC;ALL" "NAME;PROGRAM_DIR;TOOL;STAMP;IGNORE;SOURCE_ROOT" "CODE;DEPENDS;AFTER" ${ARGN})
+  cmake_parse_arguments(C "MUSIC;ALL;PRUNE" "NAME;PROGRAM_DIR;TOOL;STAMP;IGNORE;SOURCE_ROOT" "CODE;DEPENDS;AFTER" ${ARGN})
   set(tool ${C_TOOL})
   set(tool_dep "")
   if(TARGET ${C_TOOL})
@@ -41,7 +42,18 @@ function(orvex_content_check)
       endif()
     endforeach()
   endif()
+  set(prune "")
+  if(C_PRUNE)
+    # Rewritten only when the list changes, so that the check runs again exactly then.
+    set(list_file ${C_STAMP}.outputs)
+    string(REPLACE ";" "\n" lines "${C_DEPENDS}")
+    file(CONFIGURE OUTPUT ${list_file} CONTENT "${lines}\n" @ONLY)
+    list(APPEND deps ${list_file})
+    set(prune COMMAND ${CMAKE_COMMAND} -DPROGRAM_DIR=${C_PROGRAM_DIR} -DOUTPUTS=${list_file} -P
+              ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/prune.cmake)
+  endif()
   add_custom_command(OUTPUT ${C_STAMP}
+    ${prune}
     COMMAND ${tool} ${args} ${C_PROGRAM_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${C_STAMP}
     DEPENDS ${deps}
