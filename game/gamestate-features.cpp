@@ -17,6 +17,7 @@
 #include "game/entities/weapons.h"
 #include "game/game-util.h"
 #include "game/scape.h"
+#include "game/trooper-classes.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -32,16 +33,15 @@ const int kMaxRearmed = 32;
 const vec2_t kFieldCentre = {10.0f, 10.0f};
 const float kFieldReach = 5000.0f;  // "everywhere" on any battlefield
 
-// The trooper words and the entity types they spawn.
-struct TrooperWord {
-    const char *feature;
-    const char *type;
-};
-const TrooperWord kTrooperWords[] = {
-    {"UNARMED_TROOPER", "UnarmedTrooper"}, {"BAZOOKA_TROOPER", "BazookaTrooper"},
-    {"MINIGUN_TROOPER", "MinigunTrooper"}, {"SHOTGUN_TROOPER", "ShotgunTrooper"},
-    {"PYRO_TROOPER", "PyroTrooper"},       {"SNIPER_TROOPER", "SniperTrooper"},
-};
+// The entity type a trooper word spawns: a class's feature id (exactly as written) gives
+// its type, "UNARMED_TROOPER" the unarmed one; null for any other word.
+const char *TrooperWordType(const char *name)
+{
+    for (const TrooperClass &c : kTrooperClasses)
+        if (strcmp(name, c.feature) == 0)
+            return c.type;
+    return strcmp(name, "UNARMED_TROOPER") == 0 ? "UnarmedTrooper" : nullptr;
+}
 
 // The weapon of that name with its assets kept resident; null when unknown.
 Weapon *CachedWeapon(const char *name)
@@ -168,11 +168,10 @@ void GameState::ActivateFeature(const char *name, bool on, bool spawn_troopers)
         squad_size = size;
     if (strcmp(name, "REINFORCEMENT") == 0)
         sman.PushScreen("PickReinforcement", 0);
-    for (const TrooperWord &word : kTrooperWords) {
-        if (strcmp(name, word.feature) != 0 || !spawn_troopers)
-            continue;
+    const char *trooper_type = TrooperWordType(name);
+    if (trooper_type && spawn_troopers) {
         Stock *stock = WorldStock();
-        EntityType *type = stock ? stock->GetEntityType(word.type) : nullptr;
+        EntityType *type = stock ? stock->GetEntityType(trooper_type) : nullptr;
         if (type)
             SpawnReinforcementTrooper(type, -1);
     }

@@ -17,6 +17,10 @@ struct TrooperClass {
 const int kTrooperClassCount = 5;
 extern const TrooperClass kTrooperClasses[kTrooperClassCount];
 
+// The shop icons of a class's weapon line, from its standard weapon up: the stock's
+// icons hold the five lines one after another, in the table's order.
+const int kTrooperWeaponIcons = 6;
+
 // The class of an entity type name (exact comparison); null for any other name or null.
 const TrooperClass *TrooperClassOfType(const char *type);
 // The class of a feature id such as "PYRO_TROOPER", in any letter case; null for any

@@ -14,6 +14,7 @@
 #include "game/entities/weapons.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/trooper-classes.h"
 #include "game/world-counters.h"
 
 #include <math.h>
@@ -103,18 +104,14 @@ void DrawBarrelMarks(const Entity *e, vec2_t body)
     ov->OV_SetColor(1, 1, 1);
 }
 
+static_assert(Stock::NUM_SHOP_ICONS == kTrooperClassCount * kTrooperWeaponIcons,
+              "the shop icons are the trooper classes' weapon lines");
+
 // The first shop icon of a trooper type's weapon line; -1 for other types.
 int IconBase(const char *type_name)
 {
-    static const struct {
-        const char *name;
-        int base;
-    } kLines[] = {{"MinigunTrooper", 0}, {"ShotgunTrooper", 6}, {"BazookaTrooper", 12}, {"PyroTrooper", 18},
-                  {"SniperTrooper", 24}};
-    for (const auto &line : kLines)
-        if (strcmp(type_name, line.name) == 0)
-            return line.base;
-    return -1;
+    const TrooperClass *c = TrooperClassOfType(type_name);
+    return c ? (int)(c - kTrooperClasses) * kTrooperWeaponIcons : -1;
 }
 
 void DrawWeaponIcon(const EntityType *type, const Entity *e, vec2_t p)

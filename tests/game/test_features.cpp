@@ -288,6 +288,8 @@ TEST_F(FeaturesTest, TrooperWordsSpawnOneReinforcementUnlessOnlyCounted)
 {
     WriteEntities(std::string(kTypes) +
                   "<node id=\"ShotgunTrooper\" flags=\"NORMAL MOVABLE\" friend_group=\"PLAYERS\" hit_points=\"90\" "
+                  "radius=\"10\"/>\n"
+                  "<node id=\"UnarmedTrooper\" flags=\"NORMAL MOVABLE\" friend_group=\"PLAYERS\" hit_points=\"50\" "
                   "radius=\"10\"/>\n");
     MakeWorld();
     game.squad_size = 6;
@@ -305,6 +307,11 @@ TEST_F(FeaturesTest, TrooperWordsSpawnOneReinforcementUnlessOnlyCounted)
     // A word whose type does not exist spawns nothing.
     game.AddFeature("SNIPER_TROOPER");
     EXPECT_TRUE(game.IsFeatureActive("SNIPER_TROOPER"));
+    // The unarmed trooper is a word of its own, and a word is matched as written.
+    game.AddFeature("UNARMED_TROOPER");
+    EXPECT_EQ(world->GetNumberOfEntitiesOfType(world->stock->GetEntityType("UnarmedTrooper")), 1);
+    game.AddFeature("shotgun_trooper");
+    EXPECT_EQ(world->GetNumberOfEntitiesOfType(shotgun), 0);
 }
 
 TEST_F(FeaturesTest, ShopFlagsAreWholeTokens)

@@ -261,6 +261,38 @@ TEST_F(EntityTypesDrawTest, TheWeaponIconIsTheTypesLinePlusTheRankInsideTheShopI
         EXPECT_EQ(std::string::npos, c.bitmap.find("shop/")) << c.bitmap;
 }
 
+// Each of the five classes shows its rank's icon from its own weapon line, the lines
+// standing in the classes' order among the shop icons.
+TEST_F(EntityTypesDrawTest, EachClassShowsTheIconOfItsOwnWeaponLine)
+{
+    const struct {
+        const char *type, *icon;
+    } kCases[] = {{"MinigunTrooper", "shop/minigunpower.png"},  {"ShotgunTrooper", "shop/shotgunsawedoff.png"},
+                  {"BazookaTrooper", "shop/bazookarocket.png"}, {"PyroTrooper", "shop/pyropower.png"},
+                  {"SniperTrooper", "shop/sniperammo.png"}};
+    std::string types;
+    for (const auto &c : kCases) {
+        WriteImage(c.icon, 20, 10, 255, 255, 255);
+        types += std::string("<node id=\"") + c.type + "\" flags=\"NORMAL MOVABLE\" friend_group=\"PLAYERS\" "
+                 "hit_points=\"100\" scale=\"1\" radius=\"10\" weapon=\"RankOne\" bm_move=\"b/trooper.png\"/>\n";
+    }
+    StartWorld(types.c_str(), "<node id=\"RankOne\" rank=\"1\" projectile_range=\"100\"/>\n");
+    game.upgrade_icon_size = 1.0f;
+    game.show_upgrade_icon = 1;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.type);
+        Entity *e = Spawn(c.type, {100, 120});
+        ASSERT_NE(e, nullptr);
+        e->age = 2;
+        DrawOnly(e);
+        int shop_icons = 0;
+        for (const DrawCall &call : CallsOf("DrawBitmapRS"))
+            shop_icons += call.bitmap.find("shop/") != std::string::npos;
+        EXPECT_EQ(shop_icons, 1);
+        EXPECT_EQ(CallsOf("DrawBitmapRS", c.icon).size(), 1u);
+    }
+}
+
 TEST_F(EntityTypesDrawTest, BodyWeaponLayerFootGlowChillAndLunge)
 {
     Start();
