@@ -143,6 +143,15 @@ protected:
         }
         return out;
     }
+    // The NORMAL entities in play but the shooter: its entity projectiles.
+    std::vector<Entity *> Launched()
+    {
+        std::vector<Entity *> out;
+        for (Entity *e : InPlay(Entity::NORMAL))
+            if (e != shooter)
+                out.push_back(e);
+        return out;
+    }
     Entity *shooter = nullptr;
 };
 
@@ -254,10 +263,7 @@ TEST_F(WeaponFireTest, EntityProjectilesScaleWithASmallerShooter)
         ASSERT_NE(shooter, nullptr);
         shooter->scale = c.shooter_scale;
         launcher->Fire(shooter, shooter->pos, 0.5f);
-        std::vector<Entity *> drones;
-        for (Entity *e : InPlay(Entity::NORMAL))
-            if (e != shooter)
-                drones.push_back(e);
+        std::vector<Entity *> drones = Launched();
         ASSERT_EQ(drones.size(), 1u);
         Entity *d = drones[0];
         EXPECT_FLOAT_EQ(d->hit_points, c.hit_points);
@@ -299,7 +305,7 @@ TEST_F(WeaponFireTest, AWorldMadeAgainFiresItsOwnProjectileType)
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->projectile_entity, world->stock->GetEntityType("Drone"));
     first->Fire(shooter, shooter->pos, 0.5f);
-    ASSERT_EQ(InPlay(Entity::NORMAL).size(), 2u);
+    ASSERT_EQ(Launched().size(), 1u);
 
     MakeWorld();
     shooter = world->SpawnEntity(world->stock->GetEntityType("Shooter"), {300.0f, 200.0f});
@@ -307,10 +313,7 @@ TEST_F(WeaponFireTest, AWorldMadeAgainFiresItsOwnProjectileType)
     Weapon *launcher = Weapon::GetWeapon("Launcher");
     ASSERT_NE(launcher, nullptr);
     launcher->Fire(shooter, shooter->pos, 0.5f);
-    std::vector<Entity *> drones;
-    for (Entity *e : InPlay(Entity::NORMAL))
-        if (e != shooter)
-            drones.push_back(e);
+    std::vector<Entity *> drones = Launched();
     ASSERT_EQ(drones.size(), 1u);
     EXPECT_EQ(drones[0]->type, world->stock->GetEntityType("Drone"));
     EXPECT_FLOAT_EQ(drones[0]->hit_points, 40.0f);
