@@ -157,6 +157,8 @@ void StartingTroopers(GameState &g)
         if (EntityType *type = type_name ? world->stock->GetEntityType(type_name) : nullptr)
             g.SpawnReinforcementTrooper(type, i);
     }
+    // Told, so that whoever acts on the squad (a script, a test) waits until it stands.
+    ov->OV_Printf("The squad's starting troopers are in the field: %d living.\n", g.living_troopers);
 }
 
 // One revival per frame while reinforcements are pending.

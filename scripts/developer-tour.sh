@@ -3,10 +3,11 @@
 # mode, input from tests/e2e/developer-tour.events (Loading, main menu, play menu, the
 # first chapter's missions won with the developer's 'C', feature unlocks, a purchase in
 # the battle's shop, a medal, leaving a battle for the play menu, the leaderboards).
-# Each step of the events waits for what the program's log says (the screen pushed, the
-# battle ready to enter) within a time limit, not for a fixed time, so a loaded machine
-# only makes the tour slower. Then the run is judged: every wait met in time, exit 0,
-# the screens in their order, no developer popup ("OV: ") and none of
+# Each step of the events waits for what the program's log says (a screen shown, a
+# battle tip shown, the battle ready to enter, the squad in the field, a shop tap taken,
+# a feature page or a play menu choice shown) within a time limit, not for a fixed time,
+# so a loaded machine only makes the tour slower. Then the run is judged: every wait met
+# in time, exit 0, the screens in their order, no developer popup ("OV: ") and none of
 # tests/e2e/forbidden.txt, the shop's sale, the play log's level events, the "CAMPAIGN"
 # score among the profile's best scores.
 #

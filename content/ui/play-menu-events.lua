@@ -145,6 +145,8 @@ local function ShowSelection ()
 	SetProperty ("MissionBest:textbox.text", best);
 	SetProperty ("Play:active", open);
 	SetProperty ("Leaderboards:active", open);
+	-- Told, so that whoever taps on here (a script, a test) waits on the choice.
+	Print ("PlayMenu: tab '" .. (tab or "") .. "', mission '" .. (selected or "") .. "' chosen.\n");
 end
 
 local function ShowRow (i, chapter, id)

@@ -114,6 +114,8 @@ void ScreenFeatureUnlocked::ShowDescription(int index)
         all_seen = true;
     }
     const char *id = index >= 0 && index < kSlots ? feature_ids[index] : nullptr;
+    // Told, so that whoever taps through the pages (a script, a test) waits on each one.
+    ov->OV_Printf("FeatureUnlocked: feature %d of %d, '%s'.\n", index + 1, last_index + 1, id ? id : "");
     UIComp *for_line = GetComp("FeatureFor");
     if (id) {
         const char *name = Upgrade(id, "name");
