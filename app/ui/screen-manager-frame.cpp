@@ -158,6 +158,16 @@ void ScreenMan::UpdateScreens(float dt)
             i++;
         }
     }
+    // Told once per push, when the top screen has faded in and nothing is left above it
+    // (a screen pushed under a fading transition waits for it to go): from here on it
+    // takes input, by the same test the event dispatch makes, which is what a script
+    // driving the program waits for before it taps or presses a key.
+    if (Screen *top = PeekScreen(0)) {
+        if (top->in_stack && !top->leaving && top->trans_phase >= 0.999f && !top->shown) {
+            ov->OV_Printf("Screen '%s' shown.\n", top->name);
+            top->shown = true;
+        }
+    }
     UpdateCursors(dt);
     // The automated test player acts on the stack as it now is.
     if (stack.Count() > 0 && frame_services.test_player_active && frame_services.test_player_active() &&
@@ -180,14 +190,8 @@ void ScreenMan::UpdateScreen(Screen *screen, float dt)
     }
     if (!screen->leaving) {
         screen->trans_phase += dt * screen->enter_speed;
-        if (screen->trans_phase >= 1.0f) {
+        if (screen->trans_phase >= 1.0f)
             screen->trans_phase = 1.0f;
-            // Told once per push: from here on the screen takes input, which is what a
-            // script driving the program waits for before it taps.
-            if (!screen->shown)
-                ov->OV_Printf("Screen '%s' shown.\n", screen->name);
-            screen->shown = true;
-        }
     } else if (screen->trans_phase > 0.0f) {
         screen->trans_phase -= dt * screen->leave_speed;
         if (screen->trans_phase < 0.0f)

@@ -20,6 +20,13 @@ protected:
         UITest::SetUp();
         StartUI();
     }
+    // A key pressed and released through the device layer, delivered in one frame.
+    void PressKey(int symbol)
+    {
+        ASSERT_TRUE(ovdev::headless::inject_key(symbol, true));
+        ASSERT_TRUE(ovdev::headless::inject_key(symbol, false));
+        PumpFrame();
+    }
     void TearDown() override
     {
         AppSetRandomSource(nullptr);
@@ -135,6 +142,45 @@ TEST_F(Frame, AScreenFadedInIsToldInTheLogOncePerPush)
     sman.PushScreen(s, 0);
     Steps(5, 0.1f);
     EXPECT_EQ(apptest::CountLogged("Screen 'Faded' shown."), 2);
+}
+
+// A screen switched to comes in under the fading transition: faded in while the
+// transition is still on top, it takes no input yet, and the log says so only on the
+// frame the transition goes, when a key pressed then reaches it. A screen pushed under
+// one that stays is told when that one is gone.
+TEST_F(Frame, AScreenUnderAnotherIsToldShownOnlyOnceItIsOnTop)
+{
+    ProbeScreen *cover = MakeScreen("Cover");
+    sman.PushScreen(cover, 0);
+    Steps(5, 0.1f);
+    ASSERT_EQ(apptest::CountLogged("Screen 'Cover' shown."), 1);
+    ProbeScreen *target = MakeScreen("Target");
+    sman.PushScreen(target, 1);
+    ASSERT_EQ(sman.PeekScreen(0), cover);
+    cover->leave_speed = 1.0f;  // a second to fade out; the target fades in in a third
+    sman.PopScreen(cover, true);
+    Steps(5, 0.1f);
+    EXPECT_GE(target->trans_phase, 1.0f);
+    EXPECT_EQ(sman.PeekScreen(0), cover) << "the transition still covers it";
+    EXPECT_EQ(apptest::CountLogged("Screen 'Target' shown."), 0);
+    const int before = target->events;
+    PressKey('C');
+    EXPECT_EQ(target->events, before) << "no input while covered";
+    for (int i = 0; i < 20 && sman.PeekScreen(0) != target; i++)
+        Steps(1, 0.1f);
+    ASSERT_EQ(sman.PeekScreen(0), target);
+    EXPECT_EQ(apptest::CountLogged("Screen 'Target' shown."), 1);
+    const int then = target->events;
+    PressKey('C');
+    EXPECT_GT(target->events, then) << "a key pressed once it is told shown reaches it";
+
+    ProbeScreen *under = MakeScreen("Under");
+    sman.PushScreen(under, 1);
+    Steps(5, 0.1f);
+    EXPECT_EQ(apptest::CountLogged("Screen 'Under' shown."), 0);
+    sman.PopScreen(target, false);
+    Steps(1, 0.1f);
+    EXPECT_EQ(apptest::CountLogged("Screen 'Under' shown."), 1);
 }
 
 TEST_F(Frame, PressValueRisesInANinthAndFallsInAFifth)
