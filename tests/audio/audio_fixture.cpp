@@ -208,13 +208,27 @@ void AudioTest::PumpPlay(const std::string &group, int total, int max_steps)
     }
 }
 
+bool AudioTest::AwaitFeedingPass(int timeout_ms)
+{
+    SoundImpQNX *sound = imp();
+    if (!sound)
+        return false;
+    const unsigned start = sound->passes.load();
+    return WaitFor(
+        [&] {
+            sound->WakeAudioThread();
+            return sound->passes.load() - start >= 2;
+        },
+        timeout_ms);
+}
+
 void AudioTest::MixAndSettle(int frames)
 {
     for (int left = frames; left > 0; left -= 1024) {
         hl::mix_audio(left < 1024 ? left : 1024);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        EXPECT_TRUE(AwaitFeedingPass()) << "the audio thread made no feeding pass after " << frames - left + 1024
+                                        << " of " << frames << " frames were mixed";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 SoundImpQNX *AudioTest::imp()

@@ -72,7 +72,14 @@ protected:
     // refill the queue, so the capture holds the play without gaps. Stops when the
     // group took total bytes and its queue is empty, or after max_steps steps.
     void PumpPlay(const std::string &group, int total, int max_steps = 400);
-    // Mixes frames in steps while giving the audio thread time to notice what changed.
+    // Waits until a feeding pass of the audio thread that began after the call has ended
+    // (its pass count moves on by two: the pass under way may have begun before), waking
+    // it from its rest; false when none has within timeout_ms of real time.
+    bool AwaitFeedingPass(int timeout_ms = 3000);
+    // Mixes frames in steps of 1024 and, after each, awaits a feeding pass that began
+    // after it: whatever the audio thread does with the drained queues, or with a change
+    // made before the call, is done when this returns. A thread that makes no pass fails
+    // the test.
     void MixAndSettle(int frames);
     SoundImpQNX *imp();
     // The number of channels the implementation opened (the last carries silence).

@@ -84,7 +84,11 @@ TEST_F(SoundLifecycle, WithEveryQueueFullTheAudioThreadRestsAndAPlayWakesIt)
     StartAudio();
     ov_sound_t *a = ov->OV_LoadSound("sfx/a");
     ASSERT_TRUE(WaitFor([] { return AcceptedBytes(GroupName(12)) > 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the silence fills its queue
+    // The silence fills its queue: a whole feeding pass adds nothing to it.
+    ASSERT_TRUE(WaitFor([this] {
+        const int before = AcceptedBytes(GroupName(12));
+        return AwaitFeedingPass() && AcceptedBytes(GroupName(12)) == before;
+    }));
 
     const unsigned before = imp()->passes.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
