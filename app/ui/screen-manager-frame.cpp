@@ -160,10 +160,11 @@ void ScreenMan::UpdateScreens(float dt)
     }
     // Told once per push, when the top screen has faded in and nothing is left above it
     // (a screen pushed under a fading transition waits for it to go): from here on it
-    // takes input, by the same test the event dispatch makes, which is what a script
-    // driving the program waits for before it taps or presses a key.
+    // takes input, by the test the cursors make before a press locks onto a component
+    // (its phase at 1, not just short of it), which is what a script driving the
+    // program waits for before it taps or presses a key.
     if (Screen *top = PeekScreen(0)) {
-        if (top->in_stack && !top->leaving && top->trans_phase >= 0.999f && !top->shown) {
+        if (top->in_stack && !top->leaving && top->trans_phase >= 1.0f && !top->shown) {
             ov->OV_Printf("Screen '%s' shown.\n", top->name);
             top->shown = true;
         }

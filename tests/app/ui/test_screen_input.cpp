@@ -132,6 +132,29 @@ TEST_F(Input, NoClickWhileFadingInNorBelowTheTop)
     EXPECT_EQ(top->clicks, 1);
 }
 
+// What the log tells a driving script and what the dispatch takes agree: a screen is told
+// shown on the frame its phase reaches 1, not a moment before, so a tap (down and up in
+// one frame, as a quick click on a slow frame is) made on the frame after the line is
+// clicked. The fade is stepped to just short of 1 first, where it must not be told.
+TEST_F(Input, ATapOnTheFrameAfterShownIsClicked)
+{
+    ProbeScreen *s = MakeScreen("JustShown");
+    AddComp(s, "button", 100, 100, 40, 20);
+    Script(s, "");
+    sman.PushScreen(s, 0);
+    s->enter_speed = 1.0f;
+    Steps(1, 0.0f);  // the frame after a push counts no time
+    Steps(1, 0.9995f);
+    ASSERT_LT(s->trans_phase, 1.0f);
+    for (int i = 0; i < 10 && !Logged("Screen 'JustShown' shown."); i++)
+        Steps(1, 0.0001f);
+    ASSERT_TRUE(Logged("Screen 'JustShown' shown."));
+    ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Down, 0, 120, 110));
+    ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Up, 0, 120, 110));
+    PumpFrame();
+    EXPECT_EQ(s->clicks, 1);
+}
+
 TEST_F(Input, ALiftedFingerHoversNothing)
 {
     UIComp *c;
