@@ -3,9 +3,10 @@
 // two squads.
 //
 // The steered squad plays as a player would, by drawing paths and tapping (`Steering`):
-// it stands round the base, holds its posts, goes after enemies that keep their distance
-// and taps the drops. The passive squad is given no orders: it walks to its posts as the
-// game places it (to the west of the base) and fights from wherever it is pushed to.
+// it stands round the base, holds its posts, goes after enemies that keep their distance,
+// taps the drops and spends its money in the field shop. The passive squad is given no
+// orders: it walks to its posts as the game places it (to the west of the base) and
+// fights from wherever it is pushed to.
 //
 // The balance: the steered squad wins every mission within six game minutes, for every
 // seed; the passive squad, from MISSION1_3 on, loses or earns at most three stars (a
@@ -16,8 +17,9 @@
 // CTest runs a slice (`BalanceSlice`: seed 1, the missions of kSlice) and the extra
 // missions; the whole table (`FullCampaign`: every mission, 8 seeds, both squads) is the
 // program campaign_balance_table, built from this file with ORVEX_BALANCE_TABLE, which
-// scripts/balance.sh runs in parallel. The seeds are 1 to ORVEX_BALANCE_SEEDS (8);
-// ORVEX_BALANCE_TRACE=<mission id> prints the course of that mission every ten seconds.
+// scripts/balance.sh runs in parallel. The seeds are ORVEX_BALANCE_FIRST_SEED (1) and
+// the ORVEX_BALANCE_SEEDS - 1 (7) after it; ORVEX_BALANCE_TRACE=<mission id> prints the
+// course of that mission every ten seconds.
 #include "tests/game/battle_driver.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/support/headless_engine.h"
@@ -36,7 +38,9 @@
 #include "game/gamestate.h"
 #include "game/obstacles.h"
 #include "game/scape.h"
+#include "game/trooper-classes.h"
 
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -63,6 +67,14 @@ const float kKeepReach = 0.85f;
 // radians of the ring).
 const float kRingRadius = 140.0f;
 const float kPostSpread = 0.35f;
+// With enemies nearer the base than the ring, the posts stand this far inside the
+// nearest of them, though no nearer the base's centre than kInnerRadius: the squad
+// falls back on the base instead of walking into a pack that is already there.
+const float kPostAhead = 70.0f;
+const float kInnerRadius = 95.0f;
+// Enemies this near the base's centre are at the base; this many of them overrun it.
+const float kAtBase = 110.0f;
+const int kOverrun = 4;
 // A trooper below this share of its hit points with an enemy this near falls back.
 const float kRetreatShare = 0.35f;
 const float kRetreatDistance = 120.0f;
@@ -103,6 +115,21 @@ int Seeds()
     int seeds = n ? atoi(n) : 8;
     return seeds < 1 ? 1 : seeds;
 }
+
+// The first seed of the run: a whole number from 1 to 2^31 - 1 - Seeds(), or the run
+// fails rather than play seeds nobody asked for.
+int FirstSeed()
+{
+    const char *text = getenv("ORVEX_BALANCE_FIRST_SEED");
+    if (!text)
+        return 1;
+    char *end = nullptr;
+    errno = 0;
+    long first = strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || first < 1 || first > 2147483647L - Seeds())
+        return 0;
+    return (int)first;
+}
 #else
 // The ctest slice: the first mission the passive squad must not walk, the chapters'
 // bosses, and two missions of roaming creatures the steered squad must hunt down.
@@ -125,15 +152,17 @@ struct Outcome {
 
 // The steered squad's orders, as a player gives them by drawing paths and tapping: once
 // placed, the squad takes posts close round the base, spread over the side the enemies
-// come from (turning as they come from elsewhere), and holds them: half a second apart, a trooper knocked off its post walks back, and a badly
-// hurt one with an enemy at it falls back behind the base; the field shop (when the
-// campaign has opened it) sells it repairs, heals, reinforcements and force fields when
-// the battle calls for them. When the squad
-// has had nothing to shoot at for a while though an enemy is on the field that comes no
-// nearer (creatures that keep their distance, stragglers out of every post's reach),
-// half the squad goes after the one nearest the base, to within most of its reach,
-// until it is dead or a fight with another starts, and comes back. Every pick-up on the
-// field is tapped.
+// come from (turning as they come from elsewhere, and to those at the base when it is
+// overrun), nearer the base when the enemies are already close, and holds them: half a
+// second apart, a trooper knocked off its post walks back, one shooting stays where it
+// is unless the base is overrun while it shoots at something else, and a badly hurt one
+// with an enemy at it falls back behind the base; the field shop (when the campaign has
+// opened it) sells it repairs, force fields, new troopers, reinforcements and heals when
+// the battle calls for them. When the squad has had nothing to shoot at for a while
+// though an enemy is on the field that comes no nearer (creatures that keep their
+// distance, stragglers out of every post's reach), half the squad goes after the one
+// nearest the base, to within most of its reach, until it is dead or a fight with
+// another starts, and comes back. Every pick-up on the field is tapped.
 class Steering {
 public:
     void Update(Scape *world, float dt)
@@ -160,6 +189,7 @@ public:
         UpdateBearing(world);
         TapPickups(world);
         Shop();
+        placed_.resize(game.troopers.Count(), false);  // a trooper bought just now walks in first
         // The quarry: the enemy nearest the base, when it is not on its way in (it has
         // come no nearer since the last order: a creature that keeps its distance, one
         // at work on the base where no post reaches it); hunted till it dies or leaves.
@@ -194,7 +224,11 @@ public:
         for (int i = 0; i < game.troopers.Count(); i++) {
             Entity *t = game.troopers[i];
             bool hurt = t->hit_points < kRetreatShare * t->max_hit_points;
-            if (!t->IsAlive() || !placed_[i] || !t->path || (t->target && !hurt))
+            // Shooting holds a trooper where it stands, unless the base is overrun and
+            // its target is elsewhere: then it comes to the side under attack.
+            const bool elsewhere = t->target && Distance2(t->target->pos, game.base->pos) > kAtBase * kAtBase;
+            const bool busy = t->target && !(at_base_ >= kOverrun && elsewhere);
+            if (!t->IsAlive() || !placed_[i] || !t->path || (busy && !hurt))
                 continue;
             vec2_t to = Post(i, game.troopers.Count());
             Entity *near = world->GetNearestEnemy(t, t->pos, kRetreatDistance);
@@ -237,12 +271,16 @@ private:
     vec2_t Post(int k, int n) const
     {
         const float a = bearing_ + kPostSpread * ((float)k - 0.5f * (float)(n - 1));
-        return vec2_t{game.base->pos.x + kRingRadius * cosf(a), game.base->pos.y + kRingRadius * sinf(a)};
+        const float r = std::min(kRingRadius, std::max(kInnerRadius, nearest_ - kPostAhead));
+        return vec2_t{game.base->pos.x + r * cosf(a), game.base->pos.y + r * sinf(a)};
     }
-    // Where the enemies on the field are, seen from the base.
+    // Where the enemies on the field are, seen from the base: the bearing of the posts,
+    // the distance of the nearest enemy, and how many are at the base.
     void UpdateBearing(Scape *world)
     {
-        float x = 0.0f, y = 0.0f;
+        float x = 0.0f, y = 0.0f, bx = 0.0f, by = 0.0f;
+        nearest_ = 1e9f;
+        at_base_ = 0;
         for (int i = 0; i < world->stock->num_entities; i++) {
             Entity *e = &world->stock->entities[i];
             if (!e->type || !e->IsAlive() || e->friend_group != Entity::ENEMIES || !(e->flags & Entity::NORMAL))
@@ -251,10 +289,18 @@ private:
             float d2 = dx * dx + dy * dy;
             if (d2 < 1.0f)
                 continue;
+            nearest_ = std::min(nearest_, sqrtf(d2));
             x += dx / d2;  // a unit vector weighted by 1 / distance
             y += dy / d2;
+            if (d2 <= kAtBase * kAtBase) {
+                at_base_++;
+                bx += dx;
+                by += dy;
+            }
         }
         bearing_ = x * x + y * y > 0.0f ? atan2f(y, x) : 3.14159265f;
+        if (at_base_ >= kOverrun && bx * bx + by * by > 0.0f)
+            bearing_ = atan2f(by, bx);  // overrun: the posts face those at the base
     }
     // Taps what lies on the field, as a player collects drops; not the reinforcements,
     // whose choice of class would wait on a screen this battle does not answer.
@@ -270,28 +316,45 @@ private:
         }
     }
     // Buys what the battle calls for, when it is for sale and the money is there: a
-    // repair for a bunker below half its hit points, a heal for a trooper below 60 % of
-    // its own, a reinforcement for a trooper lost, a force field for a bunker below a
-    // third (through the shop's own purchase, as its "Buy" does).
+    // repair for a bunker below half its hit points, a force field for a bunker below
+    // three quarters, a new trooper (of a fallen one's class when that is for sale) while
+    // the squad has room once its starting troopers are in, a reinforcement for a trooper
+    // lost, a heal for a trooper below 60 % of its own, though not with the last of the
+    // money a force field would need (through the shop's own purchase, as its "Buy" does).
     static void Shop()
     {
         DMArray *catalogue = dman().GetArray(SHOP_FILE, SHOP_ARRAY);
         if (!catalogue || !prof || !prof->TagExists("features", "POWERUP_MONEY"))
             return;
         bool wounded = false;
+        const char *new_trooper = nullptr;
         for (int i = 0; i < game.troopers.Count(); i++) {
             Entity *t = game.troopers[i];
             wounded = wounded || (t->IsAlive() && t->hit_points < 0.6f * t->max_hit_points);
+            const TrooperClass *fallen = t->IsAlive() || !t->type ? nullptr : TrooperClassOfType(t->type->name);
+            if (fallen && !new_trooper && prof->TagExists("features", fallen->feature))
+                new_trooper = fallen->feature;
         }
+        for (const TrooperClass &c : kTrooperClasses)
+            if (!new_trooper && prof->TagExists("features", c.feature))
+                new_trooper = c.feature;
+        const bool short_handed = game.living_troopers < game.most_troopers_held;
         float bunker = game.base && game.base->IsAlive() ? game.base->hit_points / game.base->max_hit_points : 1.0f;
+        // A heal leaves the price of a force field in hand, once the campaign sells one.
+        DMNode *field = catalogue->GetNode("BUNKER_FORCEFIELD");
+        ShopItem field_item{};
+        if (field && prof->TagExists("features", "BUNKER_FORCEFIELD"))
+            SetShopItemContents(&field_item, field);
         const struct {
             const char *id;
             bool wanted;
+            int keep;
         } kWants[] = {
-            {"REPAIR_BUNKER", bunker < 0.5f},
-            {"BUNKER_FORCEFIELD", bunker < 0.34f},
-            {"REINFORCEMENT", game.living_troopers < game.most_troopers_held},
-            {"HEAL", wounded},
+            {"REPAIR_BUNKER", bunker < 0.5f, 0},
+            {"BUNKER_FORCEFIELD", bunker < 0.75f, 0},
+            {new_trooper ? new_trooper : "", game.starting_troopers_placed && game.living_troopers < game.squad_size, 0},
+            {"REINFORCEMENT", short_handed, 0},
+            {"HEAL", wounded, (int)field_item.price},
         };
         for (const auto &w : kWants) {
             DMNode *node = catalogue->GetNode(w.id);
@@ -300,7 +363,7 @@ private:
                 continue;
             ShopItem item{};
             SetShopItemContents(&item, node);
-            if (game.money >= item.price)
+            if (game.money >= item.price + w.keep)
                 BuyShopItem(&item, catalogue);
         }
     }
@@ -325,6 +388,8 @@ private:
 
     std::vector<bool> placed_;
     float bearing_ = 3.14159265f;
+    float nearest_ = 1e9f;
+    int at_base_ = 0;
     float idle_ = 0.0f;
     float next_order_ = 0.0f;
     Entity *quarry_ = nullptr;
@@ -460,8 +525,9 @@ Outcome CampaignBalance::Play(const Mission &m, bool steered, int seed)
 // One line of the battle's course, the squad, and the enemies when few are left.
 void CampaignBalance::Trace(const Mission &)
 {
-    printf("  %6.1f s  wave %d  bunker %.0f  enemies %d  living troopers %d\n", game.game_clock / 1000.0f,
-           game.wave_number, game.base ? game.base->hit_points : 0.0f, LivingEnemies(), game.living_troopers);
+    printf("  %6.1f s  wave %d  bunker %.0f  enemies %d  living troopers %d  money %d\n", game.game_clock / 1000.0f,
+           game.wave_number, game.base ? game.base->hit_points : 0.0f, LivingEnemies(), game.living_troopers,
+           (int)game.money);
     for (int i = 0; i < game.troopers.Count(); i++) {
         Entity *t = game.troopers[i];
         printf("           trooper %s at (%.0f, %.0f) hp %.0f ammo %.0f target %s\n", t->type->name, t->pos.x,
@@ -511,7 +577,9 @@ class FullCampaign : public CampaignBalance, public ::testing::WithParamInterfac
 TEST_P(FullCampaign, EverySeed)
 {
     const Mission &m = GetParam();
-    for (int seed = 1; seed <= Seeds(); seed++) {
+    const int first = FirstSeed();
+    ASSERT_GT(first, 0) << "ORVEX_BALANCE_FIRST_SEED is not a seed: " << getenv("ORVEX_BALANCE_FIRST_SEED");
+    for (int seed = first; seed < first + Seeds(); seed++) {
         Outcome steered = Play(m, true, seed);
         if (HasFatalFailure())
             return;
