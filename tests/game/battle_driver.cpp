@@ -91,11 +91,26 @@ void BattleTest::StartBattleWorld()
     uitest::calls.clear();
 }
 
-void BattleTest::StartOnShippedData(const char *program_dir, const char *const *parts, size_t count)
+void BattleTest::StartOnShippedParts(const char *program_dir, const char *const *parts, size_t count)
 {
     StartGame(1024, 768);
     ASSERT_NO_FATAL_FAILURE(gametest::CopyShippedParts(program_dir, parts, count));
     ov->OV_AddSearchPath("res://data-sfx-WAV_22050_MONO", true);
+}
+
+void BattleTest::MakeShippedBattleScreens()
+{
+    for (const char *name : {"ArmTroopers", "PickReinforcement", "LevelLost", "LevelWon", "GameOver",
+                             "AchievementUnlocked", "FeatureUnlocked", "Shop", "PickUpgrade"})
+        MakeScreen(name);
+    battle = MakeScreen("Game");
+    sman.PushScreen(battle, 0);
+    Steps(1, 0.0f);
+}
+
+void BattleTest::StartOnShippedData(const char *program_dir, const char *const *parts, size_t count)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnShippedParts(program_dir, parts, count));
     AppSeedRandom(20261210u);
     Powerup::last_powerup_timestamp = 0;
     MakeWorld();

@@ -39,6 +39,12 @@ protected:
     // 20261210, no power-up dropped yet, a fresh active profile that has seen every
     // tutorial (none may halt the field). No screen is made.
     void StartOnShippedData(const char *program_dir, const char *const *parts, size_t count);
+    // The engine (1024 x 768) on these parts of the built program directory, its WAV
+    // sound effects on the search path; no world and no profile yet.
+    void StartOnShippedParts(const char *program_dir, const char *const *parts, size_t count);
+    // Probe screens for every screen a battle of the shipped game pushes or messages by
+    // name (pickers, results, notices, the shop), and the battle screen "Game" pushed.
+    void MakeShippedBattleScreens();
     // A fresh active profile that has seen every tutorial of the loaded "texts.xml" and
     // "powerups.xml" (nobody is there to close them).
     void FreshProfileWithEveryTutorialSeen();

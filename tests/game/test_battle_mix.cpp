@@ -91,12 +91,7 @@ TEST_F(BattleMix, ABusyBattleNeverClips)
 {
     ASSERT_NO_FATAL_FAILURE(
         StartOnShippedData(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
-    for (const char *name : {"ArmTroopers", "PickReinforcement", "LevelLost", "LevelWon", "GameOver",
-                             "AchievementUnlocked", "FeatureUnlocked", "Shop", "PickUpgrade"})
-        MakeScreen(name);
-    battle = MakeScreen("Game");
-    sman.PushScreen(battle, 0);
-    Steps(1, 0.0f);
+    MakeShippedBattleScreens();
     controls.Init(CONTROLS_TOUCH_COMMANDS);
     controls.Reset();
     std::ifstream level_file(std::string(ORVEX_PROGRAM_DIR) + "/missions/3_9.xml");

@@ -88,10 +88,8 @@ protected:
     void SetUp() override
     {
         BattleTest::SetUp();
-        StartGame(1024, 768);
         ASSERT_NO_FATAL_FAILURE(
-            gametest::CopyShippedParts(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
-        ov->OV_AddSearchPath("res://data-sfx-WAV_22050_MONO", true);
+            StartOnShippedParts(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
         engine_extension = ov->OV_CallExtension;
         ov->OV_CallExtension = ReferenceResolution;
         engine_get_sound = ov->OV_GetSound;

@@ -126,16 +126,9 @@ protected:
     void SetUp() override
     {
         BattleTest::SetUp();
-        StartGame(1024, 768);
         ASSERT_NO_FATAL_FAILURE(
-            gametest::CopyShippedParts(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
-        ov->OV_AddSearchPath("res://data-sfx-WAV_22050_MONO", true);
-        for (const char *name : {"ArmTroopers", "PickReinforcement", "LevelLost", "LevelWon", "GameOver",
-                                 "AchievementUnlocked", "FeatureUnlocked", "Shop", "PickUpgrade"})
-            MakeScreen(name);
-        battle = MakeScreen("Game");
-        sman.PushScreen(battle, 0);
-        Steps(1, 0.0f);
+            StartOnShippedParts(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
+        MakeShippedBattleScreens();
         missions = Missions();
         ASSERT_GE(missions.size(), 30u);
     }
