@@ -128,6 +128,15 @@ void GameTest::FreeWorld()
     world = nullptr;
 }
 
+void GameTest::ForgetBattle()
+{
+    FreeWorld();
+    ResetGameState();
+    Weapon::ClearWeapons();
+    Powerup::ClearPowerups();
+    ObstacleType::FreeAll();
+}
+
 void GameTest::TearDown()
 {
     FreeWorld();

@@ -46,6 +46,9 @@ protected:
     Scape *MakeWorld(int columns = 8, int rows = 6, float cell_size = 128.0f);
     // Withdraws and frees the world (TearDown does it too).
     void FreeWorld();
+    // The world, the game state, the weapon and power-up tables and the obstacle types
+    // gone, as a fresh run finds them (between battles of one test).
+    void ForgetBattle();
     // One engine frame drawing the battle as its screen does: on black, the world, then
     // the game state over it (read it back with the widget fixture's ReadFrame).
     void DrawBattleFrame();

@@ -124,11 +124,7 @@ protected:
     // shipped level file.
     void StartMission(const char *file, int mode, const char *mission_id, const char *chapter_id)
     {
-        FreeWorld();
-        gametest::ResetGameState();
-        Weapon::ClearWeapons();
-        Powerup::ClearPowerups();
-        ObstacleType::FreeAll();
+        ForgetBattle();
         profile.Reset("1.xml");
         prof = &profile;
         DMArray *tutorials = dman().GetArray("texts.xml", "tutorial");

@@ -421,11 +421,7 @@ protected:
             sman.PopScreen(sman.stack[i], false);
         Steps(1, 0.0f);
         ASSERT_EQ(sman.PeekScreen(0), battle) << (sman.PeekScreen(0) ? sman.PeekScreen(0)->name : "no screen");
-        FreeWorld();
-        gametest::ResetGameState();
-        Weapon::ClearWeapons();
-        Powerup::ClearPowerups();
-        ObstacleType::FreeAll();
+        ForgetBattle();
         for (const char *db : {"entities.xml", "weapons.xml", "powerups.xml", "shop.xml"})
             dman().ReleaseDatabase(db);
         Powerup::last_powerup_timestamp = 0;  // as a fresh run finds it

@@ -138,11 +138,7 @@ protected:
     void StartMission(const Mission &m, const std::vector<std::string> &features,
                       const std::set<std::string> &unread)
     {
-        FreeWorld();
-        gametest::ResetGameState();
-        Weapon::ClearWeapons();
-        Powerup::ClearPowerups();
-        ObstacleType::FreeAll();
+        ForgetBattle();
         profile.Reset("1.xml");
         prof = &profile;
         for (const std::string &f : features)

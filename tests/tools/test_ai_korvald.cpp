@@ -97,6 +97,19 @@ protected:
         fallback = 0;
         AppSetRandomSource(Scripted);
     }
+    // Frames until the screen is on top (at most 2000), the notices of a battle's end
+    // (medals) acknowledged as their "Continue" would; whether it came.
+    bool FramesUntilOnTopPastNotices(Screen *screen)
+    {
+        return FramesUntil(
+            [&] {
+                if (OnTop("AchievementUnlocked"))
+                    sman.PopScreen(sman.PeekScreen(0), false);
+                return sman.PeekScreen(0) == screen;
+            },
+            2000);
+    }
+    bool FramesUntilGameOver() { return FramesUntilOnTopPastNotices(Screen::PeekScreen("GameOver")); }
     void TearDown() override
     {
         ai_Korvald.RestoreBoostedWeapons();
@@ -630,13 +643,7 @@ TEST_F(GameTestPlayer, TheTimeLimitEndsASurvivalBattleThroughTheLossPath)
     ai_man.enabled = true;
     EnterBattle("CHAPTER2:MISSION2_3");
     // The notices of the loss (achievements) are acknowledged as their "Continue" would.
-    bool over = FramesUntil(
-        [this] {
-            if (OnTop("AchievementUnlocked"))
-                sman.PopScreen(sman.PeekScreen(0), false);
-            return OnTop("GameOver");
-        },
-        2000);
+    bool over = FramesUntilGameOver();
     ai_man.enabled = false;
     ASSERT_TRUE(over) << sman.PeekScreen(0)->name;
     EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' reached the limit of 2 game seconds."));
@@ -670,13 +677,7 @@ TEST_F(GameTestPlayer, TheTimeLimitEndsWithTheRealGameOverAndASubmittedScore)
     ai_man.enabled = true;
     EnterBattle("CHAPTER2:MISSION2_3");
     game.score = 4321;
-    bool shown = FramesUntil(
-        [&] {
-            if (OnTop("AchievementUnlocked"))
-                sman.PopScreen(sman.PeekScreen(0), false);
-            return sman.PeekScreen(0) == over;
-        },
-        2000);
+    bool shown = FramesUntilOnTopPastNotices(over);
     ai_man.enabled = false;
     EXPECT_TRUE(shown) << sman.PeekScreen(0)->name;
     EXPECT_TRUE(Logged("AI player: battle 'CHAPTER2:MISSION2_3' reached the limit of 2 game seconds."));
@@ -731,13 +732,7 @@ TEST_F(GameTestPlayer, RealSpeedAndTheMeasuredFramesOfTheFirstBattle)
     EXPECT_NEAR(std::stod(m[5]) * std::stoi(m[1]), std::stod(m[2]) * 1000.0, std::stod(m[2]) * 50.0);
     EXPECT_GT(std::stol(m[8]), 0L);
     // The battle's end names its most entities in play and the peak memory.
-    bool over = FramesUntil(
-        [this] {
-            if (OnTop("AchievementUnlocked"))
-                sman.PopScreen(sman.PeekScreen(0), false);
-            return OnTop("GameOver");
-        },
-        2000);
+    bool over = FramesUntilGameOver();
     ai_man.enabled = false;
     ASSERT_TRUE(over);
     Frames(2);
@@ -808,13 +803,7 @@ TEST_F(GameTestPlayer, ABattleReplacedByAnotherMissionsIsNotCreditedWithItsResul
     EnterBattle("CHAPTER2:MISSION2_4");
     Frames(2);
     EnterBattle("CHAPTER2:MISSION2_3");
-    bool over = FramesUntil(
-        [this] {
-            if (OnTop("AchievementUnlocked"))
-                sman.PopScreen(sman.PeekScreen(0), false);
-            return OnTop("GameOver");
-        },
-        2000);
+    bool over = FramesUntilGameOver();
     ai_man.enabled = false;
     ASSERT_TRUE(over) << sman.PeekScreen(0)->name;
     Frames(2);

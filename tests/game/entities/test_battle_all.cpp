@@ -305,11 +305,7 @@ protected:
         if (screenshot)
             SaveScreenshot();
         // Everything back as a fresh run finds it.
-        FreeWorld();
-        gametest::ResetGameState();
-        Weapon::ClearWeapons();
-        Powerup::ClearPowerups();
-        ObstacleType::FreeAll();
+        ForgetBattle();
         controls.Reset();  // the data files are released as the next run writes them
         return sum;
     }

@@ -128,11 +128,7 @@ protected:
     // A fresh world and profile, and the mission set up from its shipped level file.
     void StartMission(const Mission &m)
     {
-        FreeWorld();
-        gametest::ResetGameState();
-        Weapon::ClearWeapons();
-        Powerup::ClearPowerups();
-        ObstacleType::FreeAll();
+        ForgetBattle();
         for (const char *db : {"entities.xml", "weapons.xml", "powerups.xml", "shop.xml"})
             dman().ReleaseDatabase(db);
         profile.Reset("1.xml");
