@@ -251,12 +251,14 @@ TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
 }
 
 // The window's close button over the main menu asks first: the question comes up and the
-// program keeps running until the script's exit. The close comes once the menu is shown,
-// however long a loaded machine takes to get there.
+// program keeps running until the script's exit. The close comes once the menu is shown
+// and the loading screen under it has left the stack (while it is stacked a close request
+// closes the program), however long a loaded machine takes to get there.
 TEST_F(ProgramRun, CloseRequestOverTheMenuAsksFirst)
 {
     const std::string log = std::string(kUserDir) + "/logs/orvex-0001.log";
-    std::ofstream(dir_ / "exit.txt") << "await 60000 " << log << " Screen 'MainMenu' shown.\nclose\nawait 60000 " << log
+    std::ofstream(dir_ / "exit.txt") << "await 60000 " << log << " Screen 'MainMenu' shown.\nawait 60000 " << log
+                                     << " Removing 'Loading' from Screen Stack\nclose\nawait 60000 " << log
                                      << " PushScreen: 'ExitConfirmation'\nwait 500\nexit\n";
     ASSERT_EQ(Run(), 0) << Output();
     ExpectInOrder(Log(1), {"PushScreen: 'MainMenu'", "PushScreen: 'ExitConfirmation'", "ORVEX Shutdown."});
