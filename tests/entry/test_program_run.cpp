@@ -251,17 +251,19 @@ TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
 }
 
 // The window's close button over the main menu asks first: the question comes up and the
-// program keeps running until the script's exit. The close comes once the menu is shown
-// and the loading screen under it has left the stack (while it is stacked a close request
-// closes the program), however long a loaded machine takes to get there.
+// program keeps running until the script's exit. The close comes once the loading screen
+// has left the stack under the menu (while it is stacked a close request closes the
+// program), however long a loaded machine takes to get there. That can be logged before
+// or after the menu is shown: on a slow frame both happen in the same one.
 TEST_F(ProgramRun, CloseRequestOverTheMenuAsksFirst)
 {
     const std::string log = std::string(kUserDir) + "/logs/orvex-0001.log";
-    std::ofstream(dir_ / "exit.txt") << "await 60000 " << log << " Screen 'MainMenu' shown.\nawait 60000 " << log
-                                     << " Removing 'Loading' from Screen Stack\nclose\nawait 60000 " << log
-                                     << " PushScreen: 'ExitConfirmation'\nwait 500\nexit\n";
+    std::ofstream(dir_ / "exit.txt") << "await 60000 " << log << " Removing 'Loading' from Screen Stack\nclose\nawait 60000 "
+                                     << log << " PushScreen: 'ExitConfirmation'\nwait 500\nexit\n";
     ASSERT_EQ(Run(), 0) << Output();
-    ExpectInOrder(Log(1), {"PushScreen: 'MainMenu'", "PushScreen: 'ExitConfirmation'", "ORVEX Shutdown."});
+    EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
+    ExpectInOrder(Log(1), {"PushScreen: 'MainMenu'", "Removing 'Loading' from Screen Stack",
+                           "PushScreen: 'ExitConfirmation'", "ORVEX Shutdown."});
 }
 
 // In developer mode keys 1, 2 and 3 both slow every frame down while held and force
