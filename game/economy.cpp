@@ -137,30 +137,34 @@ bool EqualsTokenMet(const std::string &token, bool pick_rules)
     return pick_rules ? true : game.IsFeatureActive(token.c_str());
 }
 
-// Every comma-separated token (blanks belong to the tokens), stopping at the first
-// that is not met. Lists of any length are examined in full.
-// The first token of the list that is not met ("" when every one is).
-std::string FirstUnmetToken(const char *requires, bool pick_rules)
+// The first token of a comma-separated list (blanks belong to the tokens, empty ones are
+// skipped) that `met` refuses; "" when every one passes, or the list is null or empty.
+// Lists of any length are examined in full.
+template <class Met>
+std::string FirstTokenNotMet(const char *list, Met met)
 {
-    if (!requires || !*requires)
+    if (!list || !*list)
         return "";
-    const char *p = requires;
+    const char *p = list;
     for (;;) {
         const char *comma = strchr(p, ',');
         std::string token = comma ? std::string(p, (size_t)(comma - p)) : std::string(p);
-        if (!token.empty()) {
-            bool met;
-            if (token[0] == '=')
-                met = EqualsTokenMet(token, pick_rules);
-            else
-                met = pick_rules || FeatureHad(token.c_str());
-            if (!met)
-                return token;
-        }
+        if (!token.empty() && !met(token))
+            return token;
         if (!comma)
             return "";
         p = comma + 1;
     }
+}
+
+// The first requirement of the list that is not met ("" when every one is).
+std::string FirstUnmetToken(const char *requires, bool pick_rules)
+{
+    return FirstTokenNotMet(requires, [pick_rules](const std::string &token) {
+        if (token[0] == '=')
+            return EqualsTokenMet(token, pick_rules);
+        return pick_rules || FeatureHad(token.c_str());
+    });
 }
 
 bool RequirementsMet(const char *requires, bool pick_rules)
@@ -244,6 +248,11 @@ bool FieldShopOpen()
 bool FieldShopStocks(const char *id)
 {
     return id && FieldShopOpen() && Unlocked(id);
+}
+
+bool FieldShopStocksEvery(const char *ids)
+{
+    return FirstTokenNotMet(ids, [](const std::string &id) { return FieldShopStocks(id.c_str()); }).empty();
 }
 
 bool ShopRequirementsMet(const char *requires)

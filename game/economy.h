@@ -34,6 +34,9 @@ bool FieldShopOpen();
 // has unlocked the item ("POWERUP_MONEY", the shop itself, asks no more). Whether its
 // requirements hold at this moment is not asked.
 bool FieldShopStocks(const char *id);
+// Whether it stocks every item of a comma-separated list of item ids (null or empty:
+// nothing is asked, true).
+bool FieldShopStocksEvery(const char *ids);
 
 // The shop's requirement test: every comma-separated token holds (see economy.cpp).
 bool ShopRequirementsMet(const char *requires);

@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -59,25 +58,6 @@ const char *TutorialText(const char *name)
     return dman().GetValue("texts.xml", "tutorial", name, "text");
 }
 
-// Whether the field shop stocks, in this battle, every item of a tip's "needs" (a
-// comma-separated list of shop item ids; absent or empty: nothing is needed).
-bool NeedsMet(const char *needs)
-{
-    if (needs == nullptr)
-        return true;
-    std::string list = needs;
-    for (size_t at = 0; at <= list.size();) {
-        size_t comma = list.find(',', at);
-        if (comma == std::string::npos)
-            comma = list.size();
-        std::string id = list.substr(at, comma - at);
-        if (!id.empty() && !FieldShopStocks(id.c_str()))
-            return false;
-        at = comma + 1;
-    }
-    return true;
-}
-
 // The tip shown when `name` is asked for: a tip that speaks of what the field shop sells
 // ("needs") waits until the shop stocks it, and meanwhile its "instead" tip, when it has
 // one whose own needs are met, is shown in its place; null when neither may be shown.
@@ -88,10 +68,10 @@ const char *TipInPlaceOf(const char *name)
         return name;
     DMArray *tips = dman().GetArray("texts.xml", "tutorial");
     DMNode *node = tips ? tips->GetNode(name) : nullptr;
-    if (node == nullptr || NeedsMet(node->GetValue("needs")))
+    if (node == nullptr || FieldShopStocksEvery(node->GetValue("needs")))
         return name;
     DMNode *instead = tips->GetNode(node->GetValue("instead") ? node->GetValue("instead") : "");
-    if (instead == nullptr || instead == node || !NeedsMet(instead->GetValue("needs")))
+    if (instead == nullptr || instead == node || !FieldShopStocksEvery(instead->GetValue("needs")))
         return nullptr;
     return instead->id;
 }
