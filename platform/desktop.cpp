@@ -167,7 +167,7 @@ public:
         if (fullscreen) {
             // Where the window is, to put it back there when full screen ends.
             int x = 0, y = 0;
-            SDL_GetWindowPosition(window_, &x, &y);
+            WindowPlace(&x, &y);
             // A window manager places a full-screen window itself (and keeps panels off
             // it); without one nobody answers the request, so the window is placed over
             // the monitor directly.
@@ -190,7 +190,7 @@ public:
             // again: the place is set last, with a manager or without.
             if (wm_fullscreen_ && SDL_SetWindowFullscreen(window_, 0) != 0) return false;
             SDL_SetWindowSize(window_, buffer_width, buffer_height);
-            SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+            PutWindowAt(windowed_x_, windowed_y_);
         }
         fullscreen_ = fullscreen;
         return true;
@@ -262,6 +262,52 @@ private:
     int DisplayIndex() const {
         const int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
         return index < 0 ? 0 : index;
+    }
+
+    // Where the window is, as a window manager places windows. On X11 that is the corner
+    // of the outermost window holding it: the manager's frame where it frames windows,
+    // the window itself where nothing does. Elsewhere (or when the X server cannot say)
+    // it is where SDL has the window.
+    void WindowPlace(int *x, int *y) const {
+        SDL_SysWMinfo info;
+        if (WindowInfo(&info) && OuterCorner(info.info.x11.display, info.info.x11.window, x, y)) return;
+        SDL_GetWindowPosition(window_, x, y);
+    }
+
+    // Puts the window at a place WindowPlace gave. On X11 the window asks for the place
+    // itself: a manager takes the position of a window's request as where the corner of
+    // its frame goes (the window's gravity is the default north-west; SDL sets none), and
+    // without a manager the window goes there. SDL's own move does not do for a framed
+    // window: it asks for its inside position less the frame's size as last announced,
+    // and right after full screen (which has no frame) that is none, so each round trip
+    // would leave the window one frame lower and further right.
+    void PutWindowAt(int x, int y) {
+        SDL_SysWMinfo info;
+        if (!WindowInfo(&info)) {
+            SDL_SetWindowPosition(window_, x, y);
+            return;
+        }
+        XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
+        XFlush(info.info.x11.display);
+    }
+
+    // The root position of the outermost window that holds window (the child of the root
+    // window it lies in). False when the X server cannot say.
+    static bool OuterCorner(Display *display, Window window, int *x, int *y) {
+        Window outer = window;
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, outer, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (parent == root || parent == 0) break;
+            outer = parent;
+        }
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, outer, &attributes)) return false;
+        *x = attributes.x;
+        *y = attributes.y;
+        return true;
     }
 
     // True when an X window manager that follows the desktop conventions runs (it names

@@ -2,8 +2,8 @@
 // the window following the window properties, full screen and back, SDL events pumped
 // into the queue by bps_get_event, and on a private Xvfb of 1920 x 1080 the native
 // handles EGL needs, the X window's real geometry in both modes (without a window
-// manager and with one that leaves a window where full screen put it) and a real click
-// mapped back into the buffer.
+// manager, with one that leaves a window where full screen put it, and with one that
+// also frames it) and a real click mapped back into the buffer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,12 +50,14 @@ protected:
     }
 
     // Starts a private X server of 1920 x 1080 (with the stand-in window manager when
-    // asked) and the backend on it; false (the test then skips) without Xvfb.
-    bool StartOnXvfb(int buffer_w, int buffer_h, bool window_manager = false) {
+    // asked, framing windows with frame) and the backend on it; false (the test then
+    // skips) without Xvfb.
+    bool StartOnXvfb(int buffer_w, int buffer_h, bool window_manager = false,
+                     testsupport::FrameEdges frame = {}) {
         xvfb_ = std::make_unique<testsupport::Xvfb>("1920x1080x24");
         if (xvfb_->display().empty()) return false;
         if (window_manager) {
-            wm_ = std::make_unique<testsupport::StandInWindowManager>(xvfb_->display());
+            wm_ = std::make_unique<testsupport::StandInWindowManager>(xvfb_->display(), frame);
             EXPECT_TRUE(wm_->running());
         }
         const char *display = std::getenv("DISPLAY");
@@ -103,13 +105,18 @@ protected:
     }
 
     // The X window's geometry once it is want (within two seconds; SDL sees the
-    // configure events meanwhile), or the last one seen.
+    // configure events meanwhile), or the last one seen. As a running program's next
+    // frame would, SDL then takes in every event the change brought (the window manager's
+    // property changes among them).
     std::vector<int> XGeometryBecomes(const std::vector<int> &want) {
         std::vector<int> g;
         for (int i = 0; i < 200 && g != want; ++i) {
             if (i > 0) SDL_Delay(10);
             g = XGeometry(want.size() == 4 ? want[2] : 0, want.size() == 4 ? want[3] : 0);
         }
+        XSync(static_cast<Display *>(screen_get_native_display(ctx_)), False);
+        bps_event_t *event = nullptr;
+        bps_get_event(&event, 0);
         return g;
     }
 
@@ -319,6 +326,43 @@ TEST_F(DesktopBackendTest, X11LeavingFullScreenUnderAWindowManagerPutsTheWindowB
     ASSERT_EQ(screen_get_window_property_iv(win_, SCREEN_PROPERTY_SURFACE_SIZE, surface), 0);
     EXPECT_EQ(surface[0], 1024);
     EXPECT_EQ(surface[1], 600);
+}
+
+// A manager that frames windows places a window by its frame: the player's move puts
+// the frame's corner at 300, 200 and the window inside it at 304, 227. Nine round trips
+// to full screen and back leave it there each time, not one frame lower and further
+// right per trip.
+TEST_F(DesktopBackendTest, X11RoundTripsToFullScreenUnderAFramingWindowManagerKeepThePlace) {
+    testsupport::FrameEdges frame;
+    frame.left = frame.right = frame.bottom = 4;
+    frame.top = 27;
+    if (!StartOnXvfb(1024, 600, true, frame)) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+    ASSERT_EQ(screen_create_window_buffers(win_, 2), 0);
+    ASSERT_EQ(XGeometry(1024, 600).size(), 4u);
+    // The player moves the window: its frame goes where it is asked to.
+    Display *display = static_cast<Display *>(screen_get_native_display(ctx_));
+    const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(screen_get_native_window(win_)));
+    XMoveWindow(display, window, 300, 200);
+    XFlush(display);
+    const std::vector<int> placed = {304, 227, 1024, 600};
+    ASSERT_EQ(XGeometryBecomes(placed), placed);
+    int seen_x = 0, seen_y = 0;
+    for (int i = 0; i < 200 && (seen_x != 304 || seen_y != 227); ++i) {
+        bps_event_t *event = nullptr;
+        bps_get_event(&event, 10);
+        SDL_GetWindowPosition(TheSdlWindow(), &seen_x, &seen_y);
+    }
+    ASSERT_EQ(seen_x, 304);
+    ASSERT_EQ(seen_y, 227);
+
+    const int on = 1, off = 0;
+    for (int trip = 1; trip <= 9; ++trip) {
+        SCOPED_TRACE("round trip " + std::to_string(trip));
+        ASSERT_EQ(screen_set_window_property_iv(win_, SCREEN_PROPERTY_FULLSCREEN, &on), 0);
+        ASSERT_EQ(XGeometryBecomes({0, 0, 1920, 1080}), (std::vector<int>{0, 0, 1920, 1080}));
+        ASSERT_EQ(screen_set_window_property_iv(win_, SCREEN_PROPERTY_FULLSCREEN, &off), 0);
+        EXPECT_EQ(XGeometryBecomes(placed), placed);
+    }
 }
 
 // A real click, through the X server, SDL and the device layer: in the window it lands
