@@ -6,7 +6,9 @@
 // the profiles and starts full screen again. On screens with no room for the window and
 // its frame (1024 x 600 and 1024 x 768) every start shows the game full screen, the
 // picture at its own size between black bars, the choice of a window stays in the
-// profiles, and the second start's main menu takes a click on Play. Every wait is for
+// profiles, and the second start's main menu takes a click on Play. Under a window
+// manager that frames windows, a window the player has moved comes back to the same
+// place from full screen time after time. Every wait is for
 // the program's own word in its log, or for the screen to show what is awaited, with a
 // deadline. Pictures go to the build's shots/window-mode folder (ImageMagick's import,
 // when installed). Skipped without Xvfb.
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/stand_in_wm.h"
 #include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -178,26 +181,31 @@ protected:
         ASSERT_TRUE(WaitForLog("Removing 'Options' from Screen Stack", mark)) << Log();
     }
 
+    // The program's window: a child of the root window, or of a window manager's frame.
     Window FindWindow(const char *title)
     {
         Window found = 0;
-        WaitUntil(10, [&] {
-            Window root_return, parent, *children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) {
-                for (unsigned c = 0; c < count && !found; c++) {
-                    char *name = nullptr;
-                    if (XFetchName(display_, children[c], &name) && name) {
-                        if (std::string(name) == title)
-                            found = children[c];
-                        XFree(name);
-                    }
-                }
-                if (children)
-                    XFree(children);
+        WaitUntil(10, [&] { return (found = FindWindowUnder(DefaultRootWindow(display_), title, 2)) != 0; });
+        return found;
+    }
+    Window FindWindowUnder(Window parent, const char *title, int depth)
+    {
+        Window root_return, parent_return, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (depth == 0 || !XQueryTree(display_, parent, &root_return, &parent_return, &children, &count))
+            return 0;
+        for (unsigned c = 0; c < count && !found; c++) {
+            char *name = nullptr;
+            if (XFetchName(display_, children[c], &name) && name) {
+                if (std::string(name) == title)
+                    found = children[c];
+                XFree(name);
             }
-            return found != 0;
-        });
+            if (!found)
+                found = FindWindowUnder(children[c], title, depth - 1);
+        }
+        if (children)
+            XFree(children);
         return found;
     }
     // The window's x, y on the screen and its width and height.
@@ -323,6 +331,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::Xvfb> xvfb_;
+    std::unique_ptr<testsupport::StandInWindowManager> wm_;  // when a test starts one
     Display *display_ = nullptr;
     fs::path dir_;
     pid_t pid_ = -1;
@@ -364,6 +373,39 @@ TEST_F(DesktopWindowMode, OptionsCheckboxSwitchesFullScreenAndBackAndTheChoiceIs
     EXPECT_EQ(WaitForGeometry(full), full) << "the kept choice\n" << Log();
     EXPECT_TRUE(WaitForPicture());
     Shot("fullscreen-restart.png");
+}
+
+// Under a window manager that frames windows (edges of 4 pixels, a title bar of 27) the
+// player moves the window: its frame's corner goes to 300, 200, the window inside to
+// 304, 227. Nine round trips through the Options checkbox bring it back there each time.
+TEST_F(DesktopWindowMode, UnderAFramingWindowManagerRoundTripsToFullScreenKeepThePlace)
+{
+    testsupport::FrameEdges edges;
+    edges.left = edges.right = edges.bottom = 4;
+    edges.top = 27;
+    wm_ = std::make_unique<testsupport::StandInWindowManager>(xvfb_->display(), edges);
+    ASSERT_TRUE(wm_->running());
+    const std::vector<int> full = {0, 0, 1920, 1080}, placed = {304, 227, 1024, 600};
+    ASSERT_NO_FATAL_FAILURE(Launch(1));
+    ASSERT_EQ(WaitForSize(1024, 600).size(), 4u);
+    XMoveWindow(display_, window_, 300, 200);
+    XSync(display_, False);
+    ASSERT_EQ(WaitForGeometry(placed), placed);
+    EXPECT_TRUE(WaitForPicture());
+    ASSERT_NO_FATAL_FAILURE(Open("Extras", kExtras));
+    ASSERT_NO_FATAL_FAILURE(Open("Options", kOptions));
+    Shot("framed-before.png");
+
+    for (int trip = 1; trip <= 9; trip++) {
+        SCOPED_TRACE("round trip " + std::to_string(trip));
+        Click(kWindowedCheckbox);
+        ASSERT_EQ(WaitForGeometry(full), full) << Log();
+        ASSERT_TRUE(WaitForPicture());
+        Click(kWindowedCheckbox);
+        EXPECT_EQ(WaitForGeometry(placed), placed) << Log();
+        ASSERT_TRUE(WaitForPicture());
+    }
+    Shot("framed-after-nine-round-trips.png");
 }
 
 // A desktop screen the 1024 x 600 window and its frame do not fit on.
