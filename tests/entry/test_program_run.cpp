@@ -1,7 +1,9 @@
 // The built program run headless as a child process from a run folder whose program
 // directory is the built one (as scripts/run.sh lays it out), with an event script
 // that ends it: the log shows the services start and stop in their order, and the
-// player's first profile is created once and loaded by the next run.
+// player's first profile is created once and loaded by the next run. Each run is fitted
+// into the test's own time (tests/support/program_run.h): an await that gives up, or a
+// run killed at the test's deadline, fails the test with its own message.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -46,12 +50,11 @@ protected:
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
-    // One headless run to its end; the exit status.
+    // One headless run of exit.txt to its end, inside the test's time (the limits of the
+    // script's awaits are shares of it, in proportion to their own); the exit status.
     int Run(const std::string &args = "")
     {
-        std::string cmd = "cd '" + dir_.string() + "' && timeout -s KILL 120 '" + kProgram +
-                          "' --headless --script exit.txt " + args + " > run.out 2>&1";
-        return system(cmd.c_str());
+        return testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "exit.txt", args, "run.out");
     }
     std::string Log(int run)
     {
@@ -61,6 +64,7 @@ protected:
     }
     std::string Output() { return ReadAll(dir_ / "run.out"); }
     fs::path dir_;
+    testsupport::TestDeadline deadline_;
 };
 
 // The positions of the texts in the log, in the order given; npos for a missing one.
@@ -149,9 +153,7 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     std::ofstream(dir_ / "exit.txt") << tap_on("MainMenu", "510 340") << tap_on("PlayMenu", "782 535")
                                      << tap_on("Chapter_1_Begin", "510 500") << "await 60000 " << log
                                      << " PushScreen: 'PopupOk'\nwait 500\nexit\n";
-    std::string cmd = "cd '" + dir_.string() + "' && timeout -s KILL 120 " + prefix + "'" + kProgram +
-                      "' --headless --script exit.txt > run.out 2>&1";
-    int status = system(cmd.c_str());
+    int status = testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "exit.txt", "", "run.out", prefix);
     fs::permissions(player, fs::perms::owner_all);
     fs::permissions(player / "profiles", fs::perms::owner_all);
     ASSERT_EQ(status, 0) << Output();
@@ -269,21 +271,25 @@ TEST_F(ProgramRun, CloseRequestOverTheMenuAsksFirst)
 // In developer mode keys 1, 2 and 3 both slow every frame down while held and force
 // their battle tips when pressed: the keys go down and stay held as a keyboard's do, and
 // each tip is on screen in the first battle (in the order the keys were pressed, so that
-// none is one the battle brings up itself).
+// none is one the battle brings up itself). The awaits' limits are in proportion to how
+// long each step takes: the start, the battle's loading and the first tip (which comes a
+// few seconds into the battle) the longest.
 TEST_F(ProgramRun, DeveloperKeysOneToThreeForceTheirTipsInBattle)
 {
     const std::string log = std::string(kUserDir) + "/logs/orvex-0001.log";
-    auto await = [&](const std::string &text) { return "await 60000 " + log + " " + text + "\n"; };
+    auto await = [&](const std::string &text, int ms = 20000) {
+        return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
+    };
     auto tap = [](const char *at) { return std::string("touch down 0 ") + at + "\nwait 50\ntouch up 0 " + at + "\n"; };
-    auto hold = [&](char key, const char *tip) {
-        return std::string("key '") + key + "' down\n" + await(std::string("Tutorial '") + tip + "' shown.") +
+    auto hold = [&](char key, const char *tip, int ms = 20000) {
+        return std::string("key '") + key + "' down\n" + await(std::string("Tutorial '") + tip + "' shown.", ms) +
                "key '" + key + "' up\n";
     };
-    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.") << tap("512 342")
+    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.", 60000) << tap("512 342")
                                      << await("Screen 'PlayMenu' shown.") << tap("783 537")
                                      << await("Screen 'Chapter_1_Begin' shown.") << tap("512 300")
-                                     << await("LoaderTransition: the battle is ready") << tap("512 300")
-                                     << await("Screen 'Game' shown.") << hold('3', "POWERUPS")
+                                     << await("LoaderTransition: the battle is ready", 60000) << tap("512 300")
+                                     << await("Screen 'Game' shown.") << hold('3', "POWERUPS", 60000)
                                      << hold('2', "FIRING") << hold('1', "MOVING") << "wait 200\nexit\n";
     ASSERT_EQ(Run("--developer"), 0) << Output();
     EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
