@@ -296,3 +296,63 @@ TEST_F(ProgramRun, DeveloperKeysOneToThreeForceTheirTipsInBattle)
     ExpectInOrder(Log(1), {"Screen 'Game' shown.", "Tutorial 'POWERUPS' shown.", "Tutorial 'FIRING' shown.",
                            "Tutorial 'MOVING' shown.", "ORVEX Shutdown."});
 }
+
+// The Profiles screen shows the profiles there are after each change made over it, also
+// when the count and the active position stay as they were: "Player" deleted (an unnamed
+// profile takes its place, listed as "Player 1"), "Dan" added (the unnamed one makes way
+// for him), "Eve" added, and the active "Eve" deleted again. Taps and the typed names come
+// in through the device; what the list holds is read back from it in the screen's log
+// line, and the last such line before the next tap must match the profiles.
+TEST_F(ProgramRun, ProfilesScreenListsTheProfilesAfterNewAndDelete)
+{
+    const std::string log = std::string(kUserDir) + "/logs/orvex-0001.log";
+    auto await = [&](const std::string &text, int ms = 10000) {
+        return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
+    };
+    // Places on the 1024 x 600 picture: the 1024 x 768 layouts at 0.78125, from x 112.
+    auto tap = [](const char *at) { return std::string("touch down 0 ") + at + "\nwait 50\ntouch up 0 " + at + "\n"; };
+    const char *extras = "512 396", *profiles = "512 234", *new_button = "408 411", *delete_button = "616 411",
+               *yes = "608 360", *ok = "608 372";
+    auto add = [&](const char *name) {
+        return tap(new_button) + await("Screen 'NewProfile' shown.") + "text " + name + "\n" + tap(ok) +
+               await("Removing 'NewProfile' from Screen Stack");
+    };
+    auto remove = [&]() {
+        return tap(delete_button) + await("Screen 'DeleteProfile' shown.") + tap(yes) +
+               await("Removing 'DeleteProfile' from Screen Stack");
+    };
+    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.", 60000) << tap(extras)
+                                     << await("Screen 'Extras' shown.") << tap(profiles)
+                                     << await("Screen 'Profiles' shown.") << remove() << add("Dan") << add("Eve")
+                                     << remove() << "wait 300\nexit\n";
+    ASSERT_EQ(Run(), 0) << Output();
+    EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
+
+    // Each change (as logged once its screen is shown), the tap after it, and what the
+    // list holds at the last in between.
+    struct Step {
+        const char *shown, *change, *next, *listed;
+    };
+    const std::string text = Log(1);
+    size_t at = text.find("Screen 'Profiles' shown.");
+    ASSERT_NE(at, std::string::npos) << text;
+    for (const Step &s : {Step{"Screen 'DeleteProfile' shown.", "profile 'Player'", "PushScreen: 'NewProfile'",
+                               "'Player 1'; chosen: 'Player 1'."},
+                          Step{"Screen 'NewProfile' shown.", "Saving profile 'Dan'", "PushScreen: 'NewProfile'",
+                               "'Dan'; chosen: 'Dan'."},
+                          Step{"Screen 'NewProfile' shown.", "Saving profile 'Eve'", "PushScreen: 'DeleteProfile'",
+                               "'Dan', 'Eve'; chosen: 'Eve'."},
+                          Step{"Screen 'DeleteProfile' shown.", "profile 'Eve'", "ORVEX Shutdown.",
+                               "'Dan'; chosen: 'Dan'."}}) {
+        const size_t change = text.find(s.change, text.find(s.shown, at));
+        ASSERT_NE(change, std::string::npos) << "missing: " << s.change << "\n" << text.substr(at);
+        const size_t next = text.find(s.next, change);
+        ASSERT_NE(next, std::string::npos) << "missing after " << s.change << ": " << s.next;
+        const size_t listed = text.rfind("Profiles listed: ", next);
+        ASSERT_NE(listed, std::string::npos) << "nothing listed:\n" << text;
+        const std::string shows = text.substr(listed + 17, text.find('\n', listed) - listed - 17);
+        ASSERT_GT(listed, change) << "after '" << s.change << "' the list was not read again; it still shows " << shows;
+        EXPECT_EQ(shows, s.listed) << "after '" << s.change << "'";
+        at = next;
+    }
+}
