@@ -241,6 +241,7 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
     if (developer && type == OV_EVENT_KEY_DOWN) {
         if (KeyHeld(KEY_CONTROL) && IsLetter(event.key, 'E')) {
             edit_mode = !edit_mode;
+            ov->OV_Printf(edit_mode ? "UI edit mode on.\n" : "UI edit mode off.\n");
             EnterDeveloperWindow(*this);
             return 1;
         }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,38 +34,44 @@ const char kDeveloperSettings[] =
     "<node id=\"DEVELOPER\" developer_mode=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" console=\"1\" />\n"
     "</array>\n</root>\n";
 
-// Each script starts once the main menu is shown (Run waits for it in the run's log);
-// the edit mode's keys on it: the first component after the backdrop (TAB twice), one
-// step down, saved; edit mode off.
-const char kEditScript[] =
-    "key '\xc2\xa7' press\n"
-    "text PushScreen (\"Timeline\", 0)\n"
-    "key return press\n"
-    "key '\xc2\xa7' press\n"
-    "wait 1500\n"
-    "key '\xc2\xa7' press\n"
-    "text PopScreen (\"Timeline\")\n"
-    "key return press\n"
-    "key '\xc2\xa7' press\n"
-    "wait 1500\n"
-    "key lctrl down\nkey 'E' press\nkey lctrl up\n"
-    "wait 200\n"
-    "key tab press\nkey tab press\nkey down press\n"
-    "key 'S' press\n"
-    "wait 200\n"
-    "key lctrl down\nkey 'E' press\nkey lctrl up\n"
-    "wait 300\n"
-    "exit\n";
+// An await of the run's log for the text. The limits of a run's awaits are shares of the
+// time the test has left, in proportion to their own (tests/support/program_run.h).
+std::string Await(const std::string &log, const char *text, int ms = 10000)
+{
+    return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
+}
+
+// Each script starts once the main menu is shown (Run waits for it in the run's log),
+// each step once the one before it is logged: the developer screen "Timeline" pushed
+// from the console and popped again; the edit mode's keys on the main menu: the first
+// component after the backdrop (TAB twice), one step down, saved; edit mode off.
+std::string EditScript(const std::string &log)
+{
+    return "key '\xc2\xa7' press\n"
+           "text PushScreen (\"Timeline\", 0)\n"
+           "key return press\n"
+           "key '\xc2\xa7' press\n" +
+           Await(log, "Screen 'Timeline' shown.") +
+           "key '\xc2\xa7' press\n"
+           "text PopScreen (\"Timeline\")\n"
+           "key return press\n"
+           "key '\xc2\xa7' press\n" +
+           Await(log, "Removing 'Timeline' from Screen Stack") + "key lctrl down\nkey 'E' press\nkey lctrl up\n" +
+           Await(log, "UI edit mode on.") + "key tab press\nkey tab press\nkey down press\nkey 'S' press\n" +
+           Await(log, "Exporting UISet to ") + "key lctrl down\nkey 'E' press\nkey lctrl up\n" +
+           Await(log, "UI edit mode off.") + "exit\n";
+}
 // The second developer run saves again without a move.
-const char kSaveScript[] =
-    "key lctrl down\nkey 'E' press\nkey lctrl up\n"
-    "wait 200\n"
-    "key 'S' press\n"
-    "wait 200\n"
-    "key lctrl down\nkey 'E' press\nkey lctrl up\n"
-    "wait 300\n"
-    "exit\n";
-const char kPlainScript[] = "wait 300\nexit\n";
+std::string SaveScript(const std::string &log)
+{
+    return "key lctrl down\nkey 'E' press\nkey lctrl up\n" + Await(log, "UI edit mode on.") + "key 'S' press\n" +
+           Await(log, "Exporting UISet to ") + "key lctrl down\nkey 'E' press\nkey lctrl up\n" +
+           Await(log, "UI edit mode off.") + "exit\n";
+}
+std::string PlainScript(const std::string &)
+{
+    return "wait 300\nexit\n";
+}
 
 std::string ReadAll(const fs::path &path)
 {
@@ -123,16 +131,14 @@ protected:
             fs::remove(settings);
     }
     // Run number `run` of the user folder (its log is orvex-<run>.log), with the script
-    // after the main menu is shown, however long a loaded machine takes to show it.
-    int Run(int run, const char *script)
+    // after the main menu is shown, however long a loaded machine takes to show it (within
+    // the test's own time).
+    int Run(int run, std::string (*script)(const std::string &log))
     {
-        char log[32];
-        snprintf(log, sizeof log, "orvex-%04d.log", run);
-        std::ofstream(dir_ / "events.txt") << "await 60000 " << kUserDir << "/logs/" << log
-                                           << " Screen 'MainMenu' shown.\n" << script;
-        std::string cmd = "cd '" + dir_.string() + "' && timeout -s KILL 120 '" + kProgram +
-                          "' --headless --script events.txt > run.out 2>&1";
-        return system(cmd.c_str());
+        char log[64];
+        snprintf(log, sizeof log, "%s/logs/orvex-%04d.log", kUserDir, run);
+        std::ofstream(dir_ / "events.txt") << Await(log, "Screen 'MainMenu' shown.", 60000) << script(log);
+        return testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "events.txt", "", "run.out");
     }
     std::string Log(int run)
     {
@@ -140,14 +146,17 @@ protected:
         snprintf(name, sizeof name, "orvex-%04d.log", run);
         return ReadAll(dir_ / kUserDir / "logs" / name);
     }
+    std::string Output() { return ReadAll(dir_ / "run.out"); }
     fs::path Edit(const char *name) { return dir_ / kUserDir / "dev-edits" / name; }
     fs::path dir_;
+    testsupport::TestDeadline deadline_;
 };
 
 TEST_F(DevEditsRestart, ADeveloperRunLoadsTheSavedEditAndAPlainRunDoesNot)
 {
     Developer(true);
-    ASSERT_EQ(Run(1, kEditScript), 0) << ReadAll(dir_ / "run.out");
+    ASSERT_EQ(Run(1, EditScript), 0) << Output();
+    EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
     std::string first = Log(1);
     EXPECT_NE(first.find("Entered 'PushScreen (\"Timeline\", 0)'"), std::string::npos) << first;
     EXPECT_NE(first.find("PushScreen: 'Timeline'"), std::string::npos) << first;
@@ -171,7 +180,8 @@ TEST_F(DevEditsRestart, ADeveloperRunLoadsTheSavedEditAndAPlainRunDoesNot)
     EXPECT_EQ(added.size(), 1u) << edited;
 
     // A second developer start in the same user folder loads the edit.
-    ASSERT_EQ(Run(2, kSaveScript), 0) << ReadAll(dir_ / "run.out");
+    ASSERT_EQ(Run(2, SaveScript), 0) << Output();
+    EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
     std::string second = Log(2);
     EXPECT_NE(second.find("user://dev-edits/"), std::string::npos) << "the edits are searched";
     EXPECT_EQ(Statements(ReadAll(Edit("ui/main-menu.lua"))), edited) << "saved again unmoved: the edited layout";
@@ -179,7 +189,7 @@ TEST_F(DevEditsRestart, ADeveloperRunLoadsTheSavedEditAndAPlainRunDoesNot)
 
     // A start without developer mode never searches the edits.
     Developer(false);
-    ASSERT_EQ(Run(3, kPlainScript), 0) << ReadAll(dir_ / "run.out");
+    ASSERT_EQ(Run(3, PlainScript), 0) << Output();
     std::string third = Log(3);
     EXPECT_NE(third.find("PushScreen: 'MainMenu'"), std::string::npos) << third;
     EXPECT_EQ(third.find("dev-edits"), std::string::npos) << third;
@@ -197,7 +207,7 @@ TEST_F(DevEditsRestart, ADamagedEditIsNamedAndTheShippedFileIsUsed)
     std::string damaged = shipped.substr(0, cut + 14);
     fs::create_directories(Edit("ui"));
     std::ofstream(Edit("ui/main-menu.lua"), std::ios::binary) << damaged;
-    ASSERT_EQ(Run(1, kPlainScript), 0) << ReadAll(dir_ / "run.out");
+    ASSERT_EQ(Run(1, PlainScript), 0) << Output();
     std::string log = Log(1);
     size_t said = log.find("Developer edit 'user://dev-edits/ui/main-menu.lua' does not read ([string \"ui/main-menu.lua\"]:");
     ASSERT_NE(said, std::string::npos) << log;
