@@ -18,6 +18,7 @@
 #include "core/services.h"
 #include "nstring.h"
 
+#include <errno.h>
 #include <strings.h>
 #include <string.h>
 
@@ -270,14 +271,17 @@ bool ReplaceFile(const char *arg, const char **reply)
     return true;
 }
 
-// Why the calling thread's last file operation failed, as the system words it; null
-// when none failed since its last open.
-bool LastFileError(const char *, const char **reply)
+// Why the calling thread's last file operation failed, as the system words it, or with
+// the argument "Kind" as a word a caller can test ("Missing": nothing is at the name);
+// null when none failed since its last open.
+bool LastFileError(const char *arg, const char **reply)
 {
     thread_local char text[128];
     int error = OVFS_GetFileError();
     *reply = nullptr;
-    if (error) {
+    if (error && ArgIs(arg, "Kind"))
+        *reply = error == ENOENT ? "Missing" : "Other";
+    else if (error) {
         nStringFormat(text, sizeof text, "%s", strerror(error));
         *reply = text;
     }

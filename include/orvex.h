@@ -328,6 +328,9 @@ typedef float (*ov_get_sound_length_fn)(struct ov_sound_t *s);
 //   (an open, write, flush, close, "ReplaceFile" or delete), as the system words it
 //   ("No space left on device", "Read-only file system"); null when none failed since
 //   the thread's last OV_OpenFile. Any thread; each thread has its own.
+//   With arg "Kind": the same failure as a word to test instead of a text to show:
+//   "Missing" when nothing is at the name (nor at a folder of its path), "Other" for
+//   any other reason (a folder in its place, no permission, a full disk...).
 
 // The global interface pointer, set at the first step of pre-initialisation.
 extern orvex_t *ov;

@@ -248,6 +248,37 @@ TEST_F(ReplaceFileTest, LastFileErrorNamesTheReasonOfTheLastFailure)
     EXPECT_EQ(last(), "(none)");
 }
 
+// "LastFileError" "Kind" answers the same failure as a word to test: "Missing" only
+// when nothing is at the name, "Other" for a folder in its place or a file in the place
+// of a folder of its path; nothing once an open succeeded.
+TEST_F(ReplaceFileTest, LastFileErrorKindTellsAMissingFileFromOthers)
+{
+    auto kind = [] {
+        const char *r = ov->OV_CallExtension("LastFileError", "Kind");
+        return std::string(r ? r : "(none)");
+    };
+    std::filesystem::create_directories(UserDir() + "/folder.dat");
+    WriteEngineFile("user://plain.dat", "abc");
+    const struct {
+        const char *name;
+        const char *kind;
+    } kCases[] = {
+        {"user://no-such-file.dat", "Missing"},
+        {"user://no-such-folder/x.dat", "Missing"},
+        {"user://folder.dat", "Other"},
+        {"user://plain.dat/x.dat", "Other"},
+        {"user://plain.dat", "(none)"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ov_file_t *f = ov->OV_OpenFile(c.name, "r");
+        EXPECT_EQ(f != nullptr, std::string(c.kind) == "(none)");
+        if (f)
+            ov->OV_CloseFile(f);
+        EXPECT_EQ(kind(), c.kind);
+    }
+}
+
 TEST_F(ReplaceFileTest, CloseOfAWellWrittenFileSucceeds)
 {
     ov_file_t *f = ov->OV_OpenFile("user://fine.dat", "w");
