@@ -61,14 +61,15 @@ int CountWaveNodes(const char *level_file)
 // longer offer it; an error either way.
 void SetDamagedSaveGameAside(const char *name, long length)
 {
-    nString kept;
-    if (KeepDamagedCopy(name, &kept) && ov->OV_DeleteFile(name)) {
+    DamagedCopy copy = KeepDamagedCopy(name);
+    if (copy.kept && ov->OV_DeleteFile(name)) {
         ov->OV_PrintDebugf(2, "The saved game '%s' is damaged (%ld bytes): kept aside as '%s'.\n", name, length,
-                           kept.Get());
+                           copy.name.c_str());
         return;
     }
+    const std::string reason = copy.kept ? LastFileErrorText() : copy.reason;
     ov->OV_PrintDebugf(2, "The saved game '%s' is damaged (%ld bytes) and could not be set aside: %s.\n", name,
-                       length, LastFileErrorText().c_str());
+                       length, reason.c_str());
 }
 
 // The file read whole and checked: true with *saved filled, else the incompatibility

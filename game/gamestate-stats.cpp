@@ -73,10 +73,19 @@ bool GameState::ReadStats()
     if (!ok) {
         GameStatsDefaults(&stats);
         if (data) {
-            ov->OV_PrintDebugf(2, "The statistics file '%s' is damaged (%ld bytes): a new block is started.\n", name,
-                               size);
-            if (KeepDamagedCopy(name))
+            DamagedCopy copy = KeepDamagedCopy(name);
+            if (copy.kept) {
+                ov->OV_PrintDebugf(2,
+                                   "The statistics file '%s' is damaged (%ld bytes): kept aside as '%s', a new "
+                                   "block is started.\n",
+                                   name, size, copy.name.c_str());
                 WriteBlock(name, stats);
+            } else {
+                ov->OV_PrintDebugf(2,
+                                   "The statistics file '%s' is damaged (%ld bytes) and could not be kept aside: "
+                                   "%s.\n",
+                                   name, size, copy.reason.c_str());
+            }
         }
     }
     free(data);

@@ -96,10 +96,16 @@ bool WriteScapeConfig(const char *file, ScapeConfig *config)
     // before it is replaced, never silently wiped.
     long size = 0;
     char *old = ReadWholeFile(file, &size);
-    if (old) {
-        if (!HeaderMatches(old, size))
-            KeepDamagedCopy(file);
-        free(old);
+    const bool other = old && !HeaderMatches(old, size);
+    free(old);
+    if (other) {
+        DamagedCopy copy = KeepDamagedCopy(file);
+        if (!copy.kept) {
+            ov->OV_PrintDebugf(2, "The settings file '%s' is not of this version and could not be kept aside: %s.\n",
+                               file, copy.reason.c_str());
+            return false;
+        }
+        ov->OV_Printf("The settings file '%s' is not of this version: kept aside as '%s'.\n", file, copy.name.c_str());
     }
     memcpy(config->header, kHeader, kHeaderCompared);
     uint8_t bytes[ScapeConfig::FILE_SIZE];

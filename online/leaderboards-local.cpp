@@ -69,13 +69,13 @@ bool LeaderboardsServerLocalDatabase::Initialize()
         // Said at error level (the log's summary counts it) and kept aside before anything
         // overwrites it; the scores that read stay and are written back at once, so the
         // next start finds a clean file. Without a copy the file stays as it is.
-        nString kept;
-        if (KeepDamagedCopy(LEADERBOARDS_DB_FILE, &kept)) {
-            ov->OV_PrintDebugf(2, "Leaderboards database damaged, kept as '%s'.\n", kept.Get());
+        DamagedCopy copy = KeepDamagedCopy(LEADERBOARDS_DB_FILE);
+        if (copy.kept) {
+            ov->OV_PrintDebugf(2, "Leaderboards database damaged, kept as '%s'.\n", copy.name.c_str());
             save_pending_ = !db_->Save(LEADERBOARDS_DB_FILE);
         } else {
             ov->OV_PrintDebugf(2, "Leaderboards database damaged and could not be kept aside: %s.\n",
-                               LastFileErrorText().c_str());
+                               copy.reason.c_str());
         }
     }
     return true;

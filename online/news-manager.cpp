@@ -316,13 +316,12 @@ void NewsManager::LoadState()
     // state is written over it at once, so the next start reads a sound file instead of
     // copying the damaged one again. A copy that cannot be kept leaves the file as it is.
     seen_.Clear();
-    nString kept;
-    if (KeepDamagedCopy(NEWS_STATE_FILE, &kept)) {
-        ov->OV_PrintDebugf(2, "Talvik news: bad state file kept as '%s'\n", kept.Get());
+    DamagedCopy copy = KeepDamagedCopy(NEWS_STATE_FILE);
+    if (copy.kept) {
+        ov->OV_PrintDebugf(2, "Talvik news: bad state file kept as '%s'\n", copy.name.c_str());
         SaveState();
     } else {
-        ov->OV_PrintDebugf(2, "Talvik news: bad state file could not be kept aside: %s\n",
-                           LastFileErrorText().c_str());
+        ov->OV_PrintDebugf(2, "Talvik news: bad state file could not be kept aside: %s\n", copy.reason.c_str());
     }
 }
 

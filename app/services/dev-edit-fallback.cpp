@@ -6,12 +6,15 @@
 #include "orvex.h"
 #include "ovrecords.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
 
 const char kDevEdits[] = "user://dev-edits/";
-const char kDamaged[] = "Developer edit '%s' does not read (%s): the shipped file is used instead.\n";
+const char kDamaged[] =
+    "Developer edit '%s' does not read (%s): kept aside as '%s', the shipped file is used instead.\n";
+const char kNotAside[] = "Developer edit '%s' does not read (%s) and could not be set aside: %s.\n";
 
 }  // namespace
 
@@ -33,13 +36,15 @@ bool IsDevEditFile(const char *static_name)
 bool SetDamagedDevEditAside(const char *static_name, const char *why)
 {
     why = why && why[0] ? why : "damaged";
-    ov->OV_PrintDebugf(2, kDamaged, static_name, why);
-    ov->OV_Popupf(1, kDamaged, static_name, why);
-    nString kept;
-    if (!KeepDamagedCopy(static_name, &kept) || !ov->OV_DeleteFile(static_name)) {
-        ov->OV_PrintDebugf(2, "Developer edit '%s' could not be set aside: %s.\n", static_name,
-                           LastFileErrorText().c_str());
-        return false;
-    }
-    return true;
+    DamagedCopy copy = KeepDamagedCopy(static_name);
+    bool aside = copy.kept && ov->OV_DeleteFile(static_name);
+    std::string reason = copy.kept ? LastFileErrorText() : copy.reason;
+    char line[1024];
+    if (aside)
+        snprintf(line, sizeof line, kDamaged, static_name, why, copy.name.c_str());
+    else
+        snprintf(line, sizeof line, kNotAside, static_name, why, reason.c_str());
+    ov->OV_PrintDebugf(2, "%s", line);
+    ov->OV_Popupf(1, "%s", line);
+    return aside;
 }

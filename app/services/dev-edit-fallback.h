@@ -16,10 +16,11 @@ std::string OpenedFileName(const char *name);
 // True for a file inside the developer edits ("user://dev-edits/...").
 bool IsDevEditFile(const char *static_name);
 
-// The damaged edit reported (an error line and the developer popup "Developer edit '%s'
-// does not read (%s): the shipped file is used instead.\n" with the file and why), kept
-// aside as ".bad" and removed, so that its name finds the shipped file again. True when
-// it is out of the way.
+// The damaged edit kept aside as ".bad" and removed, so that its name finds the shipped
+// file again, and reported in one error line, also the developer popup: "Developer edit
+// '%s' does not read (%s): kept aside as '%s', the shipped file is used instead.\n", or
+// when it could not be set aside "... does not read (%s) and could not be set aside:
+// %s.\n" with the reason. True when it is out of the way.
 bool SetDamagedDevEditAside(const char *static_name, const char *why);
 
 #endif

@@ -5,7 +5,6 @@
 #include "nstring.h"
 #include "orvex.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,7 +49,10 @@ bool FileOpens(const char *name)
 
 bool FileMissing(const char *name)
 {
-    return !FileOpens(name) && LastFileErrorText() == strerror(ENOENT);
+    if (FileOpens(name))
+        return false;
+    const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
+    return kind && strcmp(kind, "Missing") == 0;
 }
 
 // Opens, measures (seeking to the end) and reads the whole file.
@@ -132,19 +134,20 @@ void ResetFailedSaveNotice()
     s_notice_raised = false;
 }
 
+namespace {
+
+// Where a write through the sibling failed: opening the sibling, or anything later.
+enum class WriteFailure { None, Open, Write };
+
 // Sibling, checked writes, flush and close, then "ReplaceFile". The reason of the
 // first failure is taken before the clean-up (deleting the sibling) can replace it.
-bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
+WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, std::string *reason)
 {
-    if (!name || !name[0])
-        return false;
     std::string sibling = std::string(name) + ".tmp";
     ov_file_t *f = ov->OV_OpenFile(sibling.c_str(), "wb");
     if (!f) {
-        std::string reason = LastFileErrorText();
-        ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
-        (players_data ? ReportFailedSave : ReportFailedWrite)(name, reason.c_str());
-        return false;
+        *reason = LastFileErrorText();
+        return WriteFailure::Open;
     }
     bool ok = WriteAll(f, data, size);
     ok = ov->OV_FlushFile(f) == 1 && ok;
@@ -153,41 +156,82 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         const char *reply = ov->OV_CallExtension("ReplaceFile", name);
         ok = reply != nullptr && strcmp(reply, "OK") == 0;
     }
-    if (!ok) {
-        std::string reason = LastFileErrorText();
-        ov->OV_DeleteFile(sibling.c_str());
-        ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
-        (players_data ? ReportFailedSave : ReportFailedWrite)(name, reason.c_str());
-    }
-    return ok;
+    if (ok)
+        return WriteFailure::None;
+    *reason = LastFileErrorText();
+    ov->OV_DeleteFile(sibling.c_str());
+    return WriteFailure::Write;
 }
 
-// Tries "<name>.bad", "<name>.bad2", ... up to ".bad999".
-bool KeepDamagedCopy(const char *name, nString *kept_as)
+// True when the file opens and holds exactly these bytes (its size is compared first,
+// so a copy of another length is not read).
+bool FileHolds(const char *name, const char *data, long size)
 {
+    ov_file_t *f = ov->OV_OpenFile(name, "rb");
+    if (!f)
+        return false;
+    bool same = ov->OV_SetFilePosition(f, 0, 2) && ov->OV_GetFilePosition(f) == size &&
+                ov->OV_SetFilePosition(f, 0, 0);
+    char block[65536];
+    for (long at = 0; same && at < size;) {
+        unsigned want = (unsigned)(size - at < (long)sizeof block ? size - at : (long)sizeof block);
+        same = ov->OV_ReadFile(block, want, f) == want && memcmp(block, data + at, want) == 0;
+        at += want;
+    }
+    ov->OV_CloseFile(f);
+    return same;
+}
+
+}  // namespace
+
+bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
+{
+    if (!name || !name[0])
+        return false;
+    std::string reason;
+    WriteFailure failure = WriteThroughSibling(name, data, size, &reason);
+    if (failure == WriteFailure::None)
+        return true;
+    if (failure == WriteFailure::Open)
+        ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
+    else
+        ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
+    (players_data ? ReportFailedSave : ReportFailedWrite)(name, reason.c_str());
+    return false;
+}
+
+// Walks "<name>.bad", "<name>.bad2", ... up to ".bad999": a copy with the same bytes is
+// the one; the first name where nothing opens takes the new copy.
+DamagedCopy KeepDamagedCopy(const char *name)
+{
+    DamagedCopy copy;
     long size = 0;
     char *data = ReadWholeFile(name, &size);
-    if (!data)
-        return false;
-    bool kept = false;
-    for (int n = 1; n <= 999 && !kept; n++) {
-        std::string copy = std::string(name) + ".bad";
+    if (!data) {
+        copy.reason = LastFileErrorText();
+        return copy;
+    }
+    for (int n = 1; n <= 999; n++) {
+        std::string candidate = std::string(name) + ".bad";
         if (n > 1)
-            copy += std::to_string(n);
-        if (FileOpens(copy.c_str()))
+            candidate += std::to_string(n);
+        if (FileHolds(candidate.c_str(), data, size)) {
+            copy.kept = true;
+        } else if (FileOpens(candidate.c_str())) {
             continue;
-        kept = SaveFileReplacing(copy.c_str(), data, (size_t)size);
-        if (kept) {
-            ov->OV_Printf("Damaged file '%s' kept as '%s'.\n", name, copy.c_str());
-            if (kept_as)
-                kept_as->Set(copy.c_str());
+        } else {
+            // A copy is none of the player's progress: its failure is said once, by the
+            // caller, with this reason.
+            copy.kept = WriteThroughSibling(candidate.c_str(), data, (size_t)size, &copy.reason) == WriteFailure::None;
         }
+        if (copy.kept)
+            copy.name = candidate;
         break;
     }
     free(data);
-    if (!kept)
-        ov->OV_Printf("Damaged file '%s' could not be kept.\n", name);
-    return kept;
+    if (!copy.kept && copy.reason.empty())
+        copy.reason = "every name for a copy is taken";
+    return copy;
 }
 
 void CreateFolderOf(const char *name)

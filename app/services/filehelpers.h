@@ -11,8 +11,6 @@
 
 #include <string>
 
-class nString;
-
 // The whole file as a malloc'd, zero-terminated block (release with free) and its
 // length in *size. Null when the file does not open, cannot be read whole, or is
 // larger than a 32-bit signed position can address (then *too_large is set when given).
@@ -20,9 +18,9 @@ char *ReadWholeFile(const char *name, long *size, bool *too_large = nullptr);
 
 // True when the file opens for reading (on any search path).
 bool FileOpens(const char *name);
-// True when nothing is at the name: it does not open because it does not exist. A folder
-// or a file that cannot be read in its place is not missing (a new file could not take
-// the name).
+// True when nothing is at the name: it does not open because it does not exist, as the
+// engine's "LastFileError" "Kind" answers it. A folder or a file that cannot be read in
+// its place is not missing (a new file could not take the name).
 bool FileMissing(const char *name);
 
 // Writes size bytes as the new content of the file: the bytes go to the sibling named
@@ -59,9 +57,19 @@ void ResetFailedSaveNotice();
 // which need not exist on a fresh device; nothing for a name without a folder.
 void CreateFolderOf(const char *name);
 
+// What became of the copy of a damaged file (KeepDamagedCopy).
+struct DamagedCopy {
+    bool kept = false;
+    std::string name;    // where the copy is, when kept
+    std::string reason;  // why none could be kept, as the system words it, when not
+};
+
 // Copies a damaged file aside as "<name>.bad" (or ".bad2", ".bad3", ... the first name
-// that does not exist yet) and logs where it went; the copy's name goes to kept_as
-// when given. False when the file does not read or no copy could be written.
-bool KeepDamagedCopy(const char *name, nString *kept_as = nullptr);
+// that does not exist yet), unless one of the copies there already holds the same bytes
+// (a start killed after it kept the copy and before it replaced the file): that copy is
+// then the one, and no second is made. Says nothing itself: the caller's one error line
+// tells where the copy is or why none could be kept (the file does not read, or the
+// copy could not be written whole).
+DamagedCopy KeepDamagedCopy(const char *name);
 
 #endif

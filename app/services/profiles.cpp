@@ -36,20 +36,19 @@ void IgnoreFileName(const char *name)
     ov->OV_PrintDebugf(1, "Ignoring file name '%s'.\n", name ? name : "");
 }
 
-// Says at error level (the log's summary counts it) that a player file is damaged and
-// why, with where its copy went (KeepDamagedCopy) or why none could be kept; true when
-// the copy was kept, so the file may be overwritten.
+// Says at error level (the log's summary counts it), in one line, that a player file is
+// damaged and why, with where its copy is (KeepDamagedCopy) or why none could be kept;
+// true when the copy is kept, so the file may be overwritten.
 bool ReportDamagedFile(const char *what, const char *name, const std::string &why)
 {
-    nString kept;
-    if (KeepDamagedCopy(name, &kept)) {
+    DamagedCopy copy = KeepDamagedCopy(name);
+    if (copy.kept)
         ov->OV_PrintDebugf(2, "The %s '%s' is damaged (%s): kept aside as '%s'.\n", what, name, why.c_str(),
-                           kept.Get());
-        return true;
-    }
-    ov->OV_PrintDebugf(2, "The %s '%s' is damaged (%s) and could not be kept aside: %s.\n", what, name, why.c_str(),
-                       LastFileErrorText().c_str());
-    return false;
+                           copy.name.c_str());
+    else
+        ov->OV_PrintDebugf(2, "The %s '%s' is damaged (%s) and could not be kept aside: %s.\n", what, name,
+                           why.c_str(), copy.reason.c_str());
+    return copy.kept;
 }
 
 // The "value" pair of a settings node, null when the node or the pair is missing.
@@ -139,14 +138,15 @@ void Profile::Load(const char *file_name)
     const char *why = db_->HadParseError()                         ? "its XML does not read whole"
                       : !db_->GetValue("!INFO", "name", "value") ? "it names no player"
                                                                   : nullptr;
-    damaged_ = why != nullptr;
+    damage_ = Damage::None;
     dirty_ = false;
-    if (damaged_ && ReportDamagedFile("profile", name, why)) {
-        // What did read replaces the damaged file at once (below), so that it is kept
-        // aside once, not at every start, and reads clean from now on.
-        if (!db_->GetValue("!INFO", "name", "value"))
-            db_->SetValue("!INFO", "name", "value", "");
-        dirty_ = true;
+    if (why) {
+        // What did read is to replace the damaged file at once (ProfileManager names it
+        // first when it has no name, then saves it), so that it is kept aside once, not
+        // at every start. A file that could not be kept aside is never overwritten.
+        bool kept = ReportDamagedFile("profile", name, why);
+        damage_ = kept ? Damage::KeptAside : Damage::NotKeptAside;
+        dirty_ = kept;
     }
     DMArray *info = db_->GetArray("!INFO");
     DMNode *node = info ? info->GetNode("time_active") : nullptr;
@@ -157,8 +157,6 @@ void Profile::Load(const char *file_name)
             break;
         }
     }
-    if (dirty_)
-        Save();
 }
 
 void Profile::Reset(const char *file_name)
@@ -173,6 +171,7 @@ void Profile::Reset(const char *file_name)
     dman().ReleaseDatabase(name);  // no listed profile uses a free name: anything there is stale
     db_ = dman().CreateDatabase(name);
     db_->SetValue("!INFO", "name", "value", player.Get() ? player.Get() : "");
+    damage_ = Damage::None;
     dirty_ = true;
 }
 
@@ -182,6 +181,11 @@ bool Profile::Save()
         return true;
     if (!db_) {
         ov->OV_Popupf(1, "Profile has no database set!\n");
+        return false;
+    }
+    if (damage_ == Damage::NotKeptAside) {
+        ov->OV_PrintDebugf(1, "Profile file '%s' is not written: it is damaged and no copy of it could be kept.\n",
+                           db_->name ? db_->name : "");
         return false;
     }
     nString name = GetName();
@@ -396,18 +400,25 @@ void ProfileManager::Clear()
 {
     FreeProfiles();
     index_ = nullptr;
+    index_held_ = false;
 }
 
 void ProfileManager::LoadProfiles()
 {
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
+    index_held_ = false;
     ov->OV_CreateDirectory("user://profiles");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
-    if (!FileOpens(kIndexFile)) {
-        ov->OV_PrintDebugf(1, "Profiles database index doesn't exists. Creating new.\n");
+    const bool index_opens = FileOpens(kIndexFile);
+    const bool index_missing = !index_opens && FileMissing(kIndexFile);
+    if (!index_opens) {
         index_ = dman().CreateDatabase(kIndexFile);
+        // A folder or an unreadable file in its place: nothing to read, and nothing to be
+        // replaced without a copy.
+        if (!index_missing)
+            damage = "it does not open";
     } else {
         index_ = dman().GetDatabase(kIndexFile);
         if (index_->HadParseError())
@@ -418,6 +429,19 @@ void ProfileManager::LoadProfiles()
     DMArray *list = index_->GetArray("!PROFILE_INDEX");
     if (!list)
         list = index_->AddArray("!PROFILE_INDEX");
+    // The active player is remembered by position in the list as read; the list may be
+    // rebuilt below, so the position is turned into its file first.
+    const bool listed_none = list->GetSize() == 0;
+    const char *remembered = index_->GetValue("!STATE", "ACTIVE_PROFILE", "index");
+    int active_position = -1;
+    if (remembered) {
+        DMValue v;
+        v.SetValue(remembered);
+        active_position = v.GetValueInt();
+    }
+    DMNode *active_node = active_position >= 0 && active_position < list->GetSize() ? list->GetNode(active_position)
+                                                                                    : nullptr;
+    const std::string active_file = active_node && active_node->GetValue("id") ? active_node->GetValue("id") : "";
     char name[300];
     for (int i = 0; i < list->GetSize(); i++) {
         const char *file = list->GetNode(i)->GetValue("id");
@@ -445,8 +469,9 @@ void ProfileManager::LoadProfiles()
     }
     // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
     // the folder: those it did list keep their order, the others follow by number.
-    bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage);
-    if (!damage.empty() || list->GetSize() == 0) {
+    const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage);
+    index_held_ = !damage.empty() && !kept_aside;
+    if (!damage.empty() || listed_none) {
         for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
             char file[16];
             snprintf(file, sizeof file, "%d.xml", n);
@@ -459,6 +484,15 @@ void ProfileManager::LoadProfiles()
         }
         StoreProfileList();
     }
+    // No index at a first start is as it should be; with profiles in the folder it was
+    // lost, and is said like any other damage to it.
+    const bool index_lost = index_missing && profiles_.Count() > 0;
+    if (index_lost)
+        ov->OV_PrintDebugf(2, "The profile index '%s' is lost: the %d profiles in the folder are listed again.\n",
+                           kIndexFile, profiles_.Count());
+    else if (index_missing)
+        ov->OV_PrintDebugf(1, "Profiles database index doesn't exists. Creating new.\n");
+    NameRecoveredProfiles();
     if (profiles_.Count() == 0) {
         if (Profile *p = CreateNewProfile()) {
             SetActiveProfile(p);
@@ -466,19 +500,65 @@ void ProfileManager::LoadProfiles()
         }
     }
     ApplySettings(index_);
-    const char *active = index_->GetValue("!STATE", "ACTIVE_PROFILE", "index");
-    if (active) {
-        DMValue v;
-        v.SetValue(active);
-        SetActiveProfile(v.GetValueInt());
+    if (!active_file.empty()) {
+        Profile *active = FindProfile(active_file.c_str());
+        if (active)
+            SetActiveProfile(active);
+        else
+            ov->OV_Printf("The active profile '%s' is gone: the first profile is active.\n", active_file.c_str());
+    } else if (remembered && listed_none) {
+        // An index that listed nothing: the position counts in the folder's list.
+        SetActiveProfile(active_position);
     }
     if (!prof && profiles_.Count() > 0)
         prof = profiles_[0];
-    // The rebuilt index replaces the damaged one at once, so that it is kept aside once.
-    if (kept_aside) {
+    // What was recovered from damage replaces the damaged files at once, so that each is
+    // kept aside once: the profiles, and the rebuilt index.
+    for (int i = 0; i < profiles_.Count(); i++)
+        if (profiles_[i]->GetDamage() == Profile::Damage::KeptAside)
+            profiles_[i]->Save();
+    if (kept_aside || index_lost) {
         StoreIndex();
         index_->Save(index_->name);
     }
+}
+
+// A profile recovered from damage always has a name (whether its copy was kept or not),
+// the one the Profiles list would show for it ("Player <position>"), or the next number
+// when another profile has that name: an empty name marks the program's own temporary
+// profile, which a new profile replaces.
+void ProfileManager::NameRecoveredProfiles()
+{
+    for (int i = 0; i < profiles_.Count(); i++) {
+        Profile *p = profiles_[i];
+        if (!p->HadDamage() || !p->GetName().IsEmpty())
+            continue;
+        nString player;
+        for (int n = i + 1;; n++) {
+            player.Format("%s %d", loc_man().Localize("Player"), n);
+            if (!NameListed(player.Get()))
+                break;
+        }
+        p->SetName(player.Get());
+    }
+}
+
+bool ProfileManager::NameListed(const char *player)
+{
+    for (int i = 0; i < profiles_.Count(); i++) {
+        nString other = profiles_[i]->GetName();
+        if (nStringsMatch(other.Get(), player))
+            return true;
+    }
+    return false;
+}
+
+Profile *ProfileManager::FindProfile(const char *file_name)
+{
+    for (int i = 0; i < profiles_.Count(); i++)
+        if (nStringsMatch(profiles_[i]->GetFileName(), file_name))
+            return profiles_[i];
+    return nullptr;
 }
 
 void ProfileManager::StoreProfileList()
@@ -516,7 +596,11 @@ bool ProfileManager::SaveProfiles()
     if (!index_)
         index_ = dman().CreateDatabase(kIndexFile);
     StoreIndex();
-    bool ok = index_->Save(index_->name);
+    bool ok = false;
+    if (index_held_)
+        ov->OV_PrintDebugf(1, "The profile index is not written: it is damaged and no copy of it could be kept.\n");
+    else
+        ok = index_->Save(index_->name);
     for (int i = 0; i < profiles_.Count(); i++)
         ok = profiles_[i]->Save() && ok;
     return ok;
@@ -524,9 +608,8 @@ bool ProfileManager::SaveProfiles()
 
 bool ProfileManager::NameTaken(const char *file_name)
 {
-    for (int i = 0; i < profiles_.Count(); i++)
-        if (nStringsMatch(profiles_[i]->GetFileName(), file_name))
-            return true;
+    if (FindProfile(file_name))
+        return true;
     for (int i = 0; i < marked_.Count(); i++)
         if (nStringsMatch(marked_[i]->GetFileName(), file_name))
             return true;
@@ -663,14 +746,7 @@ nString ProfileManager::TrimProfileName(const char *name)
 bool ProfileManager::IsProfileNameValid(const char *name)
 {
     nString trimmed = TrimProfileName(name);
-    if (trimmed.IsEmpty())
-        return false;
-    for (int i = 0; i < profiles_.Count(); i++) {
-        nString other = profiles_[i]->GetName();
-        if (nStringsMatch(other.Get(), trimmed.Get()))
-            return false;
-    }
-    return true;
+    return !trimmed.IsEmpty() && !NameListed(trimmed.Get());
 }
 
 const char *ProfileManager::GetGlobalValue(const char *key)

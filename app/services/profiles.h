@@ -26,15 +26,21 @@ public:
     Profile(const Profile &) = delete;
     Profile &operator=(const Profile &) = delete;
 
+    // What the last Load found: a sound file, or a damaged one (its XML does not read
+    // whole, or it names no player) whose copy was kept aside, or could not be.
+    enum class Damage { None, KeptAside, NotKeptAside };
+
     // Takes the database "user://profiles/<file>" from the registry (an empty profile when
-    // missing); clean unless damaged. A damaged file (its XML does not read whole, or it
-    // names no player) is said at error level and copied aside as ".bad"; then what did
-    // read, with an empty name when it had none, is written over it at once.
+    // missing); clean unless damaged. A damaged file is said at error level and copied
+    // aside as ".bad"; what did read is then dirty, for ProfileManager to name (when it
+    // has no name) and write over it at once. A damaged file whose copy could not be kept
+    // is never written over (Save refuses) until a later Load finds it sound or keeps it.
     void Load(const char *file_name);
     // Starts an empty database under the file name, keeping the player name; dirty.
     void Reset(const char *file_name);
-    // Writes the profile when dirty; false (still dirty) when the write fails or there is
-    // no database ("Profile has no database set!\n").
+    // Writes the profile when dirty; false (still dirty) when the write fails, when there
+    // is no database ("Profile has no database set!\n") or when the file is damaged and
+    // could not be kept aside.
     bool Save();
     // Deletes the profile's saved games, its file, and releases its database.
     void Delete();
@@ -78,8 +84,9 @@ public:
     int GetTimeActive() const { return time_active_; }
     // The random number drawn when the profile object was made (the analytics "udid").
     int GetRandom() const { return random_; }
-    // True when the last Load found the file damaged (and kept a copy of it aside).
-    bool HadDamage() const { return damaged_; }
+    // True when the last Load found the file damaged (see GetDamage).
+    bool HadDamage() const { return damage_ != Damage::None; }
+    Damage GetDamage() const { return damage_; }
 
 private:
     void ReleaseDatabase();
@@ -88,7 +95,7 @@ private:
     int time_active_ = 0;
     int random_;
     bool dirty_ = false;
-    bool damaged_ = false;
+    Damage damage_ = Damage::None;
     char *file_name_ = nullptr;
 };
 
@@ -146,7 +153,13 @@ public:
 
 private:
     void FreeProfiles();
+    // True when a listed or marked profile has the file name.
     bool NameTaken(const char *file_name);
+    // The listed profile of that file name, or null.
+    Profile *FindProfile(const char *file_name);
+    // True when a listed profile has exactly that player name.
+    bool NameListed(const char *player);
+    void NameRecoveredProfiles();
     // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
     void StoreProfileList();
     // The list, the active profile ("!STATE") and the settings into the index.
@@ -155,6 +168,9 @@ private:
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;
     DMDatabase *index_ = nullptr;
+    // The index on disk is damaged and no copy of it could be kept: it is not written
+    // this run.
+    bool index_held_ = false;
 };
 
 // The active profile (null when none).

@@ -293,10 +293,16 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         DMDatabase clean;
         EXPECT_TRUE(clean.Load("user://leaderboards-db.xml"));
         EXPECT_FALSE(clean.HadParseError());
-        // A second damaged file goes to the next free name.
+        // The same damage again (a start killed before it wrote the clean file) finds
+        // its copy aside; other damage goes to the next free name.
         WriteUser(kDb, d.text);
-        Board again;
-        EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad2")), d.text);
+        {
+            Board again;
+        }
+        EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad2")));
+        WriteUser(kDb, d.text + "\n<node");
+        Board other;
+        EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad2")), d.text + "\n<node");
     }
     // A copy that cannot be written leaves the damaged file in place (the scores that
     // read stay in memory, unwritten) and is said as well.

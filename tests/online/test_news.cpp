@@ -392,6 +392,27 @@ TEST_F(NewsTest, DamagedStateIsKeptAsideOnceNotAtEveryStart)
     EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file"), 1);
 }
 
+// A start killed after it kept the copy and before it wrote the fresh state leaves the
+// damaged state and its copy: the next start finds that copy and makes no other.
+TEST_F(NewsTest, DamagedStateWhoseCopyIsAlreadyAsideIsNotCopiedAgain)
+{
+    Begin();
+    const std::string damaged = "OLD_NEWS=" + std::string(10 * 1048576, 'a');
+    for (const char *name : {NEWS_STATE_FILE, NEWS_STATE_FILE ".bad"}) {
+        ov_file_t *f = ov->OV_OpenFile(name, "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ov->OV_WriteFile(damaged.data(), (unsigned)damaged.size(), f), damaged.size());
+        ASSERT_EQ(ov->OV_CloseFile(f), 0);
+    }
+    news_man.Shutdown();
+    news_man.Initialize(300, 200);
+    WaitForFetch();
+    EXPECT_TRUE(onlinetest::ReadEngineFile(NEWS_STATE_FILE) == "OLD_NEWS=") << "the damaged state is still there";
+    EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad2"));
+    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file kept as '" NEWS_STATE_FILE ".bad'"), 1);
+    EXPECT_EQ(CountLogged(NEWS_STATE_FILE ".bad"), 1) << "one line for the one copy";
+}
+
 // A copy that cannot be written leaves the damaged state where it is (nothing is wiped
 // that was not kept) and says so at error level.
 TEST_F(NewsTest, DamagedStateThatCannotBeKeptStaysInPlace)

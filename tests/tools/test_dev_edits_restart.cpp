@@ -211,7 +211,9 @@ TEST_F(DevEditsRestart, ADamagedEditIsNamedAndTheShippedFileIsUsed)
     std::string log = Log(1);
     size_t said = log.find("Developer edit 'user://dev-edits/ui/main-menu.lua' does not read ([string \"ui/main-menu.lua\"]:");
     ASSERT_NE(said, std::string::npos) << log;
-    EXPECT_NE(log.find("): the shipped file is used instead.", said), std::string::npos);
+    EXPECT_NE(log.find("): kept aside as 'user://dev-edits/ui/main-menu.lua.bad', the shipped file is used instead.",
+                       said),
+              std::string::npos);
     size_t menu = log.find("PushScreen: 'MainMenu'");
     ASSERT_NE(menu, std::string::npos) << log;
     EXPECT_LT(said, menu);

@@ -82,6 +82,32 @@ TEST_F(DevEditFallbackTest, DataFileCutShortGivesWayToTheShippedOne)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("dev-edits/data.xml.bad")), shipped.substr(0, 60));
     EXPECT_FALSE(ExistsNative(UserPath("dev-edits/data.xml")));
+    // One line tells the damage and where the copy is.
+    EXPECT_EQ(Errors("): kept aside as 'user://dev-edits/data.xml.bad', the shipped file is used instead.\n"), 1)
+        << datatest::Dump();
+    int lines = 0;  // in the log; the developer's popup shows the same line
+    for (const datatest::Message &m : datatest::Messages())
+        lines += m.kind != "popup" && m.text.find("data.xml.bad") != std::string::npos;
+    EXPECT_EQ(lines, 1) << datatest::Dump();
+}
+
+// An edit whose copy cannot be kept (a folder where it goes) stays where it is, and what
+// read of it is used; the line says why with the true reason.
+TEST_F(DevEditFallbackTest, DataFileThatCannotBeSetAsideStaysWithTheReason)
+{
+    const std::string shipped =
+        "<?xml version=\"1.0\"?>\n<root>\n<array id=\"A\">\n<node id=\"n\" v=\"shipped\"/>\n</array>\n</root>\n";
+    ASSERT_TRUE(WriteNative(ResPath("data.xml"), shipped));
+    ASSERT_TRUE(WriteNative(UserPath("dev-edits/data.xml"), shipped.substr(0, 60)));
+    ASSERT_EQ(mkdir(UserPath("dev-edits/data.xml.bad").c_str(), 0755), 0);
+    DMDatabase db;
+    EXPECT_TRUE(db.Load("data.xml"));
+    EXPECT_TRUE(db.HadParseError());
+    EXPECT_EQ(Errors("Developer edit 'user://dev-edits/data.xml' does not read (its XML does not read whole) and "
+                     "could not be set aside: Is a directory.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(ReadNative(UserPath("dev-edits/data.xml")), shipped.substr(0, 60));
 }
 
 TEST_F(DevEditFallbackTest, DamagedShippedFilesAreNotSetAside)

@@ -78,6 +78,7 @@ protected:
         }
         return names;
     }
+    static std::string Name(Profile *p) { return p && p->GetName().Get() ? p->GetName().Get() : ""; }
     // The profile files the index on disk lists, in order.
     std::vector<std::string> ListedOnDisk()
     {
@@ -179,9 +180,9 @@ TEST_F(ProfileDamageTest, DamagedProfileIsSaidKeptAsideOnceAndRewrittenFromWhatR
     const std::string info = std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Ann\" />\n"
                                                   "\t</array>\n\t<array id=\"missions\">\n";
     const Case kCases[] = {
-        {"0 bytes", "", "", "it names no player"},
+        {"0 bytes", "", "Player 1", "it names no player"},
         {"no name", std::string(kHead) + "\t<array id=\"missions\">\n\t\t<node id=\"M\" />\n\t</array>\n</root>\n",
-         "+M", "it names no player"},
+         "Player 1+M", "it names no player"},
         {"cut short", info + "\t\t<node id=\"M\" />\n\t\t<node id=\"N", "Ann+M", "its XML does not read whole"},
     };
     for (const Case &c : kCases) {
@@ -196,6 +197,7 @@ TEST_F(ProfileDamageTest, DamagedProfileIsSaidKeptAsideOnceAndRewrittenFromWhatR
         EXPECT_TRUE(profile_man().GetProfileByIndex(0)->HadDamage());
         EXPECT_EQ(ErrorLines(), (std::vector<std::string>{std::string("The profile 'user://profiles/1.xml' is damaged (") +
                                                           c.why + "): kept aside as 'user://profiles/1.xml.bad'.\n"}));
+        EXPECT_EQ(datatest::CountContaining("1.xml.bad"), 1) << "one line for the one copy\n" << datatest::Dump();
         EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad")), c.text);
         // What read is in its place already (the damaged profile is not the active one,
         // so no later save would have written it): it reads clean, with a name.
@@ -249,6 +251,207 @@ TEST_F(ProfileDamageTest, IndexThatCannotBeKeptAsideIsLeftInPlace)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), damaged);
     EXPECT_FALSE(ExistsNative(UserPath("profiles/index.xml.bad")));
+    // Nor at a later save (a battle's, the exit's): the player's profile is written.
+    EXPECT_FALSE(profile_man().SaveProfiles());
+    EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), damaged);
+    EXPECT_NE(ReadNative(UserPath("profiles/2.xml")).find("MISSION1_2"), std::string::npos);
+}
+
+// A damaged profile whose copy cannot be kept (a folder where the copy goes) is said
+// with the true reason and left as it is, by the load and by every later save, although
+// being the active profile marks it changed; it is listed under a name all the same.
+TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideIsNeverOverwritten)
+{
+    const std::string damaged = std::string(kHead) +
+                                "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" />\n\t</array>\n";
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), damaged));
+    ASSERT_EQ(mkdir(UserPath("profiles/1.xml.bad").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+    Load();
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile 'user://profiles/1.xml' is damaged (it names no "
+                                                      "player) and could not be kept aside: Is a directory.\n"}))
+        << datatest::Dump();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Player 1+MISSION1_1"}));
+    EXPECT_EQ(prof, profile_man().GetProfileByIndex(0));
+    EXPECT_TRUE(prof->IsDirty());
+    EXPECT_FALSE(profile_man().SaveProfiles());
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml")), damaged);
+    // Named, it is no temporary profile: a new player leaves it listed.
+    Profile *added = profile_man().CreateNewProfile();
+    ASSERT_NE(added, nullptr);
+    added->SetName("Cara");
+    profile_man().SaveProfiles();
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml")), damaged);
+    EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"1.xml", "2.xml"}));
+}
+
+// A profile that lost its name line but kept its progress is named as the list shows it
+// ("Player <position>", or a number no other profile has) when it is recovered; then a
+// new player leaves it listed, with its progress, across a save and the next start.
+TEST_F(ProfileDamageTest, RecoveredProfileHasANameAndOutlivesANewPlayer)
+{
+    const std::string nameless = std::string(kHead) + "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" "
+                                                      "rating=\"3\" />\n\t\t<node id=\"MISSION1_2\" rating=\"2\" />\n"
+                                                      "\t</array>\n</root>\n";
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, std::string>> named;  // other profiles: number, name
+        std::vector<std::string> index;
+        std::vector<std::string> listed;  // after loading
+    };
+    const std::string recovered = "+MISSION1_1+MISSION1_2";
+    const Case kCases[] = {
+        {"the only profile", {}, {"1.xml"}, {"Player 1" + recovered}},
+        {"its list name taken", {{2, "Player 1"}}, {"1.xml", "2.xml"}, {"Player 2" + recovered, "Player 1+MISSION1_2"}},
+        {"two names taken", {{2, "Player 1"}, {3, "Player 2"}}, {"1.xml", "2.xml", "3.xml"},
+         {"Player 3" + recovered, "Player 1+MISSION1_2", "Player 2+MISSION1_3"}},
+        {"second in the list", {{2, "Ann"}}, {"2.xml", "1.xml"}, {"Ann+MISSION1_2", "Player 2" + recovered}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), nameless));
+        for (const auto &other : c.named)
+            WriteProfile(other.first, other.second);
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing(c.index, 0)));
+        datatest::ClearMessages();
+        Load();
+        EXPECT_EQ(Listed(), c.listed);
+        // The name is in the file already.
+        DMDatabase rewritten;
+        ASSERT_TRUE(rewritten.Load("user://profiles/1.xml"));
+        EXPECT_STREQ(rewritten.GetValue("!INFO", "name", "value"), profile_man().GetProfileByIndex(
+            c.index[0] == "1.xml" ? 0 : 1)->GetName().Get());
+
+        // New, "Cara", OK: as the new-profile screen does it.
+        Profile *added = profile_man().CreateNewProfile();
+        ASSERT_NE(added, nullptr);
+        added->SetName("Cara");
+        EXPECT_TRUE(profile_man().SaveProfiles());
+        EXPECT_EQ(datatest::CountContaining("temporary profile"), 0) << datatest::Dump();
+        std::vector<std::string> expected = c.listed;
+        expected.push_back("Cara");
+        Load();
+        EXPECT_EQ(Listed(), expected);
+        EXPECT_EQ(Name(prof), "Cara");
+    }
+}
+
+// The active player is remembered by position in the index as it was written. When the
+// list is rebuilt, or an entry in it is gone, that player stays active; only when the
+// player's own profile is gone does the first become active, and the log says so.
+TEST_F(ProfileDamageTest, ActivePlayerStaysWhenTheListChanges)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> index;
+        int active;
+        int gone;  // the profile file removed, 0 for none
+        std::vector<std::string> listed;
+        const char *active_name;
+        const char *said;  // the line about a gone active profile, or null
+    };
+    const Case kCases[] = {
+        {"sound", {"2.xml", "1.xml", "3.xml"}, 1, 0, {"Two", "One", "Three"}, "One", nullptr},
+        {"rebuilt", {"3.xml", "-2.xml", "1.xml"}, 2, 0, {"Three", "One", "Two"}, "One", nullptr},
+        {"an entry before it gone", {"1.xml", "2.xml", "3.xml"}, 2, 2, {"One", "Three"}, "Three", nullptr},
+        {"its own profile gone", {"1.xml", "2.xml", "3.xml"}, 1, 2, {"One", "Three"}, "One",
+         "The active profile '2.xml' is gone: the first profile is active.\n"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        const char *names[] = {"", "One", "Two", "Three"};
+        for (int n = 1; n <= 3; n++)
+            if (n != c.gone)
+                WriteProfile(n, names[n]);
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing(c.index, c.active)));
+        datatest::ClearMessages();
+        Load();
+        std::vector<std::string> listed;
+        for (const std::string &l : Listed())
+            listed.push_back(l.substr(0, l.find('+')));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(Name(prof), c.active_name);
+        EXPECT_EQ(datatest::CountContaining("is gone: the first profile is active"), c.said ? 1 : 0);
+        if (c.said) {
+            EXPECT_EQ(datatest::CountMessages(c.said), 1) << datatest::Dump();
+        }
+        // Written and read again: the same player.
+        profile_man().SaveProfiles();
+        Load();
+        EXPECT_EQ(Name(prof), c.active_name);
+    }
+}
+
+// A start that kept the copy aside but was killed before it wrote the recovered file
+// finds the same damage again: the copy already aside is the one, none is added.
+TEST_F(ProfileDamageTest, IdenticalCopyAlreadyAsideIsNotCopiedAgain)
+{
+    WriteProfile(2, "Two");
+    const std::string profile = std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"One\" />\n"
+                                                     "\t\t<node id=\"time";
+    const std::string index = IndexListing({"-1.xml", "2.xml"});
+    for (const auto &file : {std::make_pair("1.xml", profile), std::make_pair("index.xml", index)}) {
+        ASSERT_TRUE(WriteNative(UserPath(std::string("profiles/") + file.first), file.second));
+        ASSERT_TRUE(WriteNative(UserPath(std::string("profiles/") + file.first + ".bad"), file.second));
+    }
+    // An older, different copy of the profile is beside them: it stays as it is.
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml.bad2"), "older damage"));
+    Load();
+    const std::vector<std::string> errors = ErrorLines();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The profile 'user://profiles/1.xml' is damaged (its XML does not read whole): kept aside "
+                         "as 'user://profiles/1.xml.bad'.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The profile index 'user://profiles/index.xml' is damaged (it lists '-1.xml', which is no "
+                         "profile of its own): kept aside as 'user://profiles/index.xml.bad'.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_FALSE(ExistsNative(UserPath("profiles/1.xml.bad3")));
+    EXPECT_FALSE(ExistsNative(UserPath("profiles/index.xml.bad2")));
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad")), profile);
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad2")), "older damage");
+    EXPECT_EQ(ReadNative(UserPath("profiles/index.xml.bad")), index);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "One"}));
+}
+
+// No index: at a first start (no profile in the folder) as it should be, said at debug
+// level; with profiles in the folder it was lost, said at error level and written again
+// at once; a folder in its place is damage that cannot be kept aside.
+TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
+{
+    datatest::ClearMessages();
+    Load();
+    EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+    EXPECT_EQ(datatest::CountMessages("Profiles database index doesn't exists. Creating new.\n"), 1);
+    profile_man().Clear();
+
+    ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+    WriteProfile(2, "Two");
+    WriteProfile(5, "Five");
+    datatest::ClearMessages();
+    Load();
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is lost: the 2 "
+                                                      "profiles in the folder are listed again.\n"}))
+        << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("doesn't exists"), 0);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "Five+MISSION1_5"}));
+    EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"2.xml", "5.xml"}));
+    datatest::ClearMessages();
+    Load();
+    EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+
+    ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/index.xml").c_str()), 0);
+    ASSERT_EQ(mkdir(UserPath("profiles/index.xml").c_str(), 0755), 0);
+    datatest::ClearMessages();
+    Load();
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is damaged (it "
+                                                      "does not open) and could not be kept aside: Is a directory.\n"}))
+        << datatest::Dump();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "Five+MISSION1_5"}));
 }
 
 }  // namespace

@@ -161,7 +161,10 @@ TEST_F(ProfileSavesTest, DamagedProfileIsKeptAsideBeforeItIsOverwritten)
     EXPECT_TRUE(prof->HadDamage());
     EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad2")), damaged);
     EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad")), "older damage");
-    EXPECT_EQ(CountMessages("Damaged file 'user://profiles/1.xml' kept as 'user://profiles/1.xml.bad2'.\n"), 1);
+    EXPECT_EQ(CountMessages("The profile 'user://profiles/1.xml' is damaged (its XML does not read whole): kept aside "
+                            "as 'user://profiles/1.xml.bad2'.\n"),
+              1);
+    EXPECT_EQ(datatest::CountContaining("1.xml.bad"), 1) << "one line for the one copy";
 }
 
 TEST_F(ProfileSavesTest, WriteCutShortFailsKeepsTheOldFileAndTheDirtyFlag)

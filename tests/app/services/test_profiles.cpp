@@ -48,7 +48,10 @@ TEST_F(ProfilesTest, ScanFindsNumberedFilesInOrderWithoutAnIndex)
     WriteProfile(2, "Two");
     profile_man().LoadProfiles();
     EXPECT_EQ(CountMessages("Loading all profiles.\n"), 1);
-    EXPECT_EQ(CountMessages("Profiles database index doesn't exists. Creating new.\n"), 1);
+    // Profiles without their index: the index was lost, which is said as an error.
+    EXPECT_EQ(CountMessages("The profile index 'user://profiles/index.xml' is lost: the 2 profiles in the folder are "
+                            "listed again.\n"),
+              1);
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);
     EXPECT_EQ(Name(profile_man().GetProfileByIndex(0)), "Two");
     EXPECT_EQ(Name(profile_man().GetProfileByIndex(1)), "Five");
@@ -75,6 +78,25 @@ TEST_F(ProfilesTest, IndexOrderAndActiveProfile)
     profile_man().LoadProfiles();
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);  // 9.xml is missing: skipped
     EXPECT_EQ(Name(profile_man().GetProfileByIndex(0)), "Three");
+    // The active entry is the missing 9.xml (not whatever profile follows into its
+    // position): the first profile is active, without a change, and the log says why.
+    EXPECT_EQ(Name(prof), "Three");
+    EXPECT_FALSE(prof->IsDirty());
+    EXPECT_EQ(CountMessages("The active profile '9.xml' is gone: the first profile is active.\n"), 1);
+}
+
+TEST_F(ProfilesTest, ActiveEntryOfASoundIndexIsMadeActive)
+{
+    WriteProfile(1, "One");
+    WriteProfile(3, "Three");
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
+                            std::string(kHead) +
+                                "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"3.xml\" />\n"
+                                "\t\t<node id=\"1.xml\" />\n\t</array>\n"
+                                "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1\" />\n\t</array>\n"
+                                "</root>\n"));
+    profile_man().LoadProfiles();
+    ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);
     EXPECT_EQ(Name(prof), "One");
     EXPECT_TRUE(prof->IsDirty());  // made active
 }
