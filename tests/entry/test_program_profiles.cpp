@@ -93,8 +93,10 @@ std::string Await(const std::string &log, const std::string &text)
     return "await 60000 " + log + " " + text + "\n";
 }
 
-// A tap at (x, y) in the display's pixels (1024 x 600; the screens lay out over the
-// whole display).
+// A tap at (x, y) in the display's pixels (1024 x 600). The screens' 1024 x 768 layout
+// fits it at 0.78125, centred from x 112: Extras (ui/main-menu.lua) at 512 396,
+// Profiles (ui/extras.lua) at 512 234, New (ui/profiles.lua) at 408 411, OK of the new
+// profile (ui/new-profile.lua) at 608 372.
 std::string Tap(int x, int y)
 {
     const std::string at = std::to_string(x) + " " + std::to_string(y);
@@ -124,8 +126,8 @@ TEST_F(ProgramProfiles, RecoveredProfileOutlivesANewPlayerMadeOnTheProfilesScree
 
     const std::string first = LogName(1);
     ASSERT_EQ(Run(TapOn(first, "MainMenu", 512, 396) + TapOn(first, "Extras", 512, 234) +
-                  TapOn(first, "Profiles", 379, 411) + Await(first, "Screen 'NewProfile' shown.") + "text Cara\n" +
-                  Tap(635, 372) + Await(first, "Saving profile 'Cara'") + "wait 300\nexit\n"),
+                  TapOn(first, "Profiles", 408, 411) + Await(first, "Screen 'NewProfile' shown.") + "text Cara\n" +
+                  Tap(608, 372) + Await(first, "Saving profile 'Cara'") + "wait 300\nexit\n"),
               0)
         << Output();
     EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
