@@ -488,8 +488,8 @@ void ProfileManager::LoadProfiles()
     // lost, and is said like any other damage to it.
     const bool index_lost = index_missing && profiles_.Count() > 0;
     if (index_lost)
-        ov->OV_PrintDebugf(2, "The profile index '%s' is lost: the %d profiles in the folder are listed again.\n",
-                           kIndexFile, profiles_.Count());
+        ov->OV_PrintDebugf(2, "The profile index '%s' is lost: the profiles in the folder are listed again.\n",
+                           kIndexFile);
     else if (index_missing)
         ov->OV_PrintDebugf(1, "Profiles database index doesn't exists. Creating new.\n");
     NameRecoveredProfiles();

@@ -434,7 +434,7 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
     WriteProfile(5, "Five");
     datatest::ClearMessages();
     Load();
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is lost: the 2 "
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is lost: the "
                                                       "profiles in the folder are listed again.\n"}))
         << datatest::Dump();
     EXPECT_EQ(datatest::CountContaining("doesn't exists"), 0);

@@ -49,7 +49,7 @@ TEST_F(ProfilesTest, ScanFindsNumberedFilesInOrderWithoutAnIndex)
     profile_man().LoadProfiles();
     EXPECT_EQ(CountMessages("Loading all profiles.\n"), 1);
     // Profiles without their index: the index was lost, which is said as an error.
-    EXPECT_EQ(CountMessages("The profile index 'user://profiles/index.xml' is lost: the 2 profiles in the folder are "
+    EXPECT_EQ(CountMessages("The profile index 'user://profiles/index.xml' is lost: the profiles in the folder are "
                             "listed again.\n"),
               1);
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);
