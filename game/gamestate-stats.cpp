@@ -46,6 +46,10 @@ bool GameState::WriteStats()
     char name[512];
     if (!StatsFileName(name, sizeof name, true))
         return false;
+    if (stats_held) {
+        ov->OV_PrintDebugf(1, "The statistics file '%s' is not written over: no copy of it could be kept.\n", name);
+        return false;
+    }
     if (!WriteBlock(name, stats))
         return false;
     stats_written = stats;
@@ -70,6 +74,7 @@ bool GameState::ReadStats()
     long size = 0;
     char *data = ReadWholeFile(name, &size);
     bool ok = data && GameStatsFromBytes((const uint8_t *)data, (size_t)size, &stats);
+    stats_held = 0;
     if (!ok) {
         GameStatsDefaults(&stats);
         if (data) {
@@ -85,6 +90,7 @@ bool GameState::ReadStats()
                                    "The statistics file '%s' is damaged (%ld bytes) and could not be kept aside: "
                                    "%s.\n",
                                    name, size, copy.reason.c_str());
+                stats_held = 1;
             }
         }
     }

@@ -76,6 +76,7 @@ bool LeaderboardsServerLocalDatabase::Initialize()
         } else {
             ov->OV_PrintDebugf(2, "Leaderboards database damaged and could not be kept aside: %s.\n",
                                copy.reason.c_str());
+            file_held_ = true;
         }
     }
     return true;
@@ -90,8 +91,17 @@ bool LeaderboardsServerLocalDatabase::Save()
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_)
         return false;
-    save_pending_ = !db_->Save(LEADERBOARDS_DB_FILE);
+    save_pending_ = !WriteLocked();
     return !save_pending_;
+}
+
+bool LeaderboardsServerLocalDatabase::WriteLocked()
+{
+    if (file_held_) {
+        ov->OV_PrintDebugf(1, "Leaderboards database not written over: no copy of the damaged file could be kept.\n");
+        return false;
+    }
+    return db_->Save(LEADERBOARDS_DB_FILE);
 }
 
 void LeaderboardsServerLocalDatabase::SubmitScore(LeaderboardsClient *client, LeaderboardScore score)
@@ -118,7 +128,7 @@ void LeaderboardsServerLocalDatabase::SubmitScore(LeaderboardsClient *client, Le
             ov->OV_Popupf(1, "Unable to trim out lowest score for category '%s'. Should not be possible.\n", category);
     }
     // A failed write keeps the old file; the scores stay here for the next one.
-    save_pending_ = !db_->Save(LEADERBOARDS_DB_FILE);
+    save_pending_ = !WriteLocked();
 }
 
 void LeaderboardsServerLocalDatabase::RequestScores(LeaderboardsClient *client, int from, int count, int flags)

@@ -71,7 +71,8 @@ class LeaderboardsServerLocalDatabase : public LeaderboardsServer {
 public:
     ~LeaderboardsServerLocalDatabase() override;
     // Loads the file (or starts empty when it does not exist); answers true. A damaged
-    // file is kept aside with "Leaderboards database damaged, kept as '%s'.\n".
+    // file is kept aside with "Leaderboards database damaged, kept as '%s'.\n"; one that
+    // could not be kept aside is never written over in this run.
     bool Initialize() override;
     void Shutdown() override;
     // Appends the score to the category's array, drops the lowest score (the last one
@@ -86,8 +87,13 @@ public:
     bool IsSavePending() const { return save_pending_; }
 
 private:
+    // Writes the database (caller holds the mutex); false, the file untouched, when the
+    // damaged file it replaces could not be kept aside.
+    bool WriteLocked();
+
     DMDatabase *db_ = nullptr;  // owned; null until Initialize
     bool save_pending_ = false;
+    bool file_held_ = false;  // the damaged file could not be kept aside: not written this run
     std::mutex mutex_;
 };
 

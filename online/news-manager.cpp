@@ -304,6 +304,7 @@ void NewsManager::LoadState()
         return;
     }
     state_loaded_ = false;
+    state_held_ = false;
     long size = 0;
     bool too_large = false;
     char *data = ReadWholeFile(NEWS_STATE_FILE, &size, &too_large);
@@ -322,6 +323,7 @@ void NewsManager::LoadState()
         SaveState();
     } else {
         ov->OV_PrintDebugf(2, "Talvik news: bad state file could not be kept aside: %s\n", copy.reason.c_str());
+        state_held_ = true;
     }
 }
 
@@ -329,6 +331,10 @@ void NewsManager::SaveState()
 {
     if (!state_loaded_ || prog.parms.developer_mode)
         return;
+    if (state_held_) {
+        ov->OV_PrintDebugf(1, "Talvik news: the bad state file is not written over: no copy of it could be kept.\n");
+        return;
+    }
     while (seen_.Count() > NEWS_MAX_SAVED_IDS)
         seen_.Remove(0);
     std::string text = kStateHeader;

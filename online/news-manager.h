@@ -95,7 +95,8 @@ public:
     // is said at error level, copied aside as ".bad" and replaced at once by a state
     // without ids.
     void LoadState();
-    // The 8 newest seen ids to the state file (nothing written in developer mode).
+    // The 8 newest seen ids to the state file (nothing written in developer mode, nor
+    // over a damaged state file that could not be kept aside).
     void SaveState();
 
     // A copy of the current item, its own bitmap reference included. Main thread.
@@ -124,6 +125,7 @@ private:
 
     bool initialized_ = false;
     bool state_loaded_ = false;
+    bool state_held_ = false;  // the damaged state file could not be kept aside: not written this run
     int64_t running_time_ = 0;
     nArray<nString> seen_;
     News news_;

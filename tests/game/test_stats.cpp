@@ -174,6 +174,23 @@ TEST_F(StatsTest, DamagedFileIsKeptAsideOnce)
     }
 }
 
+// A damaged file whose copy cannot be kept (a folder where the copy goes) is said with
+// the reason and never written over in this run, however the counters change.
+TEST_F(StatsTest, DamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    const Bytes damaged(375, 0x41);
+    WriteFileBytes(kStats, damaged);
+    ASSERT_TRUE(ov->OV_CreateDirectory("user://user/stats-v111.dat.bad"));
+    EXPECT_FALSE(game.ReadStats());
+    EXPECT_TRUE(apptest::Logged("The statistics file 'user://user/stats-v111.dat' is damaged (375 bytes) and could "
+                                "not be kept aside: Is a directory."));
+    game.stats.enemies_killed += 3;
+    EXPECT_FALSE(game.WriteStats());
+    game.ReadStats();
+    EXPECT_EQ(ReadFileBytes(kStats), damaged);
+    EXPECT_EQ(game.stats.enemies_killed, 3);
+}
+
 // Scores and counts past their ranges are kept, clamped: the totals are summed and
 // counted on without overflowing.
 TEST_F(StatsTest, ScoresAndCountsPastTheirRangesAreClamped)

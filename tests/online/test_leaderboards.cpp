@@ -321,6 +321,13 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
     EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad")));
+    // Nor does a new score write over it in this run: it waits, unwritten.
+    {
+        Board board;
+        LeaderboardsClient *c = board.Client("A");
+        c->SubmitScore(50, 3);
+        EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
+    }
     ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
     // A sound file is not copied.
     ASSERT_EQ(system(("rm -f '" + UserPath(kDb) + "'*").c_str()), 0);

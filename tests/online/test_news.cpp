@@ -433,6 +433,9 @@ TEST_F(NewsTest, DamagedStateThatCannotBeKeptStaysInPlace)
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
     EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: Is a directory"), 1);
+    // Nor does a later save of the seen ids write over it in this run.
+    news_man.SaveState();
+    EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
 }
 
 TEST_F(NewsTest, DeveloperModeNeitherReadsNorWritesTheStateFile)
