@@ -223,6 +223,23 @@ TEST_F(SettingsTest, IncompatibleFileIsKeptAsideBeforeWriting)
     // A compatible file is simply replaced.
     ASSERT_TRUE(WriteScapeConfig(name, &config));
     EXPECT_FALSE(ExistsNative(UserPath("user/config.dat.bad2")));
+    EXPECT_EQ(CountMessages("The settings file '" + std::string(name) + "' is not of this version: kept aside as '" +
+                            name + ".bad'.\n"),
+              1);
+}
+
+// One whose copy cannot be kept (a folder where the copy goes) is left as it is.
+TEST_F(SettingsTest, IncompatibleFileThatCannotBeKeptAsideIsNotWritten)
+{
+    const char other[8] = {'C', 'O', 'N', 'F', '-', '3', '\0', '\0'};
+    std::string old = FileBytes(other, 9, 9, 1, 1);
+    WriteConfigFile(old);
+    ASSERT_EQ(mkdir(UserPath("user/config.dat.bad").c_str(), 0755), 0);
+    EXPECT_FALSE(WriteScapeConfig(name, &config));
+    EXPECT_EQ(ReadNative(UserPath("user/config.dat")), old);
+    EXPECT_EQ(CountMessages("The settings file '" + std::string(name) +
+                            "' is not of this version and could not be kept aside: Is a directory.\n"),
+              1);
 }
 
 }  // namespace
