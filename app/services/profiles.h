@@ -115,8 +115,14 @@ public:
     // that does not read, holds nothing, or lists a name that is no profile file or a
     // file that does not open is damaged: it is said at error level and kept aside as
     // ".bad", the profiles in the folder are listed again (those it listed first, in its
-    // order) and the rebuilt index is written at once. A damaged profile (see
-    // Profile::Load) is likewise kept aside and replaced by what read of it.
+    // order) and the rebuilt index is written at once; so is an index that is missing
+    // while profiles are in the folder (lost: said at error level; with none there, a
+    // first start, at debug level). An index that could not be kept aside is not written
+    // in this run. A damaged profile (see Profile::Load) is likewise kept aside and
+    // replaced by what read of it, named "Player <position>" (or the next number no
+    // other profile has) when it has no name. The active player is the one whose entry
+    // the index remembered, found by file whatever the rebuilt list; when that profile
+    // is gone the first is active and the log says so.
     void LoadProfiles();
     // Frees every profile and forgets the index, releasing their databases; the files
     // stay as they are.
