@@ -4,90 +4,15 @@
 // player's first profile is created once and loaded by the next run. Each run is fitted
 // into the test's own time (tests/support/program_run.h): an await that gives up, or a
 // run killed at the test's deadline, fails the test with its own message.
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
+#include "tests/entry/program_run_fixture.h"
 
-namespace fs = std::filesystem;
+using namespace programrun;
 
-namespace {
-
-const char kProgram[] = ORVEX_GAME;
-const char kProgramDir[] = ORVEX_PROGRAM_DIR;
-// The user directory of the shipped prog.xml (developer "Talvik", name "Orvex Game").
-const char kUserDir[] = "data/Talvik/Orvex_Game";
-
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ProgramRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/orvex-run-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::create_directories(dir_ / "app");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
-        std::ofstream(dir_ / "exit.txt") << "wait 300\nexit\n";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    // One headless run of exit.txt to its end, inside the test's time (the limits of the
-    // script's awaits are shares of it, in proportion to their own); the exit status.
-    int Run(const std::string &args = "")
-    {
-        return testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "exit.txt", args, "run.out");
-    }
-    std::string Log(int run)
-    {
-        char name[32];
-        snprintf(name, sizeof name, "orvex-%04d.log", run);
-        return ReadAll(dir_ / kUserDir / "logs" / name);
-    }
-    std::string Output() { return ReadAll(dir_ / "run.out"); }
-    fs::path dir_;
-    testsupport::TestDeadline deadline_;
-};
-
-// The positions of the texts in the log, in the order given; npos for a missing one.
-std::vector<size_t> Positions(const std::string &log, const std::vector<std::string> &texts)
-{
-    std::vector<size_t> at;
-    for (const std::string &t : texts)
-        at.push_back(log.find(t));
-    return at;
-}
-
-void ExpectInOrder(const std::string &log, const std::vector<std::string> &texts)
-{
-    std::vector<size_t> at = Positions(log, texts);
-    for (size_t i = 0; i < texts.size(); i++) {
-        ASSERT_NE(at[i], std::string::npos) << "missing: " << texts[i] << "\n" << log;
-        if (i > 0) {
-            EXPECT_LT(at[i - 1], at[i]) << texts[i - 1] << " before " << texts[i];
-        }
-    }
-}
-
-}  // namespace
+using ProgramRun = ProgramRunTest;
 
 TEST_F(ProgramRun, ServicesStartAndStopInOrderAndTheFirstProfileIsKept)
 {
@@ -146,14 +71,10 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     // screen to be shown whole (a screen fading in takes no input), so a loaded machine,
     // whose slow frames stretch the fades, only makes the run longer.
     const std::string log = std::string(kUserDir) + "/logs/orvex-0002.log";
-    auto tap_on = [&](const char *screen, const char *at) {
-        return "await 60000 " + log + " Screen '" + screen + "' shown.\ntouch down 0 " + at + "\nwait 50\ntouch up 0 " +
-               at + "\n";
-    };
-    std::ofstream(dir_ / "exit.txt") << tap_on("MainMenu", "510 340") << tap_on("PlayMenu", "782 535")
-                                     << tap_on("Chapter_1_Begin", "510 500") << "await 60000 " << log
-                                     << " PushScreen: 'PopupOk'\nwait 500\nexit\n";
-    int status = testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "exit.txt", "", "run.out", prefix);
+    std::ofstream(dir_ / "exit.txt") << TapOn(log, "MainMenu", "510 340") << TapOn(log, "PlayMenu", "782 535")
+                                     << TapOn(log, "Chapter_1_Begin", "510 500") << Await(log, "PushScreen: 'PopupOk'")
+                                     << "wait 500\nexit\n";
+    int status = Run("", prefix);
     fs::permissions(player, fs::perms::owner_all);
     fs::permissions(player / "profiles", fs::perms::owner_all);
     ASSERT_EQ(status, 0) << Output();
@@ -280,15 +201,14 @@ TEST_F(ProgramRun, DeveloperKeysOneToThreeForceTheirTipsInBattle)
     auto await = [&](const std::string &text, int ms = 20000) {
         return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
     };
-    auto tap = [](const char *at) { return std::string("touch down 0 ") + at + "\nwait 50\ntouch up 0 " + at + "\n"; };
     auto hold = [&](char key, const char *tip, int ms = 20000) {
         return std::string("key '") + key + "' down\n" + await(std::string("Tutorial '") + tip + "' shown.", ms) +
                "key '" + key + "' up\n";
     };
-    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.", 60000) << tap("512 342")
-                                     << await("Screen 'PlayMenu' shown.") << tap("783 537")
-                                     << await("Screen 'Chapter_1_Begin' shown.") << tap("512 300")
-                                     << await("LoaderTransition: the battle is ready", 60000) << tap("512 300")
+    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.", 60000) << Tap("512 342")
+                                     << await("Screen 'PlayMenu' shown.") << Tap("783 537")
+                                     << await("Screen 'Chapter_1_Begin' shown.") << Tap("512 300")
+                                     << await("LoaderTransition: the battle is ready", 60000) << Tap("512 300")
                                      << await("Screen 'Game' shown.") << hold('3', "POWERUPS", 60000)
                                      << hold('2', "FIRING") << hold('1', "MOVING") << "wait 200\nexit\n";
     ASSERT_EQ(Run("--developer"), 0) << Output();
@@ -309,20 +229,19 @@ TEST_F(ProgramRun, ProfilesScreenListsTheProfilesAfterNewAndDelete)
     auto await = [&](const std::string &text, int ms = 10000) {
         return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
     };
-    // Places on the 1024 x 600 picture: the 1024 x 768 layouts at 0.78125, from x 112.
-    auto tap = [](const char *at) { return std::string("touch down 0 ") + at + "\nwait 50\ntouch up 0 " + at + "\n"; };
+    // Places on the 1024 x 600 picture.
     const char *extras = "512 396", *profiles = "512 234", *new_button = "408 411", *delete_button = "616 411",
                *yes = "608 360", *ok = "608 372";
     auto add = [&](const char *name) {
-        return tap(new_button) + await("Screen 'NewProfile' shown.") + "text " + name + "\n" + tap(ok) +
+        return Tap(new_button) + await("Screen 'NewProfile' shown.") + "text " + name + "\n" + Tap(ok) +
                await("Removing 'NewProfile' from Screen Stack");
     };
     auto remove = [&]() {
-        return tap(delete_button) + await("Screen 'DeleteProfile' shown.") + tap(yes) +
+        return Tap(delete_button) + await("Screen 'DeleteProfile' shown.") + Tap(yes) +
                await("Removing 'DeleteProfile' from Screen Stack");
     };
-    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.", 60000) << tap(extras)
-                                     << await("Screen 'Extras' shown.") << tap(profiles)
+    std::ofstream(dir_ / "exit.txt") << await("Screen 'MainMenu' shown.", 60000) << Tap(extras)
+                                     << await("Screen 'Extras' shown.") << Tap(profiles)
                                      << await("Screen 'Profiles' shown.") << remove() << add("Dan") << add("Eve")
                                      << remove() << "wait 300\nexit\n";
     ASSERT_EQ(Run(), 0) << Output();

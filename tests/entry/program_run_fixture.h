@@ -1,0 +1,135 @@
+// The built program run headless as a child process from a fresh run folder whose
+// program directory is the built one (as scripts/run.sh lays it out), with an event
+// script that ends it. Each run is fitted into the test's own time
+// (tests/support/program_run.h): an await that gives up, or a run killed at the test's
+// deadline, fails the test with its own message.
+//
+// The including target defines ORVEX_GAME (the program) and ORVEX_PROGRAM_DIR (the built
+// program directory).
+#ifndef TESTS_ENTRY_PROGRAM_RUN_FIXTURE_H
+#define TESTS_ENTRY_PROGRAM_RUN_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace programrun {
+
+namespace fs = std::filesystem;
+
+inline constexpr char kProgram[] = ORVEX_GAME;
+inline constexpr char kProgramDir[] = ORVEX_PROGRAM_DIR;
+// The user directory of the shipped prog.xml (developer "Talvik", name "Orvex Game").
+inline constexpr char kUserDir[] = "data/Talvik/Orvex_Game";
+// The head of an XML database file as the program writes it.
+inline constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n";
+
+inline std::string ReadAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// How often the fragment stands in the text.
+inline size_t Count(const std::string &text, const std::string &fragment)
+{
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        n++;
+    return n;
+}
+
+// The script line that waits (at most ms) until the text is logged in the log file
+// (a name relative to the run folder).
+inline std::string Await(const std::string &log, const std::string &text, int ms = 60000)
+{
+    return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
+}
+
+// The script lines of a tap of touch 0 at "x y", in the display's pixels (1024 x 600:
+// the screens' 1024 x 768 layouts at 0.78125, centred from x 112).
+inline std::string Tap(const std::string &at)
+{
+    return "touch down 0 " + at + "\nwait 50\ntouch up 0 " + at + "\n";
+}
+
+// Waits for the screen to be shown whole (before that it takes no input), then taps.
+inline std::string TapOn(const std::string &log, const std::string &screen, const std::string &at)
+{
+    return Await(log, "Screen '" + screen + "' shown.") + Tap(at);
+}
+
+// Every text is in the log, each after the one before.
+inline void ExpectInOrder(const std::string &log, const std::vector<std::string> &texts)
+{
+    size_t before = 0;
+    for (size_t i = 0; i < texts.size(); i++) {
+        const size_t at = log.find(texts[i]);
+        ASSERT_NE(at, std::string::npos) << "missing: " << texts[i] << "\n" << log;
+        if (i > 0) {
+            EXPECT_LT(before, at) << texts[i - 1] << " before " << texts[i];
+        }
+        before = at;
+    }
+}
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/orvex-run-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::create_directories(dir_ / "app");
+        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
+        std::ofstream(dir_ / "exit.txt") << "wait 300\nexit\n";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // The player's folder (user://) of the run folder.
+    fs::path Player() const { return dir_ / kUserDir; }
+    // The log of the run-th start, as a name relative to the run folder (for awaits).
+    static std::string LogName(int run)
+    {
+        char name[64];
+        snprintf(name, sizeof name, "%s/logs/orvex-%04d.log", kUserDir, run);
+        return name;
+    }
+    // One headless run of exit.txt to its end, inside the test's time (the limits of the
+    // script's awaits are shares of it, in proportion to their own); the exit status.
+    int Run(const std::string &args = "", const std::string &wrapper = "")
+    {
+        return testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "exit.txt", args, "run.out", wrapper);
+    }
+    // The same with the script given.
+    int RunScript(const std::string &script, const std::string &args = "")
+    {
+        std::ofstream(dir_ / "exit.txt", std::ios::trunc) << script;
+        return Run(args);
+    }
+    std::string Log(int run) const { return ReadAll(dir_ / LogName(run)); }
+    std::string Output() const { return ReadAll(dir_ / "run.out"); }
+    // True when every await of the last run's script saw its text.
+    bool AllAwaitsSeen() const { return Output().find("script: await gave up") == std::string::npos; }
+
+    fs::path dir_;
+    testsupport::TestDeadline deadline_;
+};
+
+}  // namespace programrun
+
+#endif
