@@ -7,6 +7,7 @@
 #include "core/ov_state.h"
 #include "core/service-calls.h"
 #include "nmaths.h"
+#include "nnumber.h"
 #include "nstring.h"
 #include "ovrecords.h"
 
@@ -106,7 +107,7 @@ void ovConsole::Draw()
 
     // Dragging along the right edge places the view by the pointer's height.
     if (ov_state.key_i[OV_KEY_POINTER_BUTTON] && ov_state.key_i[OV_KEY_POINTER_X] >= W - 58 && A > 0)
-        scroll = (int)((float)count * (1.0f - (float)ov_state.key_i[OV_KEY_POINTER_Y] / (float)A));
+        scroll = SaturatedInt((float)count * (1.0f - (float)ov_state.key_i[OV_KEY_POINTER_Y] / (float)A));
     if (scroll > count - page)
         scroll = count - page;
     if (scroll < 0)

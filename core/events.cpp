@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/ov_state.h"
 #include "core/service-calls.h"
+#include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -176,14 +177,15 @@ void OVI_SendKeyEvent(int type, int key)
 void OVI_SendMouseEvent(ov_event_t *ev)
 {
     if (ov_state.input_scaling) {
-        ev->x = (int)((float)(int)((float)ev->x - ov_state.input_offset_x) * ov_state.input_scale_x);
-        ev->y = (int)((float)(int)((float)ev->y - ov_state.input_offset_y) * ov_state.input_scale_y);
+        // The input scale comes of the settings' reference size, which may be anything.
+        ev->x = SaturatedInt((float)SaturatedInt((float)ev->x - ov_state.input_offset_x) * ov_state.input_scale_x);
+        ev->y = SaturatedInt((float)SaturatedInt((float)ev->y - ov_state.input_offset_y) * ov_state.input_scale_y);
     }
     int p = ev->index;
     int slot = PointerSlot(p);
     if (slot >= 0) {
-        ev->prev_x = (int)ov_state.key_f[slot];
-        ev->prev_y = (int)ov_state.key_f[slot + 1];
+        ev->prev_x = SaturatedInt(ov_state.key_f[slot]);
+        ev->prev_y = SaturatedInt(ov_state.key_f[slot + 1]);
         ov_state.key_f[slot] = (float)ev->x;
         ov_state.key_f[slot + 1] = (float)ev->y;
     }
@@ -207,8 +209,8 @@ void OVI_SendMouseMoveEvent(int pointer, float x, float y)
 {
     ov_event_t ev = NewEvent(OV_EVENT_POINTER_MOVE);
     ev.index = (uint8_t)pointer;
-    ev.x = (int)x;
-    ev.y = (int)y;
+    ev.x = SaturatedInt(x);
+    ev.y = SaturatedInt(y);
     OVI_SendMouseEvent(&ev);
 }
 
@@ -216,8 +218,8 @@ void OVI_SendMouseButtonEvent(int type, int pointer, int button, float x, float 
 {
     ov_event_t ev = NewEvent(type);
     ev.index = (uint8_t)pointer;
-    ev.x = (int)x;
-    ev.y = (int)y;
+    ev.x = SaturatedInt(x);
+    ev.y = SaturatedInt(y);
     ev.button = (uint16_t)button;
     OVI_SendMouseEvent(&ev);
 }
@@ -226,8 +228,8 @@ void OVI_SendMouseWheelEvent(int type, int pointer, int wheel, float x, float y)
 {
     ov_event_t ev = NewEvent(type);
     ev.index = (uint8_t)pointer;
-    ev.x = (int)x;
-    ev.y = (int)y;
+    ev.x = SaturatedInt(x);
+    ev.y = SaturatedInt(y);
     ev.wheel = (int16_t)wheel;
     OVI_SendMouseEvent(&ev);
 }

@@ -327,7 +327,11 @@ int OVD_Popup(int level, const char *text);
 void OVD_PrintDebug(int level, const char *text);
 // Prints the popup lines other threads raised since the last frame ("OV: %s").
 void OVI_FlushPopupQueue(void);
-// Forgets which popup texts were shown (start of a new run in the same process).
+// OV_PrintDebugf for a line that is to be said once per run: a text already printed
+// through it is not printed again (a bad value of a file read again and again).
+int OVI_PrintDebugOncef(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Forgets which popup texts were shown and which once-only lines were printed (start of
+// a new run in the same process).
 void OVI_ResetPopups(void);
 
 // --- paths (fs/paths.cpp) and directories (fs/directories.cpp)

@@ -28,6 +28,13 @@ std::vector<char *> &Blocked()
 
 std::vector<QueuedPopup> &ov_popup_queue = *new std::vector<QueuedPopup>();
 
+// The texts OVI_PrintDebugOncef printed; under the PRINT mutex.
+std::vector<char *> &PrintedOnce()
+{
+    static std::vector<char *> &printed = *new std::vector<char *>();
+    return printed;
+}
+
 // Formats into msg_buf and hands the text to the console; the caller checked the level.
 int PrintLocked(int level, const char *fmt, va_list ap)
 {
@@ -62,6 +69,25 @@ int OV_PrintDebugf(int level, const char *fmt, ...)
     int n = PrintLocked(level, fmt, ap);
     va_end(ap);
     return n;
+}
+
+int OVI_PrintDebugOncef(int level, const char *fmt, ...)
+{
+    if (ov_state.verbose_level > level)
+        return 0;
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    bool seen = false;
+    for (char *p : PrintedOnce())
+        seen = seen || strcmp(p, text) == 0;
+    if (!seen)
+        PrintedOnce().push_back(nStringDuplicate(text));
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    return seen ? 0 : OV_PrintDebugf(level, "%s", text);
 }
 
 int OV_Popupf(int level, const char *fmt, ...)
@@ -122,6 +148,9 @@ void OVI_ResetPopups(void)
     for (char *b : Blocked())
         nStringFree(b);
     Blocked().clear();
+    for (char *p : PrintedOnce())
+        nStringFree(p);
+    PrintedOnce().clear();
     for (QueuedPopup &p : ov_popup_queue)
         nStringFree(p.text);
     ov_popup_queue.clear();

@@ -7,6 +7,7 @@
 
 #include "core/data/dataman.h"
 #include "core/data/xml-reader.h"
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
 #include "core/platform-info.h"
 #include "core/service-calls.h"
@@ -26,6 +27,8 @@ const char *DEVELOPER_PARAMETERS_FILENAME = "res://developer.xml";
 namespace {
 
 bool s_failed = false;
+// The file the DEVELOPER node was read from (null without one).
+const char *s_developer_file = nullptr;
 void (*s_settings_hook)(void) = nullptr;
 // The command line's developer switches (see OVI_SetCommandLineSettings).
 bool s_cl_developer = false;
@@ -80,9 +83,15 @@ bool OVI_ProgramSettingsFailed(void)
     return s_failed;
 }
 
+const char *OVI_DeveloperSettingsFile(void)
+{
+    return s_developer_file;
+}
+
 int OVI_LoadProgramSettings(void)
 {
     s_failed = false;
+    s_developer_file = nullptr;
     if (!ov_prog)
         return 0;
     // Databases cached by an earlier run of the engine in this process are not this run's.
@@ -160,13 +169,17 @@ int OVI_ParseVerboseLevel(const char *text)
     return 0;
 }
 
-void OVI_ParseResolution(const char *text, int *width, int *height)
+void OVI_ParseResolution(const char *text, int *width, int *height, const char *file, const char *key)
 {
+    if (!file)
+        file = PLATFORM_PARAMETERS_FILENAME;
+    if (!key)
+        key = "reference_resolution";
     char buf[NSTRING_TOKEN_BUFFER];
     const char *w = nStringGetToken(buf, sizeof buf, text, "x", 0);
-    *width = w ? atoi(w) : 0;
+    *width = w ? OVI_ReadFileInt(file, key, w) : 0;
     const char *h = nStringGetToken(buf, sizeof buf, text, "x", 1);
-    *height = h ? atoi(h) : 0;
+    *height = h ? OVI_ReadFileInt(file, key, h) : 0;
 }
 
 bool OVI_SettingsBool(const char *text)
@@ -356,7 +369,7 @@ void ApplyApplication(OV_DMNode *app)
     if ((v = app->GetValue("locale")))
         ApplyLocale(v);
     if ((v = app->GetValue("fps_limit")))
-        p->parms.min_frame_ms = OVI_MinFrameMsForFpsLimit(strtof(v, nullptr));
+        p->parms.min_frame_ms = OVI_MinFrameMsForFpsLimit(OVI_ReadFileFloat(PLATFORM_PARAMETERS_FILENAME, "fps_limit", v));
     if ((v = app->GetValue("features"))) {
         Replace(ov_state.features, v);
         SetMultitouchFrom(v);
@@ -376,10 +389,14 @@ OV_DMNode *FindDeveloperNode(OV_DMArray *parameters)
         OV_DMDatabase *dev = ov_dman.GetDatabase(DEVELOPER_PARAMETERS_FILENAME);
         OV_DMArray *array = dev ? dev->GetArray("PARAMETERS") : nullptr;
         OV_DMNode *node = array ? array->GetNode("DEVELOPER") : nullptr;
-        if (node)
+        if (node) {
+            s_developer_file = DEVELOPER_PARAMETERS_FILENAME;
             return node;
+        }
     }
-    return parameters->GetNode("DEVELOPER");
+    OV_DMNode *node = parameters->GetNode("DEVELOPER");
+    s_developer_file = node ? PLATFORM_PARAMETERS_FILENAME : nullptr;
+    return node;
 }
 
 // The developer switches, in the order of their keys ("developer_packages" comes last).

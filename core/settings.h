@@ -16,6 +16,10 @@ int OVI_LoadProgramSettings(void);
 // must fail.
 bool OVI_ProgramSettingsFailed(void);
 
+// The file the last read took the DEVELOPER node from ("res://developer.xml" or
+// "res://prog.xml"); null when neither has one.
+const char *OVI_DeveloperSettingsFile(void);
+
 // The composite variant id "PLATFORM/SIZE" of a platform number and size class.
 void OVI_GetVariantId(char *out, int size, int platform_id, int screen_size_id);
 // Minimum frame time for a frame-rate limit: (int)(1000 / (fps + 2)), at least 1 ms.
@@ -24,7 +28,10 @@ int OVI_MinFrameMsForFpsLimit(float fps);
 // it (tested in that order), 0 when none.
 int OVI_ParseVerboseLevel(const char *text);
 // Width and height of "WIDTHxHEIGHT" (0 for a missing part; both 0 from 256 characters).
-void OVI_ParseResolution(const char *text, int *width, int *height);
+// A part that is no number, or out of the int range, is said once as the value of key in
+// file (core/file-numbers.h; null: "reference_resolution" of res://prog.xml).
+void OVI_ParseResolution(const char *text, int *width, int *height, const char *file = nullptr,
+                         const char *key = nullptr);
 // A settings boolean: true when the first character is '1' or 't'.
 bool OVI_SettingsBool(const char *text);
 

@@ -2,6 +2,7 @@
 // order), dispatching to the image loader, the sequence reader or the download cache,
 // applying the data manifest's per-bitmap settings, and refreshing and saving bitmaps.
 #include "core/data/dataman.h"
+#include "core/file-numbers.h"
 #include "core/fs/fs.h"
 #include "core/fs/ovfile.h"
 #include "core/ov_state.h"
@@ -10,6 +11,7 @@
 #include "gfx/image.h"
 #include "gfx/rendimp.h"
 #include "gfx/sequence.h"
+#include "nnumber.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -56,7 +58,11 @@ bool HasData(const ov_bitmap_t *b)
 int SizeKey(OV_DMNode *node, const char *key)
 {
     const char *v = node->GetValue(key);
-    return v ? atoi(v) : 32;
+    if (!v)
+        return 32;
+    char where[300];
+    snprintf(where, sizeof where, "%s in node '%s'", key, node->id ? node->id : "");
+    return OVI_ReadFileInt(OVI_GetDataManifestFile(node), where, v);
 }
 
 void ApplyPackMode(ov_bitmap_t *b, OV_DMNode *node)
@@ -128,8 +134,8 @@ void OVI_UpdateBitmapSequenceAccordingToDataManifest(ov_bitmap_t *b)
             ov_bitmap_t *f = &b->frames[i];
             f->src_width = f->width;
             f->src_height = f->height;
-            f->width = (int)(f->width * scale);
-            f->height = (int)(f->height * scale);
+            f->width = SaturatedInt(f->width * scale);
+            f->height = SaturatedInt(f->height * scale);
         }
     } else {
         for (int i = 0; i < b->num_frames; i++)

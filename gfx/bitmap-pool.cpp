@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "gfx/bitmap.h"
 #include "gfx/rendimp.h"
+#include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -433,8 +434,8 @@ ov_bitmap_t *OV_CreateBitmapFromSubBitmap(ov_bitmap_t *view, ov_bitmap_t *src, f
     *view = *src;
     view->atlas = src;
     view->duplicate_of = src;
-    view->width = (int)(x2 - x1);
-    view->height = (int)(y2 - y1);
+    view->width = SaturatedInt(x2 - x1);
+    view->height = SaturatedInt(y2 - y1);
     float du = src->hw.u1 - src->hw.u0, dv = src->hw.v1 - src->hw.v0;
     float sw = (float)src->width, sh = (float)src->height;
     view->hw.u0 = src->hw.u0 + x1 / sw * du;

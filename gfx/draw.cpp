@@ -5,6 +5,7 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "gfx/bitmap.h"
+#include "gfx/draw.h"
 #include "gfx/rendimp.h"
 #include "gfx/transform.h"
 #include "nmaths.h"
@@ -47,25 +48,31 @@ static void DrawCurrentQuad(ov_bitmap_t *b)
         ov_rendimp->DrawQuad(b, v);
 }
 
-// Packs B, G, R into the current colour (the renderer may install its own order).
+uint8_t OVI_ColorByte(float v)
+{
+    return (uint8_t)(Clamp01(v) * 255.0f);
+}
+
+// Holds each component in 0..1 and packs B, G, R into the current colour (the renderer
+// may install its own order).
 void OV_SetColor(float r, float g, float b)
 {
-    ov_state.color_r = r;
-    ov_state.color_g = g;
-    ov_state.color_b = b;
-    ov_state.packed_color[0] = (uint8_t)(int)(b * 255.0f);
-    ov_state.packed_color[1] = (uint8_t)(int)(g * 255.0f);
-    ov_state.packed_color[2] = (uint8_t)(int)(r * 255.0f);
+    ov_state.color_r = Clamp01(r);
+    ov_state.color_g = Clamp01(g);
+    ov_state.color_b = Clamp01(b);
+    ov_state.packed_color[0] = OVI_ColorByte(b);
+    ov_state.packed_color[1] = OVI_ColorByte(g);
+    ov_state.packed_color[2] = OVI_ColorByte(r);
     for (ov_vertex_t &v : ov_state.cur_vertices)
         memcpy(v.color, ov_state.packed_color, 4);
 }
 
-// Clamps alpha to 0..1 and writes it into the packed colour and the current vertices.
+// Holds alpha in 0..1 and writes it into the packed colour and the current vertices.
 void OV_SetAlpha(float a)
 {
-    a = Clamp01(a);  // a NaN would make the byte below undefined
+    a = Clamp01(a);
     ov_state.color_a = a;
-    uint8_t byte = (uint8_t)(int)(a * 255.0f);
+    uint8_t byte = OVI_ColorByte(a);
     ov_state.packed_color[3] = byte;
     for (ov_vertex_t &v : ov_state.cur_vertices)
         v.color[3] = byte;
@@ -136,16 +143,12 @@ static float FastInverseSqrt(float len2)
 
 static void PackColor(uint8_t *out, const color_t *c)
 {
-    auto byte = [](float f) {
-        int v = (int)(f * 255.0f);
-        return (uint8_t)(v < 0 ? 0 : v);
-    };
     // The interface's colour setter decides the order: R, G, B with the GLES renderer.
     bool rgb = ov && ov->OV_SetColor != OV_SetColor;
-    out[0] = byte(rgb ? c->r : c->b);
-    out[1] = byte(c->g);
-    out[2] = byte(rgb ? c->b : c->r);
-    out[3] = byte(c->a);
+    out[0] = OVI_ColorByte(rgb ? c->r : c->b);
+    out[1] = OVI_ColorByte(c->g);
+    out[2] = OVI_ColorByte(rgb ? c->b : c->r);
+    out[3] = OVI_ColorByte(c->a);
 }
 
 // A band from a to z, w0 wide at a and w1 at z, coloured c0 at a and c1 at z.

@@ -11,5 +11,8 @@ void OV_DrawBatchBitmap(ov_bitmap_t *b, float x, float y);
 void OV_DrawBatchBitmapT(ov_bitmap_t *b, float x, float y, mat2_t *m, vec2_t *pivot);
 // Start values of the graphics group of the state (called at the engine's state set-up).
 void OVI_GfxStateSetup(void);
+// The byte of a colour or alpha component: the value held in 0..1 (not a number as 0),
+// times 255. A script's 1.5 is full white, 1e9 too, -1 none.
+uint8_t OVI_ColorByte(float v);
 
 #endif

@@ -9,6 +9,7 @@
 #include "gfx/atlas.h"
 #include "gfx/resize.h"
 #include "gfx/rendimp.h"
+#include "nnumber.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -133,17 +134,19 @@ int OVI_ScaleFont(ov_font_t *f, double factor)
 {
     if (!f || factor < 0.001)
         return 0;
-    f->height = (int32_t)(f->height * factor);
+    // Held within what a font's metrics may measure, whatever the factor.
+    f->height = SaturatedInt(f->height * factor, 0, OV_MAX_GLYPH_SIDE);
     for (int i = 0; i < f->glyph_count; i++) {
         ov_glyph_t &g = f->glyphs[i];
-        g.x_offset = (int16_t)(int)(g.x_offset * factor);
-        g.y_offset = (int16_t)(int)(g.y_offset * factor);
-        g.advance = (int16_t)(int)(g.advance * factor);
+        g.x_offset = (int16_t)SaturatedInt(g.x_offset * factor, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
+        g.y_offset = (int16_t)SaturatedInt(g.y_offset * factor, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
+        g.advance = (int16_t)SaturatedInt(g.advance * factor, 0, OV_MAX_GLYPH_SIDE);
         if (g.borrowed || g.image.width < 1 || !g.image.pixels)
             continue;
         ov_bitmap_t resized;
         memset(&resized, 0, sizeof resized);
-        int w = (int)(g.image.width * factor), h = (int)(g.image.height * factor);
+        int w = SaturatedInt(g.image.width * factor, 0, OV_MAX_GLYPH_SIDE);
+        int h = SaturatedInt(g.image.height * factor, 0, OV_MAX_GLYPH_SIDE);
         if (!OVI_CreateImageResized(&resized, &g.image, w, h))
             continue;
         free(g.image.pixels);

@@ -5,6 +5,7 @@
 #include "gfx/font.h"
 
 #include "core/data/dataman.h"
+#include "core/file-numbers.h"
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "core/services.h"
@@ -25,10 +26,11 @@ const char *kNoDatabase = "Database not found or doesn't contain any arrays.";
 const char *kBadSettings = "Array 'settings' is missing or has bad parms - see specifications.";
 const char *kBadGlyphs = "Array 'glyphs' is missing or has bad parms - see specifications.";
 
-float NodeFloat(OV_DMArray *a, const char *id, const char *key, float fallback)
+// The number of key in the settings node id of the source file; fallback when absent.
+float NodeFloat(const std::string &source, OV_DMArray *a, const char *id, const char *key, float fallback)
 {
     const char *v = a->GetNodeValue(id, key);
-    return v ? (float)atof(v) : fallback;
+    return v ? OVI_ReadFileFloat(source.c_str(), id, v) : fallback;
 }
 
 std::string DirectoryOf(const std::string &path)
@@ -132,14 +134,15 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
 
     // Spacing and padding are pixels added to the glyphs' advances and to the height:
     // held within what the font file holds.
-    int spacing = SaturatedInt(NodeFloat(settings, "SPACING", "value", 0), -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
-    float threshold = NodeFloat(settings, "AUTO_KERN_THRESHOLD", "value", 0.75f);
-    int padding = SaturatedInt(NodeFloat(settings, "LINE_PADDING_OFFSET", "value", 0), -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
+    int spacing = SaturatedInt(NodeFloat(source, settings, "SPACING", "value", 0), -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE);
+    float threshold = NodeFloat(source, settings, "AUTO_KERN_THRESHOLD", "value", 0.75f);
+    int padding = SaturatedInt(NodeFloat(source, settings, "LINE_PADDING_OFFSET", "value", 0), -OV_MAX_GLYPH_SIDE,
+                               OV_MAX_GLYPH_SIDE);
     const double caller_scale = scale;
     if (const char *out = settings->GetNodeValue("OUTPUT", "scale")) {
-        double output = atof(out);
+        double output = OVI_ReadFileDouble(source.c_str(), "OUTPUT", out);
         if (const char *bar = strchr(out, '/')) {
-            double den = atof(bar + 1);
+            double den = OVI_ReadFileDouble(source.c_str(), "OUTPUT", bar + 1);
             output = den != 0 ? output / den : 0;
         }
         scale = output * scale;
@@ -227,7 +230,7 @@ int OVI_GenerateFontFromSource(ov_font_t *f, double scale)
             const char *id = node->GetValue("id");
             if (!tags || !id || !HasWord(tags, "DISABLE_AUTOKERN"))
                 continue;
-            int c = atoi(id);
+            int c = OVI_ReadFileInt(source.c_str(), "id", id);
             if (c < 0 || c >= f->glyph_count)
                 continue;
             for (int i = 0; i < f->glyph_count; i++) {

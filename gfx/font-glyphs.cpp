@@ -3,12 +3,15 @@
 #include "gfx/font.h"
 
 #include "core/data/dataman.h"
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -56,6 +59,8 @@ int OVI_LoadGlyphsFromBitmap(ov_font_t *f, ov_bitmap_t *strip, OV_DMArray *glyph
         OV_Popupf(OV_WARNING, "No pixels found in font '%s' input bitmap.\n", f->name);
         return 0;
     }
+    // The glyphs array is the font source's: its bad numbers are said as that file's.
+    const std::string source = std::string(f->name ? f->name : "") + ".xml";
     int x = 0;
     int count = glyphs->GetSize();
     for (int n = 0; n < count; n++) {
@@ -65,16 +70,18 @@ int OVI_LoadGlyphsFromBitmap(ov_font_t *f, ov_bitmap_t *strip, OV_DMArray *glyph
             OV_Popupf(OV_WARNING, "No id defined for glyph #%d in font '%s'\n", n, f->name);
             continue;
         }
-        int id = atoi(id_text);
+        int id = OVI_ReadFileInt(source.c_str(), "id", id_text);
         if (id < 32 || id > 255 || id >= f->glyph_count) {
             OV_Popupf(OV_WARNING, "Font '%s' Glyph #%d index %d is out of bounds\n", f->name, n, id);
             continue;
         }
         const char *sp = node->GetValue("spacing");
         // Pixels added to the advance, held within what the font file holds.
-        int extra = sp ? SaturatedInt(atof(sp) * scale, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE) : 0;
+        int extra = sp ? SaturatedInt(OVI_ReadFileFloat(source.c_str(), "spacing", sp) * scale, -OV_MAX_GLYPH_SIDE,
+                                      OV_MAX_GLYPH_SIDE)
+                       : 0;
         const char *span_text = node->GetValue("span");
-        int span = span_text ? atoi(span_text) : 1;
+        int span = span_text ? OVI_ReadFileInt(source.c_str(), "span", span_text) : 1;
         ov_glyph_t &g = f->glyphs[id];
         if (span <= 0) {
             g.x_offset = 0;

@@ -5,6 +5,7 @@
 #include "gfx/font.h"
 
 #include "core/data/dataman.h"
+#include "core/file-numbers.h"
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "core/services.h"
@@ -12,6 +13,7 @@
 #include "nnumber.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -162,7 +164,9 @@ void OVI_UpdateFontAccordingToDataManifest(ov_font_t *f)
     if (!value)
         return;
     // Held within what a glyph's 16-bit offsets can measure.
-    int h = SaturatedInt((double)strtol(value, nullptr, 10), 0, INT16_MAX);
+    char where[300];
+    snprintf(where, sizeof where, "h in node '%s'", f->name ? f->name : "");
+    int h = OVI_ReadFileInt(OVI_GetDataManifestFile(node), where, value, 0, INT16_MAX);
     if (h <= 1)
         return;
     f->scale = (float)h / (float)f->height;

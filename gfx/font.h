@@ -79,6 +79,8 @@ int OVI_ParseTextLines_UTF32(ov_font_t *f, int wrap, uint32_t *text, uint32_t **
 int GetNextWordLen_LATIN1(ov_font_t *f, const char *text);
 int GetNextWordLen_UTF32(ov_font_t *f, const uint32_t *text);
 ov_bitmap_t *ParseImageBlock_LATIN1(const char *block, int *offset, float *angle, float *scale);
+// The number of a scale block (block: the text after its opening bar), 0 when it has none.
+float OVI_TextBlockScale(const char *block);
 // Glyph index of a code point in a UTF-8 font (first match), -1 with the popup when missing.
 int OVI_FindGlyphUTF32(ov_font_t *f, uint32_t code);
 // Decodes UTF-8 into a new zero-terminated code point buffer (caller frees); null on failure.

@@ -3,8 +3,11 @@
 #include "gfx/pixels.h"
 
 #include "core/data/dataman.h"
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
+#include "nnumber.h"
 
+#include <math.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,17 +19,21 @@ uint8_t *At(const ov_bitmap_t *b, int x, int y)
     return b->pixels + ((size_t)y * b->width + x) * 4;
 }
 
-// The number the text starts with (0 when none); a missing text counts 1.0.
-double Number(const char *text, size_t n)
+// Where the scale numbers of input ids come from, for what is said about a bad one.
+const char kInputIds[] = "input bitmap ids";
+
+// The number the first n characters of the id's text start with (0 when none); a
+// missing text counts 1.0.
+float Number(const char *id, const char *text, size_t n)
 {
     if (n == 0)
-        return 1.0;
+        return 1.0f;
     char buf[64];
     if (n >= sizeof buf)
         n = sizeof buf - 1;
     memcpy(buf, text, n);
     buf[n] = 0;
-    return atof(buf);
+    return OVI_ReadFileFloat(kInputIds, id, buf);
 }
 
 }  // namespace
@@ -117,7 +124,7 @@ uint32_t OVI_GetBitmapSamplePoint(ov_bitmap_t *b, double u, double v)
 {
     if (!b)
         return 0;
-    return OVI_GetClampedPixel(b, (int)(b->width * u), (int)(b->height * v));
+    return OVI_GetClampedPixel(b, SaturatedInt(b->width * u), SaturatedInt(b->height * v));
 }
 
 void OVI_FixAlphaBleeding(ov_bitmap_t *b)
@@ -165,14 +172,19 @@ float OVIF_GetInputBitmapScaleFactor(const char *id)
     rest[n] = 0;
     const char *slash = strchr(rest, '/');
     if (!slash)
-        return (float)atof(rest);
-    double num = Number(rest, (size_t)(slash - rest));
-    double den = Number(slash + 1, strlen(slash + 1));
-    if (den == 0.0) {
+        return OVI_ReadFileFloat(kInputIds, id, rest);
+    float num = Number(id, rest, (size_t)(slash - rest));
+    float den = Number(id, slash + 1, strlen(slash + 1));
+    if (den == 0.0f) {
         OV_PrintDebugf(OV_WARNING, "Input bitmap id '%s' divides by zero. Ignoring it.\n", id);
         return 0.0f;
     }
-    return (float)(num / den);
+    float factor = num / den;
+    if (!isfinite(factor)) {
+        OV_PrintDebugf(OV_WARNING, "Input bitmap id '%s' names no finite scale. Ignoring it.\n", id);
+        return 0.0f;
+    }
+    return factor;
 }
 
 const char *OVIF_SelectBestInputBitmapForScaling(OV_DMArray *array, float scale)

@@ -3,6 +3,7 @@
 // A draw is recorded with copies of the vertices it reads and cut into items (one per
 // triangle) whose keys and screen rectangles the replay compares with the frame before.
 #include "gfx/redraw-frame.h"
+#include "nnumber.h"
 
 #include <math.h>
 #include <string.h>
@@ -292,7 +293,9 @@ bool UprightRectangle(const float *xs, const float *ys, Rect *out)
     float whole = (x1 - x0) * (y1 - y0);
     if (whole <= 0 || fabsf(area - whole) > 0.001f * whole)
         return false;
-    *out = Rect{(int)ceilf(x0 - 0.5f), (int)ceilf(y0 - 0.5f), (int)ceilf(x1 - 0.5f), (int)ceilf(y1 - 0.5f)};
+    // A script may place a rectangle anywhere: its corners are held as ints.
+    *out = Rect{SaturatedInt(ceilf(x0 - 0.5f)), SaturatedInt(ceilf(y0 - 0.5f)), SaturatedInt(ceilf(x1 - 0.5f)),
+                SaturatedInt(ceilf(y1 - 0.5f))};
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "gfx/rendimp.h"
 #include "gfx/shader.h"
+#include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -46,10 +47,11 @@ int OV_SetScissorRect(int x, int y, int w, int h)
 {
     if (ov_state.autoscale && ov_prog) {
         float sx = ov_state.autoscale_scale_x, sy = ov_state.autoscale_scale_y;
-        int nx = (int)(ov_state.autoscale_offset_x + (float)x * sx);
-        int ny = (int)(ov_state.autoscale_offset_y + (float)y * sy);
-        int nw = (int)(sx * (float)w);
-        int nh = (int)(sy * (float)h);
+        // A script's rectangle may be any size: held as an int once scaled.
+        int nx = SaturatedInt(ov_state.autoscale_offset_x + (float)x * sx);
+        int ny = SaturatedInt(ov_state.autoscale_offset_y + (float)y * sy);
+        int nw = SaturatedInt(sx * (float)w);
+        int nh = SaturatedInt(sy * (float)h);
         x = nx, y = ny, w = nw, h = nh;
     }
     if (!OVI_RendererReady())

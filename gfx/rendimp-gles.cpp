@@ -2,10 +2,12 @@
 // frame start and end, clearing, scissoring, blend modes, pixel filter, transforms,
 // render states and render targets.
 #include "core/ov_state.h"
+#include "gfx/draw.h"
 #include "gfx/redraw.h"
 #include "gfx/rendimp-gles.h"
 #include "gfx/screen-transform.h"
 #include "gfx/window.h"
+#include "nnumber.h"
 #include "platform/picture_fit.h"
 
 #include <math.h>
@@ -91,7 +93,7 @@ void RendImpOpenGLES::SetScreenViewport(ov_eye_mode_t eye)
 // Device pixel v of a span of size pixels, on the picture's span pixels.
 static int DeviceToPicture(int v, int span, int size)
 {
-    return size > 0 ? (int)floorf((float)v * (float)span / (float)size) : v;
+    return size > 0 ? SaturatedInt(floorf((float)v * (float)span / (float)size)) : v;
 }
 
 void RendImpOpenGLES::ScissorOnSurface(int x, int y, int w, int h)
@@ -503,9 +505,9 @@ bool RendImpOpenGLES::FillOrvexInterface(orvex_t *table)
 
 void OV_SetColor_BGR(float r, float g, float b)
 {
-    ov_state.packed_color[0] = (uint8_t)(int)(r * 255.0f);
-    ov_state.packed_color[1] = (uint8_t)(int)(g * 255.0f);
-    ov_state.packed_color[2] = (uint8_t)(int)(b * 255.0f);
+    ov_state.packed_color[0] = OVI_ColorByte(r);
+    ov_state.packed_color[1] = OVI_ColorByte(g);
+    ov_state.packed_color[2] = OVI_ColorByte(b);
     for (ov_vertex_t &v : ov_state.cur_vertices)
         memcpy(v.color, ov_state.packed_color, 4);
 }

@@ -4,6 +4,7 @@
 
 #include "gfx/pixels.h"
 #include "core/ov_state.h"
+#include "nmaths.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -33,11 +34,7 @@ void Bilinear(const ov_bitmap_t *src, double sx, double sy, uint8_t out[4])
 
 uint8_t Unit(float v)
 {
-    if (v < 0)
-        v = 0;
-    if (v > 1)
-        v = 1;
-    return (uint8_t)(v * 255.0f);
+    return (uint8_t)(Clamp01(v) * 255.0f);
 }
 
 // Average of the bilinear samples over the footprint of destination pixel (x, y).

@@ -2,7 +2,9 @@
 // area is centred on the device screen, scaled and, where program and device
 // orientation differ, rotated; what lies outside it is painted black.
 #include "gfx/screen-transform.h"
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
+#include "core/settings.h"
 #include "gfx/rendimp.h"
 #include "gfx/transform.h"
 
@@ -37,10 +39,10 @@ bool ReadEntry(const char *list, int i, int *w, int *h)
         *h = ov_device_info.height;
         return true;
     }
-    *w = atoi(entry);
+    *w = OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", entry);
     const char *x = strchr(entry, 'x');
     if (x && x[1])
-        *h = atoi(x + 1);
+        *h = OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", x + 1);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "gfx/image.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nnumber.h"
 #include "nstring.h"
 
 #include <stdlib.h>
@@ -149,7 +150,7 @@ bool OVI_BitmapPixelsMatch(ov_bitmap_t *a, ov_bitmap_t *b, float tolerance)
         }
     }
     if (sum > 0)
-        OV_PrintDebugf(OV_INFO, "Total difference is %d units\n", (int)(sum * 255));
+        OV_PrintDebugf(OV_INFO, "Total difference is %d units\n", SaturatedInt(sum * 255));
     return true;
 }
 

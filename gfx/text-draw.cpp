@@ -97,9 +97,11 @@ struct Placement {
     }
 };
 
+// The box width in font pixels. A scale of 0 or a tiny one makes it infinite or huge (0
+// over 0 not a number): held as an int, so that such a box wraps nothing.
 int WrapWidth(ov_font_t *f, float divisor)
 {
-    int wrap = (int)(ov_text.textbox_width / divisor);
+    int wrap = SaturatedInt(ov_text.textbox_width / divisor);
     return wrap < 2 ? 65535 : wrap;
 }
 
@@ -136,7 +138,7 @@ void StoreSize(ov_font_t *f, const int16_t *widths, int n)
     int tall = f->height > f->line_height ? f->height : f->line_height;
     ov_text.text_width = f->scale * ov_text.text_scale_x * (float)widest;
     ov_text.text_height =
-        ov_text.text_scale_y * ((float)f->line_height * (float)(n - 1) + f->scale * (float)(int)((float)tall / f->scale));
+        ov_text.text_scale_y * ((float)f->line_height * (float)(n - 1) + f->scale * (float)SaturatedInt((float)tall / f->scale));
 }
 
 // An image block while drawing: the bitmap centred on the pen, scaled and turned.
@@ -214,7 +216,7 @@ float OVI_DrawTextXY_LATIN1(ov_font_t *f, float x, float y, char *text)
     int n = OVI_ParseTextLines_LATIN1(f, WrapWidth(f, f->scale * ov_text.text_scale_x), text, lines, widths,
                                       OV_MAX_TEXT_LINES - 1);
     float y0 = y + (float)f->top_offset - (float)f->height / f->scale;
-    int step = (int)((float)f->line_height / f->scale);
+    int step = SaturatedInt((float)f->line_height / f->scale);
     float top0 = BlockTop(n, step, y0);
     Placement place;
     place.Choose(sx, sy, ov_text.text_angle, x, y0);
@@ -232,7 +234,7 @@ float OVI_DrawTextXY_LATIN1(ov_font_t *f, float x, float y, char *text)
                     pen = DrawImage(f, p + 1, pen, top, place, sx, sy, batch);
                     prev = 0;
                 } else if (p[1] == 's' || p[1] == 'S') {
-                    float number = (float)atof(p + 7);
+                    float number = OVI_TextBlockScale(p + 1);
                     if (number > 0) {
                         sx = f->scale * number * ov_text.text_scale_x;
                         sy = f->scale * number * ov_text.text_scale_y;
@@ -275,7 +277,7 @@ float OVI_DrawTextXY_UTF8(ov_font_t *f, float x, float y, char *text)
     int n = OVI_ParseTextLines_UTF32(f, WrapWidth(f, f->scale * ov_text.text_scale_x), codes, lines, widths,
                                      OV_MAX_TEXT_LINES);
     float y0 = y + (float)f->top_offset - (float)f->height / f->scale;
-    int step = (int)((float)f->line_height / f->scale);
+    int step = SaturatedInt((float)f->line_height / f->scale);
     float top0 = BlockTop(n, step, y0);
     Placement place;
     place.Choose(sx, sy, ov_text.text_angle, x, y0);

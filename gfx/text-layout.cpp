@@ -7,6 +7,7 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "nnumber.h"
+#include "ntextnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -37,19 +38,6 @@ int ImageWidth(ov_font_t *f, const char *block)
     return b ? SaturatedInt((float)b->width * s / f->scale, -OV_MAX_GLYPH_SIDE, OV_MAX_GLYPH_SIDE) : 0;
 }
 
-// The scale number of a scale block (0 when there is none).
-float BlockScale(const char *block)
-{
-    char number[16] = {0};
-    const char *end = strchr(block, '|');
-    size_t len = end ? (size_t)(end - block) : strlen(block);
-    if (len <= 6)
-        return 0;
-    size_t n = len - 6 < 15 ? len - 6 : 15;
-    memcpy(number, block + 6, n);
-    return (float)atof(number);
-}
-
 size_t Length32(const uint32_t *t)
 {
     size_t n = 0;
@@ -59,6 +47,19 @@ size_t Length32(const uint32_t *t)
 }
 
 }  // namespace
+
+// The number starts at the block's seventh character ("scale=") and is at most 15 long.
+float OVI_TextBlockScale(const char *block)
+{
+    char number[16] = {0};
+    const char *end = strchr(block, '|');
+    size_t len = end ? (size_t)(end - block) : strlen(block);
+    if (len <= 6)
+        return 0;
+    size_t n = len - 6 < 15 ? len - 6 : 15;
+    memcpy(number, block + 6, n);
+    return nTextLeadingFloat(number);
+}
 
 int OVI_GlyphIndexLATIN1(ov_font_t *f, unsigned char c)
 {
@@ -132,11 +133,11 @@ ov_bitmap_t *ParseImageBlock_LATIN1(const char *block, int *offset, float *angle
         return nullptr;
     const char *v;
     if (scale && (v = strstr(q1, "scale=")))
-        *scale = (float)atof(v + 6);
+        *scale = nTextLeadingFloat(v + 6);
     if (angle && (v = strstr(q1, "angle=")))
-        *angle = (float)atof(v + 6);
+        *angle = nTextLeadingFloat(v + 6);
     if (offset && (v = strstr(q1, "offset=")))
-        *offset = atoi(v + 7);
+        *offset = nTextLeadingInt(v + 7);
     return b;
 }
 
@@ -214,7 +215,7 @@ int OVI_ParseTextLines_LATIN1(ov_font_t *f, int wrap, char *text, char **lines, 
                 width += ImageWidth(f, p + 1);
                 prev = 0;
             } else if (p[1] == 's' || p[1] == 'S') {
-                float s = BlockScale(p + 1);
+                float s = OVI_TextBlockScale(p + 1);
                 if (s > 0)
                     wrap = SaturatedInt((float)wrap / s);
             }

@@ -1,6 +1,7 @@
 // Creating the renderer's window: format, usage, buffer size chosen from the display
 // mode and the "ORIENTATION" angle, rotation and buffers.
 #include "gfx/window.h"
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
 #include "gfx/screen-transform.h"
 
@@ -48,7 +49,8 @@ int OV_QNX_InitWindowAndContexts()
         return Fail("screen_get_display_property_iv");
 
     const char *env = getenv("ORIENTATION");
-    int angle = env ? atoi(env) : 0;  // unset or non-numeric reads as 0
+    // Unset reads as 0; a value that is no number reads 0 and is said.
+    int angle = env ? OVI_ReadFileInt("environment", "ORIENTATION", env) : 0;
 
     int mode[2];
     if (screen_get_display_property_iv(ov_qnx_screen_display, SCREEN_PROPERTY_MODE, mode) != 0)

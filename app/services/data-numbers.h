@@ -1,4 +1,5 @@
-// Number reading of the data files, the one rule every loader follows: a value is read
+// Number reading of the data files, the one rule every loader follows (the rule of numbers
+// in text that the engine reads its own files by, ntextnumber.h): a value is read
 // as its leading decimal number (blanks, sign, digits, fraction, exponent), 0 when there
 // is none; "inf", "nan" and hexadecimal are not numbers here. A decimal number beyond
 // the float range also reads 0 (kept finite, it would turn into infinity at the first

@@ -4,6 +4,7 @@
 #include "core/data/dataman.h"
 
 #include "nstring.h"
+#include "ntextnumber.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,14 +25,16 @@ OV_DMValue::~OV_DMValue()
     nStringFree(value);
 }
 
+// The value's number by the rule of numbers in text: the caller, which knows the file,
+// says a bad one.
 int OV_DMValue::GetValueInt() const
 {
-    return value ? (int)strtol(value, nullptr, 10) : 0;
+    return nTextLeadingInt(value);
 }
 
 float OV_DMValue::GetValueFloat() const
 {
-    return value ? strtof(value, nullptr) : 0.0f;
+    return nTextLeadingFloat(value);
 }
 
 void OV_DMValue::SetValue(const char *text)

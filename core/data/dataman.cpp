@@ -16,6 +16,12 @@ OV_DMNode *OVI_GetDataManifestNode(const char *id)
     return ov_dman.FindManifestNode(id);
 }
 
+const char *OVI_GetDataManifestFile(const OV_DMNode *node)
+{
+    const char *file = ov_dman.FindManifestFileOf(node);
+    return file ? file : "data manifest";
+}
+
 OV_DataMan::OV_DataMan()
 {
     databases_.SetShrink(true);
@@ -142,6 +148,24 @@ OV_DMArray *OV_DataMan::GetManifestArray(int index)
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     return index >= 0 && index < manifest_.Count() ? manifest_[index] : nullptr;
+}
+
+const char *OV_DataMan::FindManifestFileOf(const OV_DMNode *node)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (int i = 0; node && i < manifest_.Count(); i++) {
+        OV_DMArray *array = manifest_[i];
+        bool holds = false;
+        for (int n = 0; n < array->GetSize() && !holds; n++)
+            holds = array->GetNode(n) == node;
+        if (!holds)
+            continue;
+        for (int d = 0; d < databases_.Count(); d++)
+            for (int a = 0; a < databases_[d]->GetNumberOfArrays(); a++)
+                if (databases_[d]->GetArray(a) == array)
+                    return databases_[d]->name;
+    }
+    return nullptr;
 }
 
 // The registered database with this name (ignoring ASCII case); the caller holds the lock.

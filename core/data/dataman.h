@@ -160,6 +160,9 @@ public:
     OV_DMNode *FindManifestNode(const char *id);
     int GetNumberOfManifestArrays();
     OV_DMArray *GetManifestArray(int index);
+    // The name of the database whose manifest array holds the node, or null; it lives as
+    // long as that database stays registered.
+    const char *FindManifestFileOf(const OV_DMNode *node);
 
 private:
     OV_DMDatabase *FindLocked(const char *file, int *index);
@@ -174,5 +177,8 @@ extern OV_DataMan ov_dman;
 
 // First node with this id in the manifest arrays, searched in order; null when none.
 OV_DMNode *OVI_GetDataManifestNode(const char *id);
+// The file a manifest node was read from, for what is said about its values: the
+// database's name, or "data manifest" when the node is in none of its arrays.
+const char *OVI_GetDataManifestFile(const OV_DMNode *node);
 
 #endif

@@ -84,8 +84,10 @@ bool OVFS_CacheFileReady(const char *cache_name);
 bool OVFS_WriteCacheFile(const char *cache_name, const void *data, unsigned bytes);
 
 // --- packages.cpp
-// Adds the comma-separated package list as "res://" search paths (see packages.cpp).
-void OVI_AddPackages(const char *list, bool to_front);
+// Adds the comma-separated package list as "res://" search paths (see packages.cpp). A
+// size in a condition that is no number is said once as the value of key in file (null:
+// a "package list").
+void OVI_AddPackages(const char *list, bool to_front, const char *file = nullptr, const char *key = nullptr);
 // Adds the package lists the program settings stored in the engine state.
 void OVI_AddPackagesDefinedInProgramParameters(void);
 

@@ -3,26 +3,34 @@
 // the condition holds: res=WxH or resolution=WxH (the program's size, either way
 // round), feature=NAME (a product feature exists) or open (always).
 #include "core/fs/fs.h"
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "core/settings.h"
 #include "nstring.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
 
 enum { kMaxItems = 32, kMaxListLength = 512, kMaxCondition = 63 };
 
-bool ResolutionMatches(const char *text);
-bool ConditionHolds(const char *condition);
-const char *ItemPath(const char *item);
+// Where the list being added was read from, for what is said about its numbers.
+struct ListSource {
+    const char *file;
+    const char *key;
+};
+
+bool ResolutionMatches(const char *text, const ListSource &source);
+bool ConditionHolds(const char *condition, const ListSource &source);
+const char *ItemPath(const char *item, const ListSource &source);
 
 }  // namespace
 
 // Adds each package of the comma-separated list (at most 32) as "res://" + path.
-void OVI_AddPackages(const char *list, bool to_front)
+void OVI_AddPackages(const char *list, bool to_front, const char *file, const char *key)
 {
+    const ListSource source = {file ? file : "package list", key ? key : "packages"};
     if (!list || strlen(list) >= kMaxListLength)
         return;
     for (int i = 0; i < kMaxItems; i++) {
@@ -30,7 +38,7 @@ void OVI_AddPackages(const char *list, bool to_front)
         const char *item = nStringGetToken(buffer, sizeof buffer, list, ",", i);
         if (!item)
             break;
-        const char *path = ItemPath(item);
+        const char *path = ItemPath(item, source);
         if (!path || strlen(path) <= 1)
             continue;
         char search_path[kMaxListLength + 8];
@@ -43,11 +51,11 @@ void OVI_AddPackages(const char *list, bool to_front)
 // developer packages at the end.
 void OVI_AddPackagesDefinedInProgramParameters(void)
 {
-    OVI_AddPackages(ov_state.packages, true);
-    OVI_AddPackages(ov_state.addon_packages, true);
-    OVI_AddPackages(ov_state.sfx_package, true);
-    OVI_AddPackages(ov_state.music_package, true);
-    OVI_AddPackages(ov_state.developer_packages, false);
+    OVI_AddPackages(ov_state.packages, true, PLATFORM_PARAMETERS_FILENAME, "packages");
+    OVI_AddPackages(ov_state.addon_packages, true, PLATFORM_PARAMETERS_FILENAME, "addon_packages");
+    OVI_AddPackages(ov_state.sfx_package, true, PLATFORM_PARAMETERS_FILENAME, "sound_fx_format");
+    OVI_AddPackages(ov_state.music_package, true, PLATFORM_PARAMETERS_FILENAME, "music_format");
+    OVI_AddPackages(ov_state.developer_packages, false, OVI_DeveloperSettingsFile(), "developer_packages");
 }
 
 // Start-up's package step.
@@ -62,24 +70,25 @@ namespace {
 
 // Reads "WxH" (skipping one leading '='); each number 0 when missing. True when it
 // matches the program's width and height in either order.
-bool ResolutionMatches(const char *text)
+bool ResolutionMatches(const char *text, const ListSource &source)
 {
     if (*text == '=')
         text++;
-    int width = atoi(text);
+    int width = OVI_ReadFileInt(source.file, source.key, text);
     const char *x = strchr(text, 'x');
-    int height = x ? atoi(x + 1) : 0;
+    int height = x ? OVI_ReadFileInt(source.file, source.key, x + 1) : 0;
     int w = ov_prog ? ov_prog->parms.width : 0;
     int h = ov_prog ? ov_prog->parms.height : 0;
     return (width == w && height == h) || (width == h && height == w);
 }
 
 // Whether the condition of an "@condition:path" item holds.
-bool ConditionHolds(const char *condition)
+bool ConditionHolds(const char *condition, const ListSource &source)
 {
-    if (strncmp(condition, "resolution", 10) == 0 && ResolutionMatches(condition + 10))
+    if (strncmp(condition, "resolution", 10) == 0 && ResolutionMatches(condition + 10, source))
         return true;
-    if (strncmp(condition, "res", 3) == 0 && ResolutionMatches(condition + 3))
+    if (strncmp(condition, "res", 3) == 0 && strncmp(condition, "resolution", 10) != 0 &&
+        ResolutionMatches(condition + 3, source))
         return true;
     if (strncmp(condition, "feature=", 8) == 0 && OVI_ProductFeatureExists(condition + 8))
         return true;
@@ -87,7 +96,7 @@ bool ConditionHolds(const char *condition)
 }
 
 // The package path of one item, or null when the item is skipped.
-const char *ItemPath(const char *item)
+const char *ItemPath(const char *item, const ListSource &source)
 {
     if (item[0] != '@')
         return item;
@@ -100,7 +109,7 @@ const char *ItemPath(const char *item)
         length = kMaxCondition;
     memcpy(condition, item + 1, (size_t)length);
     condition[length] = 0;
-    return ConditionHolds(condition) ? colon + 1 : nullptr;
+    return ConditionHolds(condition, source) ? colon + 1 : nullptr;
 }
 
 }  // namespace

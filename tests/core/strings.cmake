@@ -3,3 +3,5 @@
 orvex_add_test(test_strings SOURCES test_strings.cpp ${CMAKE_SOURCE_DIR}/core/nstring.cpp)
 orvex_add_test(test_containers SOURCES test_containers.cpp ${CMAKE_SOURCE_DIR}/core/nstring.cpp)
 orvex_add_test(test_maths SOURCES test_maths.cpp)
+# The rule of numbers in text that engine and application read their files by.
+orvex_add_test(test_text_numbers SOURCES test_text_numbers.cpp ${CMAKE_SOURCE_DIR}/core/ntextnumber.cpp)

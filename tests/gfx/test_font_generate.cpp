@@ -175,10 +175,11 @@ TEST_F(FontGenerate, SourceNumbersOutOfRangeAreHeld)
         {"negative", "<node id=\"SPACING\" value=\"-1e20\" />\n", kGlyphs, 0, 0, 5},
         {"padding", "<node id=\"LINE_PADDING_OFFSET\" value=\"-1e20\" />\n", kGlyphs, 5, 4, 0},
         {"tall", "<node id=\"LINE_PADDING_OFFSET\" value=\"1e20\" />\n", kGlyphs, 5, 4, 4096},
+        // "inf" is no decimal number: read as 0 (and said), as 1e20 is held.
         {"glyph", "",
          "<node id=\"65\" spacing=\"1e20\" />\n<node id=\"86\" />\n<node id=\"45\" />\n"
          "<node id=\"32\" span=\"0\" spacing=\"inf\" />\n",
-         4096, 4096, 5},
+         4096, 0, 5},
         {"nanscale", "<node id=\"OUTPUT\" scale=\"nan\" />\n", kGlyphs, 5, 4, 5},
     };
     for (const Case &c : cases) {
@@ -194,7 +195,10 @@ TEST_F(FontGenerate, SourceNumbersOutOfRangeAreHeld)
         EXPECT_EQ(f->glyphs[' '].advance, c.space_advance);
         EXPECT_EQ(f->line_height, c.line_height);
     }
-    EXPECT_TRUE(Logged("OVI_GenerateFontFromSource: scale factor nan for font gen/range-nanscale.mft is invalid."));
+    // "nan" reads 0, which the scale check refuses.
+    EXPECT_TRUE(Logged("OVI_GenerateFontFromSource: scale factor 0 for font gen/range-nanscale.mft is invalid."));
+    EXPECT_EQ(CountLogged("gen/range-glyph.mft.xml: value 'inf' of spacing is not a decimal number; read as 0."), 1);
+    EXPECT_EQ(CountLogged("gen/range-nanscale.mft.xml: value 'nan' of OUTPUT is not a decimal number; read as 0."), 1);
 }
 
 TEST_F(FontGenerate, MissingSourceAndMissingStripAreReported)

@@ -47,6 +47,23 @@ TEST_F(Resolution, ClosestAspectToTheDesktopIsChosen)
     EXPECT_FALSE(Logged("Selected 2048x1200."));
 }
 
+// A size in the list that is no decimal number, or out of the int range, is held and
+// said once, however often the list is read.
+TEST_F(Resolution, BadSizesInTheListAreHeldAndSaidOnce)
+{
+    PreInitNull();
+    ov_device_info.desktop_width = 1024;
+    ov_device_info.desktop_height = 600;
+    SetList("infx600,1024x99999999999,1024x600");
+    for (int run = 0; run < 2; run++) {
+        EXPECT_TRUE(OVI_SelectOptimalResolution(false));
+        EXPECT_EQ(ov_prog->parms.width, 1024);
+        EXPECT_EQ(ov_prog->parms.height, 600);
+    }
+    EXPECT_EQ(CountLogged("res://prog.xml: value 'infx600' of resolutions is not a decimal number; read as 0."), 1);
+    EXPECT_EQ(CountLogged("res://prog.xml: value '99999999999' of resolutions is out of range; read as 2147483647."), 1);
+}
+
 TEST_F(Resolution, StarSelectsTheDeviceSize)
 {
     PreInitNull();

@@ -10,6 +10,8 @@
 #include "ovkeynames.h"
 #include "gfx/window.h"
 
+#include <limits.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -188,6 +190,43 @@ TEST_F(Settings, ReferenceResolutionOfApplicationAndVariant)
         EXPECT_EQ(record.parms.reference_width, c.w);
         EXPECT_EQ(record.parms.reference_height, c.h);
     }
+}
+
+// A number of prog.xml that is no decimal number, or out of the int range, is held and
+// said once in the log, naming the file, the key and the value.
+TEST_F(Settings, BadNumbersAreHeldAndSaidOnce)
+{
+    struct Case {
+        const char *fps_limit;
+        const char *resolution;
+        int ms, w, h;
+        const char *said;
+    } cases[] = {
+        {"inf", "1024x600", 500, 1024, 600, "res://prog.xml: value 'inf' of fps_limit is not a decimal number; read as 0.\n"},
+        {"nan", "1024x600", 500, 1024, 600, "res://prog.xml: value 'nan' of fps_limit is not a decimal number; read as 0.\n"},
+        {"0x3C", "1024x600", 500, 1024, 600,
+         "res://prog.xml: value '0x3C' of fps_limit is not a decimal number; read as 0.\n"},
+        {"1e40", "1024x600", 500, 1024, 600, "res://prog.xml: value '1e40' of fps_limit is out of range; read as 0.\n"},
+        {"60", "99999999999x600", 16, INT_MAX, 600,
+         "res://prog.xml: value '99999999999' of reference_resolution is out of range; read as 2147483647.\n"},
+        {"60", "1024x-99999999999", 16, 1024, INT_MIN,
+         "res://prog.xml: value '-99999999999' of reference_resolution is out of range; read as -2147483648.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(RunApplication({{"fps_limit", c.fps_limit}, {"reference_resolution", c.resolution}},
+                                   Node("QNX", {{"reference_resolution", c.resolution}})))
+            << err;
+        EXPECT_EQ(record.parms.min_frame_ms, c.ms);
+        EXPECT_EQ(record.parms.reference_width, c.w);
+        EXPECT_EQ(record.parms.reference_height, c.h);
+        // Read twice (the application's node and the variant's): said once.
+        size_t first = err.find(c.said);
+        ASSERT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(c.said, first + 1), std::string::npos) << err;
+    }
+    ASSERT_TRUE(RunApplication({{"fps_limit", "60"}, {"reference_resolution", "1024x600"}})) << err;
+    EXPECT_EQ(err.find("res://prog.xml: value"), std::string::npos) << err;
 }
 
 TEST_F(Settings, DeveloperSwitches)

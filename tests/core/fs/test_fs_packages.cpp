@@ -65,6 +65,22 @@ TEST_F(PackageTest, ListsBecomeSearchPathsAtTheFront)
     }
 }
 
+// A size in a condition that is no decimal number, or out of the int range, is held (the
+// condition does not hold) and said once, naming the list's file and key.
+TEST_F(PackageTest, BadSizesInConditionsAreHeldAndSaidOnce)
+{
+    SetProgramSize(1024, 600);
+    const size_t mark = fstest::LogMark();
+    OVI_AddPackages("@res=infx600:aa,@res=1024x99999999999:bb,@res=1024x600:cc", true, "res://prog.xml", "packages");
+    OVI_AddPackages("@res=infx600:aa", true, "res://prog.xml", "packages");
+    EXPECT_EQ(SearchPaths(), (std::vector<std::string>{"res://cc/"}));
+    EXPECT_EQ(fstest::CountLoggedSince(mark, "res://prog.xml: value 'infx600' of packages is not a decimal number; read as 0."),
+              1);
+    EXPECT_EQ(fstest::CountLoggedSince(
+                  mark, "res://prog.xml: value '99999999999' of packages is out of range; read as 2147483647."),
+              1);
+}
+
 TEST_F(PackageTest, FeatureConditionFollowsTheProductFeatures)
 {
     const char *list = "@feature=HD_ART:hd,@feature=NO_SUCH_FEATURE:never,base";

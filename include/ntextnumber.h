@@ -1,0 +1,48 @@
+// Numbers read from text, shared by engine and application: the one rule for what a
+// number written in a file (a data value, a setting, a manifest key, a list of sizes, a
+// text's markup) is, and what a value that is not one reads as.
+//
+// A value is its leading decimal number: blanks skipped, an optional sign, digits with an
+// optional fraction and exponent; whatever follows is left to the caller ("1024x600"
+// reads 1024, "12.5 px" 12.5). A whole number takes the digits only ("3.9" reads 3).
+// - Text without a decimal number (null, empty, blanks, words) reads 0, and so do
+//   "inf", "nan" and hexadecimal ("0x10"): they are not decimal numbers here.
+// - A float beyond the float range (a double beyond the double range) reads 0: kept
+//   finite, it would turn into infinity at the first sum or product.
+// - A whole number is held at the int32 limits; any number is held at the ends of the
+//   range a caller gives.
+// The status says which of these happened, so that a reader of a file can say a bad
+// value where it knows the file.
+//
+// Pure functions: any thread.
+#ifndef NTEXTNUMBER_H
+#define NTEXTNUMBER_H
+
+#include <limits.h>
+
+enum nTextNumberStatus {
+    NTEXT_NUMBER = 0,    // a decimal number within range, read as written
+    NTEXT_NO_NUMBER,     // no decimal number: read 0 (then held in the range)
+    NTEXT_OUT_OF_RANGE,  // a decimal number beyond the range: held
+};
+
+// The leading decimal number of the text in *value (0 when it has none, or when it lies
+// beyond the double range).
+nTextNumberStatus nTextReadDouble(const char *text, double *value);
+// The same in float precision: 0 beyond the float range.
+nTextNumberStatus nTextReadFloat(const char *text, float *value);
+// The same, then held within [low, high] (low <= high).
+nTextNumberStatus nTextReadFloatIn(const char *text, float *value, float low, float high);
+// The leading decimal whole number, held within [low, high] (low <= high).
+nTextNumberStatus nTextReadInt(const char *text, int *value, int low = INT_MIN, int high = INT_MAX);
+
+// The leading number alone, for callers that have nothing to say about a bad one.
+double nTextLeadingDouble(const char *text);
+float nTextLeadingFloat(const char *text);
+int nTextLeadingInt(const char *text);
+
+// What went wrong, for a log line: "not a decimal number", "out of range"; "" for
+// NTEXT_NUMBER.
+const char *nTextNumberProblem(nTextNumberStatus status);
+
+#endif

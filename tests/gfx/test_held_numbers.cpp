@@ -1,0 +1,239 @@
+// Numbers a script hands the drawing calls, held where the calls take them: colour and
+// alpha components above 1 (up to 1e9), below 0 or not a number draw as full, none and
+// none, read back from the real OpenGL ES renderer headless; a text scale of 0 or a tiny
+// one makes the text box wrap nothing, and text drawn afterwards is whole. In sanitizer
+// builds a conversion out of range ends this program (tests/support/sanitizer_halt.cpp),
+// so these tests fail there on an undefined conversion even where the normal build's
+// result happens to be the held one.
+#include "tests/gfx/gfx_fixture.h"
+#include "tests/gfx/test_font_util.h"
+
+#include "core/services.h"
+#include "gfx/bitmap.h"
+#include "gfx/draw.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+using namespace gfxtest;
+using namespace fonttest;
+
+namespace {
+
+const Rgba kBlack = {0, 0, 0, 255};
+const Rgba kWhite = {255, 255, 255, 255};
+const Rgba kBlue = {0, 0, 255, 255};
+
+// A 4 x 4 opaque white bitmap, "white4".
+bool WhiteLoader(ov_bitmap_t *b)
+{
+    if (strcmp(b->name, "white4") != 0)
+        return false;
+    b->width = b->height = b->src_width = b->src_height = 4;
+    b->pixels = (uint8_t *)malloc(4 * 4 * 4);
+    memset(b->pixels, 255, 4 * 4 * 4);
+    b->flags |= OV_BITMAP_ALPHA;
+    return true;
+}
+
+struct ComponentCase {
+    const char *name;
+    float value;
+    int byte;  // what the component reads back as
+};
+
+const ComponentCase kComponents[] = {
+    {"1.5", 1.5f, 255}, {"1e9", 1e9f, 255}, {"inf", INFINITY, 255}, {"-1", -1.0f, 0},
+    {"-1e9", -1e9f, 0},  {"nan", NAN, 0},     {"0.5", 0.5f, 127},    {"1", 1.0f, 255},
+};
+
+class HeldNumbers : public GfxTest {
+protected:
+    // The engine up without sound (these tests read pixels only).
+    void Up()
+    {
+        if (!started_)
+            PreInit();
+        ov_prog->parms.no_sound = 1;
+        Start();
+    }
+    // Draws through the test application's hook on a blue screen, one frame.
+    void Frame(std::function<void()> draw)
+    {
+        app.draw = [draw](float) {
+            ov->OV_ClearScreen(0, 0, 1);
+            ov->OV_SetPixelFilter(0);
+            draw();
+        };
+        Up();
+        OVI_Frame(16);
+    }
+};
+
+TEST_F(HeldNumbers, ColourComponentsAreHeldInZeroToOne)
+{
+    Frame([] {
+        int x = 10;
+        for (const ComponentCase &c : kComponents) {
+            ov->OV_SetAlpha(1);
+            ov->OV_SetColor(c.value, c.value, c.value);
+            ov->OV_DrawRect((float)x, 10, 20, 20);
+            x += 40;
+        }
+    });
+    int x = 10;
+    for (const ComponentCase &c : kComponents) {
+        SCOPED_TRACE(c.name);
+        Rgba p = Pixel(x + 10, 20);
+        EXPECT_NEAR(p[0], c.byte, 1);
+        EXPECT_NEAR(p[1], c.byte, 1);
+        EXPECT_NEAR(p[2], c.byte, 1);
+        x += 40;
+    }
+}
+
+TEST_F(HeldNumbers, AlphaIsHeldInZeroToOne)
+{
+    Frame([] {
+        int x = 10;
+        for (const ComponentCase &c : kComponents) {
+            ov->OV_SetColor(1, 1, 1);
+            ov->OV_SetAlpha(c.value);
+            ov->OV_DrawRect((float)x, 10, 20, 20);
+            x += 40;
+        }
+    });
+    int x = 10;
+    for (const ComponentCase &c : kComponents) {
+        SCOPED_TRACE(c.name);
+        // White over blue at the held alpha: red and green are the alpha's byte.
+        Rgba p = Pixel(x + 10, 20);
+        EXPECT_NEAR(p[0], c.byte, 1);
+        EXPECT_EQ(p[2], 255);
+        x += 40;
+    }
+}
+
+TEST_F(HeldNumbers, BandColoursAreHeldInZeroToOne)
+{
+    OVI_SetBitmapFileLoader(WhiteLoader);
+    Up();
+    ov_bitmap_t *white = ov->OV_LoadBitmap("white4", OV_CACHE_GPU);
+    ASSERT_NE(white, nullptr);
+    ASSERT_TRUE(white->hw.uploaded);
+    Frame([&] {
+        vec2_t a = {10, 50}, z = {200, 50};
+        color_t bright = {1.5f, 1e9f, INFINITY, 1e9f};
+        color_t none = {-1.0f, NAN, -1e9f, 1.0f};
+        ov->OV_DrawBitmapLine(white, &a, &z, 20, 20, &bright, &bright);
+        vec2_t c = {10, 100}, d = {200, 100};
+        ov->OV_DrawBitmapLine(white, &c, &d, 20, 20, &none, &none);
+    });
+    EXPECT_EQ(Pixel(100, 50), kWhite);
+    EXPECT_EQ(Pixel(100, 100), kBlack);
+    EXPECT_EQ(Pixel(100, 150), kBlue);
+    OVI_SetBitmapFileLoader(nullptr);
+}
+
+// The engine's own setter (the table's default before a renderer installs its own)
+// keeps the held values, which later drawing reads.
+TEST_F(HeldNumbers, DefaultSetterKeepsTheHeldComponents)
+{
+    PreInit();
+    OV_SetColor(1e9f, NAN, -3.0f);
+    EXPECT_EQ(ov_state.color_r, 1.0f);
+    EXPECT_EQ(ov_state.color_g, 0.0f);
+    EXPECT_EQ(ov_state.color_b, 0.0f);
+    EXPECT_EQ(ov_state.packed_color[0], 0);    // blue
+    EXPECT_EQ(ov_state.packed_color[1], 0);    // green
+    EXPECT_EQ(ov_state.packed_color[2], 255);  // red
+    EXPECT_EQ(OVI_ColorByte(1.5f), 255);
+    EXPECT_EQ(OVI_ColorByte(NAN), 0);
+}
+
+// Text of a font with 'A' (4 x 6 white, advance 6) and the space (advance 4).
+class HeldTextScales : public HeldNumbers {
+protected:
+    void SetUp() override
+    {
+        HeldNumbers::SetUp();
+        MakeDirs("app/native/fonts/");
+    }
+    void WriteFont()
+    {
+        ov_font_t f;
+        InitFont(&f, "blocks");
+        f.height = 8;
+        f.line_height = 10;
+        f.top_offset = 8;
+        SetGlyph(&f, 'A', 6, 4, 6, 2);
+        SetGlyph(&f, ' ', 4);
+        OV_SaveFont(&f, "res://fonts/blocks.mft");
+        FreeFont(&f);
+    }
+    void Run(std::function<void(ov_font_t *)> draw)
+    {
+        Up();
+        WriteFont();
+        Frame([this, draw] {
+            if (!font_)
+                font_ = ov->OV_LoadFont("fonts/blocks.mft");
+            ov->OV_SetColor(1, 1, 1);
+            ov->OV_SetAlpha(1);
+            draw(font_);
+        });
+    }
+    ov_font_t *font_ = nullptr;
+};
+
+TEST_F(HeldTextScales, ScaleZeroOrTinyWrapsNothing)
+{
+    struct Case {
+        const char *name;
+        int box;
+        float scale;
+        float widest;  // of "AA AA": 12 on two lines, 28 on one
+    };
+    const Case kCases[] = {
+        {"scale 1 wraps at 20", 20, 1.0f, 12},
+        {"scale 0, box 20 (infinite)", 20, 0.0f, 28},
+        {"scale 0, box 0 (not a number)", 0, 0.0f, 28},
+        {"scale 1e-9, box 500 (5e11)", 500, 1e-9f, 28},
+        {"scale 1e-30, box 500 (infinite in float)", 500, 1e-30f, 28},
+        {"scale -1e-9, box 500", 500, -1e-9f, 28},
+    };
+    float widest[6] = {};
+    Run([&](ov_font_t *font) {
+        for (int i = 0; i < 6; i++) {
+            ov->OV_SetTextboxWidth(kCases[i].box);
+            ov->OV_SetTextTransform(kCases[i].scale, kCases[i].scale, 0);
+            widest[i] = ov->OV_DrawTextf(font, 100, 300, "AA AA");
+        }
+        // Later text, at its own scale, is drawn whole.
+        ov->OV_SetTextboxWidth(0);
+        ov->OV_SetTextTransform(1, 1, 0);
+        ov->OV_DrawTextf(font, 100, 50, "A");
+    });
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE(kCases[i].name);
+        EXPECT_EQ(widest[i], kCases[i].widest);
+    }
+    EXPECT_EQ(Pixel(100, 52), kWhite);
+    EXPECT_EQ(Pixel(103, 57), kWhite);
+    EXPECT_EQ(Pixel(104, 52), kBlue);
+}
+
+TEST_F(HeldTextScales, MeasuringAtScaleZeroGivesNoSize)
+{
+    float w = -1, h = -1;
+    Run([&](ov_font_t *font) {
+        ov->OV_SetTextboxWidth(0);
+        ov->OV_SetTextTransform(0, 0, 0);
+        ov->OV_GetTextSizef(font, &w, &h, "AA AA");
+    });
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 0.0f);
+}
+
+}  // namespace
