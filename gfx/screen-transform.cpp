@@ -46,6 +46,13 @@ bool ReadEntry(const char *list, int i, int *w, int *h)
     return true;
 }
 
+// W x H of an entry; the sizes come from the settings file, so the product is taken in
+// 64 bits, where it cannot overflow.
+long long Area(int w, int h)
+{
+    return (long long)w * h;
+}
+
 bool ListUsable()
 {
     return ov_state.resolutions && strlen(ov_state.resolutions) < 512;
@@ -83,7 +90,7 @@ bool OVI_SelectOptimalResolution(bool windowed)
             int w, h;
             if (!list[0] || !ReadEntry(list, i, &w, &h))
                 break;
-            if (w * h <= 0)
+            if (Area(w, h) <= 0)
                 continue;
             float aspect = (float)w / (float)h;
             OV_Printf("Trying %dx%d (aspect %.2f vs desktop %.2f)\n", w, h, (double)aspect, (double)desktop);
@@ -110,10 +117,10 @@ bool OVI_SelectOptimalResolution(bool windowed)
         int w, h;
         if (!list[0] || !ReadEntry(list, i, &w, &h))
             break;
-        if (w * h <= 0)
+        if (Area(w, h) <= 0)
             continue;
         OV_Printf("Trying %dx%d\n", w, h);
-        if (small_w * small_h == 0 || w * h < small_w * small_h) {
+        if (Area(small_w, small_h) == 0 || Area(w, h) < Area(small_w, small_h)) {
             small_w = w;
             small_h = h;
         }

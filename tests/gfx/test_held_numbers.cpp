@@ -12,6 +12,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/draw.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -150,6 +151,29 @@ TEST_F(HeldNumbers, DefaultSetterKeepsTheHeldComponents)
     EXPECT_EQ(ov_state.packed_color[2], 255);  // red
     EXPECT_EQ(OVI_ColorByte(1.5f), 255);
     EXPECT_EQ(OVI_ColorByte(NAN), 0);
+}
+
+// A script's scissor rectangle as large as an int goes, scaled up by autoscaling: held
+// as ints, it lets the whole picture through.
+TEST_F(HeldNumbers, HugeScissorRectangleIsHeldWhenScaled)
+{
+    PreInit(1280, 720);
+    ov_prog->parms.no_sound = 1;
+    ov_state.autoscale = 1;
+    ov_prog->parms.reference_width = 1024;
+    ov_prog->parms.reference_height = 600;
+    app.draw = [](float) {
+        ov->OV_ClearScreen(0, 0, 1);
+        ov->OV_SetScissorRect(0, 0, INT_MAX, INT_MAX);
+        ov->OV_SetColor(1, 1, 1);
+        ov->OV_DrawRect(0, 0, 1024, 600);
+        ov->OV_DisableScissorRect();
+    };
+    ASSERT_TRUE(OVI_Init());
+    ASSERT_FLOAT_EQ(ov_state.autoscale_scale_x, 1.25f);
+    OVI_Frame(16);
+    EXPECT_EQ(Pixel(10, 10), kWhite);
+    EXPECT_EQ(Pixel(1270, 710), kWhite);
 }
 
 // Text of a font with 'A' (4 x 6 white, advance 6) and the space (advance 4).
