@@ -10,6 +10,7 @@
 #include "gfx/image.h"
 #include "gfx/sequence.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -205,6 +206,35 @@ TEST_F(BitmapLoad, ManifestHeightScalesSequenceFrames)
     EXPECT_EQ(b->frames[0].height, 6);
     EXPECT_EQ(b->frames[0].width, BMS * 6 / 2);
     EXPECT_EQ(b->frames[0].load_state, OV_BITMAP_LOADED);
+}
+
+// Manifest sizes that are no decimal number, or beyond the int range, are held and said
+// once, naming the manifest file, the key and the node; a sequence scaled by a huge
+// height keeps whole sizes of the int range.
+TEST_F(BitmapLoad, ManifestSizesOutOfRangeAreHeldAndSaid)
+{
+    Manifest("bad.png", "w", "inf");
+    Manifest("bad.png", "h", "99999999999");
+    ASSERT_TRUE(WriteBytes("app/native/bad.png", RgbaPng(7, 3, 1)));
+    for (int load = 0; load < 2; load++) {
+        ov_bitmap_t *b = Record("bad.png");
+        ASSERT_TRUE(OVI_LoadBitmapFromFile(b));
+        EXPECT_EQ(b->width, 0);
+        EXPECT_EQ(b->height, INT_MAX);
+    }
+    EXPECT_EQ(CountLogged("bitmap-load-test.xml: value 'inf' of w in node 'bad.png' is not a decimal number; read as 0."),
+              1);
+    EXPECT_EQ(CountLogged("bitmap-load-test.xml: value '99999999999' of h in node 'bad.png' is out of range; read as "
+                          "2147483647."),
+              1);
+
+    WriteKind("huge", BMS);  // one frame of BMS x 2 pixels
+    Manifest("huge.bms", "h", "99999999999");
+    ov_bitmap_t *seq = Record("huge.bms");
+    ASSERT_TRUE(OVI_LoadBitmapFromFile(seq));
+    ASSERT_EQ(seq->num_frames, 1);
+    EXPECT_EQ(seq->frames[0].width, INT_MAX);
+    EXPECT_EQ(seq->frames[0].height, INT_MAX);
 }
 
 TEST_F(BitmapLoad, FailedLoadStaysFailed)

@@ -124,5 +124,8 @@ TEST_F(FontPool, AHugeManifestHeightIsHeldInRange)
     EXPECT_EQ(f->height, 32767);
     EXPECT_FLOAT_EQ(f->scale, 32767.0f / 12.0f);
     EXPECT_EQ(f->line_height, (int)(f->scale * 14.0f));  // the font's own 14, scaled
+    EXPECT_EQ(CountLogged("fontsizes.xml: value '99999999999' of h in node 'fonts/small.mft' is out of range; read as "
+                          "32767."),
+              1);
     ov_dman.ReleaseDatabase("fontsizes.xml");
 }
