@@ -187,7 +187,7 @@ local function ExtrasIntel (total)
 			table.insert (needs, stars);
 		end
 	end
-	return "Extra fields open at " .. table.concat (needs, ", ") .. " campaign stars; you have " .. total ..
+	return "Extra missions open at " .. table.concat (needs, ", ") .. " campaign stars; you have " .. total ..
 		". Each keeps its own best scores.";
 end
 

@@ -31,7 +31,7 @@ CreateComp ("Textbox", "Title");
 SetProperty ("inherit", "TextTitle");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.055);
-SetProperty ("textbox.text", "Supply Depot");
+SetProperty ("textbox.text", "Field Shop");
 
 CreateComp ("Textbox", "TrooperCount");
 SetProperty ("inherit", "TextSmall");
