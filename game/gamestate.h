@@ -149,6 +149,10 @@ public:
     void SetTutorial(const char *name);
     void SetTutorialCompleted(const char *name);
     void UpdateTutorial(float dt);
+    // The battle is covered by another screen (the shop, a picker, the pause menu): the
+    // tip on screen is taken off the picture, to come up afresh (faded in, its time from
+    // 0, told shown) once the battle is uncovered; a tip asked for meanwhile waits so too.
+    void CoverTutorial();
     void DrawTutorial();
     // The current tutorial's text box from its top to its bottom edge, in reference
     // units; false when no tutorial text is shown.

@@ -208,6 +208,16 @@ void GameState::UpdateTutorial(float dt)
     }
 }
 
+void GameState::CoverTutorial()
+{
+    if (tutorial_name == nullptr)
+        return;
+    // A tip fading out goes at the next update; one still shown is faded in again.
+    tutorial_alpha = 0.0f;
+    if (tutorial_shown)
+        tutorial_time = 0.0f;
+}
+
 namespace {
 
 // The hand bitmap of the "MOVING" gesture: the mouse with "MOUSE_INTERFACE", else the

@@ -104,7 +104,13 @@ float ScreenGame::BattleStep(float dt)
 
 void ScreenGame::Update(float dt)
 {
-    if (sman.PeekScreen(0) != this || trans_phase < 1.0f)
+    // Under another screen the battle stands still, and its tip is not shown: the player
+    // could not see it there.
+    if (sman.PeekScreen(0) != this) {
+        game.CoverTutorial();
+        return;
+    }
+    if (trans_phase < 1.0f)
         return;
     Scape *world = GetScape();
     if (!world)

@@ -1,8 +1,10 @@
 // The battle screen "Game", entered through the loader transition with a fixture
-// mission: the battle step, the freeze under an overlay, the music stop, the screen
-// shake, Escape and the pause buttons, the developer cheats, and a battle played for
-// some seconds with injected input and a screenshot to look at.
+// mission: the battle step, the freeze under an overlay, a tip kept off the picture while
+// the shop covers the battle, the music stop, the screen shake, Escape and the pause
+// buttons, the developer cheats, and a battle played for some seconds with injected input
+// and a screenshot to look at.
 #include "tests/support/headless_engine.h"
+#include "tests/support/draw_recorder.h"
 #include "tests/game/screens/battle_screens_fixture.h"
 
 #include "app/services/prog.h"
@@ -170,6 +172,73 @@ TEST_F(BattleScreen, FrozenUnderThePauseMenu)
     ASSERT_TRUE(FramesUntil([this] { return OnTop("Game"); }));
     Frames(10);
     EXPECT_GT(game.game_clock, clock);
+}
+
+// A tip is seen over the open battle only. One that comes up in the frame whose tap on
+// the bunker opens the shop, one already on screen then, and one asked for while the shop
+// is open are not drawn while the shop covers the battle, nor told shown; once the shop
+// has closed each comes up, faded in, drawn whole and told shown.
+TEST_F(BattleScreen, ATipDueWhileTheShopIsOpenComesUpOnceItCloses)
+{
+    apptest::WriteFile("texts.xml",
+                       gametest::XmlArray("tutorial", "<node id=\"AS_IT_OPENS\" text=\"Up as the shop opens.\" flags=\"\"/>\n"
+                                                      "<node id=\"ALREADY_UP\" text=\"Up before the shop.\" flags=\"\"/>\n"
+                                                      "<node id=\"WHILE_OPEN\" text=\"Asked in the shop.\" flags=\"\"/>"));
+    profile.AddTag("features", "POWERUP_MONEY");
+    EnterBattle();
+    Frames(3);
+    ASSERT_TRUE(game.money_enabled);
+    ASSERT_NE(game.base, nullptr);
+    game.invulnerable = 1;
+    const int bunker_x = (int)game.base->pos.x, bunker_y = (int)game.base->pos.y;
+    // The tip's text as one frame draws it: its most opaque glyph (0 when not drawn).
+    auto drawn_alpha = [this](const char *text) {
+        enginetest::DrawRecorder rec;
+        Frames(1);
+        float alpha = 0.0f;
+        for (const enginetest::DrawnPiece &p : rec.Take())
+            if (p.kind == enginetest::DrawnPiece::TEXT && p.label == text)
+                alpha = std::max(alpha, p.max_alpha);
+        return alpha;
+    };
+    enum When { AS_IT_OPENS, ALREADY_UP, WHILE_OPEN };
+    const struct {
+        const char *tip, *text;
+        When when;
+    } cases[] = {
+        {"AS_IT_OPENS", "Up as the shop opens.", AS_IT_OPENS},
+        {"ALREADY_UP", "Up before the shop.", ALREADY_UP},
+        {"WHILE_OPEN", "Asked in the shop.", WHILE_OPEN},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tip);
+        const std::string told = std::string("Tutorial '") + c.tip + "' shown.";
+        if (c.when == ALREADY_UP) {
+            game.SetTutorial(c.tip);
+            ASSERT_TRUE(FramesUntil([&] { return enginetest::CountLogLines(told) == 1; }));
+            ASSERT_GT(drawn_alpha(c.text), 0.9f);
+        } else if (c.when == AS_IT_OPENS) {
+            game.SetTutorial(c.tip);  // the next frame's update brings it up, then takes the tap
+        }
+        ASSERT_NO_FATAL_FAILURE(Tap(bunker_x, bunker_y));
+        ASSERT_TRUE(Stacked("Shop"));
+        if (c.when == WHILE_OPEN)
+            game.SetTutorial(c.tip);
+        const int told_before = enginetest::CountLogLines(told);
+        for (int i = 0; i < 40; i++)
+            ASSERT_EQ(0.0f, drawn_alpha(c.text)) << "frame " << i << " under the shop";
+        EXPECT_EQ(told_before, enginetest::CountLogLines(told));
+        float top = 0.0f, bottom = 0.0f;
+        EXPECT_FALSE(game.GetTutorialBox(&top, &bottom));
+
+        sman.PopScreen("Shop");
+        ASSERT_TRUE(FramesUntil([&] { return enginetest::CountLogLines(told) > told_before; }));
+        EXPECT_FALSE(Stacked("Shop"));
+        EXPECT_GT(drawn_alpha(c.text), 0.9f);
+        EXPECT_TRUE(game.GetTutorialBox(&top, &bottom));
+        game.SetTutorialCompleted(c.tip);
+        ASSERT_TRUE(FramesUntil([] { return game.tutorial_name == nullptr; }));
+    }
 }
 
 TEST_F(BattleScreen, MusicStopsThreeSecondsAfterEntry)
