@@ -4,7 +4,9 @@
 // reaches: the field shop with its shelf, with each item chosen, scrolled to its end
 // and with nothing for sale, and the reinforcement picked over it. Checked as
 // test_screen_layout.cpp checks the menus (layout_checks.h); the pictures are the
-// battle-*.png and briefing-*.png of the shots folder (layout-<w>x<h>/).
+// battle-*.png and briefing-*.png of the shots folder (layout-<w>x<h>/). On the
+// layouts' own display: a wave's tip comes up over the open battle before the upgrade
+// pick its wave opens over it.
 #include "tests/game/screens/screen_layout_fixture.h"
 #include "tests/support/headless_engine.h"
 
@@ -378,6 +380,88 @@ TEST_P(BattleLayout, EveryBriefingFitsTheDisplay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, BattleLayout, ::testing::ValuesIn(layouttest::Displays()),
+                         layouttest::DisplayName);
+
+// The battle's tips on the display the layouts are drawn for.
+class BattleTips : public BattleLayout {};
+
+// A wave's tip is read over the open battle, before the screen its wave opens over the
+// battle: in every mission whose waves offer an upgrade pick and name a tip, played by
+// its squad (unharmed) with every other tip read, the tip comes up drawn whole while the
+// battle is on top and the pick not yet open, is tapped away, and only then does the
+// pick come up.
+TEST_P(BattleTips, AWavesTipComesUpOverTheOpenBattleBeforeItsUpgradePick)
+{
+    struct Mission {
+        std::string id, tip;
+    };
+    std::vector<Mission> missions;
+    for (const char *chapter : {"CHAPTER1", "CHAPTER2", "CHAPTER3"}) {
+        DMArray *list = dman().GetArray("missions.xml", chapter);
+        for (int i = 0; list && i < list->GetSize(); i++) {
+            const char *level = list->GetNode(i)->GetValue("level");
+            DMArray *waves = level ? dman().GetArray(level, "waves") : nullptr;
+            bool pick = false;
+            std::string tip;
+            for (int k = 0; waves && k < waves->GetSize(); k++) {
+                const char *type = waves->GetNodeValue(k, "type");
+                pick = pick || (type && strcmp(type, "PICK_UPGRADE") == 0);
+                if (type && strcmp(type, "TUTORIAL") == 0 && tip.empty())
+                    tip = waves->GetNodeValue(k, "tutorial") ? waves->GetNodeValue(k, "tutorial") : "";
+            }
+            if (pick && !tip.empty())
+                missions.push_back({std::string(chapter) + ":" + list->GetNode(i)->id, tip});
+        }
+    }
+    ASSERT_GE(missions.size(), 1u);
+    ASSERT_NE(Find("PickUpgrade"), nullptr);
+    for (const Mission &m : missions) {
+        SCOPED_TRACE(m.id + " " + m.tip);
+        prof->RemoveCategory("tutorials_completed");
+        for (const char *db : {"texts.xml", "powerups.xml"}) {
+            DMArray *tips = dman().GetDatabase(db) ? dman().GetDatabase(db)->GetArray(0) : nullptr;
+            for (int i = 0; tips && i < tips->GetSize(); i++)
+                if (m.tip != tips->GetNode(i)->id)
+                    prof->AddTag("tutorials_completed", tips->GetNode(i)->id);
+        }
+        ASSERT_NO_FATAL_FAILURE(EnterBattle(m.id.c_str()));
+        prog.parms.developer_mode = 1;  // the unlosable battle holds in developer mode only
+        const std::string text = dman().GetValue("texts.xml", "tutorial", m.tip.c_str(), "text");
+        bool read = false;
+        for (int frame = 0; frame < 3000 && !TopIs("PickUpgrade"); frame++) {
+            if (TopIs("ArmTroopers"))
+                sman.PopScreen(sman.PeekScreen(0), false);
+            if (!read && game.tutorial_name && m.tip == game.tutorial_name && game.tutorial_alpha >= 1.0f) {
+                EXPECT_TRUE(TopIs("Game"));
+                EXPECT_FALSE(sman.IsScreenInStack("PickUpgrade"));
+                // Drawn whole on the picture: its text at full strength.
+                float alpha = 0.0f;
+                {
+                    enginetest::DrawRecorder rec;
+                    DrawFrame();
+                    for (const enginetest::DrawnPiece &p : rec.Take())
+                        if (p.kind == enginetest::DrawnPiece::TEXT && p.label.find(text) == 0)
+                            alpha = std::max(alpha, p.max_alpha);
+                }
+                EXPECT_GT(alpha, 0.9f);
+                for (int i = 0; i < 40; i++)  // 2 s: long enough to be tapped away
+                    sman.Update(0.05f);
+                ASSERT_NO_FATAL_FAILURE(Tap((float)device_width_ / 2.0f, (float)device_height_ / 2.0f));
+                EXPECT_TRUE(prof->TagExists("tutorials_completed", m.tip.c_str()));
+                read = true;
+            }
+            sman.Update(0.05f);
+        }
+        prog.parms.developer_mode = 0;
+        EXPECT_TRUE(read) << "the tip never came up over the open battle";
+        EXPECT_TRUE(TopIs("PickUpgrade")) << "the pick never came";
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, BattleTips, ::testing::Values(layouttest::DisplaySize{1024, 768}),
                          layouttest::DisplayName);
 
 }  // namespace
