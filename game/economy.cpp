@@ -250,9 +250,19 @@ bool FieldShopStocks(const char *id)
     return id && FieldShopOpen() && Unlocked(id);
 }
 
-bool FieldShopStocksEvery(const char *ids)
+bool OpenInBattle(const char *id)
 {
-    return FirstTokenNotMet(ids, [](const std::string &id) { return FieldShopStocks(id.c_str()); }).empty();
+    if (!id)
+        return false;
+    DMArray *catalogue = dman().GetArray(SHOP_FILE, SHOP_ARRAY);
+    if (catalogue && catalogue->GetNode(id))
+        return FieldShopStocks(id);
+    return Unlocked(id);
+}
+
+bool OpenInBattleEvery(const char *ids)
+{
+    return FirstTokenNotMet(ids, [](const std::string &id) { return OpenInBattle(id.c_str()); }).empty();
 }
 
 bool ShopRequirementsMet(const char *requires)

@@ -34,9 +34,13 @@ bool FieldShopOpen();
 // has unlocked the item ("POWERUP_MONEY", the shop itself, asks no more). Whether its
 // requirements hold at this moment is not asked.
 bool FieldShopStocks(const char *id);
-// Whether it stocks every item of a comma-separated list of item ids (null or empty:
-// nothing is asked, true).
-bool FieldShopStocksEvery(const char *ids);
+// Whether the player has this open in this battle: an item of the catalogue when the
+// field shop stocks it, any other feature (one the battle opens by progress, such as
+// "TACTICAL_MODE") when the profile's features hold it.
+bool OpenInBattle(const char *id);
+// Whether every id of a comma-separated list is open (null or empty: nothing is asked,
+// true).
+bool OpenInBattleEvery(const char *ids);
 
 // The shop's requirement test: every comma-separated token holds (see economy.cpp).
 bool ShopRequirementsMet(const char *requires);

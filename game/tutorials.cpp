@@ -58,20 +58,21 @@ const char *TutorialText(const char *name)
     return dman().GetValue("texts.xml", "tutorial", name, "text");
 }
 
-// The tip shown when `name` is asked for: a tip that speaks of what the field shop sells
-// ("needs") waits until the shop stocks it, and meanwhile its "instead" tip, when it has
-// one whose own needs are met, is shown in its place; null when neither may be shown.
-// Power-up tips need nothing.
+// The tip shown when `name` is asked for: a tip that speaks of what the battle may not
+// have open yet lists it in "needs" (items the field shop sells, features such as
+// tactical mode) and waits until all of it is open; meanwhile its "instead" tip, when it
+// has one whose own needs are met, is shown in its place; null when neither may be
+// shown. Power-up tips need nothing.
 const char *TipInPlaceOf(const char *name)
 {
     if (IsPowerupTutorial(name))
         return name;
     DMArray *tips = dman().GetArray("texts.xml", "tutorial");
     DMNode *node = tips ? tips->GetNode(name) : nullptr;
-    if (node == nullptr || FieldShopStocksEvery(node->GetValue("needs")))
+    if (node == nullptr || OpenInBattleEvery(node->GetValue("needs")))
         return name;
     DMNode *instead = tips->GetNode(node->GetValue("instead") ? node->GetValue("instead") : "");
-    if (instead == nullptr || instead == node || !FieldShopStocksEvery(instead->GetValue("needs")))
+    if (instead == nullptr || instead == node || !OpenInBattleEvery(instead->GetValue("needs")))
         return nullptr;
     return instead->id;
 }

@@ -24,6 +24,15 @@ void CheckProg(const Tree &tree, Report *report)
         report->Add("prog.xml", "PARAMETERS/APPLICATION has no \"reference_resolution\" (banners would sit at 0, 0)");
 }
 
+// The features the battle opens by itself as the campaign goes on (not sold in the
+// shop), which a tip may need as it needs shop items.
+const char *const kProgressFeatures[] = {"TACTICAL_MODE", "PRIMARY_TARGET"};
+
+bool ProgressFeature(const std::string &id)
+{
+    return std::find(std::begin(kProgressFeatures), std::end(kProgressFeatures), id) != std::end(kProgressFeatures);
+}
+
 void CheckTexts(const Tree &tree, Report *report)
 {
     DMDatabase *db = Db(tree, "texts.xml");
@@ -37,10 +46,11 @@ void CheckTexts(const Tree &tree, Report *report)
             report->Add("texts.xml", Format("tutorial '%s' has no \"flags\" (it would keep the pause of the one "
                                             "before it)",
                                             id.c_str()));
-        // A tip waits for the shop items it needs; its stand-in is another tip.
+        // A tip waits for the shop items and features it needs; its stand-in is another tip.
         for (const std::string &need : Tokens(Value(n, "needs")))
-            if (items && !items->GetNode(need.c_str()))
-                report->Add("texts.xml", Format("tutorial '%s' needs unknown shop item '%s'", id.c_str(), need.c_str()));
+            if (items && !items->GetNode(need.c_str()) && !ProgressFeature(need))
+                report->Add("texts.xml", Format("tutorial '%s' needs unknown shop item or feature '%s'", id.c_str(),
+                                                need.c_str()));
         std::string instead = Value(n, "instead");
         if (!instead.empty() && (instead == id || !a->GetNode(instead.c_str())))
             report->Add("texts.xml", Format("tutorial '%s' has unknown tip '%s' instead", id.c_str(), instead.c_str()));

@@ -280,15 +280,15 @@ TEST_F(ContentCheck, EachFaultIsReportedWithItsMessage)
         {"tutorial without flags",
          [](ContentCheck *t) { t->Put("texts.xml", Texts(std::string(kTutorials) + "\t\t<node id=\"FIRING\" text=\"Fire.\" />\n")); },
          "content: texts.xml: tutorial 'FIRING' has no \"flags\" (it would keep the pause of the one before it)"},
-        {"tip that needs an item the shop does not sell",
+        {"tip that needs an item the shop does not sell (tactical mode is a feature the campaign opens)",
          [](ContentCheck *t) {
              t->Put("shop.xml", std::string(kDecl) + "<root>\n\t<array id=\"Upgrades\">\n\t\t<node id=\"HEAL\" "
                                                     "name=\"Medic\" desc=\"Heals.\" price=\"300\" />\n\t</array>\n"
                                                     "</root>\n");
              t->Put("texts.xml", Texts(std::string(kTutorials) + "\t\t<node id=\"SHOPPING\" text=\"Shop.\" "
-                                                                   "flags=\"\" needs=\"HEAL,REPAIR\" />\n"));
+                                                                   "flags=\"\" needs=\"HEAL,TACTICAL_MODE,REPAIR\" />\n"));
          },
-         "content: texts.xml: tutorial 'SHOPPING' needs unknown shop item 'REPAIR'"},
+         "content: texts.xml: tutorial 'SHOPPING' needs unknown shop item or feature 'REPAIR'"},
         {"tip whose stand-in is no tip",
          [](ContentCheck *t) {
              t->Put("texts.xml", Texts(std::string(kTutorials) + "\t\t<node id=\"SHOPPING\" text=\"Shop.\" "

@@ -1,16 +1,17 @@
 // What the shipped texts promise is what the game does, on the built program directory
 // (battle data, levels, missions and texts), each mission set up from its shipped level
 // and driven frame by frame in the battle screen's order:
-// - a tip that speaks of the field shop is not shown in the missions a player meets
-//   before the shop opens; the badly damaged bunker's tip asks for repairs only where the
-//   shop sells them, and says something true before;
+// - a tip asks only for what is open where it shows (the shop and what it sells, the
+//   upgrade pick's offers, tactical mode), as the shipped data says what is open; the
+//   badly damaged bunker's tip asks for repairs only where the shop sells them, and says
+//   something true before;
 // - the fallen trooper's tip is shown only where the next wave brings the trooper back,
 //   and it does come back then;
 // - no squad size the shop or a free pick offers is one the battle already allows, and
 //   buying one makes the squad larger; the next size is offered where the level's squad
 //   already has the first;
 // - the missions' briefings count what their levels hold (waves, creatures, troopers,
-//   bases and tents);
+//   bases and tents), and the wave banners what their waves send;
 // - the texts use one word for one thing: "Medal", never "Achievement"; "Tap", never
 //   "Click".
 #include "tests/game/battle_driver.h"
@@ -206,49 +207,205 @@ protected:
     std::vector<Mission> missions;
 };
 
-// The tips of the missions a player meets before the field shop opens (up to the one
-// whose win unlocks it), asked for one by one with that player's unlocks: none that
-// shows speaks of the shop; a tip about reinforcements waits for the shop's
-// reinforcement. The bunker's tip falls back on its stand-in there, and in the first
-// mission with the shop open it asks for repairs, the shop's tip with it.
-TEST_F(ShippedPromises, TipsSpeakOfTheShopOnlyWhereItOpens)
+// What a tip can ask the player for, read from the shipped data as the game reads it:
+// each item of the shop's catalogue a mission unlocks or an upgrade pick offers (the
+// field shop itself among them) by its name ("Repair", "Force Field", "Artillery") and
+// by the last word of a type of several words ("Weapon upgrade": an upgrade, "Field
+// shop": the shop, "Field shop reinforcement": a reinforcement); and each feature the
+// battle opens by itself, as the missions' set-ups leave it in the profile, by its id in
+// words ("TACTICAL_MODE": tactical mode). A phrase stands for every id that gives it.
+typedef std::map<std::string, std::set<std::string>> Asks;
+
+std::string Words(std::string id)
 {
+    std::replace(id.begin(), id.end(), '_', ' ');
+    return Lower(id);
+}
+
+// Whether the text speaks of the phrase: its words whole, in any letter case, a plural's
+// "s" or "es" allowed.
+bool SpeaksOf(const std::string &text, const std::string &phrase)
+{
+    std::string pattern;
+    for (char c : phrase)
+        pattern += isalnum((unsigned char)c) || c == ' ' ? std::string(1, c) : std::string("\\") + c;
+    return std::regex_search(Lower(text), std::regex("\\b" + pattern + "(s|es)?\\b"));
+}
+
+// The shop items an upgrade pick of the level offers ("a", "b" and "c" of its nodes).
+std::set<std::string> PickOffers(DMArray *waves)
+{
+    std::set<std::string> out;
+    for (int i = 0; waves && i < waves->GetSize(); i++) {
+        const char *type = waves->GetNodeValue(i, "type");
+        for (const char *key : {"a", "b", "c"})
+            if (type && strcmp(type, "PICK_UPGRADE") == 0 && waves->GetNodeValue(i, key))
+                out.insert(waves->GetNodeValue(i, key));
+    }
+    return out;
+}
+
+// The tips a level's wave script names.
+std::set<std::string> WaveTips(DMArray *waves)
+{
+    std::set<std::string> out;
+    for (int i = 0; waves && i < waves->GetSize(); i++) {
+        const char *type = waves->GetNodeValue(i, "type");
+        const char *tip = waves->GetNodeValue(i, "tutorial");
+        if (type && strcmp(type, "TUTORIAL") == 0 && tip)
+            out.insert(tip);
+    }
+    return out;
+}
+
+// Every mission in a player's order, each with the unlocks won before it and every tip
+// unread: the tips the battle's own events ask for (those no wave script names) are
+// asked for one by one once it is set up, and the mission is played (its creatures killed
+// once on the field, its squad unharmed, a pausing tip read at once) until it is won or
+// long enough for its wave script's tips; each tip shown, at the moment it shows, asks
+// only for what is open there then: stocked by the field shop, offered by the level's
+// upgrade pick, or opened by the campaign. Power-up tips tell what the drop just picked
+// does and ask nothing. Before the field shop opens the bunker's tip falls back on its
+// stand-in; in the first mission with the shop open it asks for repairs, the shop's tip
+// with it.
+TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
+{
+    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
+    ASSERT_NE(catalogue, nullptr);
+    std::set<std::string> named_by_waves, obtainable, seen_features;
+    std::map<std::string, std::set<std::string>> picks, wave_tips;
+    for (const Mission &m : missions) {
+        std::string level = ReadShipped(m.level);
+        apptest::WriteFile("asked.xml", level);
+        dman().ReleaseDatabase("asked.xml");
+        DMArray *waves = dman().GetArray("asked.xml", "waves");
+        picks[m.id] = PickOffers(waves);
+        wave_tips[m.id] = WaveTips(waves);
+        named_by_waves.insert(wave_tips[m.id].begin(), wave_tips[m.id].end());
+        obtainable.insert(m.unlocks.begin(), m.unlocks.end());
+        obtainable.insert(picks[m.id].begin(), picks[m.id].end());
+    }
+    // A tip as shown: where, its name and text, and what was open then.
+    struct Sighting {
+        std::string mission, tip, text;
+        std::set<std::string> open;
+    };
+    std::vector<Sighting> shown;
+    std::set<std::string> seen_tips;
+    auto record = [&](const Mission &m) {
+        const std::string name = Shown();
+        if (name.empty() || name.find("POWERUP_") != std::string::npos)
+            return;
+        std::set<std::string> open = picks[m.id];
+        for (const std::string &id : obtainable)
+            if (OpenInBattle(id.c_str()))
+                open.insert(id);
+        for (int i = 0; i < profile.GetNumberOfValuesInCategory("features"); i++) {
+            const std::string id = profile.GetValueNameByIndex("features", i);
+            if (!catalogue->GetNode(id.c_str())) {
+                seen_features.insert(id);
+                open.insert(id);
+            }
+        }
+        shown.push_back({m.id, name, ShownText(), open});
+        seen_tips.insert(name);
+    };
+
     std::vector<std::string> features;
-    int before_shop = 0;
+    bool shop_met = false;
     for (const Mission &m : missions) {
         SCOPED_TRACE(m.id);
         const bool shop = std::find(features.begin(), features.end(), "POWERUP_MONEY") != features.end();
-        const bool reinforcement = std::find(features.begin(), features.end(), "REINFORCEMENT") != features.end();
         ASSERT_NO_FATAL_FAILURE(StartMission(m, features, Unread()));
         ASSERT_EQ(shop, FieldShopOpen());
-        if (shop) {
-            game.SetTutorial("BUNKER_TRASHED");
+        game.invulnerable = 1;
+        // The bunker's tip and its stand-in.
+        game.SetTutorial("BUNKER_TRASHED");
+        if (!shop) {
+            EXPECT_EQ("BUNKER_UNDER_FIRE", Shown());
+        } else if (!shop_met) {
             EXPECT_EQ("BUNKER_TRASHED", Shown());
             EXPECT_TRUE(Says(ShownText(), "buy repairs")) << ShownText();
             game.SetTutorial("SHOPPING");
             EXPECT_EQ("SHOPPING", Shown());
-            break;
+            shop_met = true;
         }
-        before_shop++;
+        // The battle's own tips, asked for here.
         for (const std::string &name : TipNames()) {
+            if (named_by_waves.count(name))
+                continue;
             SCOPED_TRACE(name);
             game.SetTutorial(nullptr);
             game.SetTutorial(name.c_str());
-            if (Shown().empty())
-                continue;
-            const std::string text = ShownText();
-            EXPECT_FALSE(Says(text, "shop") || Says(text, "buy")) << Shown() << ": " << text;
-            if (!reinforcement && name.find("POWERUP_") == std::string::npos) {
-                EXPECT_FALSE(Says(text, "reinforcement")) << Shown() << ": " << text;
-            }
+            record(m);
         }
         game.SetTutorial(nullptr);
-        game.SetTutorial("BUNKER_TRASHED");
-        EXPECT_EQ("BUNKER_UNDER_FIRE", Shown());
+        // The mission played: every tip at the moment it comes up.
+        const float seconds = m.mode == "LEVEL" ? 900.0f : 60.0f;
+        const float kSecondsOnField = 3.0f;
+        std::map<Entity *, float> on_field;
+        std::string last;
+        for (float t = 0.0f; t < seconds && !game.won && !game.lost; t += kStep) {
+            if (Shown() != last) {
+                last = Shown();
+                record(m);
+            }
+            if (game.tutorial_name && game.tutorial_pauses)
+                game.SetTutorialCompleted(game.tutorial_name);
+            BattleFrame(kStep, false);
+            // A creature is killed once it has been on the field for a few seconds: long
+            // enough for its tip, and for what it brings (a mother's eggs).
+            for (int i = 0; i < world->stock->num_entities; i++) {
+                Entity *e = &world->stock->entities[i];
+                const bool in = e->type && e->IsAlive() && e->friend_group == Entity::ENEMIES && e->pos.x >= 0.0f &&
+                                e->pos.y >= 0.0f && e->pos.x <= (float)world->width && e->pos.y <= (float)world->height;
+                float &time_in = on_field[e];
+                time_in = in ? time_in + kStep : 0.0f;
+                if (time_in > kSecondsOnField)
+                    world->KillEntity(e, nullptr, false);
+            }
+        }
+        for (const std::string &tip : wave_tips[m.id]) {
+            const char *needs = dman().GetValue("texts.xml", "tutorial", tip.c_str(), "needs");
+            EXPECT_TRUE(seen_tips.count(tip) || !OpenInBattleEvery(needs)) << tip << " never came up";
+        }
         for (const std::string &u : m.unlocks)
             features.push_back(u);
     }
-    EXPECT_GE(before_shop, 1);
+    EXPECT_TRUE(shop_met);
+
+    // What the tips ask for, and whether it was open where each showed.
+    Asks asks;
+    for (const std::string &id : obtainable) {
+        DMNode *item = catalogue->GetNode(id.c_str());
+        if (!item)
+            continue;
+        if (item->GetValue("name"))
+            asks[Lower(item->GetValue("name"))].insert(id);
+        const std::string type = item->GetValue("type") ? Lower(item->GetValue("type")) : "";
+        if (type.find(' ') != std::string::npos)
+            asks[type.substr(type.rfind(' ') + 1)].insert(id);
+    }
+    for (const std::string &f : seen_features)
+        asks[Words(f)].insert(f);
+    EXPECT_TRUE(asks.count("repair") && asks.count("shop") && asks.count("tactical mode") && asks.count("upgrade") &&
+                asks.count("reinforcement") && asks.count("artillery") && asks.count("force field"))
+        << "the data no longer names what the tips ask for";
+    std::set<std::string> checked;
+    for (const Sighting &s : shown) {
+        for (const auto &ask : asks) {
+            if (!SpeaksOf(s.text, ask.first))
+                continue;
+            bool open = false;
+            for (const std::string &id : ask.second)
+                open = open || s.open.count(id);
+            EXPECT_TRUE(open) << s.mission << ": tip " << s.tip << " (\"" << s.text << "\") asks for " << ask.first
+                              << ", which is not open there";
+            checked.insert(ask.first);
+        }
+    }
+    // The tips do ask for things where they are open: the shop, repairs, tactical mode.
+    EXPECT_TRUE(checked.count("shop") && checked.count("repair") && checked.count("tactical mode"));
 }
 
 // The bunker's damage tells the tip on its own, in the second mission (the shop closed)
@@ -350,28 +507,39 @@ TEST_F(ShippedPromises, NoSquadSizeOnOfferIsOneTheBattleAlreadyAllows)
     EXPECT_TRUE(enlarged.count(4)) << "no squad of four is offered a fifth trooper";
 }
 
+// The numbers written as words in the briefings and banners.
+const std::map<std::string, int> &NumberWords()
+{
+    static const std::map<std::string, int> kNumbers = {{"one", 1},   {"two", 2},   {"three", 3}, {"four", 4},
+                                                        {"five", 5},  {"six", 6},   {"seven", 7}, {"eight", 8},
+                                                        {"nine", 9},  {"ten", 10},  {"twelve", 12}};
+    return kNumbers;
+}
+
+// A noun as a creature: its entity type, singular ("crabflies", "Dens", "quad blobs");
+// "" for a noun that names none.
+std::string CreatureOf(DMArray *types, std::string noun)
+{
+    noun.erase(std::remove(noun.begin(), noun.end(), ' '), noun.end());
+    for (const std::string &singular :
+         {noun, noun.size() > 3 && noun.compare(noun.size() - 3, 3, "ies") == 0 ? noun.substr(0, noun.size() - 3) + "y"
+                                                                             : noun,
+          noun.size() > 1 && noun.back() == 's' ? noun.substr(0, noun.size() - 1) : noun})
+        for (int i = 0; i < types->GetSize(); i++)
+            if (Lower(types->GetNode(i)->id) == singular)
+                return types->GetNode(i)->id;
+    return "";
+}
+
 // The numbers a briefing gives count what its level holds: "<number> [word] <noun>" with
 // a noun the level counts (waves, a kind of creature, troopers, the base, tents); a
 // creature's count is what its waves send at the full rating and what stands placed.
 TEST_F(ShippedPromises, BriefingsCountWhatTheirMissionsHold)
 {
-    static const std::map<std::string, int> kNumbers = {{"one", 1},   {"two", 2},   {"three", 3}, {"four", 4},
-                                                        {"five", 5},  {"six", 6},   {"seven", 7}, {"eight", 8},
-                                                        {"nine", 9},  {"ten", 10},  {"twelve", 12}};
+    const std::map<std::string, int> &kNumbers = NumberWords();
     DMArray *types = dman().GetArray("entities.xml", "entities");
     ASSERT_NE(types, nullptr);
-    // A noun as a creature: its entity type, singular ("crabflies", "Dens", "quad blobs").
-    auto creature = [types](std::string noun) -> std::string {
-        noun.erase(std::remove(noun.begin(), noun.end(), ' '), noun.end());
-        for (const std::string &singular :
-             {noun, noun.size() > 3 && noun.compare(noun.size() - 3, 3, "ies") == 0 ? noun.substr(0, noun.size() - 3) + "y"
-                                                                                 : noun,
-              noun.size() > 1 && noun.back() == 's' ? noun.substr(0, noun.size() - 1) : noun})
-            for (int i = 0; i < types->GetSize(); i++)
-                if (Lower(types->GetNode(i)->id) == singular)
-                    return types->GetNode(i)->id;
-        return "";
-    };
+    auto creature = [types](const std::string &noun) { return CreatureOf(types, noun); };
     std::string numbers = "[0-9]+";
     for (const auto &n : kNumbers)
         numbers += "|" + n.first;
@@ -441,6 +609,70 @@ TEST_F(ShippedPromises, BriefingsCountWhatTheirMissionsHold)
     EXPECT_GE(counted, 5);  // the briefings do give counts
 }
 
+// A wave's banner that counts creatures counts what its wave sends at the full rating
+// ("Two more dens": two dens in that wave), and one that names "both" of a kind names a
+// kind the level holds two of, no more.
+TEST_F(ShippedPromises, WaveBannersCountWhatTheirWavesSend)
+{
+    DMArray *types = dman().GetArray("entities.xml", "entities");
+    ASSERT_NE(types, nullptr);
+    std::string numbers = "[0-9]+|both";
+    for (const auto &n : NumberWords())
+        numbers += "|" + n.first;
+    std::regex phrase("\\b(" + numbers + ") (?:([a-z]+) )?([a-z]+)\\b");
+    int counted = 0;
+    for (const Mission &m : missions) {
+        std::string text = ReadShipped(m.level);
+        ASSERT_FALSE(text.empty());
+        apptest::WriteFile("bannered.xml", text);
+        dman().ReleaseDatabase("bannered.xml");
+        DMArray *w = dman().GetArray("bannered.xml", "waves");
+        // Each wave's creatures (from its WAVE_START to the next), and the level's.
+        std::vector<std::string> banners;
+        std::vector<std::map<std::string, int>> sent;
+        std::map<std::string, int> level;
+        for (int i = 0; w && i < w->GetSize(); i++) {
+            const char *type = w->GetNodeValue(i, "type");
+            if (type && strcmp(type, "WAVE_START") == 0) {
+                banners.push_back(w->GetNodeValue(i, "text") ? w->GetNodeValue(i, "text") : "");
+                sent.emplace_back();
+            }
+            const char *kind = w->GetNodeValue(i, "spawn_type");
+            if (type && strcmp(type, "SPAWN") == 0 && kind) {
+                const int n = w->GetNodeValue(i, "num") ? atoi(w->GetNodeValue(i, "num")) : 1;
+                level[kind] += n;
+                if (!sent.empty())
+                    sent.back()[kind] += n;
+            }
+        }
+        DMArray *placed = dman().GetArray("bannered.xml", "entities");
+        for (int i = 0; placed && i < placed->GetSize(); i++)
+            if (const char *kind = placed->GetNodeValue(i, "type"))
+                level[kind]++;
+        for (size_t b = 0; b < banners.size(); b++) {
+            SCOPED_TRACE(m.id + ": \"" + banners[b] + "\"");
+            const std::string banner = Lower(banners[b]);
+            for (std::sregex_iterator p(banner.begin(), banner.end(), phrase), end; p != end; ++p) {
+                const std::string number = (*p)[1], between = (*p)[2], noun = (*p)[3];
+                for (const std::string &candidate : {between, noun, between + noun}) {
+                    const std::string kind = candidate.empty() ? "" : CreatureOf(types, candidate);
+                    if (kind.empty())
+                        continue;
+                    if (number == "both") {
+                        EXPECT_EQ(2, level[kind]) << "the level holds " << level[kind] << " " << kind;
+                    } else {
+                        const int n = NumberWords().count(number) ? NumberWords().at(number) : atoi(number.c_str());
+                        EXPECT_EQ(n, sent[b][kind]) << "the wave sends " << sent[b][kind] << " " << kind;
+                    }
+                    counted++;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(counted, 1);  // the banners do count
+}
+
 // A shipped text as the player reads it, with the file it stands in: the display keys of
 // the data files and the string literals of the UI scripts that hold a blank (names and
 // ids have none), their comments left out.
@@ -496,20 +728,27 @@ std::vector<ShippedText> ShippedTexts()
 
 // One word for one thing across the shipped texts: medals are "Medal" as every menu
 // calls them (the battle's notice included), and the touch that the game asks for is
-// "Tap" on every page, story pages and tips alike.
+// "Tap" on every page, story pages and tips alike. The shop is the field shop on its own
+// title as in the tips, briefings and cards (no "supply depot"); the battle's pause is
+// tactical mode on How to play as in the battle and its tips (no "tactical pause"); the
+// extras page speaks of extra missions (no "extra fields").
 TEST_F(ShippedPromises, TheTextsUseOneWordForOneThing)
 {
     std::vector<ShippedText> texts = ShippedTexts();
     ASSERT_GT(texts.size(), 300u);
-    int medals = 0, taps = 0;
+    int medals = 0, taps = 0, field_shop = 0, tactical_mode = 0;
     for (const ShippedText &t : texts) {
-        EXPECT_FALSE(Says(t.text, "achievement")) << t.file << ": " << t.text;
-        EXPECT_FALSE(Says(t.text, "click")) << t.file << ": " << t.text;
+        for (const char *other : {"achievement", "click", "supply depot", "tactical pause", "extra field"})
+            EXPECT_FALSE(Says(t.text, other)) << t.file << ": " << t.text;
         medals += Says(t.text, "medal") ? 1 : 0;
         taps += Says(t.text, "tap ") ? 1 : 0;
+        field_shop += Says(t.text, "field shop") ? 1 : 0;
+        tactical_mode += Says(t.text, "tactical mode") ? 1 : 0;
     }
     EXPECT_GE(medals, 16);  // every notice, and the menus
     EXPECT_GE(taps, 5);
+    EXPECT_GE(field_shop, 6);     // the shop's title, How to play, the tips, the briefing, the card
+    EXPECT_GE(tactical_mode, 4);  // How to play, the tips, a rank's word
 }
 
 }  // namespace

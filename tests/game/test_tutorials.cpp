@@ -40,9 +40,14 @@ protected:
                                "<node id=\"SHOP\" text=\"Open the shop\" flags=\"\" needs=\"POWERUP_MONEY\"/>\n"
                                "<node id=\"MEDIC\" text=\"Buy a medic\" flags=\"\" needs=\"REPAIR_BUNKER,HEAL\"/>\n"
                                "<node id=\"ROUND\" text=\"a\" flags=\"\" needs=\"HEAL\" instead=\"ABOUT\"/>\n"
+                               "<node id=\"PLAN\" text=\"Pause and plan\" flags=\"\" needs=\"TACTICAL_MODE\"/>\n"
                                "<node id=\"ABOUT\" text=\"b\" flags=\"\" needs=\"HEAL\" instead=\"ROUND\"/>\n"
                                "<node id=\"A_NAME_OF_SEVENTY_CHARACTERS_THAT_DOES_NOT_FIT_THE_NAME_COPY_OF_SIXTY_F\""
                                " text=\"long\"/>"));
+        // The catalogue tells the shop's items from the features the campaign opens.
+        apptest::WriteFile("shop.xml", gametest::XmlArray("Upgrades", "<node id=\"POWERUP_MONEY\" name=\"Field Shop\"/>\n"
+                                                                      "<node id=\"REPAIR_BUNKER\" name=\"Repair\"/>\n"
+                                                                      "<node id=\"HEAL\" name=\"Medic\"/>"));
         WritePowerups("<node id=\"POWERUP_HEALTH\" name=\"Health\" desc=\"Heals the squad\"/>\n"
                       "<node id=\"POWERUP_BLANK\" name=\"Blank\"/>");
     }
@@ -96,7 +101,9 @@ TEST_F(TutorialTest, WhichTutorialsShowAndWhetherTheyPause)
 // A tip that speaks of what the field shop sells ("needs") waits until the shop stocks
 // it in this battle (money in play, the shop and the item unlocked): meanwhile its
 // "instead" tip shows, once like any tip, and without one nothing shows and nothing is
-// recorded. A stand-in's own needs count, and a stand-in's stand-in is not followed.
+// recorded. A stand-in's own needs count, and a stand-in's stand-in is not followed. A
+// feature the campaign opens (tactical mode) is needed from the profile's features,
+// shop or no shop.
 TEST_F(TutorialTest, TipsAboutTheShopWaitUntilItSellsWhatTheyName)
 {
     StartBattle();
@@ -116,6 +123,8 @@ TEST_F(TutorialTest, TipsAboutTheShopWaitUntilItSellsWhatTheyName)
         {"POWERUP_MONEY REPAIR_BUNKER", true, "MEDIC", ""},
         {"POWERUP_MONEY REPAIR_BUNKER HEAL", true, "MEDIC", "MEDIC"},
         {"POWERUP_MONEY", true, "ROUND", ""},
+        {"POWERUP_MONEY", true, "PLAN", ""},
+        {"TACTICAL_MODE", false, "PLAN", "PLAN"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.asked) + " with '" + c.unlocks + "'");
