@@ -1,24 +1,68 @@
 #!/usr/bin/env bash
 # Runs the tests that failed in the last CTest run of a sanitizer build directory again,
-# one at a time. A test passes when it passes again, or when its only fault was
-# LeakSanitizer's own crash ("LeakSanitizer has encountered a fatal error", no leak
-# reported) and it then passes without the leak check. Anything else fails.
+# one at a time, and judges each by its first run's output (CTest's Testing/Temporary/
+# LastTest.log) as well as by the rerun:
+# - a sanitizer's report in the first run (AddressSanitizer, UndefinedBehaviorSanitizer,
+#   a leak) is a fault that passing once more does not undo: the test fails, not run again;
+# - any other failure (a timeout under load) passes when the test passes again, or when
+#   the rerun's only fault is LeakSanitizer's own crash at exit ("LeakSanitizer has
+#   encountered a fatal error", no report made) and it then passes without the leak check.
+# A failed test whose first output is not in the log fails too. Prints the verdict of each.
 set -uo pipefail
 dir="$1"
-list="$dir/Testing/Temporary/LastTestsFailed.log"
-[ -f "$list" ] || { echo "no failed tests listed in $list"; exit 1; }
+temp="$dir/Testing/Temporary"
+[ -f "$temp/LastTestsFailed.log" ] || { echo "rerun: no failed tests listed in $temp/LastTestsFailed.log"; exit 1; }
+[ -f "$temp/LastTest.log" ] || { echo "rerun: no output of the first run in $temp/LastTest.log"; exit 1; }
+# Every rerun rewrites both files: the first run's are kept aside.
+first="$dir/rerun-first"
+rm -rf "$first"
+mkdir -p "$first"
+cp "$temp/LastTestsFailed.log" "$temp/LastTest.log" "$first/"
+
+# The lines a sanitizer's report begins with (UndefinedBehaviorSanitizer's is
+# "file:line:col: runtime error: ..."). The tracer's crash is none of them.
+report='ERROR: AddressSanitizer|ERROR: LeakSanitizer: detected memory leaks|: runtime error: |ERROR: UndefinedBehaviorSanitizer'
+
+# The first run's output of the named test in LastTest.log (between its "Output:" line and
+# "<end of output>"); fails when the test is not there.
+first_output() {
+  awk -v name="$1" '
+    /^[0-9]+\/[0-9]+ Testing: / {
+      if (inside) exit
+      inside = substr($0, index($0, " Testing: ") + 10) == name
+      found = found || inside
+      output = 0
+      next
+    }
+    !inside { next }
+    !output { if ($0 == "Output:") { output = 1; getline } next }
+    { end = index($0, "<end of output>"); if (end) { if (end > 1) print substr($0, 1, end - 1); exit } print }
+    END { exit !found }
+  ' "$first/LastTest.log"
+}
+
 status=0
 while IFS=: read -r _ name; do
   [ -n "$name" ] || continue
   # Parameterised test names hold '/' (not a file name) and may hold regex characters.
   log="$dir/rerun-${name//\//_}.log"
   pattern="^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
-  if ctest --test-dir "$dir" -R "$pattern" --output-on-failure > "$log" 2>&1; then
-    echo "rerun: $name passed"
+  if ! out=$(first_output "$name"); then
+    echo "rerun: $name failed: its first run's output is not in $temp/LastTest.log"
+    status=1
     continue
   fi
-  if grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
-     ! grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" &&
+  if grep -qE "$report" <<< "$out"; then
+    printf '%s\n' "$out"
+    echo "rerun: $name failed: a sanitizer report in its first run: $(grep -m1 -E "$report" <<< "$out")"
+    status=1
+    continue
+  fi
+  if ctest --test-dir "$dir" -R "$pattern" --output-on-failure > "$log" 2>&1; then
+    echo "rerun: $name passed when run again (its first run failed without a sanitizer report)"
+    continue
+  fi
+  if grep -q "LeakSanitizer has encountered a fatal error" "$log" && ! grep -qE "$report" "$log" &&
      ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" -R "$pattern" --output-on-failure >> "$log" 2>&1; then
     echo "rerun: $name passed; LeakSanitizer's tracer crashed at its exit"
     continue
@@ -26,5 +70,5 @@ while IFS=: read -r _ name; do
   cat "$log"
   echo "rerun: $name failed"
   status=1
-done < "$list"
+done < "$first/LastTestsFailed.log"
 exit $status

@@ -37,9 +37,11 @@ cmake --build build-asan -j "$jobs"
 # 307 s so against 420 s with one per core).
 # LeakSanitizer's tracer used to crash at exit now and then after a test had passed
 # ("Tracer caught signal 11"): platform/sanitizer_runtime.cpp turns off what misled it.
-# Tests that fail here still run once more, one at a time, and pass when they pass again;
-# such a tool crash is forgiven by one more run without the leak check. A reported leak or
-# any other failure fails the run.
+# Tests that fail here without a sanitizer's report in their output (a timeout under load)
+# run once more, one at a time, and pass when they pass again; such a tool crash is
+# forgiven by one more run without the leak check. A report (AddressSanitizer,
+# UndefinedBehaviorSanitizer, a leak) fails the run even when it came once: the rerun
+# reads each failed test's first output from CTest's log (scripts/rerun-sanitizer-failures.sh).
 # LP_PERF is given as the renderer sets it (gfx/driver-preload.h), so that test processes
 # run with the program's environment.
 export LP_PERF=${LP_PERF:-no_rast_linear}
