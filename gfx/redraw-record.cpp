@@ -3,6 +3,7 @@
 // A draw is recorded with copies of the vertices it reads and cut into items (one per
 // triangle) whose keys and screen rectangles the replay compares with the frame before.
 #include "gfx/redraw-frame.h"
+
 #include "nnumber.h"
 
 #include <math.h>
@@ -257,6 +258,14 @@ bool Project(const Projector &p, const DrawArray &pos, const unsigned char *byte
     return isfinite(*x) && isfinite(*y);
 }
 
+// A window coordinate made a whole pixel, held within 1e7 pixels either way: a vertex
+// may be projected anywhere a float reaches (a text drawn at a position of 1e27), and
+// every rectangle is clipped to the surface after.
+int WholePixel(float v)
+{
+    return SaturatedInt(v, -10000000, 10000000);
+}
+
 Rect BoxOf(const float *xs, const float *ys, int n, int margin)
 {
     float x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
@@ -264,9 +273,8 @@ Rect BoxOf(const float *xs, const float *ys, int n, int margin)
         x0 = fminf(x0, xs[i]), x1 = fmaxf(x1, xs[i]);
         y0 = fminf(y0, ys[i]), y1 = fmaxf(y1, ys[i]);
     }
-    const float big = 1e7f;
-    x0 = fmaxf(x0, -big), y0 = fmaxf(y0, -big), x1 = fminf(x1, big), y1 = fminf(y1, big);
-    return Rect{(int)floorf(x0) - margin, (int)floorf(y0) - margin, (int)ceilf(x1) + margin, (int)ceilf(y1) + margin};
+    return Rect{WholePixel(floorf(x0)) - margin, WholePixel(floorf(y0)) - margin, WholePixel(ceilf(x1)) + margin,
+                WholePixel(ceilf(y1)) + margin};
 }
 
 // A pair of triangles that is exactly an upright rectangle, in window pixels: the pixels
@@ -293,9 +301,8 @@ bool UprightRectangle(const float *xs, const float *ys, Rect *out)
     float whole = (x1 - x0) * (y1 - y0);
     if (whole <= 0 || fabsf(area - whole) > 0.001f * whole)
         return false;
-    // A script may place a rectangle anywhere: its corners are held as ints.
-    *out = Rect{SaturatedInt(ceilf(x0 - 0.5f)), SaturatedInt(ceilf(y0 - 0.5f)), SaturatedInt(ceilf(x1 - 0.5f)),
-                SaturatedInt(ceilf(y1 - 0.5f))};
+    *out = Rect{WholePixel(ceilf(x0 - 0.5f)), WholePixel(ceilf(y0 - 0.5f)), WholePixel(ceilf(x1 - 0.5f)),
+                WholePixel(ceilf(y1 - 0.5f))};
     return true;
 }
 

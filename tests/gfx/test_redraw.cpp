@@ -371,3 +371,41 @@ TEST_F(Redraw, HundredsOfScatteredChangesAreJoinedIntoAFewRectangles)
         EXPECT_EQ(OV_RedrawStats().frames_partial, frames);
     }
 }
+
+// Draws placed where no window reaches (a text given a position of 1e27, a rectangle near
+// the float limit, a band from far above to far below the screen) are recorded and
+// compared as any other: each frame is drawn in part and looks as drawn whole.
+TEST_F(Redraw, DrawsFarOutsideTheWindowAreComparedAsAnyOther)
+{
+    int frame = 0;
+    app.draw = [&frame](float) {
+        ov->OV_ClearScreen(0, 0, 0.2f);
+        ov->OV_SetBlend(0);
+        ov->OV_SetAlpha(1);
+        ov->OV_SetColor(1, 0.5f, 0);
+        ov->OV_DrawRect(10, -1.5e27f, 30, 30);                         // far above
+        ov->OV_DrawRect(3e38f, 3e38f, 1e37f, 1e37f);                   // far below and right
+        ov->OV_DrawRect((float)(100 + 20 * frame), -3e9f, 8, 6e9f);  // a band down the screen
+        ov->OV_SetColor(0, 1, 0);
+        ov->OV_DrawRect(400, (float)(50 + 10 * frame), 16, 16);
+    };
+    const int frames = 5;
+    OV_RedrawSetEnabled(false);
+    std::vector<std::vector<uint8_t>> whole;
+    for (frame = 0; frame < frames; frame++)
+        whole.push_back(Frame());
+    // The band is drawn down the whole screen.
+    const size_t top = ((size_t)(600 - 1) * 1024 + 100) * 4, bottom = (size_t)100 * 4;
+    EXPECT_EQ(whole[0][top], 255);
+    EXPECT_EQ(whole[0][bottom], 255);
+    OV_RedrawSetEnabled(true);
+    for (frame = 0; frame < 3; frame++)
+        Frame();
+    OV_RedrawResetStats();
+    for (frame = 0; frame < frames; frame++) {
+        std::vector<uint8_t> px = Frame();
+        EXPECT_STREQ(OV_RedrawStats().last_whole, "") << "frame " << frame;
+        EXPECT_EQ(Differing(px, whole[frame]), 0) << "frame " << frame;
+    }
+    EXPECT_EQ(OV_RedrawStats().frames_partial, frames);
+}
