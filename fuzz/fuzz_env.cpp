@@ -6,6 +6,7 @@
 #include "core/ov_state.h"
 #include "gfx/window.h"
 #include "platform/device.h"
+#include "platform/screen.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +23,7 @@ ov_prog_t s_record;
 bool s_started = false;
 std::string s_res;
 std::string s_scratch;
+void (*s_draw)() = nullptr;
 
 // A settings file that names the program and a variant for every platform, so the
 // pre-initialisation of the fuzz process itself never ends on a missing variant.
@@ -39,6 +41,68 @@ void QuietConsole()
     ov_con.initialised = true;  // and prints nothing to standard error
 }
 
+int AppInit()
+{
+    return 1;
+}
+
+void AppDraw(float)
+{
+    if (s_draw)
+        s_draw();
+}
+
+// The scratch directory, its settings file and the engine pre-initialised on the
+// headless device (with its window first when drawing is wanted).
+void PreInit(bool window, int width, int height)
+{
+    char tmpl[] = "/tmp/orvex-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl) || chdir(tmpl) != 0 || mkdir("app", 0755) != 0 || mkdir("app/native", 0755) != 0) {
+        fprintf(stderr, "fuzz: cannot make a scratch directory\n");
+        exit(1);
+    }
+    s_scratch = tmpl;
+    s_res = s_scratch + "/app/native/";
+    if (!fuzzenv::WriteResFile("prog.xml", (const uint8_t *)kProg, sizeof kProg - 1)) {
+        fprintf(stderr, "fuzz: cannot write prog.xml\n");
+        exit(1);
+    }
+    ovdev::UseHeadlessBackend();
+    if (window && (!ovdev::SetDisplayMode(width, height) ||
+                   ovdev::screen_create_context(&ov_qnx_screen_context, 0) != 0 || OV_QNX_InitWindowAndContexts() != 1)) {
+        fprintf(stderr, "fuzz: no headless window of %d x %d\n", width, height);
+        exit(1);
+    }
+    memset(&s_record, 0, sizeof s_record);
+    s_record.interface_version = OV_INTERFACE_VERSION;
+    s_record.parms.width = window ? width : 1024;
+    s_record.parms.height = window ? height : 600;
+    s_record.parms.reference_counting = 1;
+    if (window) {
+        s_record.Init = AppInit;
+        s_record.Draw = AppDraw;
+    }
+    if (!OVI_PreInit(nullptr)) {
+        fprintf(stderr, "fuzz: the engine did not pre-initialise\n");
+        exit(1);
+    }
+    s_record.parms.developer_mode = 1;
+    QuietConsole();
+    // The engine is shut down as the program would be, so that the leak check at exit
+    // sees only what the loaders lost; the scratch directory goes with it. A run that
+    // crashes leaves it behind, beside the input that crashed it.
+    atexit([] {
+        if (ov)
+            ORVEX_Shutdown();
+        if (ov_qnx_screen_context) {
+            ovdev::screen_destroy_context(ov_qnx_screen_context);
+            ov_qnx_screen_context = nullptr;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(s_scratch, ignored);
+    });
+}
+
 }  // namespace
 
 extern "C" ov_prog_t *OV_GetInterface(void)
@@ -53,38 +117,28 @@ void Start()
     if (s_started)
         return;
     s_started = true;
-    char tmpl[] = "/tmp/orvex-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0 || mkdir("app", 0755) != 0 || mkdir("app/native", 0755) != 0) {
-        fprintf(stderr, "fuzz: cannot make a scratch directory\n");
+    PreInit(false, 0, 0);
+}
+
+void StartDrawing(int width, int height, void (*draw)())
+{
+    if (s_started)
+        return;
+    s_started = true;
+    PreInit(true, width, height);
+    // Sound plays no part in drawing: the null implementation stands in.
+    s_record.parms.no_sound = 1;
+    if (!OVI_Init()) {
+        fprintf(stderr, "fuzz: the engine did not initialise its renderer\n");
         exit(1);
     }
-    s_scratch = tmpl;
-    s_res = s_scratch + "/app/native/";
-    if (!WriteResFile("prog.xml", (const uint8_t *)kProg, sizeof kProg - 1)) {
-        fprintf(stderr, "fuzz: cannot write prog.xml\n");
-        exit(1);
-    }
-    ovdev::UseHeadlessBackend();
-    memset(&s_record, 0, sizeof s_record);
-    s_record.interface_version = OV_INTERFACE_VERSION;
-    s_record.parms.width = 1024;
-    s_record.parms.height = 600;
-    s_record.parms.reference_counting = 1;
-    if (!OVI_PreInit(nullptr)) {
-        fprintf(stderr, "fuzz: the engine did not pre-initialise\n");
-        exit(1);
-    }
-    s_record.parms.developer_mode = 1;
     QuietConsole();
-    // The engine is shut down as the program would be, so that the leak check at exit
-    // sees only what the loaders lost; the scratch directory goes with it. A run that
-    // crashes leaves it behind, beside the input that crashed it.
-    atexit([] {
-        if (ov)
-            ORVEX_Shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(s_scratch, ignored);
-    });
+    s_draw = draw;
+}
+
+void Frame()
+{
+    OVI_Frame(16);
 }
 
 void BeginInput()

@@ -16,6 +16,13 @@ namespace fuzzenv {
 
 // Starts the engine once (later calls do nothing); exits the process when it cannot.
 void Start();
+// Starts the engine once as Start does, with the headless window and the OpenGL ES
+// renderer up on a display of width x height (the engine initialised, not only
+// pre-initialised, without sound): each Frame is an engine frame that calls draw
+// between the renderer's frame calls. Exits the process when it cannot.
+void StartDrawing(int width, int height, void (*draw)());
+// One engine frame (StartDrawing only).
+void Frame();
 // Called before each input: forgets the popups shown so far (each text is shown
 // once per run, which would otherwise grow without bound) and restores the print
 // switches that a settings file may have changed.

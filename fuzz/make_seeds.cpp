@@ -3,7 +3,8 @@
 // package writer, WAV files in the canonical 44-byte layout the sample reader takes,
 // PNG, JPEG and TGA files through the image writers, RLE bitmaps and ".bms" sequences
 // through their writers, ".mft" fonts through the font writer, and font sources (a
-// settings database behind which, after a NUL byte, its glyph strip follows).
+// settings database behind which, after a NUL byte, its glyph strip follows), and texts
+// with the text state they are drawn in.
 // Usage: make_fuzz_seeds OUTPUT_DIR PROG_XML (the program's shipped settings file).
 #include "core/data/dataman.h"
 #include "core/ov_state.h"
@@ -432,6 +433,41 @@ std::vector<std::string> Downloads()
     };
 }
 
+// Texts with their state for the text target: the 45-byte header (font, text transform,
+// box width, alignment, colour, position) and the text, plain and with every markup.
+struct TextSeed {
+    uint8_t font;
+    float scale_x, scale_y, angle;
+    int32_t box_width, align;
+    float r, g, b, a, x, y;
+    const char *text;
+};
+
+std::vector<std::string> TextInputs()
+{
+    const TextSeed seeds[] = {
+        {0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 10, 20, "Hello, trooper!"},
+        {0, 1.5f, 1.5f, 0, 120, 8, 1, 0.8f, 0.2f, 1, 128, 10, "A long line that the text box wraps into several lines of words"},
+        {1, 2, 0.5f, 0.3f, 80, 1 | 4, 0.5f, 0.5f, 1, 0.5f, 200, 80, "Wave |ff8040|7|ffffffff| of 12\nReady |00ff0080|now"},
+        {2, 0.01f, 0.01f, 0, 0, 2, 1, 1, 1, 1, 0, 150, "|scale=2.5|Big |scale=0.5|small"},
+        {0, 1, 1, -1.2f, 200, 0, 0, 0, 0, 1, 30, 40, "Medals |i'icon.png' scale=2 angle=30 offset=-3| 3 x"},
+        {3, 1, 1, 0, 0, 8, 1, 1, 1, 1, 128, 60, "Gr\xc3\xbc\xc3\x9f" "e |ffffff|\xe2\x82\xac 12"},
+        {4, 3, 3, 0.7f, 40, 4, 0.2f, 0.4f, 0.6f, 0.9f, 50, 50, "UTF-8 line\nand |a0a0a0|another||"},
+    };
+    std::vector<std::string> out;
+    for (const TextSeed &t : seeds) {
+        std::string in(1, (char)t.font);
+        for (float v : {t.scale_x, t.scale_y, t.angle})
+            in.append((const char *)&v, sizeof v);
+        for (int32_t v : {t.box_width, t.align})
+            in.append((const char *)&v, sizeof v);
+        for (float v : {t.r, t.g, t.b, t.a, t.x, t.y})
+            in.append((const char *)&v, sizeof v);
+        out.push_back(in + t.text);
+    }
+    return out;
+}
+
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string> &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -476,6 +512,7 @@ int main(int argc, char **argv)
               WriteSet("fuzz_rle", Rles()) && WriteSet("fuzz_bms", Sequences()) && WriteSet("fuzz_mft", Fonts()) &&
               WriteSet("fuzz_font_source", FontSources()) && WriteSet("fuzz_script", Scripts()) &&
               WriteSet("fuzz_bms_frames", FrameSets()) && WriteSet("fuzz_http_cache", Downloads()) &&
+              WriteSet("fuzz_text", TextInputs()) &&
               WriteSet("fuzz_mp3_wav", {Wav(1, 22050, 2000), Wav(2, 44100, 3000), Wav(2, 22050, 1500)});
     if (!ok) {
         fprintf(stderr, "make_fuzz_seeds: a seed set could not be written\n");
