@@ -4,9 +4,11 @@
 # LastTest.log) as well as by the rerun:
 # - a sanitizer's report in the first run (AddressSanitizer, UndefinedBehaviorSanitizer,
 #   a leak) is a fault that passing once more does not undo: the test fails, not run again;
-# - any other failure (a timeout under load) passes when the test passes again, or when
-#   the rerun's only fault is LeakSanitizer's own crash at exit ("LeakSanitizer has
-#   encountered a fatal error", no report made) and it then passes without the leak check.
+# - a timeout (the first run took the test's whole TIMEOUT: a slow run under load) or
+#   LeakSanitizer's own crash at exit ("LeakSanitizer has encountered a fatal error", no
+#   report made) passes when the test passes again, or when the rerun's only fault is that
+#   crash and it then passes without the leak check;
+# - any other failure is the test's own: it fails, not run again.
 # A failed test whose first output is not in the log fails too. Prints the verdict of each.
 set -uo pipefail
 dir="$1"
@@ -41,6 +43,31 @@ first_output() {
   ' "$first/LastTest.log"
 }
 
+# The seconds the named test's first run took ("Test time = 1.01 sec" in LastTest.log).
+first_time() {
+  awk -v name="$1" '
+    /^[0-9]+\/[0-9]+ Testing: / { inside = substr($0, index($0, " Testing: ") + 10) == name; next }
+    inside && /^Test time = / { print $4; exit }
+  ' "$first/LastTest.log"
+}
+
+# The named test's TIMEOUT property in seconds, 0 when it has none.
+timeout_of() {
+  ctest --test-dir "$dir" -R "$1" --show-only=json-v1 2>/dev/null | python3 -c '
+import json, sys
+tests = json.load(sys.stdin).get("tests", [])
+props = tests[0].get("properties", []) if tests else []
+print(next((p["value"] for p in props if p["name"] == "TIMEOUT"), 0))'
+}
+
+# True when the first run took the test's whole time limit.
+timed_out() {
+  local limit used
+  limit=$(timeout_of "$2")
+  used=$(first_time "$1")
+  [ -n "$used" ] && awk -v used="$used" -v limit="$limit" 'BEGIN { exit !(limit > 0 && used >= limit) }'
+}
+
 status=0
 while IFS=: read -r _ name; do
   [ -n "$name" ] || continue
@@ -58,8 +85,14 @@ while IFS=: read -r _ name; do
     status=1
     continue
   fi
+  if ! timed_out "$name" "$pattern" && ! grep -q "LeakSanitizer has encountered a fatal error" <<< "$out"; then
+    printf '%s\n' "$out"
+    echo "rerun: $name failed: its first run failed on its own, without a timeout or the leak tracer's crash"
+    status=1
+    continue
+  fi
   if ctest --test-dir "$dir" -R "$pattern" --output-on-failure > "$log" 2>&1; then
-    echo "rerun: $name passed when run again (its first run failed without a sanitizer report)"
+    echo "rerun: $name passed when run again (its first run timed out or the leak tracer crashed)"
     continue
   fi
   if grep -q "LeakSanitizer has encountered a fatal error" "$log" && ! grep -qE "$report" "$log" &&

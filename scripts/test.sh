@@ -37,11 +37,12 @@ cmake --build build-asan -j "$jobs"
 # 307 s so against 420 s with one per core).
 # LeakSanitizer's tracer used to crash at exit now and then after a test had passed
 # ("Tracer caught signal 11"): platform/sanitizer_runtime.cpp turns off what misled it.
-# Tests that fail here without a sanitizer's report in their output (a timeout under load)
-# run once more, one at a time, and pass when they pass again; such a tool crash is
-# forgiven by one more run without the leak check. A report (AddressSanitizer,
-# UndefinedBehaviorSanitizer, a leak) fails the run even when it came once: the rerun
-# reads each failed test's first output from CTest's log (scripts/rerun-sanitizer-failures.sh).
+# Tests that time out here (under load) or meet the tracer's crash, without a sanitizer's
+# report in their output, run once more, one at a time, and pass when they pass again; such
+# a tool crash is forgiven by one more run without the leak check. Any other failure fails
+# the run, and so does a report (AddressSanitizer, UndefinedBehaviorSanitizer, a leak) even
+# when it came once: the rerun reads each failed test's first output and time from CTest's
+# log (scripts/rerun-sanitizer-failures.sh).
 # LP_PERF is given as the renderer sets it (gfx/driver-preload.h), so that test processes
 # run with the program's environment.
 export LP_PERF=${LP_PERF:-no_rast_linear}

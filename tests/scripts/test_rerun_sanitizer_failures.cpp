@@ -1,8 +1,9 @@
 // scripts/rerun-sanitizer-failures.sh on fake build folders: each holds one CTest test
 // whose first run fails in a chosen way (a sanitizer's report, a hang CTest times out, the
-// leak tracer's own crash) and whose later runs pass or fail, run by CTest as the test
-// command runs the sanitizer tests. The script passes a test only when the rerun passed and
-// the first run's output held no sanitizer report, and never runs a reported test again.
+// leak tracer's own crash, a failure of its own) and whose later runs pass or fail, run by
+// CTest as the test command runs the sanitizer tests. The script passes a test only when its
+// first run timed out or met the tracer's crash, held no sanitizer report, and the rerun
+// passed; it never runs a reported test or a test's own failure again.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -71,8 +72,11 @@ const Case kCases[] = {
      kTracerCrashWithLeakCheck, true, 3, "rerun: Menu.Quits passed; LeakSanitizer's tracer crashed at its exit"},
     {"the tracer's crash, then a leak report", "Menu.Leaks", kTracerCrash, kLeakReportAndTracerCrash, false, 2,
      "rerun: Menu.Leaks failed"},
-    {"a failure every time", "Save.Writes", kFails, kFails, false, 2, "rerun: Save.Writes failed"},
-    {"a parameterised test that passes again", "Sizes/Fit.Case/1", kFails, kPasses, true, 2,
+    {"a timeout, then a failure", "Battle.Stuck", kHangs, kFails, false, 2, "rerun: Battle.Stuck failed"},
+    {"a failure every time", "Save.Writes", kFails, kFails, false, 1,
+     "rerun: Save.Writes failed: its first run failed on its own, without a timeout or the leak tracer's crash"},
+    {"a failure once", "Save.Flaky", kFails, kPasses, false, 1, "rerun: Save.Flaky failed: its first run failed on its own"},
+    {"a parameterised test that times out once", "Sizes/Fit.Case/1", kHangs, kPasses, true, 2,
      "rerun: Sizes/Fit.Case/1 passed when run again"},
 };
 
@@ -137,7 +141,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(RerunSanitizerFailures, PassesOnlyAFailureWithoutAReportThatPassesAgain)
+TEST_F(RerunSanitizerFailures, PassesOnlyATimeoutOrTheTracersCrashThatPassesAgain)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +167,7 @@ TEST_F(RerunSanitizerFailures, PrintsTheFirstRunsReport)
 // Without the first run's output nothing can be forgiven.
 TEST_F(RerunSanitizerFailures, FailsWithoutTheFirstRunsOutput)
 {
-    const Case passes_again = {"a failure once", "Menu.Shows", kFails, kPasses, true, 2, ""};
+    const Case passes_again = {"a timeout once", "Menu.Shows", kHangs, kPasses, true, 2, ""};
     ASSERT_NO_FATAL_FAILURE(FirstRun(passes_again));
     ASSERT_EQ(unlink((dir_ + "/Testing/Temporary/LastTest.log").c_str()), 0);
     int status = 0;
