@@ -53,11 +53,10 @@ first_time() {
 
 # The named test's TIMEOUT property in seconds, 0 when it has none.
 timeout_of() {
-  ctest --test-dir "$dir" -R "$1" --show-only=json-v1 2>/dev/null | python3 -c '
-import json, sys
-tests = json.load(sys.stdin).get("tests", [])
-props = tests[0].get("properties", []) if tests else []
-print(next((p["value"] for p in props if p["name"] == "TIMEOUT"), 0))'
+  local value
+  value=$(ctest --test-dir "$dir" -R "$1" --show-only=json-v1 2>/dev/null | tr -d ' \n\t' |
+          grep -o '"name":"TIMEOUT","value":[0-9.]*' | head -n 1)
+  echo "${value##*:}" | grep . || echo 0
 }
 
 # True when the first run took the test's whole time limit.
