@@ -219,15 +219,10 @@ void SoundImpQNX::StartOnChannel(ovSoundChannel *ch, ovSample *s)
 
 void SoundImpQNX::SetVolume(ovSoundChannel *ch, float volume)
 {
-    if (!(volume >= 0.0f))  // not a number included: silent
-        volume = 0.0f;
-    if (volume > 1.0f)
-        volume = 1.0f;
+    volume = Clamp01(volume);  // not a number included: silent
     ch->volume = volume;
     const float v = volume * ov_qnx_master_volume;
-    int level = (int)(v * 100);
-    if (level > 0)
-        level = (int)(level * 0.4) + 40;
+    const int level = QNX_VolumeLevel(v);
     if (level == ch->last_level)
         return;
     ch->last_level = level;
@@ -238,8 +233,7 @@ void SoundImpQNX::SetVolume(ovSoundChannel *ch, float volume)
         OV_UnlockMutex(mutex);
         return;
     }
-    float f = 0.5f + 0.5f * v;
-    f = Clamp01(f);
+    const float f = Clamp01(0.5f + 0.5f * v);
     const int value = (int)(ch->group.min + (ch->group.max - ch->group.min) * f);
     ch->group.volume.names.front_left = value;
     ch->group.volume.names.front_right = value;

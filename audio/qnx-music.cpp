@@ -17,24 +17,9 @@ using namespace ovdev;
 
 int ov_mmr_old_state = MMR_STATE_STOPPED;
 
-namespace {
-
-// The renderer's volume level of v: 0, or 40..80 for anything audible.
-int VolumeLevel(float v)
-{
-    if (!(v >= 0.0f))  // not a number included: silent
-        return 0;
-    if (v > 1.0f)
-        return 80;
-    int p = (int)(v * 100);
-    return p > 0 ? (int)(40 + p * 0.4) : p;
-}
-
-}  // namespace
-
 void QNX_MusicPlayer::SendLevel(float v)
 {
-    const int level = VolumeLevel(v);
+    const int level = QNX_VolumeLevel(v);
     if (level == last_level)
         return;
     last_level = level;

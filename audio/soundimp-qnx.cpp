@@ -1,6 +1,7 @@
 // The sound operations of the platform implementation: loading and freeing samples,
 // starting plays (instance limit, free channel, format check, play ids), the channel
-// operations by play id, the master volume and the window state.
+// operations by play id, the master volume, the device's volume levels (shared by the
+// channels and the music) and the window state.
 #include "audio/soundimp-qnx.h"
 #include "audio/sound.h"
 #include "core/ov_state.h"
@@ -10,6 +11,12 @@
 #include <string.h>
 
 float ov_qnx_master_volume = 1.0f;
+
+int QNX_VolumeLevel(float v)
+{
+    const int percent = (int)(Clamp01(v) * 100);
+    return percent > 0 ? (int)(percent * 0.4) + 40 : 0;
+}
 
 namespace {
 

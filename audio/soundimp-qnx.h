@@ -23,6 +23,12 @@ extern float ov_qnx_master_volume;
 // The last media-renderer state seen by HandleMMREvent (2, stopped, at start).
 extern int ov_mmr_old_state;
 
+// The device's volume level of a volume v, on the scale the mixer groups and the media
+// renderer share: v is held within 0..1 first (not-a-number counting 0), then 0 for
+// silence (below 1 percent) and 40 to 80 for every audible percent (40 + 0.4 percent,
+// truncated).
+int QNX_VolumeLevel(float v);
+
 // One PCM channel and the play it carries.
 struct ovSoundChannel {
     int number = 0;                      // 1..12

@@ -66,11 +66,7 @@ void ovConsole::Update(float seconds)
     if (!enabled)
         return;
     float step = kSlideSpeed * seconds;
-    shown += visible ? step : -step;
-    if (shown < 0)
-        shown = 0;
-    if (shown > 1)
-        shown = 1;
+    shown = Clamp01(shown + (visible ? step : -step));
     blink += seconds;
     if (blink > 1)
         blink -= 1;

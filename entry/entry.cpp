@@ -28,6 +28,7 @@
 #include "tools/edit-mode.h"
 #include "tools/level-editor-screens.h"
 #include "tools/test-player-hooks.h"
+#include "nmaths.h"
 
 #include <string.h>
 
@@ -193,11 +194,7 @@ void OV_Update(float dt)
     dt = TestPlayerFrameSeconds(dt);
     // The sound fades in over a second after activation and out over a second after
     // deactivation, whether or not anything else runs.
-    g_master_volume += g_app_active ? dt : -dt;
-    if (g_master_volume < 0.0f)
-        g_master_volume = 0.0f;
-    if (g_master_volume > 1.0f)
-        g_master_volume = 1.0f;
+    g_master_volume = Clamp01(g_master_volume + (g_app_active ? dt : -dt));
     ov->OV_SetMasterVolume(g_master_volume);
     if (!g_app_active)
         return;

@@ -13,6 +13,7 @@
 #include "game/gamestate.h"
 #include "game/scape.h"
 #include "game/trooper-classes.h"
+#include "nnumber.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -227,17 +228,8 @@ void ActivateAgain(const char *id, bool spawn_troopers)
 
 int32_t ShopPriceFor(int32_t price, float multiplier, int count)
 {
-    float product = (float)price * PowerBySquaring(multiplier, count);
-    int32_t p;
-    if (!(product == product))
-        p = 0;
-    else if (product >= 2147483647.0f)
-        p = INT32_MAX;  // saturated before the conversion
-    else if (product <= -2147483648.0f)
-        p = INT32_MIN;
-    else
-        p = (int32_t)product;
-    return 50 * (p / 50);
+    const float product = (float)price * PowerBySquaring(multiplier, count);
+    return 50 * (SaturatedInt(product) / 50);
 }
 
 bool FieldShopOpen()

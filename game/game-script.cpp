@@ -9,6 +9,7 @@
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "nmaths.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -145,11 +146,7 @@ int luaf_SaveScore(lua_State *L)
 
 int luaf_GetHighestScore(lua_State *L)
 {
-    int slot = LuaToInt(L, 1);
-    if (slot < 0)
-        slot = 0;
-    if (slot > 7)
-        slot = 7;
+    const int slot = Clamp(LuaToInt(L, 1), 0, 7);
     game.ReadStats();
     lua_pushinteger(L, game.stats.best_scores[slot]);
     return 1;

@@ -131,7 +131,7 @@ const char *DeathBitmapOfChapter(const char *chapter)
 // per corpse, drawn over it, covered a resumed field in blood.
 void DressBattlefield(Scape *world, const char *chapter, int wave_script_pos)
 {
-    int remains = wave_script_pos <= 0 ? 0 : wave_script_pos >= 6 ? 60 : 10 * wave_script_pos;
+    const int remains = 10 * Clamp(wave_script_pos, 0, 6);
     if (remains == 0)
         return;
     const char *bitmap_name = DeathBitmapOfChapter(chapter);

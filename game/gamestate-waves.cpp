@@ -306,10 +306,7 @@ void GameState::SetupNextWaveAtRandom()
         blocks = 1;
     else
         blocks = w < 3 ? w + 1 : 3;
-    if (blocks > 3)
-        blocks = 3;
-    if (blocks < 1)
-        blocks = 1;
+    blocks = Clamp(blocks, 1, 3);
     double size_factor = 1.0 / (double)blocks;
     double growth = pow(1.0 + (double)spawn_num_increase_per_wave, (double)(w - 1));
 

@@ -30,9 +30,8 @@ struct TypeTableAtExit {
 // number counts 0), held within the outline's range.
 float OutlineCoordinate(const DMNode *node, const char *key)
 {
-    const float v = NodeFloat(node, key, 0.0f);
     const float limit = ObstacleType::MAX_COORDINATE;
-    return v < -limit ? -limit : v > limit ? limit : v;
+    return Clamp(NodeFloat(node, key, 0.0f), -limit, limit);
 }
 
 vec2_t Rotate(vec2_t p, float c, float s)

@@ -213,7 +213,7 @@ size_t SaveGameToBytes(const SavedGame &s, uint8_t *out)
     w.U8(s.saving_allowed);
     w.F32(s.pending_bunker_repair);
     w.F32(s.bunker_hit_points);
-    int n = s.num_troopers < 0 ? 0 : s.num_troopers > SAVEGAME_MAX_TROOPERS ? SAVEGAME_MAX_TROOPERS : s.num_troopers;
+    const int n = Clamp(s.num_troopers, 0, (int)SAVEGAME_MAX_TROOPERS);
     w.I32(n);
     for (int i = 0; i < n; i++) {
         const SavedTrooper &t = s.troopers[i];

@@ -7,6 +7,7 @@
 
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
+#include "nmaths.h"
 
 namespace {
 
@@ -14,18 +15,11 @@ namespace {
 // enough that the index arithmetic cannot overflow.
 const float kIndexLimit = 1.0e7f;
 
-// A coordinate's cell index, not clamped to the grid (truncated toward zero); clamped
-// in float to +-kIndexLimit first, NaN counting 0.
+// A coordinate's cell index, not clamped to the grid (truncated toward zero); held in
+// float within +-kIndexLimit first, NaN counting 0.
 int UnclampedIndex(float v, float size)
 {
-    float f = v / size;
-    if (!(f == f))
-        return 0;
-    if (f > kIndexLimit)
-        f = kIndexLimit;
-    if (f < -kIndexLimit)
-        f = -kIndexLimit;
-    return (int)f;
+    return (int)Clamp(v / size, -kIndexLimit, kIndexLimit);
 }
 
 struct CellWindow {
@@ -54,10 +48,7 @@ static bool GetWindow(const Scape *world, vec2_t p, float r, CellWindow *w)
 {
     if (!world->cells || !(r >= 0.0f))
         return false;
-    float reach_f = r / world->cell_size + 0.5f;
-    if (reach_f > kIndexLimit)
-        reach_f = kIndexLimit;
-    int reach = (int)reach_f + 1;
+    int reach = (int)Clamp(r / world->cell_size + 0.5f, 0.0f, kIndexLimit) + 1;
     int cx = UnclampedIndex(p.x, world->cell_size);
     int cy = UnclampedIndex(p.y, world->cell_size);
     w->column0 = cx - reach > 0 ? cx - reach : 0;

@@ -200,8 +200,8 @@ void SpawnManager::DrawSpawnAlerts()
             continue;
         vec2_t p = item->pos;
         float max_x = (float)here->width - 5.0f, max_y = (float)here->height - 5.0f;
-        p.x = p.x < 5.0f ? 5.0f : (p.x > max_x ? max_x : p.x);
-        p.y = p.y < 5.0f ? 5.0f : (p.y > max_y ? max_y : p.y);
+        p.x = Clamp(p.x, 5.0f, max_x);
+        p.y = Clamp(p.y, 5.0f, max_y);
         // The sign (at most its own size, turned a little) stays whole on the screen and
         // off the battle's buttons.
         p = PlaceHudSign(here->TranslatePointToScape(p),
@@ -236,7 +236,7 @@ void SpawnManager::SpawnSpawnGroup(SpawnGroup *group, unsigned long time, int ex
     float number = group->num_ents_base + (float)level * group->num_ents_per_level +
                    (float)sub_level * group->num_ents_per_sub_level;
     long long sum = (long long)extra + SaturatedInt(number);
-    int n = sum > 2147483647LL ? 2147483647 : (sum < 0 ? 0 : (int)sum);
+    int n = (int)Clamp<long long>(sum, 0, INT_MAX);
     vec2_t centre = group->pos;
     if (group->around_player) {
         centre.x += player_pos.x;

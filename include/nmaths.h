@@ -13,20 +13,25 @@ constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kHalfPi = 0.5f * kPi;
 constexpr float kDegreesToRadians = kPi / 180.0f;  // degrees of a data file times this: radians
 
-// v held inside [lo, hi] (lo <= hi, both numbers). Not-a-number gives lo: a script's
-// 0/0, a zero-length animation or a damaged file must never carry a NaN through a clamp
-// into a position, a volume, an alpha or an index (where it spreads, or is undefined
-// once made an int), and the lower bound is the one value every caller already takes
-// for its smallest case.
-inline float Clamp(float v, float lo, float hi)
+// v held inside [lo, hi] (lo <= hi), for any kind of number (float, double, int): a value
+// that is not a number counts as 0 and is then held like any other, so the result is
+// always inside the range. A script's 0/0, a zero-length animation or a damaged file
+// must never carry a NaN through a clamp into a position, a volume, an alpha or an
+// index (where it spreads, or is undefined once made an int); 0 is what a missing or
+// unreadable number counts as everywhere else (the data and script readers, and
+// SaturatedInt of nnumber.h, which makes its whole numbers by this rule).
+template <typename T>
+constexpr T Clamp(T v, T lo, T hi)
 {
-    if (!(v >= lo))
+    if (!(v == v))
+        v = T(0);
+    if (v < lo)
         return lo;
     return v > hi ? hi : v;
 }
 
 // v held inside [0, 1]: fades, alphas, volumes, progress; not-a-number gives 0.
-inline float Clamp01(float v)
+constexpr float Clamp01(float v)
 {
     return Clamp(v, 0.0f, 1.0f);
 }

@@ -7,19 +7,17 @@
 #ifndef NNUMBER_H
 #define NNUMBER_H
 
+#include "nmaths.h"
+
 #include <limits.h>
 
-// The whole part of v (truncated toward zero) held within [low, high], the int32 limits
-// when no range is given; NaN counts as 0 before it is held.
+// The whole part (truncated toward zero) of v held within [low, high] (low <= high), the
+// int32 limits when no range is given, by the one clamp's rule (nmaths.h): NaN counts as
+// 0 before it is held. Holding comes first, so the conversion is always defined, and
+// truncating a value held between two whole bounds keeps it between them.
 inline int SaturatedInt(double v, int low = INT_MIN, int high = INT_MAX)
 {
-    if (!(v == v))
-        v = 0.0;
-    if (v <= (double)low)
-        return low;
-    if (v >= (double)high)
-        return high;
-    return (int)v;
+    return (int)Clamp(v, (double)low, (double)high);
 }
 
 #endif

@@ -36,7 +36,7 @@ int ClampIndex(const DMArray *array, int i)
     int count = array ? array->GetSize() : 0;
     if (count <= 0)
         return -1;
-    return i < 0 ? 0 : (i >= count ? count - 1 : i);
+    return Clamp(i, 0, count - 1);
 }
 
 ov_font_t *EditorFont()

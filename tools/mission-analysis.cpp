@@ -7,6 +7,7 @@
 #include "game/entities/entity-types.h"
 #include "game/entities/stock.h"
 #include "game/scape.h"
+#include "nmaths.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -27,11 +28,7 @@ std::vector<int> AnalyzeWaves(const DMArray *waves, int starting_money, EntityWo
         long long count = num ? DataLeadingInt(num) : 1;
         const char *spawn_type = node->GetValue("spawn_type");
         int each = spawn_type && worth ? worth(spawn_type, context) : 0;
-        total += count * each;
-        if (total > 2147483647LL)
-            total = 2147483647LL;
-        if (total < -2147483647LL)
-            total = -2147483647LL;
+        total = Clamp(total + count * each, -2147483647LL, 2147483647LL);
     }
     return lines;
 }

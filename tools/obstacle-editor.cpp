@@ -7,6 +7,7 @@
 #include "ovrecords.h"
 #include "tools/dev-edits.h"
 #include "tools/obstacle-editor-outline.h"
+#include "nmaths.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -72,7 +73,7 @@ void ScreenObstacleEditor::SetObstacle(int i)
     if (!obstacle_list || obstacle_list->GetSize() == 0)
         return;
     int count = obstacle_list->GetSize();
-    index = i < 0 ? 0 : (i >= count ? count - 1 : i);
+    index = Clamp(i, 0, count - 1);
     ObstacleType *type = ObstacleType::GetObstacleType(obstacle_list->GetNodeValue(index, "obstacle"));
 
     // Empty first: a type that cannot be edited leaves nothing of the one before.

@@ -5,6 +5,7 @@
 #include "app/services/filehelpers.h"
 #include "app/services/prog.h"
 #include "app/services/xmlreader.h"
+#include "nmaths.h"
 #include "orvex.h"
 
 #include <stdio.h>
@@ -367,11 +368,7 @@ const char *LocalizationManager::LocalizeTime(uint32_t milliseconds)
 
 nString LocalizationManager::GenerateLoremIpsum(int n)
 {
-    int count = n + 1;
-    if (count < 0)
-        count = 0;
-    if (count > 9)
-        count = 9;
+    const int count = Clamp(n, -1, 8) + 1;  // 0 to 9 characters
     nString text;
     text.Format("|#ffff00|%.*s|#ffffff|", count, "Lorem ipsum");
     return text;

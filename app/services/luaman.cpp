@@ -99,14 +99,7 @@ int LuaToInt(lua_State *L, int index)
 
 float LuaToFloat(lua_State *L, int index)
 {
-    const double v = lua_tonumber(L, index);
-    if (!(v == v))
-        return 0.0f;
-    if (v > 1e9)
-        return 1e9f;
-    if (v < -1e9)
-        return -1e9f;
-    return (float)v;
+    return (float)Clamp(lua_tonumber(L, index), -1e9, 1e9);
 }
 
 bool LuaToFlag(lua_State *L, int index)

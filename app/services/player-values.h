@@ -34,20 +34,17 @@ inline long long PlayerNumber(const char *text)
     return text ? strtoll(text, nullptr, 10) : 0;
 }
 
-inline long long ClampPlayerValue(long long v, long long low, long long high)
-{
-    return v < low ? low : v > high ? high : v;
-}
+// Whole numbers, held by the one clamp (nmaths.h) from 0 to the kind's upper end.
+inline int PlayerRating(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxRating); }
+inline int PlayerWave(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxWave); }
+inline int PlayerTroopers(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxTroopers); }
+inline int PlayerCount(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxCount); }
+inline int PlayerMoney(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxMoney); }
+inline int PlayerScore(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxScore); }
+inline int PlayerTimeMs(long long v) { return (int)Clamp<long long>(v, 0, kPlayerMaxTimeMs); }
 
-inline int PlayerRating(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxRating); }
-inline int PlayerWave(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxWave); }
-inline int PlayerTroopers(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxTroopers); }
-inline int PlayerCount(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxCount); }
-inline int PlayerMoney(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxMoney); }
-inline int PlayerScore(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxScore); }
-inline int PlayerTimeMs(long long v) { return (int)ClampPlayerValue(v, 0, kPlayerMaxTimeMs); }
-
-// Numbers kept as floats, held by Clamp: NaN becomes the low end.
+// Numbers kept as floats, held by the same clamp: NaN counts as 0 (the low end of all
+// but the position, where 0 is the origin).
 inline float PlayerPhase(float v) { return Clamp(v, 0.0f, 1.0f); }  // 0..1 of a fade or pause
 inline float PlayerSeconds(float v) { return Clamp(v, 0.0f, kPlayerMaxTimeMs / 1000.0f); }
 inline float PlayerWaveShown(float v) { return Clamp(v, 0.0f, (float)kPlayerMaxWave); }

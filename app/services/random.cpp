@@ -2,6 +2,8 @@
 // upper bits give 0..32767, kept in one atomic word so that any thread may draw.
 #include "app/services/random.h"
 
+#include "nmaths.h"
+
 #include <atomic>
 
 namespace {
@@ -22,7 +24,7 @@ int AppRandom()
 {
     if (int (*source)() = override_source.load(std::memory_order_acquire)) {
         int v = source();
-        return v < 0 ? 0 : (v > APP_RANDOM_MAX ? APP_RANDOM_MAX : v);
+        return Clamp(v, 0, APP_RANDOM_MAX);
     }
     uint32_t old = state.load(std::memory_order_relaxed);
     uint32_t next = Step(old);

@@ -46,13 +46,6 @@ void ReplaceText(char **field, const char *text)
     *field = text ? strdup(text) : nullptr;
 }
 
-int ClampedCount(double value)
-{
-    if (!(value > 0))
-        return 0;
-    return value >= INT_MAX ? INT_MAX : (int)value;
-}
-
 // Edge points of a bitmap loaded with its pixels, as start offsets of the burst.
 void SetEdgeBitmap(fx_t *fx, const char *name, bool centred)
 {
@@ -123,7 +116,7 @@ bool SetParm(fx_t *fx, PartBurstMan *man, const Args &v)
     else if (nStringsMatch(k, "age_to_die")) SetRange(&fx->lifetime, v);
     else if (nStringsMatch(k, "speed") || nStringsMatch(k, "move_speed")) SetRange(&fx->speed, v);
     else if (nStringsMatch(k, "blend_mode")) fx->blend_mode = (v.text && strcasecmp(v.text, "ADDITIVE") == 0) ? 1 : 0;
-    else if (nStringsMatch(k, "num_parts")) fx->num_parts = ClampedCount(v.number);
+    else if (nStringsMatch(k, "num_parts")) fx->num_parts = SaturatedInt(v.number, 0, INT_MAX);
     else return false;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "app/ui/widgets/ui-emitter.h"
 #include "app/ui/widgets/ui-listbox.h"
 #include "app/ui/widgets/ui-scriptable.h"
+#include "nmaths.h"
 #include "nstring.h"
 
 #include <lua.hpp>
@@ -245,7 +246,7 @@ int luaf_SetEmitterParticlePoolSize(lua_State *L)
     const char *comp_name = Text(L, 1);
     UICompEmitter *emitter = set && comp_name ? dynamic_cast<UICompEmitter *>(set->GetComp(comp_name)) : nullptr;
     if (emitter && emitter->type == UICOMP_EMITTER)
-        emitter->particles.ResetAndResizePool(std::min(std::max(LuaToInt(L, 2), 0), 65536));   // a script cannot ask for gigabytes
+        emitter->particles.ResetAndResizePool(Clamp(LuaToInt(L, 2), 0, 65536));  // a script cannot ask for gigabytes
     return 0;
 }
 

@@ -78,8 +78,8 @@ void WanderGoal(Entity *e, float dt) {
     e->goal_count++;
     e->goal.x += Uniform(-50.0f, 50.0f);
     e->goal.y += Uniform(-50.0f, 50.0f);
-    e->goal.x = fminf(fmaxf(e->goal.x, 20.0f), RoamMaxX(e));
-    e->goal.y = fminf(fmaxf(e->goal.y, 20.0f), RoamMaxY());
+    e->goal.x = Clamp(e->goal.x, 20.0f, RoamMaxX(e));
+    e->goal.y = Clamp(e->goal.y, 20.0f, RoamMaxY());
     e->goal_timer = kGoalWait;
 }
 

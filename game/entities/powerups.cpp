@@ -99,5 +99,5 @@ int PowerupLevelNumber(const char *mission_id)
     const char *a = nStringGetToken(first, kCopySize, rest, "_", 0);
     const char *b = nStringGetToken(second, kCopySize, rest, "_", 1);
     long level = ((long)DataLeadingInt(a) - 1) * 10 + DataLeadingInt(b);
-    return (int)(level > INT32_MAX ? INT32_MAX : level < INT32_MIN ? INT32_MIN : level);
+    return (int)Clamp<long>(level, INT32_MIN, INT32_MAX);
 }

@@ -111,7 +111,7 @@ ov_vertex_t WaveFlagVertex(const FlagMesh &flag, const ov_vertex_t &rest, float 
     const float g1 = Clamp01(0.5f * a + 1.0f);
     const float g2 = Clamp01(0.5f * b + 1.0f);
     const int grey = (int)((0.3f * g2 + 0.4f + 0.3f * g1) * 255.0f);
-    const uint8_t shade = (uint8_t)(grey < 0 ? 0 : (grey > 255 ? 255 : grey));
+    const uint8_t shade = (uint8_t)Clamp(grey, 0, 255);
     out.color[0] = out.color[1] = out.color[2] = shade;
     const float wave = 0.5f * rest.v * (sinf(kPi * p + 5.0f) + 1.0f);
     out.x = x + scale * (xr + wave * flag.wave_x + flag.wave_x * rest.v);
@@ -124,7 +124,7 @@ ov_vertex_t WaveFlagVertex(const FlagMesh &flag, const ov_vertex_t &rest, float 
 int FlagBandRows(int columns)
 {
     const int rows = columns * columns / 144;
-    return rows < 1 ? 1 : (rows > columns ? columns : rows);
+    return Clamp(rows, 1, columns);
 }
 
 void DrawFlagMesh(const FlagMesh &flag, float x, float y, float scale, float alpha)

@@ -49,18 +49,6 @@ const char *RandomGameOverText()
     return text ? loc_man().Localize(text) : "";
 }
 
-// The grid on step `step` of its x axis (limited to its steps), scrolled there.
-void SelectGridStep(UICompTouchGrid *grid, int step)
-{
-    UICompTouchGrid::AxisValue &x = grid->axis_x;
-    if (step > x.num_steps - 1)
-        step = x.num_steps - 1;
-    if (step < 0)
-        step = 0;
-    x.selected = step;
-    x.target_offset = (float)step * x.step_size;
-}
-
 void ShowAward(Screen *screen, const char *name, bool show)
 {
     UIComp *comp = screen->GetComp(name);
@@ -128,7 +116,7 @@ void ScreenGameOver::Reset()
     sman.SetVisible(GetComp("Left"), keys);
     sman.SetVisible(GetComp("Right"), keys);
     if (UICompTouchGrid *grid = dynamic_cast<UICompTouchGrid *>(GetComp("TF"))) {
-        SelectGridStep(grid, grid->axis_x.num_steps - 1);
+        grid->axis_x.Select(grid->axis_x.num_steps - 1);
         grid->axis_x.current_offset = grid->axis_x.target_offset;
     }
 }
@@ -212,7 +200,7 @@ void ScreenGameOver::Update(float dt)
         if (page_sound)
             aman.PlaySound(page_sound, 1.0f, 0.0f, 1.0f + 0.1f * (float)page);
         timer = 0.0;
-        SelectGridStep(grid, page);
+        grid->axis_x.Select(page);
     }
 }
 

@@ -1,7 +1,10 @@
 // The one conversion of a floating-point number to an int: truncated toward zero, held
-// within the int32 limits or a given range, NaN counting as 0; a float read from a file
-// (a huge coordinate, "inf", "1e80") never reaches an undefined conversion.
+// within the int32 limits or a given range by the one clamp's rule (the table of
+// clamp_rule_cases.h: NaN counts as 0, then is held); a float read from a file (a huge
+// coordinate, "inf", "1e80") never reaches an undefined conversion.
 #include "nnumber.h"
+
+#include "clamp_rule_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,14 @@ TEST(WholeNumbers, SaturatedIntTruncatesWithinTheIntRange)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(SaturatedInt(c.in), c.out);
+    }
+}
+
+TEST(WholeNumbers, SaturatedIntHoldsByTheOneRule)
+{
+    for (const ClampRuleCase &c : kClampRuleCases) {
+        SCOPED_TRACE(testing::Message() << c.v << " in [" << c.lo << ", " << c.hi << "]");
+        EXPECT_EQ(SaturatedInt(c.v, (int)c.lo, (int)c.hi), (int)c.out);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/uiset.h"
+#include "nmaths.h"
 
 #include <lua.hpp>
 #include <math.h>
@@ -40,7 +41,7 @@ void UICompAligner::Update(float)
     else
         columns = std::max(1, (int)(width / (w * 1.2f)));
     columns = std::min(columns, n);
-    const int rows = std::min(std::max((n + 1) / columns, 1), n);
+    const int rows = Clamp((n + 1) / columns, 1, n);
     int index = 0;
     for (int i = 0; i < set->GetNumberOfComps(); i++) {
         UIComp *c = set->GetCompByIndex(i);

@@ -225,7 +225,7 @@ void UICompEditbox::Draw()
         while (skip < length && ov->OV_GetTextWidthf(font, "%s", text + skip) > (float)room)
             skip++;
         int first = skip, shown = length - skip;
-        const int at = cursor < 0 ? 0 : cursor > length ? length : cursor;
+        const int at = Clamp(cursor, 0, length);
         if (at < skip) {
             first = at;
             shown = length - at;

@@ -8,6 +8,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps-internal.h"
 #include "app/ui/uiset.h"
+#include "nmaths.h"
 
 #include <lua.hpp>
 #include <math.h>
@@ -42,14 +43,9 @@ int UICompEmitter::RequiredPoolSize() const
         const float span = fmaxf(b->lifetime.min, b->lifetime.max) - fminf(b->age.min, b->age.max);
         // Limited as a double before it becomes an int: a tiny interval or a huge
         // span would overflow the conversion.
-        double emissions = (double)span / (double)time_interval;
-        emissions = emissions == emissions ? fmin(fmax(emissions, -1e7), 1e7) : 0.0;
-        double count = ((double)b->num_parts + 1.0) * (1.0 + trunc(emissions));
-        if (!(count >= 1.0))
-            count = 1.0;
-        if (count > kMaxBurstSlots)
-            count = kMaxBurstSlots;
-        total += (int)count;
+        const double emissions = Clamp((double)span / (double)time_interval, -1e7, 1e7);
+        const double count = ((double)b->num_parts + 1.0) * (1.0 + trunc(emissions));
+        total += (int)Clamp(count, 1.0, (double)kMaxBurstSlots);
     }
     return total;
 }
@@ -67,11 +63,8 @@ void UICompEmitter::Presimulate(float seconds)
 {
     if (!(seconds > 0.0f))
         return;
-    double steps = ceil((double)seconds / kPresimulationStep - 1e-4);
-    if (steps < 1.0)
-        steps = 1.0;
-    if (steps > kMaxPresimulationSteps)
-        steps = kMaxPresimulationSteps;
+    const double steps =
+        Clamp(ceil((double)seconds / kPresimulationStep - 1e-4), 1.0, (double)kMaxPresimulationSteps);
     for (int i = 0; i < (int)steps; i++)
         Update(kPresimulationStep);
 }

@@ -15,12 +15,6 @@ using namespace uiwidget;
 
 namespace {
 
-// Whole part of a size, clamped so that a wild script value stays defined.
-int Whole(float v)
-{
-    return SaturatedInt(v, -1000000000, 1000000000);
-}
-
 uint8_t Byte(float f)
 {
     if (!(f > 0.0f))
@@ -109,10 +103,10 @@ void UICompNinePatch::EditUpdate(float)
         return;
     const vec2_t s = GetStaticPos();
     const float dx = fabsf(mpos.x - s.x), dy = fabsf(mpos.y - s.y);
-    client_width = Whole((align & UIALIGN_HCENTER) ? 2.0f * dx : dx);
-    client_height = Whole((align & UIALIGN_VCENTER) ? 2.0f * dy : dy);
-    client_width -= Whole(client_x1 + (float)bitmap->width - client_x2);
-    client_height -= Whole(client_y1 + (float)bitmap->height - client_y2);
+    client_width = WholeSize((align & UIALIGN_HCENTER) ? 2.0f * dx : dx);
+    client_height = WholeSize((align & UIALIGN_VCENTER) ? 2.0f * dy : dy);
+    client_width -= WholeSize(client_x1 + (float)bitmap->width - client_x2);
+    client_height -= WholeSize(client_y1 + (float)bitmap->height - client_y2);
     UpdateDimensions();
 }
 
@@ -179,6 +173,6 @@ void UICompNinePatch::UpdateDimensions()
     const float w = natural.x, h = natural.y;
     const float s = NaturalSizeScale(this, w, h);
     dynamic_scale = s;
-    width = (float)Whole(w * s);
-    height = (float)Whole(h * s);
+    width = (float)WholeSize(w * s);
+    height = (float)WholeSize(h * s);
 }

@@ -16,7 +16,6 @@ using namespace uiwidget;
 
 namespace {
 
-
 // Draws the bitmap with its two horizontal texture coordinates swapped for this call.
 void DrawMirrored(ov_bitmap_t *b, float x, float y, float rotation, float s)
 {
@@ -26,18 +25,6 @@ void DrawMirrored(ov_bitmap_t *b, float x, float y, float rotation, float s)
     ov->OV_DrawBitmapRS(b, x, y, rotation, s);
     b->hw.u0 = u0;
     b->hw.u1 = u1;
-}
-
-// Whole part of a size, clamped so that a wild script value stays defined.
-float Whole(float v)
-{
-    if (!(v == v))
-        return 0.0f;
-    if (v > 1e9f)
-        return 1e9f;
-    if (v < -1e9f)
-        return -1e9f;
-    return (float)(int)v;
 }
 
 }  // namespace
@@ -201,8 +188,8 @@ void UICompRuler::UpdateDimensions()
     const float s = NaturalSizeScale(this, w, h);
     dynamic_scale = s;
     const float f = (align & UIALIGN_HCENTER) ? 2.0f : 1.0f;
-    width = Whole(w * s * f);
-    height = Whole(h * s * f);
+    width = (float)WholeSize(w * s * f);
+    height = (float)WholeSize(h * s * f);
     if (endpoint_bitmap && repeat_bitmap) {
         const float thick = s * fmaxf((float)endpoint_bitmap->height, (float)repeat_bitmap->height);
         if (width > height)

@@ -112,11 +112,11 @@ void UICompTextbox::EditUpdate(float)
     const float d = fabsf(mpos.x - GetStaticPos().x);
     const float ds = dynamic_scale != 0.0f ? dynamic_scale : 1.0f;
     float w = (align & UIALIGN_HCENTER) ? 2.0f * d / ds : d / ds;
-    w = (float)SaturatedInt(w, -1000000000, 1000000000);
+    w = (float)WholeSize(w);
     if (w <= 9.0f)
         w = 0.0f;
     const float per_scale = scale != 0.0f ? w / scale : 0.0f;
-    textbox_width = SaturatedInt(per_scale, -1000000000, 1000000000);
+    textbox_width = WholeSize(per_scale);
     ReapplyText();
 }
 

@@ -28,7 +28,7 @@ void UICompTouchGrid::AxisValue::Select(int step)
 {
     // A grid of fewer than one step has only step 0.
     const int last = num_steps > 1 ? num_steps - 1 : 0;
-    selected = step < 0 ? 0 : step > last ? last : step;
+    selected = Clamp(step, 0, last);
     target_offset = (float)selected * step_size;
 }
 
@@ -48,9 +48,9 @@ int UICompTouchGrid::AxisValue::ApplyDrag(float delta)
         return 0;
     int n = SaturatedInt(accumulated / threshold);
     if (first)
-        n = n > 1 ? 1 : n < -1 ? -1 : n;
+        n = Clamp(n, -1, 1);
     steps_moved += n;
-    Select((int)Clamp((float)selected + (float)n, -2e9f, 2e9f));
+    Select(SaturatedInt((double)selected + n));
     accumulated -= (float)n * threshold;
     return 1;
 }
@@ -124,7 +124,7 @@ int UICompTouchGrid::ProcessEvent(ov_event_t *event)
     case kWheelEvent:
         if (!first_pointer)
             return 0;
-        axis_y.Select((int)Clamp((float)axis_y.selected - truncf((float)event->wheel / 120.0f), -2e9f, 2e9f));
+        axis_y.Select(SaturatedInt((double)axis_y.selected - trunc(event->wheel / 120.0)));
         return 1;
     default:
         return 0;
@@ -259,7 +259,7 @@ int UICompTouchGrid::SetOwnProperty(const char *prop, lua_State *L)
         a.Select(value);
     } else if (nStringsMatch(prop, "touchgrid.offset_selected_step_axis_x") ||
                nStringsMatch(prop, "touchgrid.offset_selected_step_axis_y")) {
-        a.Select((int)Clamp((float)a.selected + (float)value, -2e9f, 2e9f));
+        a.Select(SaturatedInt((double)a.selected + value));
     } else if (nStringsMatch(prop, "touchgrid.selected_step_axis_x_instant") ||
                nStringsMatch(prop, "touchgrid.selected_step_axis_y_instant")) {
         b.Select(value);

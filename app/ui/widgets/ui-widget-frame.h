@@ -1,13 +1,14 @@
 // What the drawn widgets (button, checkbox, slider, edit box, list box) share: the
 // drawing frame (the component's colour, alpha, blend and filter, and the rotation
 // about its static position), bitmaps placed at their own size on whole pixels, the
-// names that GetProperty and ExportLua write for bitmaps and fonts, the references
-// that ApplyCacheMode takes and gives back, the localised display text, and the escape
-// pass of texts with its export writer.
+// whole sizes made from script values, the names that GetProperty and ExportLua write
+// for bitmaps and fonts, the references that ApplyCacheMode takes and gives back, the
+// localised display text, and the escape pass of texts with its export writer.
 #ifndef APP_UI_WIDGETS_UI_WIDGET_FRAME_H
 #define APP_UI_WIDGETS_UI_WIDGET_FRAME_H
 
 #include "app/ui/ui-comps.h"
+#include "nnumber.h"
 
 #include <initializer_list>
 
@@ -56,6 +57,13 @@ void GiveBackBitmap(ov_bitmap_t *b);
 // do nothing.
 void ApplyBitmapsCacheMode(UIComp *comp, int mode, std::initializer_list<ov_bitmap_t *> bitmaps,
                            bool resize = true);
+
+// The whole part of a size (truncated toward zero) held within +-1000000000, NaN counting
+// 0: a wild script value stays defined, and a sum or difference of two stays an int.
+inline int WholeSize(float v)
+{
+    return SaturatedInt(v, -1000000000, 1000000000);
+}
 
 // A bitmap property: its name, the component's bitmap and, for export, the
 // reference's.
