@@ -68,8 +68,6 @@ const EngineCommand kEngineCommands[] = {
     {"LastFileError", false, LastFileError},
 };
 
-// True when the argument is given and equals the text.
-bool ArgIs(const char *arg, const char *text);
 bool NameMatches(const EngineCommand &row, const char *name);
 // The renderer's own commands, asked last: only a loaded and initialised renderer.
 const char *RendererExtension(const char *name, const char *arg);
@@ -95,14 +93,9 @@ const char *OV_CallExtension(const char *name, const char *arg)
 
 namespace {
 
-bool ArgIs(const char *arg, const char *text)
-{
-    return arg && strcmp(arg, text) == 0;
-}
-
 bool NameMatches(const EngineCommand &row, const char *name)
 {
-    return row.any_case ? strcasecmp(row.name, name) == 0 : strcmp(row.name, name) == 0;
+    return row.any_case ? nStringsMatchIncaseSensitive(row.name, name) : nStringsMatch(row.name, name);
 }
 
 const char *RendererExtension(const char *name, const char *arg)
@@ -115,7 +108,7 @@ const char *RendererExtension(const char *name, const char *arg)
 // The eye of the current draw pass: 1 left, 2 right, anything else the whole screen.
 bool EyeMode(const char *arg, const char **reply)
 {
-    if (!ArgIs(arg, "EyeMode"))
+    if (!nStringsMatch(arg, "EyeMode"))
         return false;
     *reply = ov_state.eye_mode == 1 ? "Left" : ov_state.eye_mode == 2 ? "Right" : "Mono";
     return true;
@@ -124,11 +117,11 @@ bool EyeMode(const char *arg, const char **reply)
 // The program id, or the application and variant features joined by one comma.
 bool ProgramInfo(const char *arg, const char **reply)
 {
-    if (ArgIs(arg, "ProgramId")) {
+    if (nStringsMatch(arg, "ProgramId")) {
         *reply = ov_prog ? ov_prog->id : "null";
         return true;
     }
-    if (ArgIs(arg, "Features")) {
+    if (nStringsMatch(arg, "Features")) {
         static nString all_features;
         all_features.Set(ov_state.features);
         if (ov_state.variant_features && ov_state.variant_features[0]) {
@@ -214,7 +207,7 @@ bool TimeStamp(const char *, const char **reply)
 // Lets a re-initialisation keep the requested resolution; answers nothing itself.
 bool Hacks(const char *arg, const char **)
 {
-    if (ArgIs(arg, "AllowAllResolutions"))
+    if (nStringsMatch(arg, "AllowAllResolutions"))
         ov_state.allow_all_resolutions = 1;
     return false;
 }
@@ -223,7 +216,7 @@ bool Hacks(const char *arg, const char **)
 // it tells the developer so and answers nothing itself.
 bool KeyboardUi(const char *arg, const char **)
 {
-    if (ArgIs(arg, "BeginKeyboardInput") || ArgIs(arg, "EndKeyboardInput"))
+    if (nStringsMatch(arg, "BeginKeyboardInput") || nStringsMatch(arg, "EndKeyboardInput"))
         OV_Popupf(OV_WARNING, "Unimplemented.\n");
     return false;
 }

@@ -16,8 +16,9 @@
 #include "game/scape.h"
 #include "online/achievementman.h"
 #include "online/analytics.h"
-#include "ovrecords.h"
 #include "game/missions.h"
+#include "nstring.h"
+#include "ovrecords.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -57,11 +58,6 @@ int StatValue(const char *name)
 int MissionKills()
 {
     return game.boss_kills + game.regular_kills;
-}
-
-bool SameText(const char *a, const char *b)
-{
-    return a != nullptr && b != nullptr && strcasecmp(a, b) == 0;
 }
 
 // The base structure was never hit: its lowest hit points stayed at its maximum.
@@ -305,18 +301,19 @@ void Achievements::CheckAchievementsAfterLevelWon()
         if (all_five)
             UnlockAchievement("supreme_commander", false);
     }
-    if (!IsUnlocked("worm_slayer") && SameText(mission, "MISSION1_10"))
+    if (!IsUnlocked("worm_slayer") && nStringsMatchIncaseSensitive(mission, "MISSION1_10"))
         UnlockAchievement("worm_slayer", false);
-    if (!IsUnlocked("egg_stomper") && SameText(mission, "MISSION2_10"))
+    if (!IsUnlocked("egg_stomper") && nStringsMatchIncaseSensitive(mission, "MISSION2_10"))
         UnlockAchievement("egg_stomper", false);
-    if (!IsUnlocked("jaw_breaker") && SameText(mission, "MISSION3_10"))
+    if (!IsUnlocked("jaw_breaker") && nStringsMatchIncaseSensitive(mission, "MISSION3_10"))
         UnlockAchievement("jaw_breaker", false);
-    if (!IsUnlocked("flawless") && SameText(game.parms.chapter_id, "CHAPTER3") && BunkerNeverDamaged() &&
-        NoTrooperHurt())
+    if (!IsUnlocked("flawless") && nStringsMatchIncaseSensitive(game.parms.chapter_id, "CHAPTER3") &&
+        BunkerNeverDamaged() && NoTrooperHurt())
         UnlockAchievement("flawless", false);
     int amount = 0;
     if (!IsUnlocked("like_no_tomorrow") && Amount("like_no_tomorrow", &amount) &&
-        (double)game.game_clock / 1000.0 <= (double)amount && SameText(mission, "MISSION3_10"))
+        (double)game.game_clock / 1000.0 <= (double)amount &&
+        nStringsMatchIncaseSensitive(mission, "MISSION3_10"))
         UnlockAchievement("like_no_tomorrow", false);
     CheckGeneralAchievements();
 }

@@ -15,6 +15,7 @@
 #include "game/gamestate.h"
 #include "game/scape.h"
 #include "game/vector-field.h"
+#include "nstring.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,11 +51,6 @@ float PolylineLength(const nArray<vec2_t> &points)
     return length;
 }
 
-bool NameIs(const char *name, const char *what)
-{
-    return name != nullptr && strcmp(name, what) == 0;
-}
-
 // A tap on a shown tutorial: "TACTICAL" and pausing tutorials (other than those the
 // player completes by acting) are completed by it. True when the tap was used.
 bool DismissTutorialByTap()
@@ -62,12 +58,12 @@ bool DismissTutorialByTap()
     const char *name = game.tutorial_name;
     if (name == nullptr || !game.tutorial_shown || game.tutorial_time <= TUTORIAL_TAP_DELAY)
         return false;
-    if (NameIs(name, "TACTICAL")) {
+    if (nStringsMatch(name, "TACTICAL")) {
         game.SetTutorialCompleted(name);
         return true;
     }
-    if (game.tutorial_pauses && !NameIs(name, "UNDER_ATTACK") && !NameIs(name, "MOVING") &&
-        !NameIs(name, "TARGETING")) {
+    if (game.tutorial_pauses && !nStringsMatch(name, "UNDER_ATTACK") && !nStringsMatch(name, "MOVING") &&
+        !nStringsMatch(name, "TARGETING")) {
         game.SetTutorialCompleted(name);
         return true;
     }

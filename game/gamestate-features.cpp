@@ -18,6 +18,7 @@
 #include "game/game-util.h"
 #include "game/scape.h"
 #include "game/trooper-classes.h"
+#include "nstring.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -53,17 +54,11 @@ Weapon *CachedWeapon(const char *name)
     return weapon;
 }
 
-// Whether the trooper holds a power-up's temporary weapon.
-bool HoldsSuperWeapon(const Entity *e)
-{
-    return e->powerup_active && e->powerup_id && strcmp(e->powerup_id, "POWERUP_SUPER_WEAPON") == 0;
-}
-
 // Gives the trooper the weapon unless it holds a temporary one, its type is not named
 // `type_name` or it already has that weapon.
 void ArmTrooper(Entity *e, const char *type_name, Weapon *weapon)
 {
-    if (HoldsSuperWeapon(e) || !e->type || !e->type->name || strcmp(e->type->name, type_name) != 0)
+    if (e->HoldsSuperWeapon() || !e->IsOfType(type_name))
         return;
     if (e->weapon == weapon)
         return;

@@ -23,6 +23,7 @@
 #include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/world-counters.h"
+#include "nstring.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -35,16 +36,11 @@ const float kBossHitPoints = 180.0f;
 // Health fractions whose crossing sends the vibration command.
 const float kVibrationFractions[3] = {0.25f, 0.15f, 0.1f};
 
-bool NameIs(const char *name, const char *wanted)
-{
-    return name && strcmp(name, wanted) == 0;
-}
-
 bool IsBaseStructure(const EntityType *type)
 {
     const char *name = type ? type->name : nullptr;
-    return NameIs(name, "BaseBunker") || NameIs(name, "BasePowerPlant") || NameIs(name, "BaseLauncher") ||
-           NameIs(name, "MedTent");
+    return nStringsMatch(name, "BaseBunker") || nStringsMatch(name, "BasePowerPlant") ||
+           nStringsMatch(name, "BaseLauncher") || nStringsMatch(name, "MedTent");
 }
 
 void CountIntoGroup(Scape *world, int group, int delta)
@@ -76,12 +72,10 @@ void CountWeaponKill(const Entity *killer)
         game.blast_kills++;
 }
 
-// A health fraction clamped to [-1, 1]; its star band trunc(1 + f / 0.75 x 4).
+// A health fraction held in [-1, 1]; its star band trunc(1 + f / 0.75 x 4).
 float ClampFraction(float f)
 {
-    if (!(f == f))
-        return 0.0f;
-    return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f);
+    return Clamp(f, -1.0f, 1.0f);
 }
 
 int StarBand(float f)
@@ -229,13 +223,13 @@ static void BunkerDamageStages(Scape *world, Entity *bunker, float amount)
         fx_t *fx = pbman.GetFX("fxs/explosion-grenade.lua");
         for (int i = 0; i < 3; i++) {
             vec2_t offset;
-            if (bunker->type && NameIs(bunker->type->name, "MedTent")) {
+            if (bunker->IsOfType("MedTent")) {
                 float a = bunker->angle + (float)i * 2.0f * kPi / 3.0f;
                 offset.x = 20.0f * cosf(a);
                 offset.y = 20.0f * sinf(a);
-            } else if (NameIs(game.base_type, "BaseLauncher")) {
+            } else if (nStringsMatch(game.base_type, "BaseLauncher")) {
                 offset = launcher_points[i];
-            } else if (NameIs(game.base_type, "BasePowerPlant")) {
+            } else if (nStringsMatch(game.base_type, "BasePowerPlant")) {
                 offset = plant_points[i];
             } else {
                 offset = bunker_points[i];
@@ -276,8 +270,8 @@ static void StepAside(Scape *world, Entity *victim, Entity *attacker)
     vec2_t target = {victim->pos.x + dir.x * 120.0f, victim->pos.y + dir.y * 120.0f};
     float max_x = (float)world->width - 40.0f;
     float max_y = (float)world->height - 40.0f;
-    target.x = target.x < 40.0f ? 40.0f : (target.x > max_x ? max_x : target.x);
-    target.y = target.y < 70.0f ? 70.0f : (target.y > max_y ? max_y : target.y);
+    target.x = Clamp(target.x, 40.0f, max_x);
+    target.y = Clamp(target.y, 70.0f, max_y);
 
     float lx = target.x - victim->pos.x;
     float ly = target.y - victim->pos.y;
@@ -365,7 +359,8 @@ int Scape::DealDamage(Entity *victim, Entity *source, float amount)
     }
 
     EntityType *type = victim->type;
-    if (type->ai && NameIs(type->ai->name, "BaseBunker") && !feature_man.ProductFeatureExists("AUTO_TESTING_MODE"))
+    if (type->ai && nStringsMatch(type->ai->name, "BaseBunker") &&
+        !feature_man.ProductFeatureExists("AUTO_TESTING_MODE"))
         BunkerDamageStages(this, victim, amount);
 
     float dealt = amount < victim->hit_points ? amount : victim->hit_points;
@@ -377,7 +372,7 @@ int Scape::DealDamage(Entity *victim, Entity *source, float amount)
         game.lowest_bunker_hp = game.base->hit_points;
 
     if (victim->friend_group == Entity::PLAYERS && victim->hit_points < 0.8f * victim->max_hit_points &&
-        !IsBaseStructure(type) && !NameIs(type->name, "AlienPet"))
+        !IsBaseStructure(type) && !nStringsMatch(type->name, "AlienPet"))
         game.SetTutorial("UNDER_ATTACK");
 
     Entity *root = RootOwner(source);

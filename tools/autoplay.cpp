@@ -15,6 +15,7 @@
 #include "game/scape.h"
 #include "game/spawn-manager.h"
 #include "tools/ai-player.h"
+#include "nstring.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -29,7 +30,7 @@ namespace {
 
 bool IsResultScreen(const char *name)
 {
-    return name && (strcmp(name, "LevelWon") == 0 || strcmp(name, "LevelLost") == 0 || strcmp(name, "GameOver") == 0);
+    return nStringsMatch(name, "LevelWon") || nStringsMatch(name, "LevelLost") || nStringsMatch(name, "GameOver");
 }
 
 int ReadCount(const char *line, const char *name)

@@ -12,6 +12,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/timeline-transition.h"
 #include "app/ui/ui-comps.h"
+#include "nstring.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -42,8 +43,7 @@ void SkipNextFrameTime()
 
 bool IsJump(const DMNode *node)
 {
-    const char *type = node->GetValue("type");
-    return type && strcmp(type, "JUMP") == 0;
+    return nStringsMatch(node->GetValue("type"), "JUMP");
 }
 
 // "transition_duration" in seconds by the data-number rule: 0.5 when missing, the

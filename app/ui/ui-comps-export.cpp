@@ -17,13 +17,6 @@ bool Differs(float a, float b)
     return fabsf(a - b) >= 1e-6f;
 }
 
-bool TextsDiffer(const char *a, const char *b)
-{
-    if (!a || !b)
-        return true;
-    return strcmp(a, b) != 0;
-}
-
 const char *BlendWord(int mode)
 {
     return mode == 1 ? "ADDITIVE" : mode == 2 ? "REPLACE" : "NORMAL";
@@ -95,7 +88,7 @@ void UIComp::ExportLua(FILE *f)
 
     if (inherit_scale != t->inherit_scale)
         fprintf(f, "SetProperty (\"inherit_scale\", %s);\n", inherit_scale ? "true" : "false");
-    if (required_features && TextsDiffer(required_features, t->required_features))
+    if (required_features && !nStringsMatch(required_features, t->required_features))
         WriteLuaPropertyText(f, "required_features", required_features);
     if (localize != t->localize)
         fprintf(f, "SetProperty (\"localize\", %d);\n", localize ? 1 : 0);

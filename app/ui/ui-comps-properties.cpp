@@ -26,11 +26,6 @@ const char *const kScaleTypeWords[8] = {
     "RELATIVE_TO_PARENT",
 };
 
-bool WordIs(const char *word, const char *expected)
-{
-    return word && nStringsMatchIncaseSensitive(word, expected);
-}
-
 // A text value without converting a number in place (a later number or flag read of
 // the same argument must still see a number): numbers are formatted into buf.
 const char *Text(lua_State *L, int index, char *buf, int size)
@@ -148,11 +143,11 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "fading")) {
         fading = LuaToFlag(L, 2);
     } else if (nStringsMatch(prop, "draw_mode")) {
-        if (WordIs(text, "NORMAL")) {
+        if (nStringsMatchIncaseSensitive(text, "NORMAL")) {
             draw_mode = UIDRAW_NORMAL;
-        } else if (WordIs(text, "MIRRORED_VERTICAL")) {
+        } else if (nStringsMatchIncaseSensitive(text, "MIRRORED_VERTICAL")) {
             draw_mode = UIDRAW_MIRRORED_VERTICAL;
-        } else if (WordIs(text, "MIRRORED_HORIZONTAL")) {
+        } else if (nStringsMatchIncaseSensitive(text, "MIRRORED_HORIZONTAL")) {
             draw_mode = UIDRAW_MIRRORED_HORIZONTAL;
         } else {
             draw_mode = UIDRAW_NORMAL;
@@ -172,11 +167,13 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "custom_draw")) {
         custom_draw = LuaToFlag(L, 2);
     } else if (nStringsMatch(prop, "blend_mode")) {
-        blend_mode = WordIs(text, "ADDITIVE") ? 1 : WordIs(text, "REPLACE") ? 2 : 0;
+        blend_mode = nStringsMatchIncaseSensitive(text, "ADDITIVE")  ? 1
+                     : nStringsMatchIncaseSensitive(text, "REPLACE") ? 2
+                                                                     : 0;
     } else if (nStringsMatch(prop, "pixel_filter")) {
-        pixel_filter = WordIs(text, "POINT") ? 0 : 1;
+        pixel_filter = nStringsMatchIncaseSensitive(text, "POINT") ? 0 : 1;
     } else if (nStringsMatch(prop, "screen_origin")) {
-        screen_origin = WordIs(text, "VIRTUAL") ? UIORIGIN_VIRTUAL : UIORIGIN_ACTUAL;
+        screen_origin = nStringsMatchIncaseSensitive(text, "VIRTUAL") ? UIORIGIN_VIRTUAL : UIORIGIN_ACTUAL;
     } else if (nStringsMatch(prop, "parent")) {
         SetParentByName(text, CallingSet(L));
     } else if (nStringsMatch(prop, "inherit")) {
@@ -200,13 +197,14 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "snd_release")) {
         snd_release = text ? ov->OV_GetSound(text) : nullptr;
     } else if (nStringsMatch(prop, "cache_mode")) {
-        if (WordIs(text, "DEFAULT") || WordIs(text, "LOAD_ON_ENTER_RELEASE_ON_LEAVE")) {
+        if (nStringsMatchIncaseSensitive(text, "DEFAULT") ||
+            nStringsMatchIncaseSensitive(text, "LOAD_ON_ENTER_RELEASE_ON_LEAVE")) {
             cache_mode = UICACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE;
-        } else if (WordIs(text, "PRELOAD")) {
+        } else if (nStringsMatchIncaseSensitive(text, "PRELOAD")) {
             cache_mode = UICACHE_PRELOAD;
-        } else if (WordIs(text, "LOAD_ON_ENTER")) {
+        } else if (nStringsMatchIncaseSensitive(text, "LOAD_ON_ENTER")) {
             cache_mode = UICACHE_LOAD_ON_ENTER;
-        } else if (WordIs(text, "IGNORE_LOADING")) {
+        } else if (nStringsMatchIncaseSensitive(text, "IGNORE_LOADING")) {
             cache_mode = UICACHE_IGNORE_LOADING;
         } else {
             cache_mode = UICACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE;
@@ -216,9 +214,9 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
                           text ? text : "");
         }
     } else if (nStringsMatch(prop, "position_type")) {
-        if (WordIs(text, "RELATIVE") || WordIs(text, "RELATIVE_TO_PARENT"))
+        if (nStringsMatchIncaseSensitive(text, "RELATIVE") || nStringsMatchIncaseSensitive(text, "RELATIVE_TO_PARENT"))
             position_type = UIPOS_RELATIVE_TO_PARENT;
-        else if (WordIs(text, "RELATIVE_TO_SCREEN"))
+        else if (nStringsMatchIncaseSensitive(text, "RELATIVE_TO_SCREEN"))
             position_type = UIPOS_RELATIVE_TO_SCREEN;
         else
             position_type = UIPOS_ABSOLUTE;
@@ -278,7 +276,7 @@ void UIComp::InheritByName(const char *template_name)
 void UIComp::SetScaleTypeWord(const char *word, UISet *set)
 {
     for (int t = 0; t < 8; t++) {
-        if (WordIs(word, kScaleTypeWords[t])) {
+        if (nStringsMatchIncaseSensitive(word, kScaleTypeWords[t])) {
             if (t == UISCALE_ACTUAL_SIZE && uiview::DeveloperMode())
                 ov->OV_Popupf(1, "Using deprecating scale type '%s' for UI component '%s' in '%s'.\n", word,
                               name ? name : "", SetFile(set, "unknown"));

@@ -28,10 +28,6 @@ const float kSmokeInterval = 0.35f;
 // Hit points restored per second while a repair is pending.
 const float kRepairRate = 100.0f;
 
-bool IsMedTent(const Entity *e) {
-    return e->type != nullptr && e->type->name != nullptr && strcmp(e->type->name, "MedTent") == 0;
-}
-
 // The three smoke points of a structure: by the level's base kind, or turning with a
 // MedTent; each offset corrected for the display's two scales.
 void SmokePoints(const Entity *e, vec2_t out[3]) {
@@ -39,7 +35,7 @@ void SmokePoints(const Entity *e, vec2_t out[3]) {
     float m = 1.0f + (a + b) * 0.5f;
     float sx = m - a, sy = m - b;
     vec2_t offsets[3];
-    if (IsMedTent(e)) {
+    if (e->IsOfType("MedTent")) {
         static const float kTent[3][2] = {{21.0f, 0.65f}, {15.0f, -2.1f}, {25.0f, -0.9f}};
         for (int i = 0; i < 3; i++) {
             offsets[i] = {kTent[i][0] * cosf(e->angle + kTent[i][1]), kTent[i][0] * sinf(e->angle + kTent[i][1])};
@@ -222,7 +218,7 @@ void EntityAIBaseBunker::OnDeath(Entity *e, Entity *killer) {
     if (world == nullptr) {
         return;
     }
-    if (IsMedTent(e)) {
+    if (e->IsOfType("MedTent")) {
         TentFalls(world, e);
         if (game.medtent_count > 0) {
             return;

@@ -16,6 +16,7 @@
 #include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "nstring.h"
 
 #include <math.h>
 #include <string.h>
@@ -32,11 +33,7 @@ const float kDyingTargetSeconds = 0.5f;
 const float kTriggerAngle = 0.1f;
 
 bool WeaponIs(const Weapon *weapon, const char *id) {
-    return weapon != nullptr && weapon->id != nullptr && strcmp(weapon->id, id) == 0;
-}
-
-bool IsTypeNamed(const Entity *e, const char *name) {
-    return e->type != nullptr && e->type->name != nullptr && strcmp(e->type->name, name) == 0;
+    return weapon != nullptr && nStringsMatch(weapon->id, id);
 }
 
 bool EnemiesAlive(const Scape *world) {
@@ -188,8 +185,8 @@ void EntityAITrooper::UpdateEntity(Entity *e, float dt) {
             e->path->Reset();
         }
     }
-    e->pos.x = fminf(fmaxf(e->pos.x, 10.0f), (float)world->width - 10.0f);
-    e->pos.y = fminf(fmaxf(e->pos.y, 10.0f), (float)world->height - 10.0f);
+    e->pos.x = Clamp(e->pos.x, 10.0f, (float)world->width - 10.0f);
+    e->pos.y = Clamp(e->pos.y, 10.0f, (float)world->height - 10.0f);
     e->anim_time += dt;
 
     KeepTarget(world, e);
@@ -211,10 +208,8 @@ void EntityAITrooper::UpdateEntity(Entity *e, float dt) {
         if (e->throttle > 0.1f) {
             e->aim_angle = TurnTowardGain(e->aim_angle, e->angle, kPi, dt);
         }
-        bool super_weapon = e->powerup_active && e->powerup_id != nullptr &&
-                            strcmp(e->powerup_id, "POWERUP_SUPER_WEAPON") == 0;
         if (weapon != nullptr && e->ammo < 0.75f * weapon->clip_size && e->reload_timer <= 0.0f &&
-            !EnemiesAlive(world) && !super_weapon) {
+            !EnemiesAlive(world) && !e->HoldsSuperWeapon()) {
             e->ammo = 0.0f;  // the weapon step starts the reload
         }
     }
@@ -252,12 +247,11 @@ void SpawnGasCloud(Scape *world, Entity *e, Weapon *weapon, float ring_angle) {
 // A dying PyroTrooper empties its clip in a ring (at most one shot per pool record).
 void FireRing(Scape *world, Entity *e) {
     Weapon *weapon = e->weapon;
-    if (weapon == nullptr || !IsTypeNamed(e, "PyroTrooper")) {
+    if (weapon == nullptr || !e->IsOfType("PyroTrooper")) {
         return;
     }
-    float clip = weapon->clip_size;
-    int pool = world->stock != nullptr ? world->stock->num_entities : 0;
-    int n = clip >= (float)pool ? pool : (clip > 0.0f ? (int)clip : 0);
+    const int pool = world->stock != nullptr ? world->stock->num_entities : 0;
+    const int n = SaturatedInt(weapon->clip_size, 0, pool);
     if (n <= 0) {
         return;
     }

@@ -27,22 +27,6 @@ const float NO_BASE_DISTANCE = 10000.0f;
 // Structures considered when measuring the distance to the nearest MedTent.
 const int MAX_MEDTENTS_MEASURED = 5;
 
-bool TypeNamed(const Entity *e, const char *name) {
-    return e->type != nullptr && e->type->name != nullptr && strcmp(e->type->name, name) == 0;
-}
-
-// A registered type by exact name, without creating one: a kind never made has no
-// entities in play.
-EntityType *FindRegisteredType(const Stock *stock, const char *name) {
-    for (int i = 0; i < stock->num_types; i++) {
-        EntityType *type = stock->types[i];
-        if (type != nullptr && type->name != nullptr && strcmp(type->name, name) == 0) {
-            return type;
-        }
-    }
-    return nullptr;
-}
-
 // The nearest living MedTent of the PLAYERS group, scanning every NORMAL entity of
 // the group; ties keep the first found. Null when none.
 Entity *NearestMedTent(Scape *world, const Entity *e) {
@@ -60,7 +44,7 @@ Entity *NearestMedTent(Scape *world, const Entity *e) {
     float best_distance = 0.0f;
     for (int i = 0; i < n; i++) {
         Entity *other = found[(size_t)i];
-        if (!other->IsAlive() || !TypeNamed(other, "MedTent")) {
+        if (!other->IsAlive() || !other->IsOfType("MedTent")) {
             continue;
         }
         float d = Distance(e->pos, other->pos);
@@ -82,7 +66,7 @@ float DistanceToBase(Scape *world, const Entity *e) {
     if (world == nullptr || world->stock == nullptr) {
         return best;
     }
-    EntityType *medtent = FindRegisteredType(world->stock, "MedTent");
+    EntityType *medtent = world->stock->FindEntityType("MedTent");
     if (medtent == nullptr) {
         return best;
     }

@@ -58,7 +58,7 @@ vec2_t LungePoint(const EntityType *type, const Entity *e)
 // Six blue stars turning both ways while a super weapon is held.
 void DrawSuperWeaponStars(const Entity *e, vec2_t p)
 {
-    if (!e->powerup_active || !e->powerup_id || strcmp(e->powerup_id, "POWERUP_SUPER_WEAPON") != 0)
+    if (!e->HoldsSuperWeapon())
         return;
     ov_bitmap_t *star = bluestar.Get();
     if (!Exists(star))

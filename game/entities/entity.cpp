@@ -5,6 +5,7 @@
 #include "game/scape.h"
 
 #include "app/services/random.h"
+#include "nstring.h"
 #include "orvex.h"
 
 // A uniform fraction in [0, 1] from the application's random helper.
@@ -21,6 +22,16 @@ Entity *RootOwner(Entity *e)
     for (int step = 0; step < kMaxOwnerSteps && e->owner; step++)
         e = e->owner;
     return e;
+}
+
+bool Entity::IsOfType(const char *name) const
+{
+    return type && nStringsMatch(type->name, name);
+}
+
+bool Entity::HoldsSuperWeapon() const
+{
+    return powerup_active && nStringsMatch(powerup_id, "POWERUP_SUPER_WEAPON");
 }
 
 void Entity::ChangeGroup(int group)

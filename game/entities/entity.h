@@ -125,6 +125,10 @@ struct Entity {
 
     // True exactly when alive (`state` 1); a dying entity is not alive.
     bool IsAlive() const { return state == STATE_ALIVE; }
+    // True when the entity has a type and the type's name is exactly name.
+    bool IsOfType(const char *name) const;
+    // True while a picked-up super weapon ("POWERUP_SUPER_WEAPON") arms the entity.
+    bool HoldsSuperWeapon() const;
     // Moves the entity to another friend group, keeping the world's per-group counters
     // of entities in play right (old group down, new group up; same group: no change).
     void ChangeGroup(int group);

@@ -19,6 +19,7 @@
 #include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "nstring.h"
 
 #include <limits.h>
 #include <math.h>
@@ -28,16 +29,12 @@ namespace {
 
 const float kForceFieldDefault = 10.0f;
 
-bool IdIs(const char *id, const char *name)
-{
-    return id && strcmp(id, name) == 0;
-}
-
 // Kinds whose effect lands on a trooper.
 bool ActsOnTrooper(const char *id)
 {
-    return IdIs(id, "ROCKET_LAUNCHER") || IdIs(id, "POWERUP_SUPER_WEAPON") || IdIs(id, "POWERUP_SUPER_TROOPER") ||
-           IdIs(id, "POWERUP_HEALTH") || IdIs(id, "POWERUP_BOOM");
+    return nStringsMatch(id, "ROCKET_LAUNCHER") || nStringsMatch(id, "POWERUP_SUPER_WEAPON") ||
+           nStringsMatch(id, "POWERUP_SUPER_TROOPER") || nStringsMatch(id, "POWERUP_HEALTH") ||
+           nStringsMatch(id, "POWERUP_BOOM");
 }
 
 // The living trooper of the roster nearest to p; null when none lives.
@@ -72,7 +69,7 @@ void SuperWeapon(Entity *picker)
     Weapon *w = Weapon::GetWeapon("AlienPlasmGun");
     if (!w)
         return;
-    bool super_trooper = IdIs(picker->powerup_id, "POWERUP_SUPER_TROOPER");
+    bool super_trooper = nStringsMatch(picker->powerup_id, "POWERUP_SUPER_TROOPER");
     picker->powerup_active = true;
     picker->powerup_id = "POWERUP_SUPER_WEAPON";
     w->SetActive(picker);
@@ -85,7 +82,7 @@ void SuperTrooper(Entity *picker)
     if (!picker->type)
         return;
     picker->powerup_active = true;
-    if (!IdIs(picker->powerup_id, "POWERUP_SUPER_WEAPON"))
+    if (!nStringsMatch(picker->powerup_id, "POWERUP_SUPER_WEAPON"))
         picker->powerup_id = "POWERUP_SUPER_TROOPER";
     picker->scale = picker->type->scale * 1.5f;
     picker->speed = picker->type->top_speed * 1.6f;
@@ -132,7 +129,7 @@ void Powerup::Activate(Entity *pickup, Entity *picker)
     if (!pickup || pickup->age < 1.0f)
         return;
     const int mode = game.parms.game_mode;
-    const bool score_in_timed_mode = IdIs(id, "POWERUP_SCORE") && (mode == GAME_MODE_COLLECTOR ||
+    const bool score_in_timed_mode = nStringsMatch(id, "POWERUP_SCORE") && (mode == GAME_MODE_COLLECTOR ||
                                                                    mode == GAME_MODE_INCOMING);
     if (!score_in_timed_mode)
         CountPickInStatistics();
@@ -147,37 +144,37 @@ void Powerup::Activate(Entity *pickup, Entity *picker)
     if (!picker && ActsOnTrooper(id))
         picker = NearestLivingTrooper(pickup->pos);
 
-    if (IdIs(id, "ROCKET_LAUNCHER")) {
+    if (nStringsMatch(id, "ROCKET_LAUNCHER")) {
         Weapon *w = Weapon::GetWeapon("RocketLauncher");
         if (w && picker)
             w->SetActive(picker);
-    } else if (IdIs(id, "POWERUP_SUPER_WEAPON")) {
+    } else if (nStringsMatch(id, "POWERUP_SUPER_WEAPON")) {
         if (picker)
             SuperWeapon(picker);
-    } else if (IdIs(id, "POWERUP_SUPER_TROOPER")) {
+    } else if (nStringsMatch(id, "POWERUP_SUPER_TROOPER")) {
         if (picker)
             SuperTrooper(picker);
-    } else if (IdIs(id, "POWERUP_MONEY")) {
+    } else if (nStringsMatch(id, "POWERUP_MONEY")) {
         game.AddMoney(upgrades.coin_value, pickup->pos);
-    } else if (IdIs(id, "POWERUP_SCORE")) {
+    } else if (nStringsMatch(id, "POWERUP_SCORE")) {
         game.AddScore(score_in_timed_mode ? 3 * upgrades.coin_value : upgrades.coin_value, pickup->pos);
-    } else if (IdIs(id, "POWERUP_ALIEN_PETS")) {
+    } else if (nStringsMatch(id, "POWERUP_ALIEN_PETS")) {
         AlienPets(pickup->pos);
-    } else if (IdIs(id, "POWERUP_HEALTH")) {
+    } else if (nStringsMatch(id, "POWERUP_HEALTH")) {
         // Heals with or without its effect; the effect plays when there is one.
         if (picker) {
             picker->hit_points = picker->max_hit_points;
             SpawnTopEffect(GetScape(), fx_activate, picker->pos);
         }
-    } else if (IdIs(id, "POWERUP_REINFORCEMENTS")) {
+    } else if (nStringsMatch(id, "POWERUP_REINFORCEMENTS")) {
         sman.PushScreen("PickReinforcement", 0);
-    } else if (IdIs(id, "POWERUP_REPAIR_BUNKER")) {
+    } else if (nStringsMatch(id, "POWERUP_REPAIR_BUNKER")) {
         RepairBunker();
-    } else if (IdIs(id, "POWERUP_ENERGY_SHIELD")) {
+    } else if (nStringsMatch(id, "POWERUP_ENERGY_SHIELD")) {
         game.force_field_time += ForceFieldDuration();
-    } else if (IdIs(id, "POWERUP_ARTILLERY")) {
+    } else if (nStringsMatch(id, "POWERUP_ARTILLERY")) {
         game.artillery_aiming = 1;
-    } else if (IdIs(id, "POWERUP_BOOM")) {
+    } else if (nStringsMatch(id, "POWERUP_BOOM")) {
         Weapon *w = Weapon::GetWeapon("BazookaBoom");
         if (w && picker)
             w->Fire(picker, picker->pos, 0.0f);

@@ -7,17 +7,13 @@
 #include "game/entities/upgrades.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "nstring.h"
 
 #include <string.h>
 
 namespace {
 
 enum { kCountedPickups = 15, kAttempts = 10 };
-
-bool Is(const Powerup *p, const char *id)
-{
-    return p->id && strcmp(p->id, id) == 0;
-}
 
 // A trooper of the roster alive with at most 75 % of its hit points.
 bool AnyTrooperWounded()
@@ -36,18 +32,18 @@ bool Refused(const Powerup *p, bool artillery_allowed)
     const int mode = game.parms.game_mode;
     if (p->min_level > 0 && mode == GAME_MODE_LEVEL && PowerupLevelNumber(game.parms.mission_id) < p->min_level)
         return true;
-    if ((Is(p, "POWERUP_ENERGY_SHIELD") || Is(p, "POWERUP_REPAIR_BUNKER")) && !game.base)
+    if ((nStringsMatch(p->id, "POWERUP_ENERGY_SHIELD") || nStringsMatch(p->id, "POWERUP_REPAIR_BUNKER")) && !game.base)
         return true;
-    if (Is(p, "POWERUP_SUPER_TROOPER") && mode == GAME_MODE_INCOMING)
+    if (nStringsMatch(p->id, "POWERUP_SUPER_TROOPER") && mode == GAME_MODE_INCOMING)
         return true;
-    if ((Is(p, "POWERUP_REINFORCEMENTS") || Is(p, "POWERUP_ALIEN_PETS")) &&
+    if ((nStringsMatch(p->id, "POWERUP_REINFORCEMENTS") || nStringsMatch(p->id, "POWERUP_ALIEN_PETS")) &&
         (mode == 2 || mode == GAME_MODE_COLLECTOR || mode == GAME_MODE_INCOMING))
         return true;
-    if (Is(p, "POWERUP_REPAIR_BUNKER") && game.base && game.base->hit_points > 0.9f * game.base->max_hit_points)
+    if (nStringsMatch(p->id, "POWERUP_REPAIR_BUNKER") && game.base && game.base->hit_points > 0.9f * game.base->max_hit_points)
         return true;
-    if (Is(p, "POWERUP_HEALTH") && !AnyTrooperWounded())
+    if (nStringsMatch(p->id, "POWERUP_HEALTH") && !AnyTrooperWounded())
         return true;
-    if (Is(p, "POWERUP_ARTILLERY") && !artillery_allowed)
+    if (nStringsMatch(p->id, "POWERUP_ARTILLERY") && !artillery_allowed)
         return true;
     return false;
 }
@@ -77,7 +73,7 @@ Powerup *Powerup::GetRandomPowerup()
 
     bool artillery_allowed = game.artillery_timer <= 0.0f && !game.artillery_aiming;
     for (int i = 0; i < count; i++) {
-        if (on_field[i]->powerup && Is(on_field[i]->powerup, "POWERUP_ARTILLERY"))
+        if (on_field[i]->powerup && nStringsMatch(on_field[i]->powerup->id, "POWERUP_ARTILLERY"))
             artillery_allowed = false;
     }
 

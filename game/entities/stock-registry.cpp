@@ -5,6 +5,7 @@
 #include "game/entities/entity-ai.h"
 #include "game/entities/entity-types.h"
 #include "game/scape.h"
+#include "nstring.h"
 
 #include "orvex.h"
 
@@ -38,7 +39,7 @@ EntityAI *Stock::GetEntityAI(const char *name) const
     if (!name)
         return nullptr;
     for (int i = 0; i < num_behaviours; i++) {
-        if (behaviours[i]->name && strcmp(behaviours[i]->name, name) == 0)
+        if (nStringsMatch(behaviours[i]->name, name))
             return behaviours[i];
     }
     return nullptr;
@@ -53,14 +54,21 @@ bool Stock::IsBeingCreated(const char *name) const
     return false;
 }
 
+EntityType *Stock::FindEntityType(const char *name) const
+{
+    for (int i = 0; i < num_types; i++) {
+        if (types[i] && nStringsMatch(types[i]->name, name))
+            return types[i];
+    }
+    return nullptr;
+}
+
 EntityType *Stock::GetEntityType(const char *name)
 {
     if (!name || !name[0])
         return nullptr;
-    for (int i = 0; i < num_types; i++) {
-        if (types[i]->name && strcmp(types[i]->name, name) == 0)
-            return types[i];
-    }
+    if (EntityType *known = FindEntityType(name))
+        return known;
     // A type naming itself, directly or through the types it creates, would recurse
     // without end.
     if (IsBeingCreated(name)) {

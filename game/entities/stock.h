@@ -68,6 +68,9 @@ public:
     // EntityType '%s'\n"; the next request tries again) and for a type requested while
     // it is being created ("EntityType '%s' refers to itself\n").
     EntityType *GetEntityType(const char *name);
+    // The registered type named exactly `name`, without creating one (a kind never made
+    // has no entities in play); null for none or a null name.
+    EntityType *FindEntityType(const char *name) const;
     // Deletes every registered type and behaviour (program exit, tests); the weapons
     // that fire one of these types forget it first (Weapon::ForgetEntityTypes).
     void ClearRegistries();

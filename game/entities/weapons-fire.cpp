@@ -27,11 +27,6 @@ float Fraction()
     return (float)AppRandom() / (float)APP_RANDOM_MAX;
 }
 
-bool IdIs(const char *id, const char *name)
-{
-    return id && strcmp(id, name) == 0;
-}
-
 // The weapon a trooper returns to when its super weapon's clip is spent and it has no
 // base weapon: the profile's active upgrade of its class.
 Weapon *UpgradeWeapon(const Entity *e)
@@ -56,7 +51,7 @@ Weapon *UpgradeWeapon(const Entity *e)
 void Rearm(Entity *e, Weapon *back)
 {
     if (!e->type || e->scale == e->type->scale) {
-        if (IdIs(e->powerup_id, "POWERUP_SUPER_WEAPON")) {
+        if (nStringsMatch(e->powerup_id, "POWERUP_SUPER_WEAPON")) {
             e->powerup_active = false;
             e->powerup_id = "";
         }
@@ -119,7 +114,7 @@ void Weapon::Fire(Entity *e, vec2_t pos, float angle)
     Scape *world = GetScape();
     const float pitch = fire_sound_pitch_min + (fire_sound_pitch_max - fire_sound_pitch_min) * Fraction();
     if (world && snd_fire)
-        world->PlaySoundAt(snd_fire, pos, IdIs(id, "FireTrail") ? 0.5f : 1.0f, pitch);
+        world->PlaySoundAt(snd_fire, pos, nStringsMatch(id, "FireTrail") ? 0.5f : 1.0f, pitch);
 
     SpawnTopEffect(world, fx_muzzle_flash, pos, angle);
     const float scale = e ? e->scale : 1.0f;
@@ -166,7 +161,7 @@ void Weapon::Reload(Entity *e)
 {
     if (!e)
         return;
-    if (e->powerup_active && IdIs(e->powerup_id, "POWERUP_SUPER_WEAPON"))
+    if (e->HoldsSuperWeapon())
         EndSuperWeapon(e);
     else if (e->weapon && e->weapon->reload_size <= 0.0f && ReturnLoan(e, e->weapon))
         return;  // its own weapon comes loaded

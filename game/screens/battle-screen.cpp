@@ -14,11 +14,11 @@
 #include "game/gamestate.h"
 #include "game/scape.h"
 #include "game/spawn-manager.h"
+#include "nstring.h"
 
 #include "ovrecords.h"
 
 #include <math.h>
-#include <strings.h>
 
 ScreenGame screen_game;
 
@@ -33,11 +33,6 @@ const int kEscape = 27;
 bool Developer()
 {
     return prog.parms.developer_mode != 0;
-}
-
-bool NameIs(const UIComp *comp, const char *name)
-{
-    return comp && comp->name && strcasecmp(comp->name, name) == 0;
 }
 
 nTransform ScaleMove(float sx, float sy, float tx, float ty)
@@ -260,12 +255,13 @@ bool ScreenGame::ProcessUICompClick(UIComp *comp, int)
 {
     if (ArtilleryTargeting())
         return true;
-    if (NameIs(comp, "Pause")) {
+    const char *name = comp ? comp->name : nullptr;
+    if (nStringsMatchIncaseSensitive(name, "Pause")) {
         sman.PushScreen("PauseMenu", 0);
-    } else if (NameIs(comp, "PauseTime")) {
+    } else if (nStringsMatchIncaseSensitive(name, "PauseTime")) {
         if (!game.tutorial_shown)
             game.SetPause(!game.paused);
-    } else if (Developer() && NameIs(comp, "CheatMoney")) {
+    } else if (Developer() && nStringsMatchIncaseSensitive(name, "CheatMoney")) {
         game.AddMoney(10000, vec2_t{100.0f, 100.0f});
     }
     return true;
