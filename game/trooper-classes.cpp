@@ -1,21 +1,12 @@
-// The table of the five trooper classes and its two look-ups.
+// The look-ups of the trooper class table (the table itself is in the header).
 #include "game/trooper-classes.h"
 
-#include <string.h>
-#include <strings.h>
-
-const TrooperClass kTrooperClasses[kTrooperClassCount] = {
-    {"Minigun", "MINIGUN_TROOPER", "MinigunTrooper", "shop/minigun.png", "shop/minigun-portrait.png"},
-    {"Shotgun", "SHOTGUN_TROOPER", "ShotgunTrooper", "shop/shotgun.png", "shop/shotgun-portrait.png"},
-    {"Bazooka", "BAZOOKA_TROOPER", "BazookaTrooper", "shop/bazooka.png", "shop/bazooka-portrait.png"},
-    {"Pyro", "PYRO_TROOPER", "PyroTrooper", "shop/pyro.png", "shop/pyro-portrait.png"},
-    {"Sniper", "SNIPER_TROOPER", "SniperTrooper", "shop/sniper.png", "shop/sniper-portrait.png"},
-};
+#include "nstring.h"
 
 const TrooperClass *TrooperClassOfType(const char *type)
 {
     for (const TrooperClass &c : kTrooperClasses)
-        if (type && strcmp(type, c.type) == 0)
+        if (nStringsMatch(type, c.type))
             return &c;
     return nullptr;
 }
@@ -23,7 +14,15 @@ const TrooperClass *TrooperClassOfType(const char *type)
 const TrooperClass *TrooperClassOfFeature(const char *feature)
 {
     for (const TrooperClass &c : kTrooperClasses)
-        if (feature && strcasecmp(feature, c.feature) == 0)
+        if (nStringsMatchIncaseSensitive(feature, c.feature))
+            return &c;
+    return nullptr;
+}
+
+const TrooperClass *TrooperClassOfUpgrade(const char *feature)
+{
+    for (const TrooperClass &c : kTrooperClasses)
+        if (nStringsMatch(feature, c.upgrade))
             return &c;
     return nullptr;
 }

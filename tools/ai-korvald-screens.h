@@ -4,6 +4,8 @@
 #ifndef TOOLS_AI_KORVALD_SCREENS_H
 #define TOOLS_AI_KORVALD_SCREENS_H
 
+#include "game/trooper-classes.h"
+
 struct AIKorvaldScreen {
     const char *screen;
     const char *names[12];  // null-terminated
@@ -34,7 +36,10 @@ static const AIKorvaldScreen kAIKorvaldScreens[] = {
     {"AchievementUnlocked", {"Continue", nullptr}},
     {"FeatureUnlocked", {"Continue", nullptr}},
     {"NewHighscore", {"Continue", nullptr}},
-    {"PickReinforcement", {"Minigun", "Shotgun", "Bazooka", "Sniper", "Pyro", nullptr}},
+    // A class button of each trooper class.
+    {"PickReinforcement",
+     {kTrooperClasses[0].word, kTrooperClasses[1].word, kTrooperClasses[2].word, kTrooperClasses[3].word,
+      kTrooperClasses[4].word, nullptr}},
     {"Ending", {"ending", nullptr}},
     {"Chapter_1_Begin", {"tap_to_continue", nullptr}},
     {"Chapter_1_Completed", {"tap_to_continue", nullptr}},

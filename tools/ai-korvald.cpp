@@ -17,6 +17,7 @@
 #include "game/entities/weapons.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/trooper-classes.h"
 #include "nstring.h"
 #include "ovrecords.h"
 #include "tools/autoplay.h"
@@ -34,15 +35,10 @@ const char kGame[] = "Game";
 // The chance, at each action in the tactical pause, that the player ends it.
 const float kResumeTacticalPause = 0.25f;
 
-bool NameIs(const char *a, const char *b)
-{
-    return a && b && strcmp(a, b) == 0;
-}
-
 bool TopIs(const char *name)
 {
     Screen *top = sman.PeekScreen(0);
-    return top && NameIs(top->name, name);
+    return top && nStringsMatch(top->name, name);
 }
 
 float RandRange(float lo, float hi)
@@ -54,14 +50,14 @@ float RandRange(float lo, float hi)
 // as far there.
 bool IsLongRangeMission(const char *id)
 {
-    return NameIs(id, "MISSION3_4") || NameIs(id, "MISSION3_6") || nStringsMatch(id, "MISSION2_3") ||
+    return nStringsMatch(id, "MISSION3_4") || nStringsMatch(id, "MISSION3_6") || nStringsMatch(id, "MISSION2_3") ||
            nStringsMatch(id, "MISSION2_6") || nStringsMatch(id, "MISSION3_10");
 }
 
 int IndexOfText(const nArray<char *> &list, const char *text)
 {
     for (int i = 0; i < list.Count(); i++)
-        if (NameIs(list[i], text))
+        if (nStringsMatch(list[i], text))
             return i;
     return -1;
 }
@@ -141,18 +137,18 @@ bool AIKorvald::IsComplexScreen()
 const char *AIKorvald::GetCompToPress(Screen *screen)
 {
     const char *name = screen ? screen->name : nullptr;
-    if (!NameIs(name, "PauseMenu"))
+    if (!nStringsMatch(name, "PauseMenu"))
         battle_setup_done = false;
     if (!name)
         return "Ok";
 
-    if (NameIs(name, "Transition"))
+    if (nStringsMatch(name, "Transition"))
         return "";
-    if (NameIs(name, "LoaderTransition")) {
+    if (nStringsMatch(name, "LoaderTransition")) {
         ClickAt(vec2_t{20.0f, 20.0f});
         return "panel";
     }
-    if (NameIs(name, "MainMenu")) {
+    if (nStringsMatch(name, "MainMenu")) {
         // The run's mission, when the command line names one, instead of the menu.
         if (autoplay.EnterMissionFromMenu()) {
             clicked_by_itself = true;
@@ -160,23 +156,23 @@ const char *AIKorvald::GetCompToPress(Screen *screen)
         }
         return GetComp(3, "Instructions", "Play", "Extras");
     }
-    if (NameIs(name, "Extras"))
+    if (nStringsMatch(name, "Extras"))
         return GetComp(5, "Options", "Profiles", "Credits", "Zedivevor", "Back");
-    if (NameIs(name, "Tutorial") || NameIs(name, "Options") || NameIs(name, "Zedivevor"))
+    if (nStringsMatch(name, "Tutorial") || nStringsMatch(name, "Options") || nStringsMatch(name, "Zedivevor"))
         return "Back";
-    if (NameIs(name, "Credits"))
+    if (nStringsMatch(name, "Credits"))
         return "fader";
-    if (NameIs(name, "Profiles"))
+    if (nStringsMatch(name, "Profiles"))
         return GetComp(3, "Delete", "New", "Ok");
-    if (NameIs(name, "NewProfile"))
+    if (nStringsMatch(name, "NewProfile"))
         return "Cancel";
-    if (NameIs(name, "DeleteProfile"))
+    if (nStringsMatch(name, "DeleteProfile"))
         return "No";
-    if (NameIs(name, "Leaderboards"))
+    if (nStringsMatch(name, "Leaderboards"))
         return GetComp(3, "PrevCategory", "NextCategory", "Back");
-    if (NameIs(name, "PopupOk"))
+    if (nStringsMatch(name, "PopupOk"))
         return "Ok";
-    if (NameIs(name, "PauseMenu")) {
+    if (nStringsMatch(name, "PauseMenu")) {
         battle_setup_done = true;
         if (rand01f() < 0.005f)
             return "Restart";
@@ -184,41 +180,42 @@ const char *AIKorvald::GetCompToPress(Screen *screen)
             return "MainMenu";
         return GetComp(3, "Resume", "Options", "Help");
     }
-    if (NameIs(name, "LevelLeave"))
+    if (nStringsMatch(name, "LevelLeave"))
         return GetComp(2, "No", "Quit");
-    if (NameIs(name, "LevelRestart"))
+    if (nStringsMatch(name, "LevelRestart"))
         return GetComp(2, "Retry", "Restart");
-    if (NameIs(name, "ArmTroopers")) {
+    if (nStringsMatch(name, "ArmTroopers")) {
         if (rand01f() < 0.3f)
             return "Select";
         return GetComp(11, "Trooper_0", "Upgrade_0", "Trooper_1", "Upgrade_1", "Trooper_2", "Upgrade_2",
                        "Trooper_3", "Upgrade_3", "Trooper_4", "Upgrade_4", "Select");
     }
-    if (NameIs(name, "ChooseUpgrade")) {
+    if (nStringsMatch(name, "ChooseUpgrade")) {
         if (rand01f() < 0.3f)
             return "Select";
         return GetComp(7, "Upgrade_0", "Upgrade_1", "Upgrade_2", "Upgrade_3", "Upgrade_4", "Upgrade_5", "Select");
     }
-    if (NameIs(name, "LevelLost"))
+    if (nStringsMatch(name, "LevelLost"))
         return GetComp(2, "Retry", "Quit");
-    if (NameIs(name, "GameOver")) {
+    if (nStringsMatch(name, "GameOver")) {
         const char *pick = GetComp(3, "Leaderboards", "Menu", "Retry");
         if (ClickNamed(this, screen, pick))
             clicked_by_itself = true;
         return "";
     }
-    if (NameIs(name, "LevelWon") || NameIs(name, "AchievementUnlocked") || NameIs(name, "FeatureUnlocked") ||
-        NameIs(name, "NewHighscore"))
+    if (nStringsMatch(name, "LevelWon") || nStringsMatch(name, "AchievementUnlocked") ||
+        nStringsMatch(name, "FeatureUnlocked") || nStringsMatch(name, "NewHighscore"))
         return "Continue";
-    if (NameIs(name, "PickReinforcement"))
-        return GetComp(5, "Minigun", "Shotgun", "Bazooka", "Sniper", "Pyro");
-    if (NameIs(name, "Ending"))
+    if (nStringsMatch(name, "PickReinforcement"))
+        return kTrooperClasses[AppRandom() % kTrooperClassCount].word;  // a class button
+    if (nStringsMatch(name, "Ending"))
         return "ending";
-    if (NameIs(name, "Chapter_1_Begin") || NameIs(name, "Chapter_1_Completed") || NameIs(name, "Chapter_2_Completed"))
+    if (nStringsMatch(name, "Chapter_1_Begin") || nStringsMatch(name, "Chapter_1_Completed") ||
+        nStringsMatch(name, "Chapter_2_Completed"))
         return "tap_to_continue";
-    if (NameIs(name, "FBProposition"))
+    if (nStringsMatch(name, "FBProposition"))
         return "no";
-    if (NameIs(name, "TalvikNews"))
+    if (nStringsMatch(name, "TalvikNews"))
         return "Close";
     return "Ok";
 }
@@ -231,7 +228,7 @@ bool AIKorvald::SetUpBattle()
     // advanced, so it would wait for ever).
     float started = game.start_timer > (float)game.game_clock / 1000.0f ? game.start_timer
                                                                          : (float)game.game_clock / 1000.0f;
-    if (started <= 0.2f || NameIs(game.parms.mission_id, "INCOMING_MODE"))
+    if (started <= 0.2f || nStringsMatch(game.parms.mission_id, "INCOMING_MODE"))
         return false;
     battle_setup_done = true;
 
@@ -277,7 +274,7 @@ vec2_t AIKorvald::GetGamePositionToPress(bool &press)
     const vec2_t none = {0.0f, 0.0f};
     // The INCOMING mission is left alone but for a pausing tutorial, which waits for a
     // tap (left untapped, the battle stood still for ever).
-    if (NameIs(game.parms.mission_id, "INCOMING_MODE")) {
+    if (nStringsMatch(game.parms.mission_id, "INCOMING_MODE")) {
         if (game.tutorial_name && game.tutorial_shown && game.tutorial_pauses) {
             press = true;
             return vec2_t{sman.virtual_x + sman.virtual_width / 2.0f, sman.virtual_y + sman.virtual_height / 2.0f};
@@ -290,12 +287,12 @@ vec2_t AIKorvald::GetGamePositionToPress(bool &press)
             return none;
     }
     // Nothing at all in the INCOMING mission (its squad is not dragged about).
-    if (NameIs(game.parms.mission_id, "INCOMING_MODE"))
+    if (nStringsMatch(game.parms.mission_id, "INCOMING_MODE"))
         return none;
 
     Screen *top = sman.PeekScreen(0);
     if ((double)AppRandom() / 32767.0 < 0.01) {
-        if (top && NameIs(top->name, kGame) && ClickNamed(this, top, "Pause"))
+        if (top && nStringsMatch(top->name, kGame) && ClickNamed(this, top, "Pause"))
             return none;
     }
 
@@ -303,7 +300,7 @@ vec2_t AIKorvald::GetGamePositionToPress(bool &press)
     // battle until the button is pressed again: a player draws a path or two and goes
     // on. Its tip takes the button's presses while shown; the drags' taps dismiss it.
     if (game.paused && !game.tutorial_shown && rand01f() < kResumeTacticalPause) {
-        UIComp *button = top && NameIs(top->name, kGame) ? top->GetComp("PauseTime") : nullptr;
+        UIComp *button = top && nStringsMatch(top->name, kGame) ? top->GetComp("PauseTime") : nullptr;
         if (button && button->IsVisible()) {
             ClickComponent(top, button);
             return none;
@@ -311,7 +308,7 @@ vec2_t AIKorvald::GetGamePositionToPress(bool &press)
     }
 
     Scape *world = scape.load();
-    if (game.tutorial_name && NameIs(game.tutorial_name, "TARGETING") && rand01f() < 0.1f) {
+    if (game.tutorial_name && nStringsMatch(game.tutorial_name, "TARGETING") && rand01f() < 0.1f) {
         Entity *list[10];
         int n = world ? world->QueryLivingEntitiesInFriendGroup(2, 1, list, 10) : 0;
         if (n > 0) {
@@ -373,7 +370,7 @@ void AIKorvald::UpdateComplexScreen(float dt, Screen *screen)
     if (!screen)
         return;
 
-    if (NameIs(screen->name, "Achievements")) {
+    if (nStringsMatch(screen->name, "Achievements")) {
         if ((double)AppRandom() / 32767.0 < 0.9) {
             if (UIComp *patch = screen->GetComp("achipatch"))
                 ClickAt(RandomPointOf(patch));
@@ -382,7 +379,7 @@ void AIKorvald::UpdateComplexScreen(float dt, Screen *screen)
         }
         return;
     }
-    if (NameIs(screen->name, "Chapter_3_Completed")) {
+    if (nStringsMatch(screen->name, "Chapter_3_Completed")) {
         float r = rand01f();
         if (r < 0.05f)
             ClickNamed(this, screen, "tap_to_continue");
@@ -392,7 +389,7 @@ void AIKorvald::UpdateComplexScreen(float dt, Screen *screen)
             ClickAt(vec2_t{RandRange(0.0f, (float)sman.virtual_width), RandRange(0.0f, (float)sman.virtual_height)});
         return;
     }
-    if (!NameIs(screen->name, "PlayMenu"))
+    if (!nStringsMatch(screen->name, "PlayMenu"))
         return;
     if (sman.IsScreenInStack("LoaderTransition"))
         return;
@@ -428,7 +425,7 @@ void AIKorvald::UpdateComplexScreen(float dt, Screen *screen)
     } else {
         choice = GetComp(3, "Back", "Achievements", "Play");
     }
-    if (NameIs(choice, "Leaderboards")) {
+    if (nStringsMatch(choice, "Leaderboards")) {
         UIComp *intel = screen->GetComp("ExtrasIntel");
         if (!intel || !intel->IsVisible())
             return;

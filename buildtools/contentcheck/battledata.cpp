@@ -1,12 +1,13 @@
 // The battle's data files against each other and against the code: "entities.xml"
 // (behaviours, variants, groups, the weapon layer, commanded types, the types the code
-// names), "weapons.xml" (names, projectiles, parents, the weapons the code names),
-// "powerups.xml" (the ids the code and the pick-up types name) and "shop.xml" (REARM
-// ids). Each rule runs when its files are in the tree.
+// names, the trooper classes of the game's table), "weapons.xml" (names, projectiles,
+// parents, the weapons the code names), "powerups.xml" (the ids the code and the pick-up
+// types name) and "shop.xml" (REARM ids). Each rule runs when its files are in the tree.
 #include "contentcheck.h"
 #include "dbread.h"
 
 #include "app/services/dataman.h"
+#include "game/trooper-classes.h"
 
 namespace contentcheck {
 
@@ -23,12 +24,12 @@ const char *const kBehaviours[] = {"Default", "Player", "Trooper", "BaseBunker",
                                    "RocketNapalm", "Flame", "Ice", "Gas", "Powerup"};
 const char *const kVariants[] = {"ProjectileTrailed", "ProjectileSimple", "ProjectileFlame", "Structure", "Powerup",
                                  "PowerupParachute"};
-// Types the game's code asks the stock for by name.
-const char *const kCodeTypes[] = {"BaseBunker",     "BaseLauncher",   "BasePowerPlant",  "MedTent",
-                                  "MinigunTrooper", "ShotgunTrooper", "BazookaTrooper",  "PyroTrooper",
-                                  "SniperTrooper",  "UnarmedTrooper", "AlienPet",        "Hound",
-                                  "ProjectileFlame", "ProjectileLead", "Powerup",        "PowerupParachute",
-                                  "PowerupScore",   "PowerupHealth",  "PowerupSuperWeapon"};
+// Types the game's code asks the stock for by name, besides the trooper classes' types
+// (the game's class table).
+const char *const kCodeTypes[] = {"BaseBunker",     "BaseLauncher",     "BasePowerPlant", "MedTent",
+                                  "UnarmedTrooper", "AlienPet",         "Hound",          "ProjectileFlame",
+                                  "ProjectileLead", "Powerup",          "PowerupParachute", "PowerupScore",
+                                  "PowerupHealth",  "PowerupSuperWeapon"};
 // Weapons the code names: those it arms or fires itself, and those whose kills it counts
 // as burns, gas or blasts.
 const char *const kCodeWeapons[] = {"FireTrail",          "PyroGas",           "PyroDeathwish", "RocketLauncher",
@@ -83,6 +84,9 @@ void CheckEntities(DMArray *ents, DMArray *weps, DMArray *pows, Report *report)
     for (const char *t : kCodeTypes)
         if (!Has(ents, t))
             report->Add(rel, Format("has no type '%s' (the game's code uses it)", t));
+    for (const TrooperClass &c : kTrooperClasses)
+        if (!Has(ents, c.type))
+            report->Add(rel, Format("has no type '%s' (the game's code uses it)", c.type));
 }
 
 void CheckWeapons(DMArray *weps, DMArray *ents, Report *report)
@@ -123,7 +127,8 @@ void CheckPowerups(DMArray *pows, Report *report)
         report->Add(rel, "power-up 'POWERUP_HEALTH' has no \"fx_activate\"");
 }
 
-// "REARM_<type>_<weapon>": a real trooper type, a real weapon, and the type upgraded.
+// "REARM_<type>_<weapon>": a real trooper type, a real weapon, the type upgraded, and for
+// a trooper class the class's upgrade feature (the subtitle the upgrade screens show).
 void CheckRearms(DMArray *shop, DMArray *ents, DMArray *weps, Report *report)
 {
     for (int i = 0; i < shop->GetSize(); i++) {
@@ -145,6 +150,11 @@ void CheckRearms(DMArray *shop, DMArray *ents, DMArray *weps, Report *report)
         else if (Value(n, "upgraded_ent_types") != type)
             report->Add("shop.xml", Format("'%s' has \"upgraded_ent_types\" '%s' (the type it rearms is '%s')",
                                            id.c_str(), Value(n, "upgraded_ent_types").c_str(), type.c_str()));
+        else if (const TrooperClass *c = TrooperClassOfType(type.c_str());
+                 c && Value(n, "additional_feature") != c->upgrade)
+            report->Add("shop.xml", Format("'%s' has \"additional_feature\" '%s' (a '%s' upgrade is '%s')",
+                                           id.c_str(), Value(n, "additional_feature").c_str(), type.c_str(),
+                                           c->upgrade));
     }
 }
 

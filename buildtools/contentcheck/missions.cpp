@@ -8,6 +8,7 @@
 #include "dbread.h"
 
 #include "app/services/dataman.h"
+#include "game/trooper-classes.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -486,18 +487,13 @@ void CheckLevel(const Tree &tree, const Level &lv, const Data &data, Report *rep
     CheckLevelNumbers(db, lv.rel, report);
 }
 
-// The trooper type a class unlock names ("MINIGUN_TROOPER" gives "MinigunTrooper");
-// "" for any other id.
+// The trooper type a class unlock names ("MINIGUN_TROOPER" gives "MinigunTrooper", by
+// the game's class table); "" for any other id.
 std::string ClassOfUnlock(const std::string &id)
 {
-    static const char *const kClasses[][2] = {{"MINIGUN_TROOPER", "MinigunTrooper"},
-                                              {"SHOTGUN_TROOPER", "ShotgunTrooper"},
-                                              {"BAZOOKA_TROOPER", "BazookaTrooper"},
-                                              {"PYRO_TROOPER", "PyroTrooper"},
-                                              {"SNIPER_TROOPER", "SniperTrooper"}};
-    for (const auto &c : kClasses)
-        if (id == c[0])
-            return c[1];
+    for (const TrooperClass &c : kTrooperClasses)
+        if (id == c.feature)
+            return c.type;
     return "";
 }
 

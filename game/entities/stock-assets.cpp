@@ -11,6 +11,7 @@
 #include "game/entities/entity-types.h"
 #include "game/entities/powerups.h"
 #include "game/entities/weapons.h"
+#include "game/trooper-classes.h"
 
 #include "app/services/dataman.h"
 #include "app/services/featureman.h"
@@ -81,10 +82,23 @@ static const char *const kBloodDecals[] = {
     "blood/blood-06.tga",
 };
 
-// The types every battle caches, before the level's own.
-static const char *const kFixedBattleTypes[] = {
-    "BaseBunker", "MinigunTrooper", "BazookaTrooper", "ShotgunTrooper", "PyroTrooper", "SniperTrooper",
-};
+// The order in which a battle caches the trooper classes, as indexes into the class
+// table: minigun, bazooka, shotgun, pyro, sniper. Every class exactly once (checked
+// below), so a class added to the table must be placed here too.
+static constexpr int kClassCacheOrder[kTrooperClassCount] = {0, 2, 1, 3, 4};
+
+static constexpr bool EveryClassOnce(const int (&order)[kTrooperClassCount])
+{
+    for (int k = 0; k < kTrooperClassCount; k++) {
+        int seen = 0;
+        for (int i : order)
+            seen += i == k ? 1 : 0;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryClassOnce(kClassCacheOrder), "every trooper class is cached exactly once");
 
 void Stock::Init(int num)
 {
@@ -190,8 +204,10 @@ void Stock::CacheGameAssets(const char *level_file, bool cache)
         level = nullptr;  // the registry keeps a failed load as an empty database
     if (!level)
         ov->OV_Popupf(1, "Unable to load level def '%s'\n", name);
-    for (const char *type_name : kFixedBattleTypes)
-        CacheEntityType(GetEntityType(type_name), true);
+    // Every battle caches the base bunker and every trooper class before the level's own.
+    CacheEntityType(GetEntityType("BaseBunker"), true);
+    for (int k : kClassCacheOrder)
+        CacheEntityType(GetEntityType(kTrooperClasses[k].type), true);
     DMArray *waves = level ? level->GetArray("waves") : nullptr;
     if (!waves)
         return;

@@ -14,6 +14,7 @@
 #include "game/screens/pick-reinforcement.h"
 #include "game/screens/shop.h"
 #include "game/trooper-classes.h"
+#include "nstring.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,11 +35,6 @@ const char *Text(const nString &s)
 const char *Value(const char *v)
 {
     return v ? v : "";
-}
-
-bool Named(UIComp *comp, const char *name)
-{
-    return comp && comp->name && strcmp(comp->name, name) == 0;
 }
 
 // The slot number of a component named prefix + digit (0..max-1), or -1.
@@ -100,15 +96,8 @@ const char *ClassIcon(const char *type)
 
 const char *UpgradeSubtitleFor(const char *feature)
 {
-    static const char *const kSubtitles[][2] = {
-        {"MINIGUN_TROOPER_UPGRADE", "Minigun Trooper Upgrade"}, {"SHOTGUN_TROOPER_UPGRADE", "Shotgun Trooper Upgrade"},
-        {"BAZOOKA_TROOPER_UPGRADE", "Bazooka Trooper Upgrade"}, {"PYRO_TROOPER_UPGRADE", "Pyro Trooper Upgrade"},
-        {"SNIPER_TROOPER_UPGRADE", "Sniper Trooper Upgrade"},
-    };
-    for (auto &pair : kSubtitles)
-        if (feature && strcmp(feature, pair[0]) == 0)
-            return pair[1];
-    return nullptr;
+    const TrooperClass *upgraded = TrooperClassOfUpgrade(feature);
+    return upgraded ? upgraded->upgrade_title : nullptr;
 }
 
 nString ExpandBunkerHealth(const char *desc)
@@ -243,7 +232,7 @@ bool ScreenChooseUpgrade::ProcessUICompClick(UIComp *comp, int)
     int k = SlotOf(comp, "Upgrade_", CHOOSE_UPGRADE_SLOTS);
     if (k >= 0)
         SelectSlot(k);
-    else if (Named(comp, "Select"))
+    else if (comp && nStringsMatch(comp->name, "Select"))
         Confirm();
     return true;
 }
@@ -396,7 +385,7 @@ bool ScreenArmTroopers::ProcessUICompClick(UIComp *comp, int)
         snprintf(text, sizeof text, "%i", k);
         sman.SendScreenMessage(this, choose, "trooper_index", text);
         sman.PushScreen(choose, 0);
-    } else if (Named(comp, "Select")) {
+    } else if (comp && nStringsMatch(comp->name, "Select")) {
         Confirm();
     }
     return true;
@@ -481,18 +470,19 @@ bool ScreenPickUpgrade::ProcessUICompClick(UIComp *comp, int)
     // The three offers choose; the class buttons below only tell about their class
     // (the pick and its selector stay where they were).
     static const char *const kOffers[3] = {"A", "B", "C"};
-    if (Named(comp, "Select")) {
+    const char *name = comp ? comp->name : nullptr;
+    if (nStringsMatch(name, "Select")) {
         ApplyFreePick(Text(selection), catalogue);
         sman.PopScreen(this, true);
         return true;
     }
     for (int k = 0; k < 3; k++)
-        if (Named(comp, kOffers[k]))
+        if (nStringsMatch(name, kOffers[k]))
             SelectOffer(k);
     for (const TrooperClass &c : kTrooperClasses) {
-        char name[32];
-        snprintf(name, sizeof name, "%s_Upgrades", c.word);
-        if (Named(comp, name))
+        char button[32];
+        snprintf(button, sizeof button, "%s_Upgrades", c.word);
+        if (nStringsMatch(name, button))
             ShowDescription(c.feature);
     }
     return true;

@@ -107,7 +107,8 @@ const char kPowerups[] =
 const char kShop[] =
     "\t<array id=\"Upgrades\">\n"
     "\t\t<node id=\"PYRO_TROOPER\" price=\"600\" />\n"
-    "\t\t<node id=\"REARM_PyroTrooper_PyroPower\" price=\"900\" upgraded_ent_types=\"PyroTrooper\" />\n"
+    "\t\t<node id=\"REARM_PyroTrooper_PyroPower\" price=\"900\" upgraded_ent_types=\"PyroTrooper\"\n"
+    "\t\t\tadditional_feature=\"PYRO_TROOPER_UPGRADE\" />\n"
     "\t</array>\n</root>\n";
 
 class ContentCheckBattle : public cctest::ContentCheckFixture {
@@ -213,6 +214,16 @@ TEST_F(ContentCheckBattle, EachFaultIsReportedWithItsMessage)
          [](T *t) { Swap(&t->shop_, "upgraded_ent_types=\"PyroTrooper\"", "upgraded_ent_types=\"SniperTrooper\""); },
          "content: shop.xml: 'REARM_PyroTrooper_PyroPower' has \"upgraded_ent_types\" 'SniperTrooper' (the type it "
          "rearms is 'PyroTrooper')"},
+        {"REARM of a trooper class naming another class's upgrade",
+         [](T *t) { Swap(&t->shop_, "\"PYRO_TROOPER_UPGRADE\"", "\"SNIPER_TROOPER_UPGRADE\""); },
+         "content: shop.xml: 'REARM_PyroTrooper_PyroPower' has \"additional_feature\" 'SNIPER_TROOPER_UPGRADE' (a "
+         "'PyroTrooper' upgrade is 'PYRO_TROOPER_UPGRADE')"},
+        {"REARM of a trooper class without its upgrade",
+         [](T *t) { Swap(&t->shop_, "\n\t\t\tadditional_feature=\"PYRO_TROOPER_UPGRADE\"", ""); },
+         "content: shop.xml: 'REARM_PyroTrooper_PyroPower' has \"additional_feature\" '' (a 'PyroTrooper' upgrade "
+         "is 'PYRO_TROOPER_UPGRADE')"},
+        {"a trooper class's type missing", [](T *t) { Swap(&t->entities_, "id=\"SniperTrooper\"", "id=\"Marksman\""); },
+         "content: entities.xml: has no type 'SniperTrooper' (the game's code uses it)"},
         {"speed random term as a percentage",
          [](T *t) { Swap(&t->weapons_, "projectile_speed_random=\"0.2\"", "projectile_speed_random=\"80\""); },
          "content: weapons.xml: weapon 'ShotgunFirePellets' has \"projectile_speed_random\" 80 (0 to 1)"},

@@ -197,7 +197,7 @@ TEST_F(GameTestPlayer, TheScreenTableWithScriptedDraws)
         {"AchievementUnlocked", {}, "Continue"},
         {"FeatureUnlocked", {}, "Continue"},
         {"NewHighscore", {}, "Continue"},
-        {"PickReinforcement", {4}, "Pyro"},
+        {"PickReinforcement", {3}, "Pyro"},  // the class table's order
         {"Ending", {}, "ending"},
         {"Chapter_1_Begin", {}, "tap_to_continue"},
         {"Chapter_2_Completed", {}, "tap_to_continue"},
