@@ -53,6 +53,23 @@ bool BeyondWeaponRange(const Entity *e) {
     return DistanceSquared(e->pos, e->origin) > range * range;
 }
 
+// The start of a flame's or an ice cloud's frame: false (and the cloud killed) outside
+// the world's inner rectangle or past its weapon's range; a cloud past its life is
+// killed too but still acts this frame (true).
+bool StartCloudFrame(Scape *world, Entity *e) {
+    if (!StartFrame(world, e)) {
+        return false;
+    }
+    if (BeyondWeaponRange(e)) {
+        Kill(world, e);
+        return false;
+    }
+    if (e->age > kCloudLife) {
+        Kill(world, e);  // the frame continues
+    }
+    return true;
+}
+
 // The first entity touched that is of another side (never the projectile itself).
 Entity *FirstOpponent(Scape *world, Entity *e) {
     Entity *touched[kMaxTouched];
@@ -188,15 +205,8 @@ void EntityAIRocketNapalm::OnDeath(Entity *e, Entity *) {
 
 void EntityAIFlame::UpdateEntity(Entity *e, float dt) {
     Scape *world = GetScape();
-    if (world == nullptr || !StartFrame(world, e)) {
+    if (world == nullptr || !StartCloudFrame(world, e)) {
         return;
-    }
-    if (BeyondWeaponRange(e)) {
-        Kill(world, e);
-        return;
-    }
-    if (e->age > kCloudLife) {
-        Kill(world, e);  // the frame continues
     }
     if (e->type != nullptr && e->type->fx_idle != nullptr && sman.IsIntervalElapsed(0.125f)) {
         SpawnEffect(world->ground_parts, e->type->fx_idle, e->pos, e->angle);
@@ -237,15 +247,8 @@ void EntityAIFlame::OnDeath(Entity *, Entity *) {}
 
 void EntityAIIce::UpdateEntity(Entity *e, float dt) {
     Scape *world = GetScape();
-    if (world == nullptr || !StartFrame(world, e)) {
+    if (world == nullptr || !StartCloudFrame(world, e)) {
         return;
-    }
-    if (BeyondWeaponRange(e)) {
-        Kill(world, e);
-        return;
-    }
-    if (e->age > kCloudLife) {
-        Kill(world, e);
     }
     Entity *it = FirstOpponent(world, e);
     if (it != nullptr) {
