@@ -272,7 +272,7 @@ bool LastFileError(const char *arg, const char **reply)
     thread_local char text[128];
     int error = OVFS_GetFileError();
     *reply = nullptr;
-    if (error && ArgIs(arg, "Kind"))
+    if (error && nStringsMatch(arg, "Kind"))
         *reply = error == ENOENT ? "Missing" : "Other";
     else if (error) {
         nStringFormat(text, sizeof text, "%s", strerror(error));
