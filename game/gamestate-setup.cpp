@@ -110,10 +110,10 @@ int GetMissionIndex(const char *mission_id)
         char *next = strchr(rest, '_');
         if (next)
             *next = 0;
-        chapter = atoi(text);
-        mission = atoi(rest);
+        chapter = DataLeadingInt(text);
+        mission = DataLeadingInt(rest);
     } else {
-        chapter = atoi(text);
+        chapter = DataLeadingInt(text);
     }
     return (chapter - 1) * 10 + mission;
 }

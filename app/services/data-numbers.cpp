@@ -21,11 +21,6 @@ int DataLeadingInt(const char *text)
     return nTextLeadingInt(text);
 }
 
-int DataClampInt(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 const char *NodeText(const DMNode *node, const char *key)
 {
     return node ? node->GetValue(key) : nullptr;

@@ -20,8 +20,6 @@ double DataLeadingDouble(const char *text);
 // The leading decimal whole number (blanks, sign, digits; "3.9" reads 3), saturated at
 // the int32 limits; 0 for null or text without one.
 int DataLeadingInt(const char *text);
-// value clamped to [low, high].
-int DataClampInt(int value, int low, int high);
 
 // The node's value of key; null for a null node or an absent key.
 const char *NodeText(const DMNode *node, const char *key);

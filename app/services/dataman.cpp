@@ -41,11 +41,9 @@ int DMValue::GetValueInt() const
     return DataLeadingInt(value);
 }
 
-// Kept on atof, not the data-number rule: the player's settings are read through it,
-// and a stored "inf" volume is clamped to full by the settings loader, not read as 0.
 float DMValue::GetValueFloat() const
 {
-    return value ? (float)atof(value) : 0.0f;
+    return DataLeadingFloat(value);
 }
 
 void DMValue::SetValue(const char *text)

@@ -29,9 +29,11 @@ public:
     ~DMValue();
 
     const char *GetValue() const { return value; }
-    // Decimal integer as atoi reads it, saturated at the int32 limits; 0 for null.
+    // The leading decimal whole number, saturated at the int32 limits; 0 for null
+    // (data-numbers.h: the rule of every number read from the data).
     int GetValueInt() const;
-    // As atof reads it, narrowed to float; 0 for null.
+    // The leading decimal number as a float; 0 for null, "inf", "nan", hexadecimal and
+    // a number beyond the float range (data-numbers.h).
     float GetValueFloat() const;
     // Replaces the value by a copy; null is ignored.
     void SetValue(const char *text);

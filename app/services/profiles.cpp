@@ -9,6 +9,7 @@
 #include "app/services/localization.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"
+#include "nmaths.h"
 #include "orvex.h"
 
 #include <limits.h>
@@ -27,8 +28,7 @@ const char kIndexFile[] = "user://profiles/index.xml";
 
 int SaturatingAdd(int a, long long b)
 {
-    long long sum = (long long)a + b;
-    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : (int)sum;
+    return (int)Clamp<long long>((long long)a + b, INT_MIN, INT_MAX);
 }
 
 void IgnoreFileName(const char *name)
@@ -344,9 +344,8 @@ void Profile::ChangeStatisticsInt(const char *name, int delta)
 
 void Profile::Update(float seconds)
 {
-    double ms = (double)seconds * 1000.0;
-    long long step = ms >= 4e9 ? (long long)4e9 : ms <= -4e9 ? (long long)-4e9 : (long long)ms;
-    time_active_ = SaturatingAdd(time_active_, step);
+    // Held first: a step of any size (or not a number) adds at most what an int can take.
+    time_active_ = SaturatingAdd(time_active_, (long long)Clamp((double)seconds * 1000.0, -4e9, 4e9));
 }
 
 // --- ProfileManager

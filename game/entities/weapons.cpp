@@ -37,7 +37,7 @@ void ReadShort(const DMNode *node, const char *key, int16_t *field)
 {
     const char *value = node->GetValue(key);
     if (value)
-        *field = (int16_t)DataClampInt(DataLeadingInt(value), INT16_MIN, INT16_MAX);
+        *field = (int16_t)Clamp(DataLeadingInt(value), INT16_MIN, INT16_MAX);
 }
 
 void ReadSound(const DMNode *node, const char *key, ov_sound_t **field)

@@ -1,8 +1,8 @@
 // The advert slot (see ui-advert.h).
 #include "app/ui/widgets/ui-advert.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/luaman.h"
-
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/widgets/ui-widget-frame.h"
@@ -49,7 +49,7 @@ void UICompAd::PreloadAd()
     if (!reply)
         return;
     ad_kind = kind;
-    ad_id = atoi(reply);
+    ad_id = DataLeadingInt(reply);
 }
 
 void UICompAd::PositionAd()

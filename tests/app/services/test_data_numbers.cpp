@@ -59,13 +59,6 @@ TEST(DataNumbers, LeadingWholeNumberSaturates)
     }
 }
 
-TEST(DataNumbers, ClampStaysInRange)
-{
-    EXPECT_EQ(DataClampInt(70000, -32768, 32767), 32767);
-    EXPECT_EQ(DataClampInt(-70000, -32768, 32767), -32768);
-    EXPECT_EQ(DataClampInt(5, -32768, 32767), 5);
-}
-
 // A node of the data registry, as the loaders get them.
 class DataNodeNumbers : public datatest::DataTest {};
 

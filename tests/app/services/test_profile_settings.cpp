@@ -114,7 +114,7 @@ TEST_F(ProfileSettingsTest, LoadedValuesAreClampedAndAnyNonZeroModeIsWindowed)
     } cases[] = {
         {"1.7", "-2", "5", 1.0f, 0.0f, 1},
         {"nan", "0.5", "0", 0.0f, 0.5f, 0},
-        {"inf", "-inf", "-1", 1.0f, 0.0f, 1},
+        {"inf", "-inf", "-1", 0.0f, 0.0f, 1},
         {"abc", "1e30", "x", 0.0f, 1.0f, 0},
         {"0.999", "0.001", "99999999999", 0.999f, 0.001f, 1},
     };
