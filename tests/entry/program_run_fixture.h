@@ -16,11 +16,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/read_all.h"
 
 namespace programrun {
 
@@ -33,13 +33,7 @@ inline constexpr char kUserDir[] = "data/Talvik/Orvex_Game";
 // The head of an XML database file as the program writes it.
 inline constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n";
 
-inline std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadAll;
 
 // How often the fragment stands in the text.
 inline size_t Count(const std::string &text, const std::string &fragment)
@@ -88,17 +82,29 @@ class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/orvex-run-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::create_directories(dir_ / "app");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
+        dir_ = testsupport::MakeRunFolder("run", kProgramDir);
+        ASSERT_FALSE(dir_.empty());
         std::ofstream(dir_ / "exit.txt") << "wait 300\nexit\n";
     }
     void TearDown() override
     {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
+    }
+    // Puts text in place of the built file name of the run's program directory (a path
+    // relative to it, such as "ui/main-menu.lua"); the rest stays the built one: each
+    // folder on the file's way becomes a folder of links to the built folder's entries.
+    void ReplaceProgramFile(const std::string &name, const std::string &text)
+    {
+        const fs::path file(name);
+        fs::path folder = dir_ / "app/native";
+        for (const fs::path &step : file.parent_path()) {
+            OpenFolderLink(folder);
+            folder /= step;
+        }
+        OpenFolderLink(folder);
+        fs::remove(folder / file.filename());
+        std::ofstream(folder / file.filename(), std::ios::binary) << text;
     }
     // The player's folder (user://) of the run folder.
     fs::path Player() const { return dir_ / kUserDir; }
@@ -116,10 +122,10 @@ protected:
         return testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "exit.txt", args, "run.out", wrapper);
     }
     // The same with the script given.
-    int RunScript(const std::string &script, const std::string &args = "")
+    int RunScript(const std::string &script, const std::string &args = "", const std::string &wrapper = "")
     {
         std::ofstream(dir_ / "exit.txt", std::ios::trunc) << script;
-        return Run(args);
+        return Run(args, wrapper);
     }
     std::string Log(int run) const { return ReadAll(dir_ / LogName(run)); }
     std::string Output() const { return ReadAll(dir_ / "run.out"); }
@@ -128,6 +134,19 @@ protected:
 
     fs::path dir_;
     testsupport::TestDeadline deadline_;
+
+private:
+    // A link to a folder becomes a folder of links to the entries of the folder it led to.
+    static void OpenFolderLink(const fs::path &folder)
+    {
+        if (!fs::is_symlink(folder))
+            return;
+        const fs::path built = fs::canonical(folder);
+        fs::remove(folder);
+        fs::create_directory(folder);
+        for (const fs::directory_entry &e : fs::directory_iterator(built))
+            fs::create_symlink(e.path(), folder / e.path().filename());
+    }
 };
 
 }  // namespace programrun

@@ -98,6 +98,30 @@ inline void WriteText(const std::string &path, const std::string &text)
     WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// Writes "res://fonts/blocks.mft" (the program directory's fonts/ made first) through
+// the engine: height 8, line height 10, glyph rows from the text's y; 'A' 4 x 6 at y
+// offset 2, advance 6; 'B' 3 x 3 at 0, advance 5; 'C' 2 x 5 at 1, advance 4; 'D' a 4 x 4
+// checker of opaque white and black at 0, advance 5; the space, advance 4; no lower case.
+inline void WriteBlocksFont()
+{
+    MakeDirs("app/native/fonts/");
+    ov_font_t f;
+    InitFont(&f, "blocks");
+    f.height = 8;
+    f.line_height = 10;
+    f.top_offset = 8;  // y0 = y: glyph rows start at the text's y
+    SetGlyph(&f, 'A', 6, 4, 6, 2);
+    SetGlyph(&f, 'B', 5, 3, 3, 0);
+    SetGlyph(&f, 'C', 4, 2, 5, 1);
+    SetGlyph(&f, 'D', 5, 4, 4, 0);
+    for (int p = 0; p < 16; p++)
+        if ((p % 4 + p / 4) & 1)
+            memset(f.glyphs['D'].image.pixels + p * 4, 0, 3);
+    SetGlyph(&f, ' ', 4);
+    OV_SaveFont(&f, "res://fonts/blocks.mft");
+    FreeFont(&f);
+}
+
 // Little-endian byte writer.
 struct Bytes {
     std::vector<uint8_t> b;

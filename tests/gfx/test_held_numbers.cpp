@@ -48,6 +48,7 @@ const ComponentCase kComponents[] = {
     {"1.5", 1.5f, 255}, {"1e9", 1e9f, 255}, {"inf", INFINITY, 255}, {"-1", -1.0f, 0},
     {"-1e9", -1e9f, 0},  {"nan", NAN, 0},     {"0.5", 0.5f, 127},    {"1", 1.0f, 255},
 };
+const int kComponentCount = (int)(sizeof kComponents / sizeof kComponents[0]);
 
 class HeldNumbers : public GfxTest {
 protected:
@@ -70,49 +71,48 @@ protected:
         Up();
         OVI_Frame(16);
     }
+    // One frame of a 20 x 20 square per component case, in a row 40 apart from 10, 10,
+    // each drawn after set has been given the case's value.
+    void DrawSquares(std::function<void(float)> set)
+    {
+        Frame([set] {
+            for (int i = 0; i < kComponentCount; i++) {
+                set(kComponents[i].value);
+                ov->OV_DrawRect((float)(10 + 40 * i), 10, 20, 20);
+            }
+        });
+    }
+    // What the case's square shows at its middle.
+    Rgba SquarePixel(int i) { return Pixel(20 + 40 * i, 20); }
 };
 
 TEST_F(HeldNumbers, ColourComponentsAreHeldInZeroToOne)
 {
-    Frame([] {
-        int x = 10;
-        for (const ComponentCase &c : kComponents) {
-            ov->OV_SetAlpha(1);
-            ov->OV_SetColor(c.value, c.value, c.value);
-            ov->OV_DrawRect((float)x, 10, 20, 20);
-            x += 40;
-        }
+    DrawSquares([](float value) {
+        ov->OV_SetAlpha(1);
+        ov->OV_SetColor(value, value, value);
     });
-    int x = 10;
-    for (const ComponentCase &c : kComponents) {
-        SCOPED_TRACE(c.name);
-        Rgba p = Pixel(x + 10, 20);
-        EXPECT_NEAR(p[0], c.byte, 1);
-        EXPECT_NEAR(p[1], c.byte, 1);
-        EXPECT_NEAR(p[2], c.byte, 1);
-        x += 40;
+    for (int i = 0; i < kComponentCount; i++) {
+        SCOPED_TRACE(kComponents[i].name);
+        Rgba p = SquarePixel(i);
+        EXPECT_NEAR(p[0], kComponents[i].byte, 1);
+        EXPECT_NEAR(p[1], kComponents[i].byte, 1);
+        EXPECT_NEAR(p[2], kComponents[i].byte, 1);
     }
 }
 
 TEST_F(HeldNumbers, AlphaIsHeldInZeroToOne)
 {
-    Frame([] {
-        int x = 10;
-        for (const ComponentCase &c : kComponents) {
-            ov->OV_SetColor(1, 1, 1);
-            ov->OV_SetAlpha(c.value);
-            ov->OV_DrawRect((float)x, 10, 20, 20);
-            x += 40;
-        }
+    DrawSquares([](float value) {
+        ov->OV_SetColor(1, 1, 1);
+        ov->OV_SetAlpha(value);
     });
-    int x = 10;
-    for (const ComponentCase &c : kComponents) {
-        SCOPED_TRACE(c.name);
+    for (int i = 0; i < kComponentCount; i++) {
+        SCOPED_TRACE(kComponents[i].name);
         // White over blue at the held alpha: red and green are the alpha's byte.
-        Rgba p = Pixel(x + 10, 20);
-        EXPECT_NEAR(p[0], c.byte, 1);
+        Rgba p = SquarePixel(i);
+        EXPECT_NEAR(p[0], kComponents[i].byte, 1);
         EXPECT_EQ(p[2], 255);
-        x += 40;
     }
 }
 
@@ -176,30 +176,14 @@ TEST_F(HeldNumbers, HugeScissorRectangleIsHeldWhenScaled)
     EXPECT_EQ(Pixel(1270, 710), kWhite);
 }
 
-// Text of a font with 'A' (4 x 6 white, advance 6) and the space (advance 4).
+// Text of the blocks font (test_font_util.h): 'A' 4 x 6 white, advance 6, and the space,
+// advance 4.
 class HeldTextScales : public HeldNumbers {
 protected:
-    void SetUp() override
-    {
-        HeldNumbers::SetUp();
-        MakeDirs("app/native/fonts/");
-    }
-    void WriteFont()
-    {
-        ov_font_t f;
-        InitFont(&f, "blocks");
-        f.height = 8;
-        f.line_height = 10;
-        f.top_offset = 8;
-        SetGlyph(&f, 'A', 6, 4, 6, 2);
-        SetGlyph(&f, ' ', 4);
-        OV_SaveFont(&f, "res://fonts/blocks.mft");
-        FreeFont(&f);
-    }
     void Run(std::function<void(ov_font_t *)> draw)
     {
         Up();
-        WriteFont();
+        WriteBlocksFont();
         Frame([this, draw] {
             if (!font_)
                 font_ = ov->OV_LoadFont("fonts/blocks.mft");

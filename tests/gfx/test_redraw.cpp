@@ -122,6 +122,33 @@ protected:
         }
         return out;
     }
+    // Frames 0 to frames - 1 of a draw that follows *frame, drawn twice: whole (the
+    // recorder off), then with the recorder on after three frames to settle. Each frame
+    // of the second time is drawn in part and looks as drawn whole; check, when given,
+    // looks at each one's stats besides. The frames drawn whole.
+    std::vector<std::vector<uint8_t>> ExpectEachFrameInPartAsWhole(
+        int *frame, int frames, const std::function<void(const ov_redraw_stats_t &)> &check = nullptr)
+    {
+        OV_RedrawSetEnabled(false);
+        std::vector<std::vector<uint8_t>> whole;
+        for (*frame = 0; *frame < frames; (*frame)++)
+            whole.push_back(Frame());
+        OV_RedrawSetEnabled(true);
+        for (*frame = 0; *frame < 3; (*frame)++)
+            Frame();
+        OV_RedrawResetStats();
+        for (*frame = 0; *frame < frames; (*frame)++) {
+            SCOPED_TRACE(testing::Message() << "frame " << *frame);
+            std::vector<uint8_t> px = Frame();
+            const ov_redraw_stats_t st = OV_RedrawStats();
+            EXPECT_STREQ(st.last_whole, "");
+            if (check)
+                check(st);
+            EXPECT_EQ(Differing(px, whole[*frame]), 0);
+        }
+        EXPECT_EQ(OV_RedrawStats().frames_partial, frames);
+        return whole;
+    }
     static int Differing(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
     {
         int n = 0;
@@ -350,25 +377,11 @@ TEST_F(Redraw, HundredsOfScatteredChangesAreJoinedIntoAFewRectangles)
                 ov_rendimp->Flush();
             }
         };
-        const int frames = 6;
-        OV_RedrawSetEnabled(false);
-        std::vector<std::vector<uint8_t>> whole;
-        for (frame = 0; frame < frames; frame++)
-            whole.push_back(Frame());
-        OV_RedrawSetEnabled(true);
-        for (frame = 0; frame < 3; frame++)
-            Frame();
-        OV_RedrawResetStats();
-        for (frame = 0; frame < frames; frame++) {
-            std::vector<uint8_t> px = Frame();
-            ov_redraw_stats_t st = OV_RedrawStats();
-            EXPECT_STREQ(st.last_whole, "") << "frame " << frame;
-            EXPECT_LE(st.last_rects, 8) << "frame " << frame;
-            EXPECT_GT(st.last_area, 0) << "frame " << frame;
-            EXPECT_LE(st.last_area, c.most_area) << "frame " << frame;
-            EXPECT_EQ(Differing(px, whole[frame]), 0) << "frame " << frame;
-        }
-        EXPECT_EQ(OV_RedrawStats().frames_partial, frames);
+        ExpectEachFrameInPartAsWhole(&frame, 6, [&c](const ov_redraw_stats_t &st) {
+            EXPECT_LE(st.last_rects, 8);
+            EXPECT_GT(st.last_area, 0);
+            EXPECT_LE(st.last_area, c.most_area);
+        });
     }
 }
 
@@ -389,23 +402,9 @@ TEST_F(Redraw, DrawsFarOutsideTheWindowAreComparedAsAnyOther)
         ov->OV_SetColor(0, 1, 0);
         ov->OV_DrawRect(400, (float)(50 + 10 * frame), 16, 16);
     };
-    const int frames = 5;
-    OV_RedrawSetEnabled(false);
-    std::vector<std::vector<uint8_t>> whole;
-    for (frame = 0; frame < frames; frame++)
-        whole.push_back(Frame());
+    const std::vector<std::vector<uint8_t>> whole = ExpectEachFrameInPartAsWhole(&frame, 5);
     // The band is drawn down the whole screen.
     const size_t top = ((size_t)(600 - 1) * 1024 + 100) * 4, bottom = (size_t)100 * 4;
     EXPECT_EQ(whole[0][top], 255);
     EXPECT_EQ(whole[0][bottom], 255);
-    OV_RedrawSetEnabled(true);
-    for (frame = 0; frame < 3; frame++)
-        Frame();
-    OV_RedrawResetStats();
-    for (frame = 0; frame < frames; frame++) {
-        std::vector<uint8_t> px = Frame();
-        EXPECT_STREQ(OV_RedrawStats().last_whole, "") << "frame " << frame;
-        EXPECT_EQ(Differing(px, whole[frame]), 0) << "frame " << frame;
-    }
-    EXPECT_EQ(OV_RedrawStats().frames_partial, frames);
 }

@@ -11,34 +11,9 @@ namespace {
 const Rgba kBlack = {0, 0, 0, 255};
 const Rgba kWhite = {255, 255, 255, 255};
 
+// Text of the blocks font (test_font_util.h).
 class TextPixels : public GfxTest {
 protected:
-    void SetUp() override
-    {
-        GfxTest::SetUp();
-        MakeDirs("app/native/fonts/");
-    }
-    // 'A' 4 x 6 at y offset 2, advance 6; 'B' 3 x 3 at 0, advance 5; 'C' 2 x 5; 'D' a
-    // 4 x 4 checker of opaque white and black; no lower case.
-    void WriteFont()
-    {
-        ov_font_t f;
-        InitFont(&f, "blocks");
-        f.height = 8;
-        f.line_height = 10;
-        f.top_offset = 8;  // y0 = y: glyph rows start at the text's y
-        SetGlyph(&f, 'A', 6, 4, 6, 2);
-        SetGlyph(&f, 'B', 5, 3, 3, 0);
-        SetGlyph(&f, 'C', 4, 2, 5, 1);
-        SetGlyph(&f, 'D', 5, 4, 4, 0);
-        for (int p = 0; p < 16; p++)
-            if ((p % 4 + p / 4) & 1)
-                memset(f.glyphs['D'].image.pixels + p * 4, 0, 3);
-        SetGlyph(&f, ' ', 4);
-        OV_SaveFont(&f, "res://fonts/blocks.mft");
-        FreeFont(&f);
-    }
-
     ov_font_t *font_ = nullptr;
     void Run(std::function<void()> draw)
     {
@@ -56,7 +31,7 @@ protected:
         PreInit();
         ov_prog->parms.no_sound = 1;
         Start();
-        WriteFont();
+        WriteBlocksFont();
         OVI_Frame(16);
     }
 };

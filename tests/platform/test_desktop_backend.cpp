@@ -120,6 +120,25 @@ protected:
         return g;
     }
 
+    // The player moves the window to x, y (under a framing manager, its frame's corner);
+    // the X window comes to placed (x, y, width, height on the root window), and the
+    // program knows its new place once SDL has had the configure event.
+    void PlayerMovesWindow(int x, int y, const std::vector<int> &placed) {
+        Display *display = static_cast<Display *>(screen_get_native_display(ctx_));
+        const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(screen_get_native_window(win_)));
+        XMoveWindow(display, window, x, y);
+        XFlush(display);
+        ASSERT_EQ(XGeometryBecomes(placed), placed);
+        int seen_x = 0, seen_y = 0;
+        for (int i = 0; i < 200 && (seen_x != placed[0] || seen_y != placed[1]); ++i) {
+            bps_event_t *event = nullptr;
+            bps_get_event(&event, 10);
+            SDL_GetWindowPosition(TheSdlWindow(), &seen_x, &seen_y);
+        }
+        ASSERT_EQ(seen_x, placed[0]);
+        ASSERT_EQ(seen_y, placed[1]);
+    }
+
     // The first screen event of the given type, fetched within two seconds; its position.
     std::vector<int> NextScreenEvent(int type) {
         for (int i = 0; i < 200; ++i) {
@@ -300,22 +319,8 @@ TEST_F(DesktopBackendTest, X11LeavingFullScreenUnderAWindowManagerPutsTheWindowB
     if (!StartOnXvfb(1024, 600, true)) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
     ASSERT_EQ(screen_create_window_buffers(win_, 2), 0);
     ASSERT_EQ(XGeometry(1024, 600).size(), 4u);
-    // The player moves the window.
-    Display *display = static_cast<Display *>(screen_get_native_display(ctx_));
-    const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(screen_get_native_window(win_)));
-    XMoveWindow(display, window, 300, 200);
-    XFlush(display);
     const std::vector<int> placed = {300, 200, 1024, 600};
-    ASSERT_EQ(XGeometryBecomes(placed), placed);
-    // The program knows the new place once SDL has had the configure event.
-    int seen_x = 0, seen_y = 0;
-    for (int i = 0; i < 200 && (seen_x != 300 || seen_y != 200); ++i) {
-        bps_event_t *event = nullptr;
-        bps_get_event(&event, 10);
-        SDL_GetWindowPosition(TheSdlWindow(), &seen_x, &seen_y);
-    }
-    ASSERT_EQ(seen_x, 300);
-    ASSERT_EQ(seen_y, 200);
+    ASSERT_NO_FATAL_FAILURE(PlayerMovesWindow(300, 200, placed));
 
     const int on = 1, off = 0;
     ASSERT_EQ(screen_set_window_property_iv(win_, SCREEN_PROPERTY_FULLSCREEN, &on), 0);
@@ -340,20 +345,8 @@ TEST_F(DesktopBackendTest, X11RoundTripsToFullScreenUnderAFramingWindowManagerKe
     ASSERT_EQ(screen_create_window_buffers(win_, 2), 0);
     ASSERT_EQ(XGeometry(1024, 600).size(), 4u);
     // The player moves the window: its frame goes where it is asked to.
-    Display *display = static_cast<Display *>(screen_get_native_display(ctx_));
-    const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(screen_get_native_window(win_)));
-    XMoveWindow(display, window, 300, 200);
-    XFlush(display);
     const std::vector<int> placed = {304, 227, 1024, 600};
-    ASSERT_EQ(XGeometryBecomes(placed), placed);
-    int seen_x = 0, seen_y = 0;
-    for (int i = 0; i < 200 && (seen_x != 304 || seen_y != 227); ++i) {
-        bps_event_t *event = nullptr;
-        bps_get_event(&event, 10);
-        SDL_GetWindowPosition(TheSdlWindow(), &seen_x, &seen_y);
-    }
-    ASSERT_EQ(seen_x, 304);
-    ASSERT_EQ(seen_y, 227);
+    ASSERT_NO_FATAL_FAILURE(PlayerMovesWindow(300, 200, placed));
 
     const int on = 1, off = 0;
     for (int trip = 1; trip <= 9; ++trip) {

@@ -17,25 +17,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdio.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/program_on_xvfb.h"
+#include "tests/support/program_run.h"
+#include "tests/support/read_all.h"
 #include "tests/support/stand_in_wm.h"
-#include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -56,32 +49,8 @@ struct Spot {
 const Spot kPlay = {512, 341}, kExtras = {512, 396}, kOptions = {512, 180}, kWindowedCheckbox = {415, 348},
            kBack = {152, 39};
 
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Sleep(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Polls check every 50 ms until it holds or seconds have passed; its last answer.
-template <typename Check>
-bool WaitUntil(double seconds, Check check)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        if (check())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Sleep(50);
-    }
-}
+using testsupport::ReadAll;
+using testsupport::WaitUntil;
 
 class DesktopWindowMode : public ::testing::Test {
 protected:
@@ -90,22 +59,20 @@ protected:
 
     void SetUp() override
     {
-        xvfb_ = std::make_unique<testsupport::Xvfb>(ScreenGeometry());
-        if (xvfb_->display().empty())
+        x_ = std::make_unique<testsupport::ProgramOnXvfb>(ScreenGeometry());
+        if (x_->name().empty())
             GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
-        display_ = XOpenDisplay(xvfb_->display().c_str());
+        display_ = x_->display();
         ASSERT_NE(display_, nullptr);
-        char tmpl[] = "/tmp/orvex-window-mode-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::create_directories(dir_ / "app");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
+        dir_ = testsupport::MakeRunFolder("window-mode", kProgramDir);
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override
     {
-        Stop();
-        if (display_)
-            XCloseDisplay(display_);
+        if (x_)
+            x_->Stop();
+        wm_.reset();
+        x_.reset();
         std::error_code ignored;
         if (!dir_.empty())
             fs::remove_all(dir_, ignored);
@@ -115,40 +82,14 @@ protected:
     void Launch(int run)
     {
         run_ = run;
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0)
-                _exit(126);
-            setenv("DISPLAY", xvfb_->display().c_str(), 1);
-            const std::string out = (dir_ / ("run" + std::to_string(run) + ".out")).string();
-            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            execl(kProgram, kProgram, (char *)nullptr);
-            _exit(127);
-        }
-        ASSERT_GT(pid_, 0);
+        const std::string out = (dir_ / ("run" + std::to_string(run) + ".out")).string();
+        ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), out));
         ASSERT_TRUE(WaitForLog("Screen 'MainMenu' shown.")) << Log();
-        window_ = FindWindow("Orvex Game");
+        window_ = x_->FindWindow("Orvex Game");
         ASSERT_NE(window_, 0u);
     }
     // Ends the run the normal way (SIGTERM; the profiles are saved) and waits for it.
-    void Stop()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        const bool ended = WaitUntil(15, [&] { return waitpid(pid_, &status, WNOHANG) != 0; });
-        if (!ended) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            ADD_FAILURE() << "the program did not end within 15 s of SIGTERM";
-        }
-        pid_ = -1;
-    }
+    void Stop() { x_->Stop(); }
 
     std::string Log() const
     {
@@ -181,33 +122,6 @@ protected:
         ASSERT_TRUE(WaitForLog("Removing 'Options' from Screen Stack", mark)) << Log();
     }
 
-    // The program's window: a child of the root window, or of a window manager's frame.
-    Window FindWindow(const char *title)
-    {
-        Window found = 0;
-        WaitUntil(10, [&] { return (found = FindWindowUnder(DefaultRootWindow(display_), title, 2)) != 0; });
-        return found;
-    }
-    Window FindWindowUnder(Window parent, const char *title, int depth)
-    {
-        Window root_return, parent_return, *children = nullptr, found = 0;
-        unsigned count = 0;
-        if (depth == 0 || !XQueryTree(display_, parent, &root_return, &parent_return, &children, &count))
-            return 0;
-        for (unsigned c = 0; c < count && !found; c++) {
-            char *name = nullptr;
-            if (XFetchName(display_, children[c], &name) && name) {
-                if (std::string(name) == title)
-                    found = children[c];
-                XFree(name);
-            }
-            if (!found)
-                found = FindWindowUnder(children[c], title, depth - 1);
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }
     // The window's x, y on the screen and its width and height.
     std::vector<int> Geometry()
     {
@@ -320,21 +234,12 @@ protected:
         XTestFakeButtonEvent(display_, 1, False, 0);
         XSync(display_, False);
     }
-    void Shot(const std::string &name)
-    {
-        if (system("command -v import > /dev/null 2>&1") != 0)
-            return;
-        fs::create_directories(fs::path(kShotsDir) / "window-mode");
-        const std::string cmd = "import -display " + xvfb_->display() + " -window root '" +
-                                (fs::path(kShotsDir) / "window-mode" / name).string() + "'";
-        EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
-    }
+    void Shot(const std::string &name) { x_->Shot(std::string(kShotsDir) + "/window-mode", name); }
 
-    std::unique_ptr<testsupport::Xvfb> xvfb_;
+    std::unique_ptr<testsupport::ProgramOnXvfb> x_;
     std::unique_ptr<testsupport::StandInWindowManager> wm_;  // when a test starts one
-    Display *display_ = nullptr;
+    Display *display_ = nullptr;  // the test's connection, x_'s
     fs::path dir_;
-    pid_t pid_ = -1;
     int run_ = 0;
     Window window_ = 0;
 };
@@ -383,7 +288,7 @@ TEST_F(DesktopWindowMode, UnderAFramingWindowManagerRoundTripsToFullScreenKeepTh
     testsupport::FrameEdges edges;
     edges.left = edges.right = edges.bottom = 4;
     edges.top = 27;
-    wm_ = std::make_unique<testsupport::StandInWindowManager>(xvfb_->display(), edges);
+    wm_ = std::make_unique<testsupport::StandInWindowManager>(x_->name(), edges);
     ASSERT_TRUE(wm_->running());
     const std::vector<int> full = {0, 0, 1920, 1080}, placed = {304, 227, 1024, 600};
     ASSERT_NO_FATAL_FAILURE(Launch(1));

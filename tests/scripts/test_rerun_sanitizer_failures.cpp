@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/command_output.h"
+
 namespace {
 
 // What a fake test prints and how it ends, as bash commands.
@@ -92,15 +94,7 @@ std::string Read(const std::string &path)
 // status in *status.
 std::string Shell(const std::string &command, int *status)
 {
-    std::string cmd = "env -u ASAN_OPTIONS " + command + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[256];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    *status = p ? pclose(p) : -1;
-    return out;
+    return testsupport::CommandOutput("env -u ASAN_OPTIONS " + command, status);
 }
 
 class RerunSanitizerFailures : public ::testing::Test {

@@ -4,9 +4,8 @@
 #include "core/console.h"
 #include "gfx/window.h"
 #include "platform/device.h"
+#include "tests/support/read_all.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -197,10 +196,7 @@ int CountLogged(const std::string &fragment)
 
 std::string ReadFile(const std::string &path)
 {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return testsupport::ReadAll(path);
 }
 
 bool FileExists(const std::string &path)

@@ -1,13 +1,17 @@
 #include "tests/support/program_run.h"
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "tests/support/read_all.h"
 
 namespace testsupport {
 namespace {
@@ -40,14 +44,6 @@ bool AwaitLimit(const std::string &line, size_t *at, size_t *length, long long *
     *length = digits.size();
     *limit = value;
     return true;
-}
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -92,6 +88,16 @@ std::string FitAwaits(const std::string &script, long long budget_ms)
         out += line + "\n";
     }
     return out;
+}
+
+std::string MakeRunFolder(const std::string &what, const std::string &program_dir)
+{
+    std::string name = "/tmp/orvex-" + what + "-XXXXXX";
+    if (!mkdtemp(&name[0]))
+        return "";
+    std::filesystem::create_directories(name + "/app");
+    std::filesystem::create_directory_symlink(program_dir, name + "/app/native");
+    return name;
 }
 
 int RunHeadless(const TestDeadline &deadline, const std::string &program, const std::string &dir,

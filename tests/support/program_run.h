@@ -27,6 +27,11 @@ private:
     std::chrono::steady_clock::time_point end_;
 };
 
+// A fresh run folder "/tmp/orvex-<what>-XXXXXX", laid out as scripts/run.sh lays one
+// out: its program directory app/native is a link to the built one, program_dir, and the
+// player's files go beside it. Its path; empty when no folder could be made.
+std::string MakeRunFolder(const std::string &what, const std::string &program_dir);
+
 // The event script with the limits of its await lines scaled down together, each in
 // proportion to its own, when they add up to more than budget_ms (each stays at least
 // 1 ms); every other line as it is. A script's awaits are waited one after another, so

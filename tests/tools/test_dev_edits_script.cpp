@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/command_output.h"
+
 namespace {
 
 std::string Read(const std::string &path)
@@ -32,15 +34,7 @@ void Write(const std::string &path, const std::string &text)
 // Runs the script with the arguments; its output, and its exit status in *status.
 std::string RunScript(const std::string &args, int *status)
 {
-    std::string cmd = std::string("bash ") + DEV_EDITS_SCRIPT + " " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[256];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    *status = p ? pclose(p) : -1;
-    return out;
+    return testsupport::CommandOutput(std::string("bash ") + DEV_EDITS_SCRIPT + " " + args, status);
 }
 
 class DevEditsScriptTest : public ::testing::Test {

@@ -39,6 +39,19 @@ protected:
                                     "\" />\n\t\t<node id=\"time_active\" value=\"1500\" />\n\t</array>\n" + extra +
                                     "</root>\n"));
     }
+    // The profile index listing entries in order and, when active is 0 or more, naming
+    // the entry at that place the active one.
+    void WriteIndex(const std::vector<std::string> &entries, int active = -1)
+    {
+        std::string text = std::string(kHead) + "\t<array id=\"!PROFILE_INDEX\">\n";
+        for (const std::string &e : entries)
+            text += "\t\t<node id=\"" + e + "\" />\n";
+        text += "\t</array>\n";
+        if (active >= 0)
+            text += "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"" + std::to_string(active) +
+                    "\" />\n\t</array>\n";
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), text + "</root>\n"));
+    }
     std::string Name(Profile *p) { return p && p->GetName().Get() ? p->GetName().Get() : ""; }
 };
 
@@ -69,12 +82,7 @@ TEST_F(ProfilesTest, IndexOrderAndActiveProfile)
 {
     WriteProfile(1, "One");
     WriteProfile(3, "Three");
-    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
-                            std::string(kHead) +
-                                "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"3.xml\" />\n\t\t<node id=\"9.xml\" />\n"
-                                "\t\t<node id=\"1.xml\" />\n\t</array>\n"
-                                "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1\" />\n\t</array>\n"
-                                "</root>\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteIndex({"3.xml", "9.xml", "1.xml"}, 1));
     profile_man().LoadProfiles();
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);  // 9.xml is missing: skipped
     EXPECT_EQ(Name(profile_man().GetProfileByIndex(0)), "Three");
@@ -89,12 +97,7 @@ TEST_F(ProfilesTest, ActiveEntryOfASoundIndexIsMadeActive)
 {
     WriteProfile(1, "One");
     WriteProfile(3, "Three");
-    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
-                            std::string(kHead) +
-                                "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"3.xml\" />\n"
-                                "\t\t<node id=\"1.xml\" />\n\t</array>\n"
-                                "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1\" />\n\t</array>\n"
-                                "</root>\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteIndex({"3.xml", "1.xml"}, 1));
     profile_man().LoadProfiles();
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);
     EXPECT_EQ(Name(prof), "One");
@@ -128,9 +131,7 @@ TEST_F(ProfilesTest, LastProfileStaysWhenNoReplacementCanBeMade)
     WriteProfile(1, "One");
     for (int n = 2; n <= 64; n++)
         ASSERT_TRUE(WriteNative(UserPath("profiles/" + std::to_string(n) + ".xml"), "<root/>"));
-    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
-                            std::string(kHead) + "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n"
-                                                 "\t</array>\n</root>\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteIndex({"1.xml"}));
     profile_man().LoadProfiles();
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 1);
     Profile *only = prof;
@@ -302,15 +303,7 @@ TEST_F(ProfilesTest, HostileIndexAndSaveFileNamesDeleteNothing)
     WriteProfile(2, "Other");
     ASSERT_TRUE(WriteNative(UserPath("x"), "outside"));
     ASSERT_TRUE(WriteNative(UserPath("profiles/saves/keep.dat"), "keep"));
-    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
-                            std::string(kHead) + "\t<array id=\"!PROFILE_INDEX\">\n"
-                                                 "\t\t<node id=\"../x\" />\n"
-                                                 "\t\t<node id=\"profiles/index.xml\" />\n"
-                                                 "\t\t<node id=\"index.xml\" />\n"
-                                                 "\t\t<node id=\"1.xml\" />\n"
-                                                 "\t\t<node id=\"1.xml\" />\n"
-                                                 "\t\t<node id=\"2.xml\" />\n"
-                                                 "\t</array>\n</root>\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteIndex({"../x", "profiles/index.xml", "index.xml", "1.xml", "1.xml", "2.xml"}));
     std::vector<std::string> before = ListTree(UserPath(""));
     profile_man().LoadProfiles();
     ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);

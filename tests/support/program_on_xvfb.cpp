@@ -1,0 +1,138 @@
+// The built program on a private X server (see program_on_xvfb.h).
+#include "tests/support/program_on_xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+extern char **environ;
+
+namespace testsupport {
+namespace {
+
+// The settings' names, "NAME" of "NAME=VALUE".
+std::string SettingName(const std::string &setting)
+{
+    return setting.substr(0, setting.find('='));
+}
+
+// The test's environment with the settings in place of those of the same names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string> &settings)
+{
+    std::vector<std::string> out;
+    for (char **e = environ; *e; e++) {
+        bool replaced = false;
+        for (const std::string &s : settings)
+            replaced = replaced || SettingName(*e) == SettingName(s);
+        if (!replaced)
+            out.push_back(*e);
+    }
+    out.insert(out.end(), settings.begin(), settings.end());
+    return out;
+}
+
+}  // namespace
+
+ProgramOnXvfb::ProgramOnXvfb(const std::string &screen) : xvfb_(std::make_unique<Xvfb>(screen))
+{
+    if (!xvfb_->display().empty())
+        display_ = XOpenDisplay(xvfb_->display().c_str());
+}
+
+ProgramOnXvfb::~ProgramOnXvfb()
+{
+    Stop();
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+void ProgramOnXvfb::Start(const std::string &program, const std::string &dir, const std::string &out,
+                          const std::vector<std::string> &env)
+{
+    // Everything the child needs is made before the fork: between the fork and the exec
+    // it only calls what is safe in a copy of a process with threads.
+    std::vector<std::string> settings = env;
+    settings.push_back("DISPLAY=" + name());
+    std::vector<std::string> environment = EnvironmentWith(settings);
+    std::vector<char *> envp;
+    for (std::string &e : environment)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char *const argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+}
+
+int ProgramOnXvfb::Stop()
+{
+    if (pid_ <= 0)
+        return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    if (!WaitUntil(15, [&] { return waitpid(pid_, &status, WNOHANG) != 0; })) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        ADD_FAILURE() << "the program did not end within 15 s of SIGTERM";
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Window ProgramOnXvfb::FindWindow(const std::string &title)
+{
+    Window found = 0;
+    if (display_)
+        WaitUntil(10, [&] { return (found = FindWindowUnder(DefaultRootWindow(display_), title, 2)) != 0; });
+    return found;
+}
+
+Window ProgramOnXvfb::FindWindowUnder(Window parent, const std::string &title, int depth)
+{
+    Window root_return, parent_return, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (depth == 0 || !XQueryTree(display_, parent, &root_return, &parent_return, &children, &count))
+        return 0;
+    for (unsigned c = 0; c < count && !found; c++) {
+        char *window_name = nullptr;
+        if (XFetchName(display_, children[c], &window_name) && window_name) {
+            if (title == window_name)
+                found = children[c];
+            XFree(window_name);
+        }
+        if (!found)
+            found = FindWindowUnder(children[c], title, depth - 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void ProgramOnXvfb::Shot(const std::string &folder, const std::string &picture)
+{
+    if (system("command -v import > /dev/null 2>&1") != 0)
+        return;
+    std::filesystem::create_directories(folder);
+    const std::string cmd =
+        "import -display " + name() + " -window root '" + (std::filesystem::path(folder) / picture).string() + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+}
+
+}  // namespace testsupport
