@@ -2,6 +2,7 @@
 #include "audio/sample.h"
 
 #include "core/ov_state.h"
+#include "nnumber.h"
 #include "nstring.h"
 
 #include <stdio.h>
@@ -183,13 +184,16 @@ void ovSample::GenerateSilence(int new_size, int new_rate)
     sample_count = size / 2;
 }
 
+// Scales every 16-bit value by factor, each held in the 16-bit range: a factor above 1
+// clips a loud sample instead of wrapping it round to the other sign (a factor that is no
+// number gives silence, by the one conversion rule).
 void ovSample::RescaleVolume(float factor)
 {
     if (!buffer)
         return;
     int16_t *values = (int16_t *)buffer;
     for (int i = 0; i < sample_count; i++)
-        values[i] = (int16_t)(int)(values[i] * factor);
+        values[i] = (int16_t)SaturatedInt((double)values[i] * factor, INT16_MIN, INT16_MAX);
 }
 
 void ovSample::Free()

@@ -3,6 +3,7 @@
 // silence and volume rescaling.
 #include "tests/audio/audio_fixture.h"
 
+#include <math.h>
 #include <string.h>
 
 using namespace audiotest;
@@ -169,8 +170,38 @@ TEST_F(WavSamples, SilenceAndRescaling)
     ASSERT_TRUE(s.LoadWavFromMemory(file.data(), file.size()));
     s.RescaleVolume(0.5f);
     const int16_t *v = (const int16_t *)(s.buffer + 8);
+    const std::vector<int16_t> halved = {1, -1, 16383, -16384, 0, 50};  // truncated toward zero
     for (size_t i = 0; i < values.size(); i++)
-        EXPECT_EQ(v[i], (int16_t)(int)(values[i] * 0.5f)) << "value " << values[i] << " truncates toward zero";
+        EXPECT_EQ(v[i], halved[i]) << "value " << values[i];
+}
+
+// A factor that makes a value louder than 16 bits hold clips it at the loudest value of its
+// sign, never wrapping it to the other; a factor that is no number gives silence.
+TEST_F(WavSamples, RescalingHoldsEveryValueInSixteenBits)
+{
+    const std::vector<int16_t> values = {3, -3, 20000, -20000};
+    struct Case {
+        float factor;
+        std::vector<int16_t> expected;
+    };
+    const Case cases[] = {
+        {2.0f, {6, -6, 32767, -32768}},
+        {1e30f, {32767, -32768, 32767, -32768}},
+        {-1e30f, {-32768, 32767, -32768, 32767}},
+        {INFINITY, {32767, -32768, 32767, -32768}},
+        {NAN, {0, 0, 0, 0}},
+    };
+    std::vector<int16_t> samples = values;
+    samples.resize(16, 0);  // the least a sample file may hold
+    const std::vector<uint8_t> file = MakeWav(WavFormat(), Pcm16(samples));
+    for (const Case &c : cases) {
+        ovSample s;
+        ASSERT_TRUE(s.LoadWavFromMemory(file.data(), file.size()));
+        s.RescaleVolume(c.factor);
+        const int16_t *v = (const int16_t *)(s.buffer + 8);
+        for (size_t i = 0; i < values.size(); i++)
+            EXPECT_EQ(v[i], c.expected[i]) << "factor " << c.factor << ", value " << values[i];
+    }
 }
 
 }  // namespace
