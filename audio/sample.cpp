@@ -21,22 +21,6 @@ uint32_t Le32(const uint8_t *p)
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-// True when the name is longer than 3 characters and ends in ext (any case).
-bool EndsWith(const char *name, const char *ext)
-{
-    size_t n = strlen(name);
-    if (n <= 3)
-        return false;
-    for (int i = 0; i < 3; i++) {
-        char a = name[n - 3 + i], b = ext[i];
-        if (a >= 'A' && a <= 'Z')
-            a = (char)(a - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size)
@@ -154,14 +138,16 @@ bool ovSample::Load(const char *name)
 {
     Free();
     type = OV_SAMPLE_NONE;
-    if (!name)
+    // The kind goes by the name's last three characters, in any case; a name of no more
+    // than those three is no file of either kind.
+    if (nStringLength(name) <= 3)
         return false;
-    if (EndsWith(name, "mp3")) {
+    if (nStringEndsWithIncaseSensitive(name, "mp3")) {
         type = OV_SAMPLE_MP3;
         file_name = nStringDuplicate(name);
         return true;
     }
-    if (EndsWith(name, "wav")) {
+    if (nStringEndsWithIncaseSensitive(name, "wav")) {
         type = OV_SAMPLE_WAV;
         file_name = nStringDuplicate(name);
         return LoadWavFromFile(name);

@@ -75,6 +75,24 @@ bool nStringsMatchIncaseSensitive(const char *a, const char *b) {
     return *a == *b;
 }
 
+// Where the ending would begin in the text; null when either is null or the ending is longer.
+static const char *EndingPlace(const char *text, const char *ending) {
+    if (text == nullptr || ending == nullptr) {
+        return nullptr;
+    }
+    const size_t n = strlen(text), m = strlen(ending);
+    return n >= m ? text + n - m : nullptr;
+}
+
+bool nStringEndsWith(const char *text, const char *ending) {
+    const char *at = EndingPlace(text, ending);
+    return at != nullptr && strcmp(at, ending) == 0;
+}
+
+bool nStringEndsWithIncaseSensitive(const char *text, const char *ending) {
+    return nStringsMatchIncaseSensitive(EndingPlace(text, ending), ending);
+}
+
 char *nStringDuplicate(const char *text) {
     if (text == nullptr) {
         text = "";

@@ -14,6 +14,7 @@
 #include "game/scape.h"
 #include "game/trooper-classes.h"
 #include "nnumber.h"
+#include "nstring.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -207,12 +208,6 @@ float ForceFieldDuration(DMArray *catalogue, const char *id)
 {
     const char *v = catalogue ? catalogue->GetNodeValue(id, "forcefield_duration") : nullptr;
     return v ? DataLeadingFloat(v) : kDefaultForceField;
-}
-
-bool EndsWith(const char *text, const char *suffix)
-{
-    size_t n = strlen(text), m = strlen(suffix);
-    return n >= m && strcmp(text + n - m, suffix) == 0;
 }
 
 // Activated again with its count one higher (an active feature bought or picked again).
@@ -409,7 +404,7 @@ ShopPurchase BuyShopItem(ShopItem *item, DMArray *catalogue)
     if (!item || !item->id)
         return PURCHASE_REFUSED;
     const char *id = item->id;
-    const TrooperClass *trooper = EndsWith(id, "_TROOPER") ? TrooperClassOfFeature(id) : nullptr;
+    const TrooperClass *trooper = nStringEndsWith(id, "_TROOPER") ? TrooperClassOfFeature(id) : nullptr;
     const char *trooper_type = trooper ? trooper->type : nullptr;
     bool full_squad = trooper_type && game.living_troopers >= game.squad_size;
     if (game.money < item->price || full_squad) {
@@ -418,7 +413,7 @@ ShopPurchase BuyShopItem(ShopItem *item, DMArray *catalogue)
     }
 
     ShopPurchase result = PURCHASE_DONE;
-    if (EndsWith(id, "_TROOPER")) {
+    if (nStringEndsWith(id, "_TROOPER")) {
         Scape *world = GetScape();
         EntityType *type = trooper_type && world && world->stock ? world->stock->GetEntityType(trooper_type) : nullptr;
         if (trooper_type)

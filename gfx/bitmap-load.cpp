@@ -12,21 +12,15 @@
 #include "gfx/rendimp.h"
 #include "gfx/sequence.h"
 #include "nnumber.h"
+#include "nstring.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <mutex>
 
 namespace {
-
-bool EndsWithNoCase(const char *s, const char *end)
-{
-    size_t n = strlen(s), m = strlen(end);
-    return n >= m && strcasecmp(s + n - m, end) == 0;
-}
 
 // True when a '.' stands after the last '/' of the name.
 bool HasExtension(const char *name)
@@ -125,7 +119,7 @@ void OVI_UpdateBitmapSequenceAccordingToDataManifest(ov_bitmap_t *b)
 {
     if (!b || !b->frames)
         return;
-    if (b->name && EndsWithNoCase(b->name, "bms")) {
+    if (b->name && nStringEndsWithIncaseSensitive(b->name, "bms")) {
         OV_DMNode *node = OVI_GetDataManifestNode(b->name);
         if (!node)
             return;
@@ -204,7 +198,7 @@ bool OVI_LoadBitmap(ov_bitmap_t *b, const char *path)
     if (strncmp(path, "http://", 7) == 0) {
         ok = OVI_LoadBitmapHTTP(b, path);
         OVI_UpdateBitmapAccordingToDataManifest(b);
-    } else if (EndsWithNoCase(path, ".bms")) {
+    } else if (nStringEndsWithIncaseSensitive(path, ".bms")) {
         // The file that was found first; a name without ".bms" is built from frames by its name.
         if (OVI_LoadBitmapSequence(b, path)) {
             OV_SetBitmapFrame(b, 0);

@@ -26,6 +26,10 @@ enum { NSTRING_TOKEN_BUFFER = 256, NSTRING_TOKEN_BUFFERS = 8 };
 bool nStringsMatch(const char *a, const char *b);
 // True when both are non-null and equal ignoring ASCII case.
 bool nStringsMatchIncaseSensitive(const char *a, const char *b);
+// True when both are non-null and the text ends in the ending (".xml", "_TROOPER"),
+// byte for byte; the second ignores ASCII case, as file names are compared.
+bool nStringEndsWith(const char *text, const char *ending);
+bool nStringEndsWithIncaseSensitive(const char *text, const char *ending);
 
 // Heap copy of the text; null gives a heap copy of "". Release with nStringFree.
 char *nStringDuplicate(const char *text);

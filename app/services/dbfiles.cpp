@@ -17,7 +17,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 
@@ -25,12 +24,6 @@ namespace {
 
 const char kUnknownType[] = "Unknown database file type '%s'.\nSupported formats are: .csv .xml";
 
-// True when the name's last four characters equal the ending, ignoring case.
-bool EndsWith(const char *name, const char *ending)
-{
-    size_t n = strlen(name);
-    return n >= 4 && strcasecmp(name + n - 4, ending) == 0;
-}
 
 // A key is written as an attribute name: it must read back as one.
 bool KeyWritable(const char *key)
@@ -90,7 +83,7 @@ bool DMDatabase::Load(const char *file)
     parse_error = false;
     if (!file || strlen(file) < 4)
         return false;
-    if (EndsWith(file, ".xml") || EndsWith(file, ".dat")) {
+    if (nStringEndsWithIncaseSensitive(file, ".xml") || nStringEndsWithIncaseSensitive(file, ".dat")) {
         bool loaded = LoadXML(file);
         if (!parse_error)
             return loaded;
@@ -103,7 +96,7 @@ bool DMDatabase::Load(const char *file)
         arrays.Clear();
         return LoadXML(file);
     }
-    if (EndsWith(file, ".csv"))
+    if (nStringEndsWithIncaseSensitive(file, ".csv"))
         return LoadCSV(file);
     ov->OV_Popupf(1, kUnknownType, file);
     return false;
@@ -217,7 +210,7 @@ bool DMDatabase::Save(const char *file)
 {
     if (!file || strlen(file) < 4)
         return false;
-    if (EndsWith(file, ".xml"))
+    if (nStringEndsWithIncaseSensitive(file, ".xml"))
         return SaveXML(file);
     ov->OV_Popupf(1, kUnknownType, file);
     return false;

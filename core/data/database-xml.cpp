@@ -14,7 +14,6 @@
 namespace {
 
 // Helpers (defined after the public functions).
-bool EndsWithXml(const char *name);
 bool IsElement(const ov_xml_block_t *b, const char *name);
 const char *AttributeValue(const ov_xml_block_t *b, const char *name, bool last);
 OV_DMNode *NodeFromTag(const ov_xml_block_t *b);
@@ -28,7 +27,7 @@ bool OV_DMDatabase::Load(const char *file)
     char *copy = nStringDuplicate(file);
     nStringFree(name);
     name = copy;
-    if (EndsWithXml(name))
+    if (nStringEndsWithIncaseSensitive(name, ".xml"))
         return LoadXML(file);
     if (nStringLength(name) > 3)
         OV_Popupf(OV_WARNING, "Unknown database file type '%s'.\nSupported formats are: .xml", name);
@@ -127,7 +126,7 @@ bool OV_DMDatabase::Save(const char *file)
 {
     if (nStringLength(file) < 4)
         return false;
-    if (EndsWithXml(file))
+    if (nStringEndsWithIncaseSensitive(file, ".xml"))
         return SaveXML(file);
     OV_Popupf(OV_WARNING, "Unknown database file type '%s'.\nSupported formats are: .xml", file);
     return false;
@@ -181,12 +180,6 @@ bool OV_DMDatabase::SaveXML(const char *file)
 }
 
 namespace {
-
-bool EndsWithXml(const char *name)
-{
-    int n = nStringLength(name);
-    return n >= 4 && nStringsMatchIncaseSensitive(name + n - 4, ".xml");
-}
 
 bool IsElement(const ov_xml_block_t *b, const char *name)
 {

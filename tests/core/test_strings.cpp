@@ -46,6 +46,33 @@ TEST(StringMatch, ExactAndIgnoringCase) {
     }
 }
 
+// The endings the program looks for: file kinds by their extension in any case, feature
+// ids by a suffix written in capitals.
+TEST(StringBasics, EndsWithComparesOnlyTheEnding) {
+    struct Case {
+        const char *text, *ending;
+        bool exact, ignoring_case;
+    };
+    const Case cases[] = {
+        {"missions.xml", ".xml", true, true},
+        {"MISSIONS.XML", ".xml", false, true},
+        {"sounds/shot.Wav", "wav", false, true},
+        {"MINIGUN_TROOPER", "_TROOPER", true, true},
+        {"MINIGUN_trooper", "_TROOPER", false, true},
+        {"xml", ".xml", false, false},            // shorter than the ending
+        {".xml", ".xml", true, true},             // the ending alone
+        {"missions.xml.bak", ".xml", false, false},
+        {"anything", "", true, true},             // every text ends in nothing
+        {nullptr, ".xml", false, false},
+        {"missions.xml", nullptr, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text ? c.text : "(null)") + " / " + (c.ending ? c.ending : "(null)"));
+        EXPECT_EQ(nStringEndsWith(c.text, c.ending), c.exact);
+        EXPECT_EQ(nStringEndsWithIncaseSensitive(c.text, c.ending), c.ignoring_case);
+    }
+}
+
 TEST(StringBasics, DuplicateMakesAnIndependentCopy) {
     char source[] = "hello";
     char *copy = nStringDuplicate(source);
