@@ -116,7 +116,7 @@ inline void WriteBlocksFont()
     SetGlyph(&f, 'D', 5, 4, 4, 0);
     for (int p = 0; p < 16; p++)
         if ((p % 4 + p / 4) & 1)
-            memset(f.glyphs['D'].image.pixels + p * 4, 0, 3);
+            memset(f.glyphs[(unsigned char)'D'].image.pixels + p * 4, 0, 3);
     SetGlyph(&f, ' ', 4);
     OV_SaveFont(&f, "res://fonts/blocks.mft");
     FreeFont(&f);
