@@ -44,6 +44,12 @@ failed() {
 }
 # The last lines a process wrote, indented under the line that names it.
 tail_of() { tail -n "${2:-12}" "$1" | sed 's/^/    /' >&2; }
+# " while playing TEST" for the last test a shard started, if it started one.
+playing() {
+    local test
+    test=$(grep '^\[ RUN      \]' "$1" | tail -n 1 | sed 's/^\[ RUN      \] *//')
+    [ -z "$test" ] || echo " while playing $test"
+}
 
 bin="$build/tests/game/campaign_balance_table"
 if [ ! -x "$bin" ]; then
@@ -114,19 +120,19 @@ for ((i = 0; i < jobs; i++)); do
     status=1
     shard="shard $((i + 1)) of $jobs"
     if [ "$code" -gt 128 ]; then
-        echo "balance: $shard crashed (signal $((code - 128)), SIG$(kill -l $((code - 128)) 2>/dev/null || echo '?')); its last lines:" >&2
+        echo "balance: $shard crashed (signal $((code - 128)), SIG$(kill -l $((code - 128)) 2>/dev/null || echo '?'))$(playing "$work/$i.log"); its last lines:" >&2
         tail_of "$work/$i.log"
     elif [ "$code" -eq 126 ] || [ "$code" -eq 127 ]; then
         echo "balance: $shard could not start (exit $code):" >&2
         tail_of "$work/$i.log"
     elif ! grep -q '^\[  FAILED  \]' "$work/$i.log"; then
-        echo "balance: $shard ended with exit $code without a failed mission; its last lines:" >&2
+        echo "balance: $shard ended with exit $code without a failed mission$(playing "$work/$i.log"); its last lines:" >&2
         tail_of "$work/$i.log"
     fi
 done
 played=$(wc -l <"$work/runs")
 if [ "$played" -ne "$expected" ]; then
-    echo "balance: $played of the $expected runs ($missions missions, $seeds seeds, two squads) printed their line" >&2
+    echo "balance: $played of the $expected runs ($missions missions, seeds $first to $last, two squads) printed their line" >&2
     status=1
 fi
 [ "$status" -eq 0 ] || failed

@@ -34,9 +34,11 @@ play() {
   echo "balance: $1 passive seed $2  lost    stars 0    90.0 s  base lost 100 %  troopers lost 3  kills 12"
 }
 each() {
-  local i s
+  local i m s
   for i in "${!missions[@]}"; do
     [ $((i % GTEST_TOTAL_SHARDS)) -eq "$GTEST_SHARD_INDEX" ] || continue
+    m=${missions[$i]#MISSION}
+    echo "[ RUN      ] Missions/FullCampaign.EverySeed/M${m/_/x}"
     for ((s = ORVEX_BALANCE_FIRST_SEED; s < ORVEX_BALANCE_FIRST_SEED + ORVEX_BALANCE_SEEDS; s++)); do
       "$1" "${missions[$i]}" "$s"
     done
@@ -75,9 +77,10 @@ each five
 crash() { play "$1" "$2"; [ "$GTEST_SHARD_INDEX" != 1 ] || kill -SEGV $$; }
 each crash)",
      false,
-     {"balance: shard 2 of 2 crashed (signal 11, SIGSEGV); its last lines:",
+     {"balance: shard 2 of 2 crashed (signal 11, SIGSEGV) while playing Missions/FullCampaign.EverySeed/M1x5; its "
+      "last lines:",
       "    balance: MISSION1_5 passive seed 5",
-      "balance: 10 of the 12 runs (3 missions, 2 seeds, two squads) printed their line",
+      "balance: 10 of the 12 runs (3 missions, seeds 5 to 6, two squads) printed their line",
       "balance: FAILED for seeds 5 to 6"}},
     {"a shard that cannot start", R"(
 if [ "$GTEST_SHARD_INDEX" = 0 ]; then
@@ -92,13 +95,14 @@ each play)",
 each play
 if [ "$GTEST_SHARD_INDEX" = 1 ]; then echo 'the program directory holds no missions.xml'; exit 1; fi)",
      false,
-     {"balance: shard 2 of 2 ended with exit 1 without a failed mission; its last lines:",
+     {"balance: shard 2 of 2 ended with exit 1 without a failed mission while playing "
+      "Missions/FullCampaign.EverySeed/M1x5; its last lines:",
       "    the program directory holds no missions.xml", "balance: FAILED for seeds 5 to 6"}},
     {"runs that print no line", R"(
 some() { [ "$1" = MISSION2_3 ] || play "$1" "$2"; }
 each some)",
      false,
-     {"balance: 8 of the 12 runs (3 missions, 2 seeds, two squads) printed their line",
+     {"balance: 8 of the 12 runs (3 missions, seeds 5 to 6, two squads) printed their line",
       "balance: FAILED for seeds 5 to 6"}},
     {"a failure that names no mission", R"(
 if [ "$GTEST_SHARD_INDEX" = 0 ]; then
