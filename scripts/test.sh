@@ -17,19 +17,18 @@ cmake --build build -j "$jobs"
 # Three times as many tests as cores: most of them wait (on threads, sleeps, the
 # rasteriser, programs they start) more than they compute (on two cores the whole run took
 # 181 s so against 208 s with twice as many).
-# The balance slice (seed 1, six missions) is left to the balance stage below, which plays
-# those runs among its own; the sanitizer tests still run it.
 stage "tests"
-ctest --test-dir build -j $((3 * jobs)) -E '/BalanceSlice\.'
+ctest --test-dir build -j $((3 * jobs))
 # The unattended run of the real program over the shipped missions (two cores).
 stage "unattended run"
 taskset -c 0,1 bash scripts/autoplay.sh --ci -j 2
 # The campaign's balance: every LEVEL mission played by the steered and the passive squad
-# on the fixed seeds 1 to 8 (two cores, two shards: the missions split evenly between
-# them), so that a change to the data or the game that upsets a mission fails here; a run
-# of scripts/balance.sh of its own draws seeds nobody has tried.
+# on the fixed seeds 700001 to 700008, which it was not tuned on (two cores, two shards:
+# the missions split evenly between them), so that a change to the data or the game that
+# upsets a mission fails here; a run of scripts/balance.sh of its own draws seeds nobody
+# has tried.
 stage "balance"
-taskset -c 0,1 bash scripts/balance.sh build -j 2 --first-seed 1 --seeds 8
+taskset -c 0,1 bash scripts/balance.sh build -j 2 --first-seed 700001 --seeds 8
 
 # The benchmarks are timed in release builds only (bench/run.sh): none in this one.
 # The code under test at -O1, as AddressSanitizer advises (its tests run a fifth faster than

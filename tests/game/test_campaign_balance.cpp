@@ -17,9 +17,9 @@
 // CTest runs a slice (`BalanceSlice`: seed 1, the missions of kSlice) and the extra
 // missions; the whole table (`FullCampaign`: every mission, 8 seeds, both squads) is the
 // program campaign_balance_table, built from this file with ORVEX_BALANCE_TABLE, which
-// scripts/balance.sh runs in parallel (the test command on seeds 1 to 8, in a stage of its
-// own, and without the slice in its normal test run). The seeds are ORVEX_BALANCE_FIRST_SEED (1) and
-// the ORVEX_BALANCE_SEEDS - 1 (7) after it; ORVEX_BALANCE_TRACE=<mission id> prints the
+// scripts/balance.sh runs in parallel (the test command on seeds 700001 to 700008, in a
+// stage of its own). The seeds are ORVEX_BALANCE_FIRST_SEED (1) and the
+// ORVEX_BALANCE_SEEDS - 1 (7) after it; ORVEX_BALANCE_TRACE=<mission id> prints the
 // course of that mission every ten seconds.
 #include "tests/game/battle_driver.h"
 #include "tests/app/ui/widget_fixture.h"
