@@ -196,7 +196,7 @@ end
 -- mission opens it). The script writes it, so it is translated here.
 local function ExtrasTabText (total)
 	if TabOpen ("EXTRAS") then
-		return Localize ("Extras");
+		return Localize ("Extra Missions");
 	end
 	local need = nil;
 	local n = DM_GetArraySize (MISSIONS, "EXTRAS") or 0;

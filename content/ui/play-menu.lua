@@ -63,7 +63,7 @@ SetProperty ("inherit", "ButtonTab");
 SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.785, 0.15);
-SetProperty ("button.text", "Extras");
+SetProperty ("button.text", "Extra Missions");
 
 CreateComp ("Rectangle", "TabMarker");
 SetProperty ("parent", "layout");

@@ -371,7 +371,7 @@ TEST_F(MenuScreens, PlayMenuTabsAndExtras)
     EXPECT_FALSE(Active(menu, "Row_1"));
     Shot("play-menu-chapter2.png");
 
-    EXPECT_EQ(Get(menu, "EXTRAS:button.text"), "Extras");
+    EXPECT_EQ(Get(menu, "EXTRAS:button.text"), "Extra Missions");
     Tap("EXTRAS");
     EXPECT_TRUE(Shown(menu, "ExtrasIntel"));
     EXPECT_TRUE(Shown(menu, "Leaderboards"));
