@@ -190,6 +190,21 @@ bool Owned(DMNode *node)
     return (game.IsFeatureActive(node->id) && !Multipickable(node)) || HadWithoutPurchase(node->id);
 }
 
+// Listed when the shop is built now: unlocked, its requirements met and not owned.
+bool ForSaleNow(DMNode *node)
+{
+    return node && Unlocked(node->id) && ShopRequirementsMet(node->GetValue("requires")) && !Owned(node);
+}
+
+// The price asked for the node now: the price rule on the copies of it owned.
+int32_t PriceNow(DMNode *node)
+{
+    const char *multiplier = node->GetValue("price_increase_multiplier");
+    GameFeature *feature = node->id ? game.GetFeature(node->id) : nullptr;
+    return ShopPriceFor(DataLeadingInt(node->GetValue("price")), multiplier ? DataLeadingFloat(multiplier) : 1.0f,
+                        feature ? feature->count : 0);
+}
+
 bool Listed(const ShopList &list, const char *id)
 {
     for (int i = 0; i < list.count; i++)
@@ -250,6 +265,17 @@ bool OpenInBattle(const char *id)
 bool OpenInBattleEvery(const char *ids)
 {
     return FirstTokenNotMet(ids, [](const std::string &id) { return OpenInBattle(id.c_str()); }).empty();
+}
+
+bool FieldShopHasSomethingToBuy()
+{
+    DMArray *catalogue = FieldShopOpen() ? dman().GetArray(SHOP_FILE, SHOP_ARRAY) : nullptr;
+    for (int i = 0; catalogue && i < catalogue->GetSize(); i++) {
+        DMNode *node = catalogue->GetNode(i);
+        if (ForSaleNow(node) && PriceNow(node) <= game.money)
+            return true;
+    }
+    return false;
 }
 
 bool ShopRequirementsMet(const char *requires)
@@ -326,11 +352,9 @@ void SetShopItemContents(ShopItem *item, DMNode *node)
     item->id = node->id;
     item->name = node->GetValue("name");
     item->desc = node->GetValue("desc");
-    const char *price = node->GetValue("price");
     const char *multiplier = node->GetValue("price_increase_multiplier");
     item->price_multiplier = multiplier ? DataLeadingFloat(multiplier) : 1.0f;
-    GameFeature *feature = node->id ? game.GetFeature(node->id) : nullptr;
-    item->price = ShopPriceFor(DataLeadingInt(price), item->price_multiplier, feature ? feature->count : 0);
+    item->price = PriceNow(node);
     const char *icon = node->GetValue("icon");
     item->icon = icon ? ov->OV_GetBitmap(icon) : nullptr;
     item->sold = node->id && game.IsFeatureActive(node->id) && !item->multipickable;
@@ -353,9 +377,7 @@ void RefreshShopItems(ShopList &list, DMArray *catalogue, float t, bool force, v
         list.count = 0;
         for (int i = 0; i < catalogue->GetSize() && list.count < SHOP_MAX_ITEMS; i++) {
             DMNode *node = catalogue->GetNode(i);
-            if (!node || !Unlocked(node->id))
-                continue;
-            if (!force && (!ShopRequirementsMet(node->GetValue("requires")) || Owned(node)))
+            if (!node || !Unlocked(node->id) || (!force && !ForSaleNow(node)))
                 continue;
             ShopItem &item = list.items[list.count++];
             item = ShopItem{};
@@ -370,8 +392,7 @@ void RefreshShopItems(ShopList &list, DMArray *catalogue, float t, bool force, v
             DMNode *next = nullptr;
             for (int i = 0; i < catalogue->GetSize() && !next; i++) {
                 DMNode *node = catalogue->GetNode(i);
-                if (node && Unlocked(node->id) && ShopRequirementsMet(node->GetValue("requires")) &&
-                    HasWholeToken(node->GetValue("requires"), sold.id) && !Owned(node))
+                if (ForSaleNow(node) && HasWholeToken(node->GetValue("requires"), sold.id))
                     next = node;
             }
             // An item that may be bought again and has no follower comes back to its own
@@ -387,8 +408,7 @@ void RefreshShopItems(ShopList &list, DMArray *catalogue, float t, bool force, v
         }
         for (int i = 0; i < catalogue->GetSize() && list.count < SHOP_MAX_ITEMS; i++) {
             DMNode *node = catalogue->GetNode(i);
-            if (!node || node->GetValue("level") || !Unlocked(node->id) ||
-                !ShopRequirementsMet(node->GetValue("requires")) || Owned(node) || Listed(list, node->id))
+            if (!ForSaleNow(node) || node->GetValue("level") || Listed(list, node->id))
                 continue;
             ShopItem &item = list.items[list.count++];
             item = ShopItem{};

@@ -41,6 +41,9 @@ bool OpenInBattle(const char *id);
 // Whether every id of a comma-separated list is open (null or empty: nothing is asked,
 // true).
 bool OpenInBattleEvery(const char *ids);
+// Whether the field shop opens and lists, if it were opened now, an item the money pays
+// for.
+bool FieldShopHasSomethingToBuy();
 
 // The shop's requirement test: every comma-separated token holds (see economy.cpp).
 bool ShopRequirementsMet(const char *requires);

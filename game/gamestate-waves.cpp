@@ -140,10 +140,7 @@ void TutorialNode(GameState &g, DMNode *node)
     Scape *world = GetScape();
     EntityType *type = awaited && world && world->stock ? world->stock->GetEntityType(awaited) : nullptr;
     if (type) {
-        if (g.num_awaited_tutorials < GameState::MAX_AWAITED_TUTORIALS) {
-            g.awaited_tutorials[g.num_awaited_tutorials] = name;
-            g.awaited_tutorial_types[g.num_awaited_tutorials++] = type;
-        }
+        g.AwaitTutorial(name, type);
     } else if (delay > 0.0f) {
         g.delayed_tutorial_time = delay;
         g.delayed_tutorial = name;

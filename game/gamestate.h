@@ -147,6 +147,10 @@ public:
 
     // Tutorials.
     void SetTutorial(const char *name);
+    // Keeps the tip waiting in this battle: for a creature of the type on the field, or
+    // (a null type) for the moment its "shows_when" names; it is shown once that comes
+    // and no other tip is up. Asked for again while it waits, it is kept once.
+    void AwaitTutorial(const char *name, EntityType *type);
     void SetTutorialCompleted(const char *name);
     void UpdateTutorial(float dt);
     // The battle is covered by another screen (the shop, a picker, the pause menu): the
@@ -211,8 +215,8 @@ public:
     uint8_t wave_sound_played = 0;
     float delayed_tutorial_time = 0.0f;
     const char *delayed_tutorial = nullptr;
-    // Wave tips about creatures, each waiting until one of its type is on the field
-    // (in the order the script gave them).
+    // Tips kept waiting: wave tips about creatures, each until one of its type is on the
+    // field, and tips until their moment (a null type), in the order they were asked.
     enum { MAX_AWAITED_TUTORIALS = 4 };
     const char *awaited_tutorials[MAX_AWAITED_TUTORIALS] = {};
     EntityType *awaited_tutorial_types[MAX_AWAITED_TUTORIALS] = {};

@@ -77,6 +77,42 @@ const char *TipInPlaceOf(const char *name)
     return instead->id;
 }
 
+// The moments a tip may wait for, named in the "shows_when" of its node: a tip that
+// sends the player to the field shop shows when there is something to buy there.
+const struct {
+    const char *name;
+    bool (*come)();
+} kTipMoments[] = {
+    {"SOMETHING_TO_BUY", FieldShopHasSomethingToBuy},
+};
+
+// Whether the moment named by the `length` characters at `name` has come; a moment the
+// game does not know never comes.
+bool MomentCome(const char *name, size_t length)
+{
+    for (const auto &m : kTipMoments)
+        if (strlen(m.name) == length && strncmp(name, m.name, length) == 0)
+            return m.come();
+    return false;
+}
+
+// Whether every moment the tip's "shows_when" lists has come (none listed: true).
+bool TipMomentCome(const char *name)
+{
+    const char *p = dman().GetValue("texts.xml", "tutorial", name, "shows_when");
+    while (p && *p) {
+        size_t length = 0;
+        while (p[length] && !IsTokenSeparator(p[length]))
+            length++;
+        if (length > 0 && !MomentCome(p, length))
+            return false;
+        p += length;
+        while (*p && IsTokenSeparator(*p))
+            p++;
+    }
+    return true;
+}
+
 bool AnySelectedPathLongerThan(float length)
 {
     for (int i = 0; i < CONTROLS_MAX_TOUCHES; i++) {
@@ -121,6 +157,14 @@ void GameState::SetTutorial(const char *name)
     name = TipInPlaceOf(name);
     if (name == nullptr || IsCompleted(name))
         return;
+    if (!IsPowerupTutorial(name) && !TipMomentCome(name)) {
+        // Kept by the name the data holds, which lasts the battle.
+        DMArray *tips = dman().GetArray("texts.xml", "tutorial");
+        DMNode *node = tips ? tips->GetNode(name) : nullptr;
+        if (node != nullptr)
+            AwaitTutorial(node->id, nullptr);
+        return;
+    }
     if (strcmp(name, "TARGETING") == 0 && prof != nullptr && !prof->TagExists(FEATURES, "PRIMARY_TARGET"))
         prof->AddTag(FEATURES, "PRIMARY_TARGET");
     const char *text = TutorialText(name);
@@ -142,6 +186,17 @@ void GameState::SetTutorial(const char *name)
     // Without "flags" a tutorial does not pause.
     const char *flags = dman().GetValue("texts.xml", "tutorial", current_name, "flags");
     tutorial_pauses = HasWholeToken(flags, "TUTORIAL_PAUSES");
+}
+
+void GameState::AwaitTutorial(const char *name, EntityType *type)
+{
+    for (int i = 0; i < num_awaited_tutorials; i++)
+        if (strcmp(awaited_tutorials[i], name) == 0 && awaited_tutorial_types[i] == type)
+            return;
+    if (num_awaited_tutorials >= MAX_AWAITED_TUTORIALS)
+        return;
+    awaited_tutorials[num_awaited_tutorials] = name;
+    awaited_tutorial_types[num_awaited_tutorials++] = type;
 }
 
 void GameState::SetTutorialCompleted(const char *name)
@@ -171,9 +226,11 @@ void GameState::UpdateTutorial(float dt)
             if (ov->OV_GetKeyStatei('1' + i) & 1)
                 SetTutorial(DEVELOPER_TUTORIALS[i]);
     }
-    // A wave's tip about a creature, once one is on the field and no other tip is up.
+    // A waiting tip, once its creature is on the field or its moment has come, and no
+    // other tip is up.
     for (int i = 0; i < num_awaited_tutorials && tutorial_name == nullptr; i++) {
-        if (!CreatureOnField(awaited_tutorial_types[i]))
+        EntityType *type = awaited_tutorial_types[i];
+        if (type ? !CreatureOnField(type) : !TipMomentCome(awaited_tutorials[i]))
             continue;
         const char *name = awaited_tutorials[i];
         for (int k = i + 1; k < num_awaited_tutorials; k++) {

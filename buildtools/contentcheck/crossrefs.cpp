@@ -33,6 +33,14 @@ bool ProgressFeature(const std::string &id)
     return std::find(std::begin(kProgressFeatures), std::end(kProgressFeatures), id) != std::end(kProgressFeatures);
 }
 
+// The moments of a battle the game knows a tip may wait for ("shows_when").
+const char *const kTipMoments[] = {"SOMETHING_TO_BUY"};
+
+bool TipMoment(const std::string &name)
+{
+    return std::find(std::begin(kTipMoments), std::end(kTipMoments), name) != std::end(kTipMoments);
+}
+
 void CheckTexts(const Tree &tree, Report *report)
 {
     DMDatabase *db = Db(tree, "texts.xml");
@@ -51,6 +59,10 @@ void CheckTexts(const Tree &tree, Report *report)
             if (items && !items->GetNode(need.c_str()) && !ProgressFeature(need))
                 report->Add("texts.xml", Format("tutorial '%s' needs unknown shop item or feature '%s'", id.c_str(),
                                                 need.c_str()));
+        for (const std::string &moment : Tokens(Value(n, "shows_when")))
+            if (!TipMoment(moment))
+                report->Add("texts.xml", Format("tutorial '%s' shows when unknown moment '%s'", id.c_str(),
+                                                moment.c_str()));
         std::string instead = Value(n, "instead");
         if (!instead.empty() && (instead == id || !a->GetNode(instead.c_str())))
             report->Add("texts.xml", Format("tutorial '%s' has unknown tip '%s' instead", id.c_str(), instead.c_str()));

@@ -295,6 +295,12 @@ TEST_F(ContentCheck, EachFaultIsReportedWithItsMessage)
                                                                    "flags=\"\" instead=\"NOT_SHOPPING\" />\n"));
          },
          "content: texts.xml: tutorial 'SHOPPING' has unknown tip 'NOT_SHOPPING' instead"},
+        {"tip that waits for a moment the game does not know (something to buy is one it knows)",
+         [](ContentCheck *t) {
+             t->Put("texts.xml", Texts(std::string(kTutorials) + "\t\t<node id=\"SHOPPING\" text=\"Shop.\" "
+                                                                   "flags=\"\" shows_when=\"SOMETHING_TO_BUY,RICH\" />\n"));
+         },
+         "content: texts.xml: tutorial 'SHOPPING' shows when unknown moment 'RICH'"},
         {"blank after a comma in a token list",
          [](ContentCheck *t) {
              t->Put("texts.xml", Texts(std::string(kTutorials) + "\t\t<node id=\"FIRING\" text=\"Fire.\" "

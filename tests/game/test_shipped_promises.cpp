@@ -5,6 +5,8 @@
 //   upgrade pick's offers, tactical mode), as the shipped data says what is open; the
 //   badly damaged bunker's tip asks for repairs only where the shop sells them, and says
 //   something true before;
+// - the tip that sends the player to the field shop comes when there is something to
+//   buy there;
 // - the fallen trooper's tip is shown only where the next wave brings the trooper back,
 //   and it does come back then;
 // - no squad size the shop or a free pick offers is one the battle already allows, and
@@ -266,8 +268,8 @@ std::set<std::string> WaveTips(DMArray *waves)
 // only for what is open there then: stocked by the field shop, offered by the level's
 // upgrade pick, or opened by the campaign. Power-up tips tell what the drop just picked
 // does and ask nothing. Before the field shop opens the bunker's tip falls back on its
-// stand-in; in the first mission with the shop open it asks for repairs, the shop's tip
-// with it.
+// stand-in; in the first mission with the shop open it asks for repairs, and the shop's
+// tip comes once something is for sale.
 TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
 {
     DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
@@ -326,8 +328,23 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
         } else if (!shop_met) {
             EXPECT_EQ("BUNKER_TRASHED", Shown());
             EXPECT_TRUE(Says(ShownText(), "buy repairs")) << ShownText();
+            // The shop's tip waits for something to buy: repairs, once the bunker is hit.
+            // (While the starting squad is still on its way in, the shop sells troopers;
+            // the bunker takes damage once its first moments and its opening force field
+            // are over.)
+            game.SetTutorial(nullptr);
+            ASSERT_TRUE(PlayUntil(
+                [] {
+                    return game.living_troopers >= game.squad_size && game.base && game.base->age > 1.0f &&
+                           !(game.force_field_time > 0.0f);
+                },
+                10.0f));
             game.SetTutorial("SHOPPING");
-            EXPECT_EQ("SHOPPING", Shown());
+            EXPECT_EQ("", Shown());
+            game.invulnerable = 0;
+            world->DealDamage(game.base, nullptr, 0.3f * game.base->max_hit_points);
+            game.invulnerable = 1;
+            ASSERT_TRUE(PlayUntil([this] { return Shown() == "SHOPPING"; }, 3.0f));
             shop_met = true;
         }
         // The battle's own tips, asked for here.
@@ -406,6 +423,51 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
     }
     // The tips do ask for things where they are open: the shop, repairs, tactical mode.
     EXPECT_TRUE(checked.count("shop") && checked.count("repair") && checked.count("tactical mode"));
+}
+
+// The field shop's tip in 1_3, the first mission with the shop open, comes from the wave
+// script four seconds into the second wave. While the shop has nothing to buy (every alien
+// killed as it comes: the squad full, the bunker whole) the tip waits and the shop lists
+// nothing; once the aliens are let at the squad and the bunker, the tip comes in the frame
+// the shop first lists something the money pays for (repairs, or a trooper in a fallen
+// one's place).
+TEST_F(ShippedPromises, TheShopTipComesWhenThereIsSomethingToBuy)
+{
+    std::vector<std::string> features;
+    for (size_t i = 0; i < 2; i++)
+        features.insert(features.end(), missions[i].unlocks.begin(), missions[i].unlocks.end());
+    const Mission &m = missions[2];
+    ASSERT_EQ("MISSION1_3", m.id);
+    ASSERT_NO_FATAL_FAILURE(StartMission(m, features, {"SHOPPING"}));
+    ASSERT_TRUE(FieldShopOpen());
+    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
+    ASSERT_NE(catalogue, nullptr);
+    // Whether the shop, opened now, would list an item the money pays for.
+    auto something_to_buy = [catalogue] {
+        ShopList list;
+        RefreshShopItems(list, catalogue, 0.0f, false, vec2_t{0.0f, 0.0f});
+        for (int k = 0; k < list.count; k++)
+            if (list.items[k].price <= game.money)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PlayUntil([] { return game.wave_number >= 2; }, 120.0f));
+    EXPECT_FALSE(PlayUntil([this] { return Shown() == "SHOPPING"; }, 20.0f));
+    EXPECT_FALSE(something_to_buy());
+    EXPECT_EQ("Nothing for sale now: the squad is full and the bunker needs no repair.", ShopEmptyShelfNote(catalogue));
+
+    float first_sale = -1.0f, tip = -1.0f;
+    for (float t = 0.0f; t < 120.0f && tip < 0.0f && !game.lost; t += kStep) {
+        if (first_sale < 0.0f && something_to_buy())
+            first_sale = t;
+        BattleFrame(kStep, false);
+        if (Shown() == "SHOPPING")
+            tip = t;
+    }
+    ASSERT_GE(first_sale, 0.0f) << "nothing came on sale";
+    ASSERT_GE(tip, 0.0f) << "the tip never came";
+    EXPECT_EQ(first_sale, tip);
+    EXPECT_TRUE(something_to_buy());
 }
 
 // The bunker's damage tells the tip on its own, in the second mission (the shop closed)

@@ -42,12 +42,17 @@ protected:
                                "<node id=\"ROUND\" text=\"a\" flags=\"\" needs=\"HEAL\" instead=\"ABOUT\"/>\n"
                                "<node id=\"PLAN\" text=\"Pause and plan\" flags=\"\" needs=\"TACTICAL_MODE\"/>\n"
                                "<node id=\"ABOUT\" text=\"b\" flags=\"\" needs=\"HEAL\" instead=\"ROUND\"/>\n"
+                               "<node id=\"SPEND\" text=\"Spend it\" flags=\"\" needs=\"POWERUP_MONEY\""
+                               " shows_when=\"SOMETHING_TO_BUY\"/>\n"
+                               "<node id=\"SOMEDAY\" text=\"Later\" flags=\"\" shows_when=\"PAYDAY\"/>\n"
                                "<node id=\"A_NAME_OF_SEVENTY_CHARACTERS_THAT_DOES_NOT_FIT_THE_NAME_COPY_OF_SIXTY_F\""
                                " text=\"long\"/>"));
-        // The catalogue tells the shop's items from the features the campaign opens.
-        apptest::WriteFile("shop.xml", gametest::XmlArray("Upgrades", "<node id=\"POWERUP_MONEY\" name=\"Field Shop\"/>\n"
+        // The catalogue tells the shop's items from the features the campaign opens; the
+        // shop itself is never for sale, the medic costs 300.
+        apptest::WriteFile("shop.xml", gametest::XmlArray("Upgrades", "<node id=\"POWERUP_MONEY\" name=\"Field Shop\""
+                                                                      " requires=\"=NOT_IN_SHOP\"/>\n"
                                                                       "<node id=\"REPAIR_BUNKER\" name=\"Repair\"/>\n"
-                                                                      "<node id=\"HEAL\" name=\"Medic\"/>"));
+                                                                      "<node id=\"HEAL\" name=\"Medic\" price=\"300\"/>"));
         WritePowerups("<node id=\"POWERUP_HEALTH\" name=\"Health\" desc=\"Heals the squad\"/>\n"
                       "<node id=\"POWERUP_BLANK\" name=\"Blank\"/>");
     }
@@ -155,6 +160,52 @@ TEST_F(TutorialTest, TipsAboutTheShopWaitUntilItSellsWhatTheyName)
     game.SetTutorial("REPAIRS");
     EXPECT_EQ(Current(), "REPAIRS");
     EXPECT_TRUE(game.tutorial_pauses);
+}
+
+// A tip that fits one moment of the battle ("shows_when": something to buy in the field
+// shop) asked for before it comes waits in the battle: nothing shows meanwhile, and asked
+// again it waits once. It shows at the first update after the moment comes (an item
+// unlocked that the money pays for), once no other tip is up. One completed while it
+// waits (the shop opened) never shows, and a moment the game does not know never comes.
+TEST_F(TutorialTest, ATipForAMomentOfTheBattleWaitsForIt)
+{
+    StartBattle();
+    profile.AddTag("features", "POWERUP_MONEY");
+    game.money_enabled = 1;
+    game.money = 299;
+    game.SetTutorial("SPEND");
+    game.SetTutorial("SPEND");
+    EXPECT_EQ(Current(), "");
+    EXPECT_EQ(game.num_awaited_tutorials, 1);
+    profile.AddTag("features", "HEAL");  // the medic, at 300: not paid for yet
+    game.UpdateTutorial(0.1f);
+    EXPECT_EQ(Current(), "");
+    // Something to buy while another tip is up: the tip waits for that one to go.
+    game.SetTutorial("MOVING");
+    game.money = 300;
+    game.UpdateTutorial(0.1f);
+    EXPECT_EQ(Current(), "MOVING");
+    game.SetTutorial(nullptr);
+    game.UpdateTutorial(0.1f);
+    EXPECT_EQ(Current(), "SPEND");
+    EXPECT_EQ(game.num_awaited_tutorials, 0);
+    EXPECT_FALSE(Completed("SPEND"));
+
+    // Completed while it waits.
+    game.SetTutorial(nullptr);
+    game.money = 0;
+    game.SetTutorial("SPEND");
+    EXPECT_EQ(game.num_awaited_tutorials, 1);
+    game.SetTutorialCompleted("SPEND");
+    game.money = 300;
+    game.UpdateTutorial(0.1f);
+    EXPECT_EQ(Current(), "");
+    EXPECT_EQ(game.num_awaited_tutorials, 0);
+
+    game.SetTutorial("SOMEDAY");
+    for (int i = 0; i < 10; i++)
+        game.UpdateTutorial(0.1f);
+    EXPECT_EQ(Current(), "");
 }
 
 TEST_F(TutorialTest, ACompletedTutorialIsNeverShownAgain)
