@@ -2,21 +2,21 @@
 // (battle data, levels, missions and texts), each mission set up from its shipped level
 // and driven frame by frame in the battle screen's order:
 // - a tip asks only for what is open where it shows (the shop and what it sells, the
-//   upgrade pick's offers, tactical mode), as the shipped data says what is open; the
-//   badly damaged bunker's tip asks for repairs only where the shop sells them, and says
-//   something true before;
+//   upgrade pick's offers, tactical mode, the power-ups that can drop there), as the
+//   game's glossary (glossary.xml) names each action by its words and the shipped data
+//   says what is open; the badly damaged bunker's tip asks for repairs only where the
+//   shop sells them, and says something true before;
 // - the tip that sends the player to the field shop comes when there is something to
 //   buy there;
+// - a How to play page about something the campaign opens later names the mission where
+//   it opens;
 // - the fallen trooper's tip is shown only where the next wave brings the trooper back,
 //   and it does come back then;
 // - no squad size the shop or a free pick offers is one the battle already allows, and
 //   buying one makes the squad larger; the next size is offered where the level's squad
-//   already has the first;
-// - the missions' briefings count what their levels hold (waves, creatures, troopers,
-//   bases and tents), and the wave banners what their waves send;
-// - the texts use one word for one thing: "Medal", never "Achievement"; "Tap", never
-//   "Click".
+//   already has the first.
 #include "tests/game/battle_driver.h"
+#include "tests/game/shipped_texts.h"
 
 #include "app/services/dataman.h"
 #include "app/services/random.h"
@@ -33,22 +33,22 @@
 
 #include <gtest/gtest.h>
 
-#include <ctype.h>
-#include <dirent.h>
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using battletest::BattleFrame;
+using shippedtexts::Lower;
+using shippedtexts::Mission;
+using shippedtexts::ReadShipped;
+using shippedtexts::Thing;
 
 const float kStep = 1.0f / 30.0f;
 
@@ -57,61 +57,9 @@ const char *const kShippedParts[] = {"entities.xml", "weapons.xml", "powerups.xm
                                      "data-sfx-WAV_22050_MONO", "blood", "game-ui", "shop", "troopers", "chapter-1",
                                      "chapter-2", "chapter-3", "bunker", "projectiles", "powerups", "terrain"};
 
-std::string ReadShipped(const std::string &rel)
-{
-    std::ifstream in(std::string(ORVEX_PROGRAM_DIR) + "/" + rel);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        c = (char)tolower((unsigned char)c);
-    return s;
-}
-
 bool Says(const std::string &text, const char *word)
 {
     return Lower(text).find(word) != std::string::npos;
-}
-
-// One mission of "missions.xml" in the order of its arrays.
-struct Mission {
-    std::string chapter, id, mode, level, desc;
-    std::vector<std::string> unlocks;
-};
-
-std::vector<std::string> Split(const char *list)
-{
-    std::vector<std::string> out;
-    std::stringstream in(list ? list : "");
-    std::string token;
-    while (std::getline(in, token, ','))
-        if (!token.empty())
-            out.push_back(token);
-    return out;
-}
-
-std::vector<Mission> Missions()
-{
-    std::vector<Mission> out;
-    for (const char *chapter : {"CHAPTER1", "CHAPTER2", "CHAPTER3", "EXTRAS"}) {
-        DMArray *a = dman().GetArray("missions.xml", chapter);
-        for (int i = 0; a && i < a->GetSize(); i++) {
-            DMNode *n = a->GetNode(i);
-            Mission m;
-            m.chapter = chapter;
-            m.id = n->id ? n->id : "";
-            m.mode = n->GetValue("mode") ? n->GetValue("mode") : "";
-            m.level = n->GetValue("level") ? n->GetValue("level") : "";
-            m.desc = n->GetValue("desc") ? n->GetValue("desc") : "";
-            m.unlocks = Split(n->GetValue("unlocks"));
-            out.push_back(m);
-        }
-    }
-    return out;
 }
 
 int ModeOf(const std::string &mode)
@@ -132,8 +80,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             StartOnShippedParts(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
         MakeShippedBattleScreens();
-        missions = Missions();
+        missions = shippedtexts::Missions();
         ASSERT_GE(missions.size(), 30u);
+        glossary = shippedtexts::ReadGlossary();
+        ASSERT_FALSE(HasFailure());
     }
 
     // A fresh world, a profile holding these unlocks and having read every tip but the
@@ -206,33 +156,15 @@ protected:
         return pred();
     }
 
+    // The ids open in the battle now (see OpenNow below).
+    std::set<std::string> OpenNow(const Mission &m);
+
     std::vector<Mission> missions;
+    std::vector<Thing> glossary;
 };
 
-// What a tip can ask the player for, read from the shipped data as the game reads it:
-// each item of the shop's catalogue a mission unlocks or an upgrade pick offers (the
-// field shop itself among them) by its name ("Repair", "Force Field", "Artillery") and
-// by the last word of a type of several words ("Weapon upgrade": an upgrade, "Field
-// shop": the shop, "Field shop reinforcement": a reinforcement); and each feature the
-// battle opens by itself, as the missions' set-ups leave it in the profile, by its id in
-// words ("TACTICAL_MODE": tactical mode). A phrase stands for every id that gives it.
-typedef std::map<std::string, std::set<std::string>> Asks;
-
-std::string Words(std::string id)
-{
-    std::replace(id.begin(), id.end(), '_', ' ');
-    return Lower(id);
-}
-
-// Whether the text speaks of the phrase: its words whole, in any letter case, a plural's
-// "s" or "es" allowed.
-bool SpeaksOf(const std::string &text, const std::string &phrase)
-{
-    std::string pattern;
-    for (char c : phrase)
-        pattern += isalnum((unsigned char)c) || c == ' ' ? std::string(1, c) : std::string("\\") + c;
-    return std::regex_search(Lower(text), std::regex("\\b" + pattern + "(s|es)?\\b"));
-}
+// The tips the score modes show at their missions' start.
+const std::set<std::string> kModeTips = {"SURVIVAL", "COLLECTOR", "INCOMING", "OPEN_AREA", "MEDICAL_EMERGENCY"};
 
 // The shop items an upgrade pick of the level offers ("a", "b" and "c" of its nodes).
 std::set<std::string> PickOffers(DMArray *waves)
@@ -260,32 +192,59 @@ std::set<std::string> WaveTips(DMArray *waves)
     return out;
 }
 
+// What is open in the running battle of the mission, by the ids the glossary's
+// "opened_by" names: the shop items the field shop stocks, the features the campaign or
+// the battle opened (tactical mode, primary targets), the level's upgrade pick
+// ("PICK_UPGRADE") and its offers, and the power-ups that can drop in this mission.
+std::set<std::string> ShippedPromises::OpenNow(const Mission &m)
+{
+    std::set<std::string> open;
+    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
+    for (int i = 0; catalogue && i < catalogue->GetSize(); i++)
+        if (OpenInBattle(catalogue->GetNode(i)->id))
+            open.insert(catalogue->GetNode(i)->id);
+    for (int i = 0; i < profile.GetNumberOfValuesInCategory("features"); i++) {
+        const std::string id = profile.GetValueNameByIndex("features", i);
+        if (!catalogue || !catalogue->GetNode(id.c_str()))
+            open.insert(id);
+    }
+    const std::set<std::string> picks = PickOffers(game.level_db ? game.level_db->GetArray("waves") : nullptr);
+    open.insert(picks.begin(), picks.end());
+    if (!picks.empty())
+        open.insert("PICK_UPGRADE");
+    // An id the shop's catalogue holds too ("POWERUP_MONEY": the field shop, and the
+    // coins that drop) stands for the shop item.
+    const int number = PowerupLevelNumber(m.id.c_str());
+    for (int i = 0; i < Powerup::num_powerups; i++) {
+        const Powerup &p = Powerup::powerups[i];
+        if (p.id && p.rarity > 0 && (m.mode != "LEVEL" || number >= p.min_level) &&
+            !(catalogue && catalogue->GetNode(p.id)))
+            open.insert(p.id);
+    }
+    return open;
+}
+
 // Every mission in a player's order, each with the unlocks won before it and every tip
 // unread: the tips the battle's own events ask for (those no wave script names) are
 // asked for one by one once it is set up, and the mission is played (its creatures killed
 // once on the field, its squad unharmed, a pausing tip read at once) until it is won or
-// long enough for its wave script's tips; each tip shown, at the moment it shows, asks
-// only for what is open there then: stocked by the field shop, offered by the level's
-// upgrade pick, or opened by the campaign. Power-up tips tell what the drop just picked
-// does and ask nothing. Before the field shop opens the bunker's tip falls back on its
-// stand-in; in the first mission with the shop open it asks for repairs, and the shop's
-// tip comes once something is for sale.
+// long enough for its wave script's tips; each tip shown, at the moment it shows, speaks
+// only of the glossary's actions open there then: stocked by the field shop, offered by
+// the level's upgrade pick, opened by the campaign or dropped as a power-up there. Power-up
+// tips tell what the drop just picked does and ask nothing. Before the field shop opens
+// the bunker's tip falls back on its stand-in; in the first mission with the shop open it
+// asks for repairs, and the shop's tip comes once something is for sale.
 TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
 {
-    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
-    ASSERT_NE(catalogue, nullptr);
-    std::set<std::string> named_by_waves, obtainable, seen_features;
-    std::map<std::string, std::set<std::string>> picks, wave_tips;
+    std::set<std::string> named_by_waves;
+    std::map<std::string, std::set<std::string>> wave_tips;
     for (const Mission &m : missions) {
         std::string level = ReadShipped(m.level);
         apptest::WriteFile("asked.xml", level);
         dman().ReleaseDatabase("asked.xml");
         DMArray *waves = dman().GetArray("asked.xml", "waves");
-        picks[m.id] = PickOffers(waves);
         wave_tips[m.id] = WaveTips(waves);
         named_by_waves.insert(wave_tips[m.id].begin(), wave_tips[m.id].end());
-        obtainable.insert(m.unlocks.begin(), m.unlocks.end());
-        obtainable.insert(picks[m.id].begin(), picks[m.id].end());
     }
     // A tip as shown: where, its name and text, and what was open then.
     struct Sighting {
@@ -298,18 +257,7 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
         const std::string name = Shown();
         if (name.empty() || name.find("POWERUP_") != std::string::npos)
             return;
-        std::set<std::string> open = picks[m.id];
-        for (const std::string &id : obtainable)
-            if (OpenInBattle(id.c_str()))
-                open.insert(id);
-        for (int i = 0; i < profile.GetNumberOfValuesInCategory("features"); i++) {
-            const std::string id = profile.GetValueNameByIndex("features", i);
-            if (!catalogue->GetNode(id.c_str())) {
-                seen_features.insert(id);
-                open.insert(id);
-            }
-        }
-        shown.push_back({m.id, name, ShownText(), open});
+        shown.push_back({m.id, name, ShownText(), OpenNow(m)});
         seen_tips.insert(name);
     };
 
@@ -347,9 +295,9 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
             ASSERT_TRUE(PlayUntil([this] { return Shown() == "SHOPPING"; }, 3.0f));
             shop_met = true;
         }
-        // The battle's own tips, asked for here.
+        // The battle's own tips, asked for here (a mode's tip comes at its missions' start).
         for (const std::string &name : TipNames()) {
-            if (named_by_waves.count(name))
+            if (named_by_waves.count(name) || kModeTips.count(name))
                 continue;
             SCOPED_TRACE(name);
             game.SetTutorial(nullptr);
@@ -390,39 +338,22 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
             features.push_back(u);
     }
     EXPECT_TRUE(shop_met);
+    for (const std::string &tip : kModeTips)
+        EXPECT_TRUE(seen_tips.count(tip)) << tip << " never came up";
 
-    // What the tips ask for, and whether it was open where each showed.
-    Asks asks;
-    for (const std::string &id : obtainable) {
-        DMNode *item = catalogue->GetNode(id.c_str());
-        if (!item)
-            continue;
-        if (item->GetValue("name"))
-            asks[Lower(item->GetValue("name"))].insert(id);
-        const std::string type = item->GetValue("type") ? Lower(item->GetValue("type")) : "";
-        if (type.find(' ') != std::string::npos)
-            asks[type.substr(type.rfind(' ') + 1)].insert(id);
-    }
-    for (const std::string &f : seen_features)
-        asks[Words(f)].insert(f);
-    EXPECT_TRUE(asks.count("repair") && asks.count("shop") && asks.count("tactical mode") && asks.count("upgrade") &&
-                asks.count("reinforcement") && asks.count("artillery") && asks.count("force field"))
-        << "the data no longer names what the tips ask for";
+    // What the tips speak of, and whether it was open where each showed.
     std::set<std::string> checked;
     for (const Sighting &s : shown) {
-        for (const auto &ask : asks) {
-            if (!SpeaksOf(s.text, ask.first))
+        for (const Thing &t : glossary) {
+            if (t.opened_by.empty() || !t.SpokenOfIn(s.text))
                 continue;
-            bool open = false;
-            for (const std::string &id : ask.second)
-                open = open || s.open.count(id);
-            EXPECT_TRUE(open) << s.mission << ": tip " << s.tip << " (\"" << s.text << "\") asks for " << ask.first
-                              << ", which is not open there";
-            checked.insert(ask.first);
+            EXPECT_TRUE(t.OpenAmong(s.open)) << s.mission << ": tip " << s.tip << " (\"" << s.text
+                                              << "\") speaks of the " << t.name << ", which is not open there";
+            checked.insert(t.id);
         }
     }
-    // The tips do ask for things where they are open: the shop, repairs, tactical mode.
-    EXPECT_TRUE(checked.count("shop") && checked.count("repair") && checked.count("tactical mode"));
+    // The tips do speak of actions where they are open: the shop, repairs, tactical mode.
+    EXPECT_TRUE(checked.count("FIELD_SHOP") && checked.count("REPAIR") && checked.count("TACTICAL_MODE"));
 }
 
 // The field shop's tip in 1_3, the first mission with the shop open, comes from the wave
@@ -470,6 +401,69 @@ TEST_F(ShippedPromises, TheShopTipComesWhenThereIsSomethingToBuy)
     EXPECT_TRUE(something_to_buy());
 }
 
+// How to play is there from the first start. A page that speaks of something the
+// campaign opens later (by the glossary's words) names the mission where it opens, as
+// "chapter C, mission N (Name)" with the mission's own name, and everything the page
+// speaks of is open from that mission on; a page that names no mission speaks only of
+// what is open from the first. Each campaign mission is played for ten seconds in a
+// player's order (the unlocks won before it, every tip unread, a pausing tip read at
+// once) to see what is open in it.
+TEST_F(ShippedPromises, HowToPlayNamesTheMissionWhereWhatItTeachesOpens)
+{
+    std::vector<const Mission *> campaign;
+    std::vector<std::set<std::string>> open_in;
+    std::vector<std::string> features;
+    for (const Mission &m : missions) {
+        if (m.chapter == "EXTRAS")
+            continue;
+        SCOPED_TRACE(m.id);
+        ASSERT_NO_FATAL_FAILURE(StartMission(m, features, Unread()));
+        PlayUntil([] { return false; }, 10.0f);
+        campaign.push_back(&m);
+        open_in.push_back(OpenNow(m));
+        features.insert(features.end(), m.unlocks.begin(), m.unlocks.end());
+    }
+    auto first_open = [&](const Thing &t) {
+        for (size_t i = 0; i < open_in.size(); i++)
+            if (t.OpenAmong(open_in[i]))
+                return (int)i;
+        return -1;
+    };
+    const std::regex names_mission("chapter ([0-9]+), mission ([0-9]+) \\(([^)]*)\\)", std::regex::icase);
+    const std::vector<shippedtexts::HelpPage> pages = shippedtexts::HelpPages();
+    ASSERT_GE(pages.size(), 5u);
+    int named = 0;
+    for (const shippedtexts::HelpPage &page : pages) {
+        SCOPED_TRACE(page.title + ": " + page.text);
+        int from = 0;
+        std::smatch match;
+        if (std::regex_search(page.text, match, names_mission)) {
+            const std::string chapter = "CHAPTER" + match[1].str();
+            const int number = atoi(match[2].str().c_str());
+            from = -1;
+            for (size_t i = 0, n = 0; i < campaign.size() && from < 0; i++)
+                if (campaign[i]->chapter == chapter && ++n == (size_t)number)
+                    from = (int)i;
+            ASSERT_GE(from, 0) << "no such mission";
+            EXPECT_EQ(campaign[from]->name, match[3].str());
+            named++;
+        }
+        bool opens_there = false;
+        for (const Thing &t : glossary) {
+            if (t.opened_by.empty() || !t.SpokenOfIn(page.title + ". " + page.text))
+                continue;
+            const int first = first_open(t);
+            EXPECT_TRUE(first >= 0 && first <= from)
+                << "the " << t.name << " opens in " << (first >= 0 ? campaign[first]->id : "no mission");
+            opens_there = opens_there || first == from;
+        }
+        if (from > 0) {
+            EXPECT_TRUE(opens_there) << "nothing the page speaks of opens in " << campaign[from]->id;
+        }
+    }
+    EXPECT_GE(named, 3);  // the targets, the field shop, tactical mode
+}
+
 // The bunker's damage tells the tip on its own, in the second mission (the shop closed)
 // and the third (open): the first hit past a quarter of its hit points shows it.
 TEST_F(ShippedPromises, TheBadlyDamagedBunkerAsksForRepairsOnlyWhereTheShopSellsThem)
@@ -483,7 +477,9 @@ TEST_F(ShippedPromises, TheBadlyDamagedBunkerAsksForRepairsOnlyWhereTheShopSells
             // Once the base is hit at all: its first moments and its opening shield over.
             ASSERT_TRUE(PlayUntil([] { return game.base && game.base->age > 1.0f && !(game.force_field_time > 0.0f); },
                                   10.0f));
+            game.invulnerable = 0;
             world->DealDamage(game.base, nullptr, 0.3f * game.base->max_hit_points);
+            game.invulnerable = 1;
             EXPECT_EQ(FieldShopStocks("REPAIR_BUNKER") ? "BUNKER_TRASHED" : "BUNKER_UNDER_FIRE", Shown());
             EXPECT_EQ(i >= 2, Says(ShownText(), "repair")) << ShownText();
         }
@@ -567,250 +563,6 @@ TEST_F(ShippedPromises, NoSquadSizeOnOfferIsOneTheBattleAlreadyAllows)
     }
     EXPECT_TRUE(enlarged.count(3)) << "no squad of three is offered a fourth trooper";
     EXPECT_TRUE(enlarged.count(4)) << "no squad of four is offered a fifth trooper";
-}
-
-// The numbers written as words in the briefings and banners.
-const std::map<std::string, int> &NumberWords()
-{
-    static const std::map<std::string, int> kNumbers = {{"one", 1},   {"two", 2},   {"three", 3}, {"four", 4},
-                                                        {"five", 5},  {"six", 6},   {"seven", 7}, {"eight", 8},
-                                                        {"nine", 9},  {"ten", 10},  {"twelve", 12}};
-    return kNumbers;
-}
-
-// A noun as a creature: its entity type, singular ("crabflies", "Dens", "quad blobs");
-// "" for a noun that names none.
-std::string CreatureOf(DMArray *types, std::string noun)
-{
-    noun.erase(std::remove(noun.begin(), noun.end(), ' '), noun.end());
-    for (const std::string &singular :
-         {noun, noun.size() > 3 && noun.compare(noun.size() - 3, 3, "ies") == 0 ? noun.substr(0, noun.size() - 3) + "y"
-                                                                             : noun,
-          noun.size() > 1 && noun.back() == 's' ? noun.substr(0, noun.size() - 1) : noun})
-        for (int i = 0; i < types->GetSize(); i++)
-            if (Lower(types->GetNode(i)->id) == singular)
-                return types->GetNode(i)->id;
-    return "";
-}
-
-// The numbers a briefing gives count what its level holds: "<number> [word] <noun>" with
-// a noun the level counts (waves, a kind of creature, troopers, the base, tents); a
-// creature's count is what its waves send at the full rating and what stands placed.
-TEST_F(ShippedPromises, BriefingsCountWhatTheirMissionsHold)
-{
-    const std::map<std::string, int> &kNumbers = NumberWords();
-    DMArray *types = dman().GetArray("entities.xml", "entities");
-    ASSERT_NE(types, nullptr);
-    auto creature = [types](const std::string &noun) { return CreatureOf(types, noun); };
-    std::string numbers = "[0-9]+";
-    for (const auto &n : kNumbers)
-        numbers += "|" + n.first;
-    std::regex phrase("\\b(" + numbers + ") (?:([a-z]+) )?([a-z]+)\\b");
-    int counted = 0;
-    for (const Mission &m : missions) {
-        SCOPED_TRACE(m.id + ": " + m.desc);
-        std::string text = ReadShipped(m.level);
-        ASSERT_FALSE(text.empty());
-        apptest::WriteFile("briefed.xml", text);
-        dman().ReleaseDatabase("briefed.xml");
-        DMDatabase *db = dman().GetDatabase("briefed.xml");
-        ASSERT_NE(db, nullptr);
-        std::map<std::string, int> spawned;
-        int waves = 0, troopers = 0, bases = 0, tents = 0;
-        DMArray *w = db->GetArray("waves");
-        for (int i = 0; w && i < w->GetSize(); i++) {
-            const char *type = w->GetNodeValue(i, "type");
-            if (type && strcmp(type, "WAVE_START") == 0)
-                waves++;
-            const char *kind = w->GetNodeValue(i, "spawn_type");
-            if (type && strcmp(type, "SPAWN") == 0 && kind)
-                spawned[kind] += w->GetNodeValue(i, "num") ? atoi(w->GetNodeValue(i, "num")) : 1;
-        }
-        DMArray *placed = db->GetArray("entities");
-        for (int i = 0; placed && i < placed->GetSize(); i++) {
-            const char *kind = placed->GetNodeValue(i, "type");
-            if (kind && strcmp(kind, "MedTent") == 0)
-                tents++;
-            else if (kind)
-                spawned[kind]++;
-        }
-        DMArray *squad = db->GetArray("starting_troopers");
-        troopers = squad ? squad->GetSize() : 0;
-        bases = db->GetValue("environment", "bunker", "type") ? 1 : 0;
-
-        const std::string desc = Lower(m.desc);
-        for (std::sregex_iterator p(desc.begin(), desc.end(), phrase), end; p != end; ++p) {
-            std::string number = (*p)[1], between = (*p)[2], noun = (*p)[3];
-            int n = kNumbers.count(number) ? kNumbers.at(number) : isdigit((unsigned char)number[0]) ? atoi(number.c_str()) : 0;
-            if (n == 0)
-                continue;
-            // The noun right after the number, or after one word between.
-            for (const std::string &candidate : {between, noun, between + noun}) {
-                if (candidate.empty())
-                    continue;
-                int held = -1;
-                if (candidate == "wave" || candidate == "waves")
-                    held = m.mode == "LEVEL" ? waves : -1;
-                else if (candidate == "gunners" || candidate == "troopers" || candidate == "gunner" ||
-                         candidate == "trooper")
-                    held = troopers;
-                else if (candidate == "bunker" || candidate == "bunkers" || candidate == "base")
-                    held = bases;
-                else if (candidate == "tent" || candidate == "tents")
-                    held = tents;
-                else if (!creature(candidate).empty())
-                    held = spawned[creature(candidate)];
-                if (held < 0)
-                    continue;
-                EXPECT_EQ(n, held) << "\"" << (*p)[0] << "\"";
-                counted++;
-                break;
-            }
-        }
-    }
-    EXPECT_GE(counted, 5);  // the briefings do give counts
-}
-
-// A wave's banner that counts creatures counts what its wave sends at the full rating
-// ("Two more dens": two dens in that wave), and one that names "both" of a kind names a
-// kind the level holds two of, no more.
-TEST_F(ShippedPromises, WaveBannersCountWhatTheirWavesSend)
-{
-    DMArray *types = dman().GetArray("entities.xml", "entities");
-    ASSERT_NE(types, nullptr);
-    std::string numbers = "[0-9]+|both";
-    for (const auto &n : NumberWords())
-        numbers += "|" + n.first;
-    std::regex phrase("\\b(" + numbers + ") (?:([a-z]+) )?([a-z]+)\\b");
-    int counted = 0;
-    for (const Mission &m : missions) {
-        std::string text = ReadShipped(m.level);
-        ASSERT_FALSE(text.empty());
-        apptest::WriteFile("bannered.xml", text);
-        dman().ReleaseDatabase("bannered.xml");
-        DMArray *w = dman().GetArray("bannered.xml", "waves");
-        // Each wave's creatures (from its WAVE_START to the next), and the level's.
-        std::vector<std::string> banners;
-        std::vector<std::map<std::string, int>> sent;
-        std::map<std::string, int> level;
-        for (int i = 0; w && i < w->GetSize(); i++) {
-            const char *type = w->GetNodeValue(i, "type");
-            if (type && strcmp(type, "WAVE_START") == 0) {
-                banners.push_back(w->GetNodeValue(i, "text") ? w->GetNodeValue(i, "text") : "");
-                sent.emplace_back();
-            }
-            const char *kind = w->GetNodeValue(i, "spawn_type");
-            if (type && strcmp(type, "SPAWN") == 0 && kind) {
-                const int n = w->GetNodeValue(i, "num") ? atoi(w->GetNodeValue(i, "num")) : 1;
-                level[kind] += n;
-                if (!sent.empty())
-                    sent.back()[kind] += n;
-            }
-        }
-        DMArray *placed = dman().GetArray("bannered.xml", "entities");
-        for (int i = 0; placed && i < placed->GetSize(); i++)
-            if (const char *kind = placed->GetNodeValue(i, "type"))
-                level[kind]++;
-        for (size_t b = 0; b < banners.size(); b++) {
-            SCOPED_TRACE(m.id + ": \"" + banners[b] + "\"");
-            const std::string banner = Lower(banners[b]);
-            for (std::sregex_iterator p(banner.begin(), banner.end(), phrase), end; p != end; ++p) {
-                const std::string number = (*p)[1], between = (*p)[2], noun = (*p)[3];
-                for (const std::string &candidate : {between, noun, between + noun}) {
-                    const std::string kind = candidate.empty() ? "" : CreatureOf(types, candidate);
-                    if (kind.empty())
-                        continue;
-                    if (number == "both") {
-                        EXPECT_EQ(2, level[kind]) << "the level holds " << level[kind] << " " << kind;
-                    } else {
-                        const int n = NumberWords().count(number) ? NumberWords().at(number) : atoi(number.c_str());
-                        EXPECT_EQ(n, sent[b][kind]) << "the wave sends " << sent[b][kind] << " " << kind;
-                    }
-                    counted++;
-                    break;
-                }
-            }
-        }
-    }
-    EXPECT_GE(counted, 1);  // the banners do count
-}
-
-// A shipped text as the player reads it, with the file it stands in: the display keys of
-// the data files and the string literals of the UI scripts that hold a blank (names and
-// ids have none), their comments left out.
-struct ShippedText {
-    std::string file, text;
-};
-
-std::vector<ShippedText> ShippedTexts()
-{
-    std::vector<ShippedText> out;
-    std::regex key("\\b(name|desc|desc2|desc_post|displayname|text|type|title)=\"([^\"]*)\"");
-    for (const char *rel : {"texts.xml", "powerups.xml", "shop.xml", "missions.xml", "ranks.xml",
-                            "achievements/achievements.xml", "leaderboards/leaderboards.xml"}) {
-        std::string xml = ReadShipped(rel);
-        EXPECT_FALSE(xml.empty()) << rel;
-        for (std::sregex_iterator k(xml.begin(), xml.end(), key), end; k != end; ++k)
-            out.push_back({rel, (*k)[2].str()});
-    }
-    for (const char *folder : {"ui", "ui/fw"}) {
-        DIR *dir = opendir((std::string(ORVEX_PROGRAM_DIR) + "/" + folder).c_str());
-        EXPECT_NE(dir, nullptr) << folder;
-        while (dirent *d = dir ? readdir(dir) : nullptr) {
-            std::string file = d->d_name;
-            if (file.size() < 4 || file.compare(file.size() - 4, 4, ".lua") != 0)
-                continue;
-            std::istringstream lines(ReadShipped(std::string(folder) + "/" + file));
-            std::string line;
-            while (std::getline(lines, line)) {
-                bool in_string = false;
-                std::string literal;
-                for (size_t i = 0; i < line.size(); i++) {
-                    char c = line[i];
-                    if (!in_string && c == '-' && i + 1 < line.size() && line[i + 1] == '-')
-                        break;  // a comment to the line's end
-                    if (c == '\\' && in_string && i + 1 < line.size()) {
-                        literal += line[++i];
-                    } else if (c == '"') {
-                        if (in_string && literal.find(' ') != std::string::npos)
-                            out.push_back({std::string(folder) + "/" + file, literal});
-                        in_string = !in_string;
-                        literal.clear();
-                    } else if (in_string) {
-                        literal += c;
-                    }
-                }
-            }
-        }
-        if (dir)
-            closedir(dir);
-    }
-    return out;
-}
-
-// One word for one thing across the shipped texts: medals are "Medal" as every menu
-// calls them (the battle's notice included), and the touch that the game asks for is
-// "Tap" on every page, story pages and tips alike. The shop is the field shop on its own
-// title as in the tips, briefings and cards (no "supply depot"); the battle's pause is
-// tactical mode on How to play as in the battle and its tips (no "tactical pause"); the
-// extras page speaks of extra missions (no "extra fields").
-TEST_F(ShippedPromises, TheTextsUseOneWordForOneThing)
-{
-    std::vector<ShippedText> texts = ShippedTexts();
-    ASSERT_GT(texts.size(), 300u);
-    int medals = 0, taps = 0, field_shop = 0, tactical_mode = 0;
-    for (const ShippedText &t : texts) {
-        for (const char *other : {"achievement", "click", "supply depot", "tactical pause", "extra field"})
-            EXPECT_FALSE(Says(t.text, other)) << t.file << ": " << t.text;
-        medals += Says(t.text, "medal") ? 1 : 0;
-        taps += Says(t.text, "tap ") ? 1 : 0;
-        field_shop += Says(t.text, "field shop") ? 1 : 0;
-        tactical_mode += Says(t.text, "tactical mode") ? 1 : 0;
-    }
-    EXPECT_GE(medals, 16);  // every notice, and the menus
-    EXPECT_GE(taps, 5);
-    EXPECT_GE(field_shop, 6);     // the shop's title, How to play, the tips, the briefing, the card
-    EXPECT_GE(tactical_mode, 4);  // How to play, the tips, a rank's word
 }
 
 }  // namespace

@@ -1,0 +1,348 @@
+// The shipped texts and the game's glossary (see shipped_texts.h).
+#include "tests/game/shipped_texts.h"
+
+#include "tests/app/services/app_engine_fixture.h"
+
+#include "app/services/dataman.h"
+
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <dirent.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace shippedtexts {
+
+namespace {
+
+std::string ReadPath(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The display keys of a data file's nodes, each as a text of the file.
+void AddKeys(const std::string &rel, const char *keys, std::vector<ShippedText> &out)
+{
+    const std::string xml = ReadShipped(rel);
+    EXPECT_FALSE(xml.empty()) << rel;
+    const std::regex key(std::string("\\b(") + keys + ")=\"([^\"]*)\"");
+    for (std::sregex_iterator k(xml.begin(), xml.end(), key), end; k != end; ++k)
+        out.push_back({rel, (*k)[2].str()});
+}
+
+// The file names of a folder of the program directory that end so.
+std::vector<std::string> FilesIn(const std::string &folder, const std::string &ending)
+{
+    std::vector<std::string> out;
+    DIR *dir = opendir((std::string(ORVEX_PROGRAM_DIR) + "/" + folder).c_str());
+    EXPECT_NE(dir, nullptr) << folder;
+    while (dirent *d = dir ? readdir(dir) : nullptr) {
+        const std::string file = d->d_name;
+        if (file.size() > ending.size() && file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
+            out.push_back(folder + "/" + file);
+    }
+    if (dir)
+        closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Whether a UI script's string literal is shown: it holds a blank, a text property is
+// set to it, it goes to Localize, or it fills a table's name, title, text or desc. The
+// code before it on its line tells.
+bool ShownLiteral(const std::string &literal, const std::string &before)
+{
+    static const std::regex kShown("(text\"\\s*,\\s*$)|(Localize\\s*\\([^)]*$)|(\\b(name|title|text|desc)\\s*=\\s*$)");
+    return literal.find(' ') != std::string::npos || (!literal.empty() && std::regex_search(before, kShown));
+}
+
+void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
+{
+    std::istringstream lines(ReadShipped(rel));
+    std::string line;
+    while (std::getline(lines, line)) {
+        bool in_string = false;
+        std::string literal;
+        size_t opened = 0;
+        for (size_t i = 0; i < line.size(); i++) {
+            const char c = line[i];
+            if (!in_string && c == '-' && i + 1 < line.size() && line[i + 1] == '-')
+                break;  // a comment to the line's end
+            if (c == '\\' && in_string && i + 1 < line.size()) {
+                literal += line[++i];
+            } else if (c == '"') {
+                if (in_string && ShownLiteral(literal, line.substr(0, opened)))
+                    out.push_back({rel, literal});
+                in_string = !in_string;
+                opened = i;
+                literal.clear();
+            } else if (in_string) {
+                literal += c;
+            }
+        }
+    }
+}
+
+// The words of a text: its letters, digits, hyphens and apostrophes, lower case.
+std::vector<std::string> WordsOf(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : Lower(text) + " ") {
+        if (isalnum((unsigned char)c) || c == '-' || c == '\'') {
+            word += c;
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    return out;
+}
+
+// Whether a written word is the phrase's word, or (its last) that word's plural.
+bool WordIs(const std::string &written, const std::string &word, bool last)
+{
+    if (written == word)
+        return true;
+    if (!last)
+        return false;
+    if (written == word + "s" || written == word + "es")
+        return true;
+    return word.size() > 1 && word.back() == 'y' && written == word.substr(0, word.size() - 1) + "ies";
+}
+
+// How many words of the text from `at` on the phrase takes (0 when it is not there).
+size_t PhraseAt(const std::vector<std::string> &words, size_t at, const std::string &phrase)
+{
+    const std::vector<std::string> wanted = WordsOf(phrase);
+    if (wanted.empty() || at + wanted.size() > words.size())
+        return 0;
+    for (size_t k = 0; k < wanted.size(); k++)
+        if (!WordIs(words[at + k], wanted[k], k + 1 == wanted.size()))
+            return 0;
+    return wanted.size();
+}
+
+const std::map<std::string, int> &NumberWords()
+{
+    static const std::map<std::string, int> kNumbers = {
+        {"one", 1}, {"two", 2}, {"three", 3}, {"four", 4},  {"five", 5},    {"six", 6},
+        {"seven", 7}, {"eight", 8}, {"nine", 9}, {"ten", 10}, {"eleven", 11}, {"twelve", 12}, {"both", 2}};
+    return kNumbers;
+}
+
+// The value of a written number (digits or a word); 0 for a word that is none.
+int NumberValue(const std::string &word)
+{
+    auto it = NumberWords().find(word);
+    if (it != NumberWords().end())
+        return it->second;
+    const bool digits = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return isdigit((unsigned char)c); });
+    return digits ? atoi(word.c_str()) : 0;
+}
+
+// The glossary's text, put where the application's data reader finds it.
+void PublishGlossary()
+{
+    const std::string text = ReadPath(ORVEX_GLOSSARY);
+    ASSERT_FALSE(text.empty()) << ORVEX_GLOSSARY;
+    apptest::WriteFile("glossary.xml", text);
+    dman().ReleaseDatabase("glossary.xml");
+}
+
+}  // namespace
+
+std::string ReadShipped(const std::string &rel)
+{
+    return ReadPath(std::string(ORVEX_PROGRAM_DIR) + "/" + rel);
+}
+
+std::string Lower(std::string s)
+{
+    for (char &c : s)
+        c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+std::vector<std::string> Split(const char *list)
+{
+    std::vector<std::string> out;
+    std::stringstream in(list ? list : "");
+    std::string token;
+    while (std::getline(in, token, ','))
+        if (!token.empty())
+            out.push_back(token);
+    return out;
+}
+
+std::vector<Mission> Missions()
+{
+    std::vector<Mission> out;
+    for (const char *chapter : {"CHAPTER1", "CHAPTER2", "CHAPTER3", "EXTRAS"}) {
+        DMArray *a = dman().GetArray("missions.xml", chapter);
+        for (int i = 0; a && i < a->GetSize(); i++) {
+            DMNode *n = a->GetNode(i);
+            Mission m;
+            m.chapter = chapter;
+            m.id = n->id ? n->id : "";
+            for (auto field : {std::make_pair("mode", &m.mode), std::make_pair("level", &m.level),
+                               std::make_pair("name", &m.name), std::make_pair("desc", &m.desc)})
+                *field.second = n->GetValue(field.first) ? n->GetValue(field.first) : "";
+            m.unlocks = Split(n->GetValue("unlocks"));
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+std::vector<ShippedText> ShippedTexts()
+{
+    std::vector<ShippedText> out;
+    for (const char *rel : {"texts.xml", "powerups.xml", "shop.xml", "missions.xml", "ranks.xml",
+                            "achievements/achievements.xml", "leaderboards/leaderboards.xml"})
+        AddKeys(rel, "name|desc|desc2|desc_post|displayname|text|type|title", out);
+    for (const std::string &level : FilesIn("missions", ".xml"))
+        AddKeys(level, "text", out);  // the wave banners
+    for (const char *folder : {"ui", "ui/fw"})
+        for (const std::string &script : FilesIn(folder, ".lua"))
+            AddScriptTexts(script, out);
+    return out;
+}
+
+std::vector<HelpPage> HelpPages()
+{
+    const std::string script = ReadShipped("ui/tutorial-events.lua");
+    const std::regex page("title\\s*=\\s*\"([^\"]*)\"[^}]*\\btext\\s*=\\s*\"([^\"]*)\"");
+    std::vector<HelpPage> out;
+    for (std::sregex_iterator p(script.begin(), script.end(), page), end; p != end; ++p)
+        out.push_back({(*p)[1].str(), (*p)[2].str()});
+    return out;
+}
+
+bool SpeaksOf(const std::string &text, const std::string &phrase)
+{
+    const std::vector<std::string> words = WordsOf(text);
+    for (size_t at = 0; at < words.size(); at++)
+        if (PhraseAt(words, at, phrase) > 0)
+            return true;
+    return false;
+}
+
+std::vector<std::string> Thing::Phrases() const
+{
+    std::vector<std::string> out = {name};
+    out.insert(out.end(), words.begin(), words.end());
+    return out;
+}
+
+bool Thing::SpokenOfIn(const std::string &text) const
+{
+    for (const std::string &phrase : Phrases()) {
+        if (phrase.find('&') == std::string::npos) {
+            if (SpeaksOf(text, phrase))
+                return true;
+            continue;
+        }
+        // "a&b": a sentence of the text speaks of each part.
+        std::vector<std::string> parts;
+        std::stringstream in(phrase);
+        for (std::string part; std::getline(in, part, '&');)
+            parts.push_back(part);
+        std::stringstream sentences(text);
+        for (std::string sentence; std::getline(sentences, sentence, '.');)
+            if (std::all_of(parts.begin(), parts.end(), [&](const std::string &p) { return SpeaksOf(sentence, p); }))
+                return true;
+    }
+    return false;
+}
+
+bool Thing::OpenAmong(const std::set<std::string> &open) const
+{
+    if (opened_by.empty())
+        return true;
+    for (const std::string &pattern : opened_by) {
+        const bool prefix = !pattern.empty() && pattern.back() == '*';
+        const std::string stem = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
+        for (const std::string &id : open)
+            if (prefix ? id.compare(0, stem.size(), stem) == 0 : id == stem)
+                return true;
+    }
+    return false;
+}
+
+std::vector<Thing> ReadGlossary()
+{
+    std::vector<Thing> out;
+    PublishGlossary();
+    if (::testing::Test::HasFatalFailure())
+        return out;
+    DMArray *things = dman().GetArray("glossary.xml", "things");
+    EXPECT_NE(things, nullptr) << "the glossary has no array \"things\"";
+    for (int i = 0; things && i < things->GetSize(); i++) {
+        DMNode *n = things->GetNode(i);
+        Thing t;
+        t.id = n->id ? n->id : "";
+        t.name = n->GetValue("name") ? n->GetValue("name") : "";
+        t.counts = n->GetValue("counts") ? n->GetValue("counts") : "";
+        t.words = Split(n->GetValue("words"));
+        t.not_names = Split(n->GetValue("not"));
+        t.entities = Split(n->GetValue("entities"));
+        t.opened_by = Split(n->GetValue("opened_by"));
+        t.least = n->GetValue("least") ? atoi(n->GetValue("least")) : 0;
+        EXPECT_FALSE(t.name.empty()) << "glossary: " << t.id << " has no name";
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<Count> CountsIn(const std::string &text, const std::vector<Thing> &things)
+{
+    std::vector<Count> out;
+    const std::vector<std::string> words = WordsOf(text);
+    for (size_t i = 0; i < words.size(); i++) {
+        const int value = NumberValue(words[i]);
+        if (value == 0)
+            continue;
+        // The noun right after the number, or after one word between; the longest phrase.
+        bool found = false;
+        for (size_t at = i + 1; at <= i + 2 && at < words.size() && !found; at++) {
+            size_t longest = 0;
+            const Thing *named = nullptr;
+            for (const Thing &t : things) {
+                if (t.entities.empty() && t.counts.empty())
+                    continue;
+                for (const std::string &phrase : t.Phrases()) {
+                    if (phrase.find('&') != std::string::npos)
+                        continue;  // a pairing of words in a sentence counts nothing
+                    const size_t taken = PhraseAt(words, at, phrase);
+                    if (taken > longest) {
+                        longest = taken;
+                        named = &t;
+                    }
+                }
+            }
+            if (!named)
+                continue;
+            Count c;
+            for (size_t k = i; k < at + longest; k++)
+                c.said += (k > i ? " " : "") + words[k];
+            c.number = words[i];
+            c.value = value;
+            c.thing = named;
+            out.push_back(c);
+            found = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace shippedtexts

@@ -1,0 +1,83 @@
+// The shipped texts as the player reads them, and the game's glossary (glossary.xml
+// beside this file) that the checks of those texts read: what each thing is called, the
+// words the texts use for it, the names it must not go by, what it counts and what opens
+// it. The texts are read from the built program directory, the glossary through the
+// application's data reader (the engine must be up, as the battle fixtures have it).
+#ifndef TESTS_GAME_SHIPPED_TEXTS_H
+#define TESTS_GAME_SHIPPED_TEXTS_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace shippedtexts {
+
+// A shipped file of the program directory ("" when it does not open).
+std::string ReadShipped(const std::string &rel);
+std::string Lower(std::string s);
+// The tokens of a comma list, empty ones left out.
+std::vector<std::string> Split(const char *list);
+
+// One mission of "missions.xml" in the order of its arrays.
+struct Mission {
+    std::string chapter, id, mode, level, name, desc;
+    std::vector<std::string> unlocks;
+};
+// The campaign's chapters, then the extra missions, as the loaded "missions.xml" holds
+// them.
+std::vector<Mission> Missions();
+
+// A shipped text as the player reads it, with the file it stands in.
+struct ShippedText {
+    std::string file, text;
+};
+
+// Every shipped text: the display keys of the data files ("texts.xml", "powerups.xml",
+// "shop.xml", "missions.xml", "ranks.xml", the medals and the rankings), the wave banners
+// of every level in "missions/", and the UI scripts' visible strings: the string literals
+// that hold a blank, that a text property is set to, that go to Localize, or that fill a
+// table's name, title, text or desc (the How to play pages, the field guide), their
+// comments left out.
+std::vector<ShippedText> ShippedTexts();
+
+// The pages of How to play in their order, from the shipped script.
+struct HelpPage {
+    std::string title, text;
+};
+std::vector<HelpPage> HelpPages();
+
+// Whether the text speaks of the phrase: its words whole, in any letter case, a plural
+// allowed on its last word ("mothers", "crabflies", "power-ups").
+bool SpeaksOf(const std::string &text, const std::string &phrase);
+
+// One thing of the glossary.
+struct Thing {
+    std::string id, name, counts;
+    std::vector<std::string> words, not_names, entities, opened_by;
+    int least = 0;
+    // The name and the words: what a text speaks of it by.
+    std::vector<std::string> Phrases() const;
+    // Whether the text speaks of one of its phrases; a phrase "a&b" is spoken of by a
+    // sentence (up to a full stop) that speaks of each part.
+    bool SpokenOfIn(const std::string &text) const;
+    // Whether one of the ids open opens it (always, for a thing nothing opens).
+    bool OpenAmong(const std::set<std::string> &open) const;
+};
+
+// The glossary's things in its order; a failure of the test when it does not read.
+std::vector<Thing> ReadGlossary();
+
+// A count a text gives: a number ("two", "12", or "both", which is 2 of the level) right
+// before a thing's phrase or one word before it ("Two more dens").
+struct Count {
+    std::string said;    // the words as written, from the number to the noun
+    std::string number;  // as written, lower case
+    int value = 0;       // "both" gives 2
+    const Thing *thing = nullptr;
+};
+// The counts the text gives of things that have entities or a "counts".
+std::vector<Count> CountsIn(const std::string &text, const std::vector<Thing> &things);
+
+}  // namespace shippedtexts
+
+#endif

@@ -1,0 +1,229 @@
+// The shipped texts against the game's glossary (glossary.xml) and the game's data, on
+// the built program directory:
+// - the glossary names what the game has (entity types, shop items, power-ups and the
+//   features the battle opens) and gives no phrase to two things;
+// - no shipped text calls a thing by a name it must not go by, and each thing's own name
+//   is the one in use;
+// - a card does not repeat its name as its subtitle;
+// - the missions' briefings count what their levels hold and the wave banners what their
+//   waves send, for every noun the glossary names.
+#include "tests/game/battle_driver.h"
+#include "tests/game/shipped_texts.h"
+
+#include "app/services/dataman.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shippedtexts::Count;
+using shippedtexts::Lower;
+using shippedtexts::Mission;
+using shippedtexts::ReadShipped;
+using shippedtexts::ShippedText;
+using shippedtexts::SpeaksOf;
+using shippedtexts::Thing;
+
+const char *const kParts[] = {"entities.xml", "shop.xml", "powerups.xml", "texts.xml", "missions.xml"};
+
+// What a level holds, by entity type: the creatures its waves send at the full rating
+// (`per_wave` splits them by wave, from its WAVE_START to the next), the entities placed
+// on its field, its starting troopers and its bunker; and its waves.
+struct LevelHolds {
+    std::map<std::string, int> level;
+    std::vector<std::map<std::string, int>> per_wave;
+    std::vector<std::string> banners;
+    int waves = 0;
+
+    int Of(const Thing &t) const
+    {
+        if (t.counts == "waves")
+            return waves;
+        int n = 0;
+        for (const std::string &type : t.entities)
+            n += level.count(type) ? level.at(type) : 0;
+        return n;
+    }
+    int SentBy(size_t wave, const Thing &t) const
+    {
+        int n = 0;
+        for (const std::string &type : t.entities)
+            n += per_wave[wave].count(type) ? per_wave[wave].at(type) : 0;
+        return n;
+    }
+};
+
+class ShippedTexts : public battletest::BattleTest {
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartOnShippedParts(ORVEX_PROGRAM_DIR, kParts, sizeof kParts / sizeof *kParts));
+        glossary = shippedtexts::ReadGlossary();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_GE(glossary.size(), 30u);
+    }
+
+    // The level file read as the game reads it.
+    void ReadLevel(const std::string &rel, LevelHolds *holds)
+    {
+        const std::string text = ReadShipped(rel);
+        ASSERT_FALSE(text.empty()) << rel;
+        apptest::WriteFile("counted.xml", text);
+        dman().ReleaseDatabase("counted.xml");
+        DMDatabase *db = dman().GetDatabase("counted.xml");
+        ASSERT_NE(db, nullptr) << rel;
+        DMArray *w = db->GetArray("waves");
+        for (int i = 0; w && i < w->GetSize(); i++) {
+            const char *type = w->GetNodeValue(i, "type");
+            if (type && strcmp(type, "WAVE_START") == 0) {
+                holds->waves++;
+                holds->banners.push_back(w->GetNodeValue(i, "text") ? w->GetNodeValue(i, "text") : "");
+                holds->per_wave.emplace_back();
+            }
+            const char *kind = w->GetNodeValue(i, "spawn_type");
+            if (type && strcmp(type, "SPAWN") == 0 && kind) {
+                const int n = w->GetNodeValue(i, "num") ? atoi(w->GetNodeValue(i, "num")) : 1;
+                holds->level[kind] += n;
+                if (!holds->per_wave.empty())
+                    holds->per_wave.back()[kind] += n;
+            }
+        }
+        for (const char *array : {"entities", "starting_troopers"}) {
+            DMArray *placed = db->GetArray(array);
+            for (int i = 0; placed && i < placed->GetSize(); i++)
+                if (const char *kind = placed->GetNodeValue(i, "type"))
+                    holds->level[kind]++;
+        }
+        if (db->GetValue("environment", "bunker", "type"))
+            holds->level["BaseBunker"]++;
+    }
+
+    std::vector<Thing> glossary;
+};
+
+// The glossary speaks of the game's own things: its entity types, the shop items, the
+// power-ups and the features the battle opens (a "PREFIX_*" names at least one item);
+// each phrase (a name, a word, a name not to use) belongs to one thing.
+TEST_F(ShippedTexts, TheGlossaryNamesWhatTheGameHas)
+{
+    DMArray *types = dman().GetArray("entities.xml", "entities");
+    DMArray *shop = dman().GetArray("shop.xml", "Upgrades");
+    DMArray *powerups = dman().GetArray("powerups.xml", "powerups");
+    ASSERT_TRUE(types && shop && powerups);
+    const std::set<std::string> kBattleOpens = {"TACTICAL_MODE", "PRIMARY_TARGET", "PICK_UPGRADE"};
+    std::map<std::string, std::string> owner;
+    for (const Thing &t : glossary) {
+        SCOPED_TRACE(t.id);
+        for (const std::string &type : t.entities)
+            EXPECT_NE(types->GetNode(type.c_str()), nullptr) << "no entity type " << type;
+        for (const std::string &id : t.opened_by) {
+            bool known = shop->GetNode(id.c_str()) || powerups->GetNode(id.c_str()) || kBattleOpens.count(id);
+            for (int i = 0; !known && id.back() == '*' && i < shop->GetSize(); i++)
+                known = strncmp(shop->GetNode(i)->id, id.c_str(), id.size() - 1) == 0;
+            EXPECT_TRUE(known) << "nothing of the game is " << id;
+        }
+        std::vector<std::string> phrases = t.Phrases();
+        phrases.insert(phrases.end(), t.not_names.begin(), t.not_names.end());
+        for (const std::string &p : phrases) {
+            const std::string key = Lower(p);
+            EXPECT_TRUE(!owner.count(key) || owner[key] == t.id) << "\"" << p << "\" is also " << owner[key];
+            owner[key] = t.id;
+        }
+    }
+}
+
+// One name for one thing across every shipped text: no text calls a thing by a name the
+// glossary says it must not go by ("base" for the bunker, "nest" for a den, "tactical
+// pause" for tactical mode, "Achievement" for a medal, "click" for a tap ...), and the
+// thing's own name is in use where the glossary asks for it.
+TEST_F(ShippedTexts, TheTextsUseOneWordForOneThing)
+{
+    const std::vector<ShippedText> texts = shippedtexts::ShippedTexts();
+    ASSERT_GT(texts.size(), 500u);
+    std::map<std::string, int> used;
+    std::set<std::string> files;
+    for (const ShippedText &text : texts) {
+        files.insert(text.file);
+        for (const Thing &t : glossary) {
+            for (const std::string &other : t.not_names)
+                EXPECT_FALSE(SpeaksOf(text.text, other))
+                    << text.file << ": \"" << text.text << "\" calls the " << t.name << " \"" << other << "\"";
+            used[t.id] += SpeaksOf(text.text, t.name) ? 1 : 0;
+        }
+    }
+    for (const Thing &t : glossary)
+        EXPECT_GE(used[t.id], t.least) << "the " << t.name << " is named in " << used[t.id] << " texts";
+    // Every kind of text was read: the tips, the briefings, a wave banner, the help.
+    for (const char *file : {"texts.xml", "missions.xml", "missions/1_5.xml", "ui/tutorial-events.lua"})
+        EXPECT_TRUE(files.count(file)) << file;
+}
+
+// A card shows an item's name over its subtitle (its "type"): the subtitle says more
+// than the name ("Field Shop" is not over "Field shop").
+TEST_F(ShippedTexts, NoCardRepeatsItsNameAsItsSubtitle)
+{
+    DMArray *shop = dman().GetArray("shop.xml", "Upgrades");
+    ASSERT_NE(shop, nullptr);
+    for (int i = 0; i < shop->GetSize(); i++) {
+        const char *name = shop->GetNodeValue(i, "name");
+        const char *type = shop->GetNodeValue(i, "type");
+        if (name && type) {
+            EXPECT_NE(Lower(name), Lower(type)) << shop->GetNode(i)->id;
+        }
+    }
+}
+
+// The numbers a briefing gives count what its level holds: "<number> [word] <noun>" with
+// a noun of the glossary that counts (waves, troopers, the bunker, tents, a kind of
+// creature by any of its words); a creature's count is what its waves send at the full
+// rating and what stands placed.
+TEST_F(ShippedTexts, BriefingsCountWhatTheirMissionsHold)
+{
+    int counted = 0;
+    for (const Mission &m : shippedtexts::Missions()) {
+        SCOPED_TRACE(m.id + ": " + m.desc);
+        LevelHolds holds;
+        ASSERT_NO_FATAL_FAILURE(ReadLevel(m.level, &holds));
+        for (const Count &c : shippedtexts::CountsIn(m.desc, glossary)) {
+            if (c.thing->counts == "waves" && m.mode != "LEVEL")
+                continue;  // the score modes' waves never end
+            EXPECT_EQ(c.value, holds.Of(*c.thing)) << "\"" << c.said << "\"";
+            counted++;
+        }
+    }
+    EXPECT_GE(counted, 5);  // the briefings do give counts
+}
+
+// A wave's banner that counts things counts what its wave sends at the full rating
+// ("Two more dens": two dens in that wave; "Two mothers": two brood mothers), and one
+// that names "both" of a kind names a kind the level holds two of, no more.
+TEST_F(ShippedTexts, WaveBannersCountWhatTheirWavesSend)
+{
+    int counted = 0;
+    for (const Mission &m : shippedtexts::Missions()) {
+        LevelHolds holds;
+        ASSERT_NO_FATAL_FAILURE(ReadLevel(m.level, &holds));
+        for (size_t b = 0; b < holds.banners.size(); b++) {
+            SCOPED_TRACE(m.id + ": \"" + holds.banners[b] + "\"");
+            for (const Count &c : shippedtexts::CountsIn(holds.banners[b], glossary)) {
+                if (c.number == "both") {
+                    EXPECT_EQ(2, holds.Of(*c.thing)) << "the level holds " << holds.Of(*c.thing) << " " << c.thing->name;
+                } else {
+                    EXPECT_EQ(c.value, holds.SentBy(b, *c.thing)) << "the wave sends " << holds.SentBy(b, *c.thing);
+                }
+                counted++;
+            }
+        }
+    }
+    EXPECT_GE(counted, 2);  // the banners do count
+}
+
+}  // namespace
