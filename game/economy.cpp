@@ -267,15 +267,30 @@ bool OpenInBattleEvery(const char *ids)
     return FirstTokenNotMet(ids, [](const std::string &id) { return OpenInBattle(id.c_str()); }).empty();
 }
 
+namespace {
+
+// Whether the item is listed now and the money pays for it.
+bool AffordableNow(DMNode *node)
+{
+    return ForSaleNow(node) && PriceNow(node) <= game.money;
+}
+
+}  // namespace
+
 bool FieldShopHasSomethingToBuy()
 {
     DMArray *catalogue = FieldShopOpen() ? dman().GetArray(SHOP_FILE, SHOP_ARRAY) : nullptr;
-    for (int i = 0; catalogue && i < catalogue->GetSize(); i++) {
-        DMNode *node = catalogue->GetNode(i);
-        if (ForSaleNow(node) && PriceNow(node) <= game.money)
+    for (int i = 0; catalogue && i < catalogue->GetSize(); i++)
+        if (AffordableNow(catalogue->GetNode(i)))
             return true;
-    }
     return false;
+}
+
+bool FieldShopSellsNow(const char *id)
+{
+    DMArray *catalogue = FieldShopOpen() ? dman().GetArray(SHOP_FILE, SHOP_ARRAY) : nullptr;
+    DMNode *node = catalogue && id ? catalogue->GetNode(id) : nullptr;
+    return node && AffordableNow(node);
 }
 
 bool ShopRequirementsMet(const char *requires)

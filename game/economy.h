@@ -44,6 +44,8 @@ bool OpenInBattleEvery(const char *ids);
 // Whether the field shop opens and lists, if it were opened now, an item the money pays
 // for.
 bool FieldShopHasSomethingToBuy();
+// The same for one item of the catalogue: listed now, and paid for by the money.
+bool FieldShopSellsNow(const char *id);
 
 // The shop's requirement test: every comma-separated token holds (see economy.cpp).
 bool ShopRequirementsMet(const char *requires);

@@ -198,12 +198,15 @@ void Scape::KillEntity(Entity *victim, Entity *killer, bool silent)
     victim->path = nullptr;
 }
 
-// Star stages of the base bunker's health (a hit of `amount` on `bunker`).
-static void BunkerDamageStages(Scape *world, Entity *bunker, float amount)
+// Star stages of the base bunker's health (a hit of `amount` on `bunker`, before it is
+// dealt). True when the hit takes a level's bunker past three quarters of its hit points:
+// the caller asks for the bunker's tip once the hit is dealt, when the shop knows the
+// bunker needs repair.
+static bool BunkerDamageStages(Scape *world, Entity *bunker, float amount)
 {
     float max_hp = bunker->max_hit_points;
     if (!(max_hp > 0.0f))
-        return;
+        return false;
     float f0 = ClampFraction(bunker->hit_points / max_hp);
     float f1 = ClampFraction((bunker->hit_points - amount) / max_hp);
     float lowest = ClampFraction(game.lowest_bunker_hp / max_hp);
@@ -237,14 +240,13 @@ static void BunkerDamageStages(Scape *world, Entity *bunker, float amount)
             vec2_t at = {bunker->pos.x + offset.x, bunker->pos.y + offset.y};
             SpawnEffect(world->top_parts, fx, at, 0.0f);
         }
-        if (level)
-            game.SetTutorial("BUNKER_TRASHED");
     }
 
     for (float threshold : kVibrationFractions) {
         if (f0 >= threshold && f1 < threshold)
             ov->OV_CallExtension("IPHONE_Vibration", "");
     }
+    return level && f0 > 0.75f && !(f1 > 0.75f);
 }
 
 // A wounded trooper on a path steps aside, across the line from its attacker.
@@ -359,9 +361,9 @@ int Scape::DealDamage(Entity *victim, Entity *source, float amount)
     }
 
     EntityType *type = victim->type;
-    if (type->ai && nStringsMatch(type->ai->name, "BaseBunker") &&
-        !feature_man.ProductFeatureExists("AUTO_TESTING_MODE"))
-        BunkerDamageStages(this, victim, amount);
+    const bool bunker_trashed = type->ai && nStringsMatch(type->ai->name, "BaseBunker") &&
+                                !feature_man.ProductFeatureExists("AUTO_TESTING_MODE") &&
+                                BunkerDamageStages(this, victim, amount);
 
     float dealt = amount < victim->hit_points ? amount : victim->hit_points;
     if (!(dealt > 0.0f))
@@ -370,6 +372,8 @@ int Scape::DealDamage(Entity *victim, Entity *source, float amount)
     victim->damage_taken += dealt;
     if (game.base && game.base->hit_points < game.lowest_bunker_hp)
         game.lowest_bunker_hp = game.base->hit_points;
+    if (bunker_trashed)
+        game.SetTutorial("BUNKER_TRASHED");
 
     if (victim->friend_group == Entity::PLAYERS && victim->hit_points < 0.8f * victim->max_hit_points &&
         !IsBaseStructure(type) && !nStringsMatch(type->name, "AlienPet"))

@@ -17,6 +17,7 @@
 #include "game/entities/move-path.h"
 #include "game/entities/stock.h"
 #include "game/scape.h"
+#include "game/tip-moments.h"
 #include "game/tutorials.h"
 #include "ovrecords.h"
 
@@ -58,41 +59,22 @@ const char *TutorialText(const char *name)
     return dman().GetValue("texts.xml", "tutorial", name, "text");
 }
 
-// The tip shown when `name` is asked for: a tip that speaks of what the battle may not
-// have open yet lists it in "needs" (items the field shop sells, features such as
-// tactical mode) and waits until all of it is open; meanwhile its "instead" tip, when it
-// has one whose own needs are met, is shown in its place; null when neither may be
-// shown. Power-up tips need nothing.
-const char *TipInPlaceOf(const char *name)
-{
-    if (IsPowerupTutorial(name))
-        return name;
-    DMArray *tips = dman().GetArray("texts.xml", "tutorial");
-    DMNode *node = tips ? tips->GetNode(name) : nullptr;
-    if (node == nullptr || OpenInBattleEvery(node->GetValue("needs")))
-        return name;
-    DMNode *instead = tips->GetNode(node->GetValue("instead") ? node->GetValue("instead") : "");
-    if (instead == nullptr || instead == node || !OpenInBattleEvery(instead->GetValue("needs")))
-        return nullptr;
-    return instead->id;
-}
-
-// The moments a tip may wait for, named in the "shows_when" of its node: a tip that
-// sends the player to the field shop shows when there is something to buy there.
-const struct {
-    const char *name;
-    bool (*come)();
-} kTipMoments[] = {
-    {"SOMETHING_TO_BUY", FieldShopHasSomethingToBuy},
-};
-
 // Whether the moment named by the `length` characters at `name` has come; a moment the
 // game does not know never comes.
 bool MomentCome(const char *name, size_t length)
 {
-    for (const auto &m : kTipMoments)
-        if (strlen(m.name) == length && strncmp(name, m.name, length) == 0)
-            return m.come();
+    for (int m = 0; m < TIP_MOMENT_COUNT; m++) {
+        if (strlen(kTipMomentNames[m]) != length || strncmp(name, kTipMomentNames[m], length) != 0)
+            continue;
+        switch ((TipMoment)m) {
+        case TIP_MOMENT_SOMETHING_TO_BUY:
+            return FieldShopHasSomethingToBuy();
+        case TIP_MOMENT_REPAIR_TO_BUY:
+            return FieldShopSellsNow("REPAIR_BUNKER");
+        case TIP_MOMENT_COUNT:
+            break;
+        }
+    }
     return false;
 }
 
@@ -111,6 +93,31 @@ bool TipMomentCome(const char *name)
             p++;
     }
     return true;
+}
+
+// The tip shown when `name` is asked for: a tip that speaks of what the battle may not
+// have open yet lists it in "needs" (items the field shop sells, features such as
+// tactical mode) and waits until all of it is open; a tip that fits one moment of the
+// battle names it in "shows_when". Until both hold, its "instead" tip, when it has one
+// whose own needs are met, is shown in its place (a warning that must come at once says
+// what the player can do now); without one, a tip whose needs are open waits for its
+// moment (the caller keeps it), and one whose needs are not is not shown (null).
+// Power-up tips need nothing.
+const char *TipInPlaceOf(const char *name)
+{
+    if (IsPowerupTutorial(name))
+        return name;
+    DMArray *tips = dman().GetArray("texts.xml", "tutorial");
+    DMNode *node = tips ? tips->GetNode(name) : nullptr;
+    if (node == nullptr)
+        return name;
+    const bool open = OpenInBattleEvery(node->GetValue("needs"));
+    if (open && TipMomentCome(node->id))
+        return name;
+    DMNode *instead = tips->GetNode(node->GetValue("instead") ? node->GetValue("instead") : "");
+    if (instead != nullptr && instead != node && OpenInBattleEvery(instead->GetValue("needs")))
+        return instead->id;
+    return open ? name : nullptr;
 }
 
 bool AnySelectedPathLongerThan(float length)

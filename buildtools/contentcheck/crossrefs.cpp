@@ -6,6 +6,7 @@
 #include "uitables.h"
 
 #include "app/services/dataman.h"
+#include "game/tip-moments.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -34,11 +35,9 @@ bool ProgressFeature(const std::string &id)
 }
 
 // The moments of a battle the game knows a tip may wait for ("shows_when").
-const char *const kTipMoments[] = {"SOMETHING_TO_BUY"};
-
 bool TipMoment(const std::string &name)
 {
-    return std::find(std::begin(kTipMoments), std::end(kTipMoments), name) != std::end(kTipMoments);
+    return std::find(std::begin(kTipMomentNames), std::end(kTipMomentNames), name) != std::end(kTipMomentNames);
 }
 
 void CheckTexts(const Tree &tree, Report *report)

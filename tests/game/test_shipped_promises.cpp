@@ -274,8 +274,9 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
         if (!shop) {
             EXPECT_EQ("BUNKER_UNDER_FIRE", Shown());
         } else if (!shop_met) {
-            EXPECT_EQ("BUNKER_TRASHED", Shown());
-            EXPECT_TRUE(Says(ShownText(), "buy repairs")) << ShownText();
+            // A bunker that needs no repair yet: the tip that sends the player to buy one
+            // gives way to its stand-in.
+            EXPECT_EQ("BUNKER_UNDER_FIRE", Shown());
             // The shop's tip waits for something to buy: repairs, once the bunker is hit.
             // (While the starting squad is still on its way in, the shop sells troopers;
             // the bunker takes damage once its first moments and its opening force field
@@ -292,6 +293,10 @@ TEST_F(ShippedPromises, TipsAskOnlyForWhatIsOpenWhereTheyShow)
             game.invulnerable = 0;
             world->DealDamage(game.base, nullptr, 0.3f * game.base->max_hit_points);
             game.invulnerable = 1;
+            // Now the repair is for sale and paid for: the bunker's own tip asks for it.
+            EXPECT_EQ("BUNKER_TRASHED", Shown());
+            EXPECT_TRUE(Says(ShownText(), "buy repairs")) << ShownText();
+            record(m);
             ASSERT_TRUE(PlayUntil([this] { return Shown() == "SHOPPING"; }, 3.0f));
             shop_met = true;
         }
@@ -465,26 +470,39 @@ TEST_F(ShippedPromises, HowToPlayNamesTheMissionWhereWhatItTeachesOpens)
 }
 
 // The bunker's damage tells the tip on its own, in the second mission (the shop closed)
-// and the third (open): the first hit past a quarter of its hit points shows it.
+// and the third (open), the first hit past a quarter of its hit points shows it: the tip
+// that sends the player to buy repairs only when the shop sells them and the money pays
+// for them, its stand-in otherwise (the third mission played again with too little money).
 TEST_F(ShippedPromises, TheBadlyDamagedBunkerAsksForRepairsOnlyWhereTheShopSellsThem)
 {
-    std::vector<std::string> features;
-    for (size_t i = 0; i < 3; i++) {
-        const Mission &m = missions[i];
-        SCOPED_TRACE(m.id);
-        if (i >= 1) {
+    struct Case {
+        size_t mission;
+        int money;  // set before the hit; -1 keeps the mission's own
+        const char *shown;
+    } cases[] = {
+        {1, -1, "BUNKER_UNDER_FIRE"},
+        {2, -1, "BUNKER_TRASHED"},
+        {2, 350, "BUNKER_UNDER_FIRE"},  // the repair costs 400
+    };
+    for (const Case &c : cases) {
+        const Mission &m = missions[c.mission];
+        SCOPED_TRACE(m.id + " with money " + std::to_string(c.money));
+        std::vector<std::string> features;
+        for (size_t i = 0; i < c.mission; i++)
+            features.insert(features.end(), missions[i].unlocks.begin(), missions[i].unlocks.end());
+        {
             ASSERT_NO_FATAL_FAILURE(StartMission(m, features, {"BUNKER_TRASHED", "BUNKER_UNDER_FIRE"}));
             // Once the base is hit at all: its first moments and its opening shield over.
             ASSERT_TRUE(PlayUntil([] { return game.base && game.base->age > 1.0f && !(game.force_field_time > 0.0f); },
                                   10.0f));
+            if (c.money >= 0)
+                game.money = c.money;
             game.invulnerable = 0;
             world->DealDamage(game.base, nullptr, 0.3f * game.base->max_hit_points);
             game.invulnerable = 1;
-            EXPECT_EQ(FieldShopStocks("REPAIR_BUNKER") ? "BUNKER_TRASHED" : "BUNKER_UNDER_FIRE", Shown());
-            EXPECT_EQ(i >= 2, Says(ShownText(), "repair")) << ShownText();
+            EXPECT_EQ(c.shown, Shown());
+            EXPECT_EQ(strcmp(c.shown, "BUNKER_TRASHED") == 0, Says(ShownText(), "repair")) << ShownText();
         }
-        for (const std::string &u : m.unlocks)
-            features.push_back(u);
     }
 }
 

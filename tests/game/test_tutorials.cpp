@@ -45,13 +45,15 @@ protected:
                                "<node id=\"SPEND\" text=\"Spend it\" flags=\"\" needs=\"POWERUP_MONEY\""
                                " shows_when=\"SOMETHING_TO_BUY\"/>\n"
                                "<node id=\"SOMEDAY\" text=\"Later\" flags=\"\" shows_when=\"PAYDAY\"/>\n"
+                               "<node id=\"REPAIR_NOW\" text=\"Buy repairs now\" flags=\"\" needs=\"REPAIR_BUNKER\""
+                               " shows_when=\"REPAIR_TO_BUY\" instead=\"HOLD_ON\"/>\n"
                                "<node id=\"A_NAME_OF_SEVENTY_CHARACTERS_THAT_DOES_NOT_FIT_THE_NAME_COPY_OF_SIXTY_F\""
                                " text=\"long\"/>"));
         // The catalogue tells the shop's items from the features the campaign opens; the
         // shop itself is never for sale, the medic costs 300.
         apptest::WriteFile("shop.xml", gametest::XmlArray("Upgrades", "<node id=\"POWERUP_MONEY\" name=\"Field Shop\""
                                                                       " requires=\"=NOT_IN_SHOP\"/>\n"
-                                                                      "<node id=\"REPAIR_BUNKER\" name=\"Repair\"/>\n"
+                                                                      "<node id=\"REPAIR_BUNKER\" name=\"Repair\" price=\"400\"/>\n"
                                                                       "<node id=\"HEAL\" name=\"Medic\" price=\"300\"/>"));
         WritePowerups("<node id=\"POWERUP_HEALTH\" name=\"Health\" desc=\"Heals the squad\"/>\n"
                       "<node id=\"POWERUP_BLANK\" name=\"Blank\"/>");
@@ -206,6 +208,30 @@ TEST_F(TutorialTest, ATipForAMomentOfTheBattleWaitsForIt)
     for (int i = 0; i < 10; i++)
         game.UpdateTutorial(0.1f);
     EXPECT_EQ(Current(), "");
+}
+
+// A warning that must come at once and sends the player to buy one item
+// ("shows_when": the repair listed and paid for) shows its stand-in at once while the money
+// does not pay for the item, instead of waiting; the tip itself once it does.
+TEST_F(TutorialTest, ATipForAnItemNotPaidForShowsItsStandInAtOnce)
+{
+    StartBattle();
+    profile.AddTag("features", "POWERUP_MONEY");
+    profile.AddTag("features", "REPAIR_BUNKER");
+    game.money_enabled = 1;
+    struct Case {
+        int money;
+        const char *shown;
+    } cases[] = {{399, "HOLD_ON"}, {400, "REPAIR_NOW"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.money);
+        profile.RemoveCategory("tutorials_completed");
+        game.money = c.money;
+        game.SetTutorial(nullptr);
+        game.SetTutorial("REPAIR_NOW");
+        EXPECT_EQ(Current(), c.shown);
+        EXPECT_EQ(game.num_awaited_tutorials, 0);
+    }
 }
 
 TEST_F(TutorialTest, ACompletedTutorialIsNeverShownAgain)
