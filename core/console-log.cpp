@@ -62,6 +62,8 @@ ovConsole::ovConsole()
 ovConsole::~ovConsole()
 {
     CloseLogFile();
+    for (early_t &e : early_)
+        nStringFree(e.text);
     for (char *h : history)
         nStringFree(h);
     for (line_t &l : lines)
@@ -92,6 +94,7 @@ void ovConsole::Init()
             enabled = 1;
     }
     initialised = true;
+    AddEarlyLines();
     if (made_folder)
         OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%s'..\n", OV_GetPath(OV_PATH_USER, "logs"));
 }
@@ -163,11 +166,33 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
     fflush(stderr);
 }
 
+void ovConsole::AddEarlyLines()
+{
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    std::vector<early_t> early;
+    early.swap(early_);
+    for (early_t &e : early) {
+        AddLine(e.level, e.text, false);
+        nStringFree(e.text);
+    }
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+}
+
 void ovConsole::AddString(int16_t level, const char *text)
 {
+    AddLine(level, text, true);
+}
+
+void ovConsole::AddLine(int16_t level, const char *text, bool echo)
+{
+    if (!initialised) {
+        if (text && level >= OV_WARNING && early_.size() < kMaxEarlyLines)
+            early_.push_back(early_t{level, nStringDuplicate(text)});
+        return;
+    }
     if (!enabled)
         return;
-    if (ov_prog && ov_prog->parms.developer_mode && text) {
+    if (echo && ov_prog && ov_prog->parms.developer_mode && text) {
         fputs(text, stderr);
         if (!strchr(text, '\n'))
             fputc('\n', stderr);
@@ -184,7 +209,7 @@ void ovConsole::AddString(int16_t level, const char *text)
                 size_t n = end ? (size_t)(end - p) : strlen(p);
                 if (n) {
                     char *part = CopyRange(p, n);
-                    AddString(level, part);
+                    AddLine(level, part, false);
                     free(part);
                 }
                 p += n;

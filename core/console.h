@@ -27,7 +27,10 @@ public:
     ~ovConsole();
     // Sets the console up from the engine state and opens the log file.
     void Init();
-    // Adds one message at a level; the caller holds the PRINT mutex.
+    // Adds one message at a level; the caller holds the PRINT mutex. Before Init a
+    // warning or an error is kept (the caller has put it on standard error), and Init
+    // adds it once the log is open, so that what the settings warn of is in the log too;
+    // the information lines of the start-up stay on standard error only.
     void AddString(int16_t level, const char *text);
     // Logs the counts of errors, warnings and infos and the files left open.
     void PrintStats();
@@ -72,6 +75,18 @@ public:
 
 private:
     enum LogFailure { kFolderNotMade, kFileNotOpened, kFileNotWritten };
+    // Warnings and errors kept before Init, at most kMaxEarlyLines (the rest stays on
+    // standard error only).
+    struct early_t {
+        int16_t level;
+        char *text;
+    };
+    enum { kMaxEarlyLines = 512 };
+    std::vector<early_t> early_;
+    // AddString, echoing the text on standard error in developer mode when echo is set.
+    void AddLine(int16_t level, const char *text, bool echo);
+    // Adds the messages kept before Init (already on standard error) and forgets them.
+    void AddEarlyLines();
     // Makes the log folder (made_folder: this call created it), picks the file number
     // and writes the start lines; false, after one line on standard error, when any of
     // it fails.

@@ -14,10 +14,10 @@ void OVI_SayBadFileNumber(const char *file, const char *key, const char *text, n
                         text ? text : "(null)", key ? key : "(no key)", nTextNumberProblem(status), held);
 }
 
-int OVI_ReadFileInt(const char *file, const char *key, const char *text, int low, int high)
+int OVI_ReadFileInt(const char *file, const char *key, const char *text, int low, int high, nTextNumberSpan span)
 {
     int value;
-    nTextNumberStatus status = nTextReadInt(text, &value, low, high);
+    nTextNumberStatus status = nTextReadInt(text, &value, low, high, span);
     if (status != NTEXT_NUMBER) {
         char held[32];
         snprintf(held, sizeof held, "%d", value);
@@ -26,10 +26,10 @@ int OVI_ReadFileInt(const char *file, const char *key, const char *text, int low
     return value;
 }
 
-float OVI_ReadFileFloat(const char *file, const char *key, const char *text, float low, float high)
+float OVI_ReadFileFloat(const char *file, const char *key, const char *text, nTextNumberSpan span)
 {
     float value;
-    nTextNumberStatus status = nTextReadFloatIn(text, &value, low, high);
+    nTextNumberStatus status = nTextReadFloat(text, &value, span);
     if (status != NTEXT_NUMBER) {
         char held[32];
         snprintf(held, sizeof held, "%g", (double)value);

@@ -66,7 +66,8 @@ size_t DecimalSpan(const char *text, bool whole)
     return i;
 }
 
-// The decimal number of the first n characters of text (all of them a number).
+// The decimal number of the first n characters of text (all of them a number), as strtod
+// gives it: infinite beyond the double range.
 double DecimalValue(const char *text, size_t n)
 {
     char number[64];
@@ -85,48 +86,77 @@ double DecimalValue(const char *text, size_t n)
     return value;
 }
 
-}  // namespace
-
-nTextNumberStatus nTextReadDouble(const char *text, double *value)
+// What the text after a number makes of it: other text than blanks after the number of
+// a whole-text value is said.
+nTextNumberStatus Rest(const char *rest, nTextNumberSpan span)
 {
-    *value = 0.0;
+    return span == NTEXT_WHOLE_TEXT && *SkipBlanks(rest) ? NTEXT_TEXT_AFTER : NTEXT_NUMBER;
+}
+
+// The leading decimal number of the text in *raw (infinite beyond the double range), 0
+// with NTEXT_NO_NUMBER when there is none.
+nTextNumberStatus ScanDecimal(const char *text, nTextNumberSpan span, double *raw)
+{
+    *raw = 0.0;
     if (!text)
         return NTEXT_NO_NUMBER;
     text = SkipBlanks(text);
     size_t n = DecimalSpan(text, false);
     if (n == 0)
         return NTEXT_NO_NUMBER;
-    double v = DecimalValue(text, n);
-    if (!isfinite(v))
-        return NTEXT_OUT_OF_RANGE;
-    *value = v;
-    return NTEXT_NUMBER;
+    *raw = DecimalValue(text, n);
+    return Rest(text + n, span);
 }
 
-nTextNumberStatus nTextReadFloat(const char *text, float *value)
+}  // namespace
+
+nTextNumberStatus nTextReadDouble(const char *text, double *value, nTextNumberSpan span)
 {
-    double v;
-    nTextNumberStatus status = nTextReadDouble(text, &v);
-    if (fabs(v) > (double)FLT_MAX) {
+    double raw;
+    nTextNumberStatus status = ScanDecimal(text, span, &raw);
+    if (!isfinite(raw)) {
+        *value = 0.0;
+        return NTEXT_OUT_OF_RANGE;
+    }
+    *value = raw;
+    return status;
+}
+
+nTextNumberStatus nTextReadFloat(const char *text, float *value, nTextNumberSpan span)
+{
+    double raw;
+    nTextNumberStatus status = ScanDecimal(text, span, &raw);
+    if (fabs(raw) > (double)FLT_MAX) {  // infinity too
         *value = 0.0f;
         return NTEXT_OUT_OF_RANGE;
     }
-    *value = (float)v;
+    *value = (float)raw;
     return status;
 }
 
-nTextNumberStatus nTextReadFloatIn(const char *text, float *value, float low, float high)
+nTextNumberStatus nTextReadDoubleIn(const char *text, double *value, double low, double high, nTextNumberSpan span)
 {
-    nTextNumberStatus status = nTextReadFloat(text, value);
-    if (*value < low || *value > high) {
-        *value = *value < low ? low : high;
-        if (status == NTEXT_NUMBER)
-            status = NTEXT_OUT_OF_RANGE;
-    }
+    double v;
+    nTextNumberStatus status = ScanDecimal(text, span, &v);
+    // A number beyond the double range is infinite here, and so held by its sign.
+    bool held = v < low || v > high;
+    if (held)
+        v = v < low ? low : high;
+    *value = v;
+    if (status == NTEXT_NO_NUMBER || !held)
+        return status;
+    return NTEXT_OUT_OF_RANGE;
+}
+
+nTextNumberStatus nTextReadFloatIn(const char *text, float *value, float low, float high, nTextNumberSpan span)
+{
+    double v;
+    nTextNumberStatus status = nTextReadDoubleIn(text, &v, low, high, span);
+    *value = (float)v;  // within [low, high], so within the float range
     return status;
 }
 
-nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high)
+nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high, nTextNumberSpan span)
 {
     nTextNumberStatus status = NTEXT_NO_NUMBER;
     long long v = 0;
@@ -145,11 +175,13 @@ nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high)
             }
             if (negative)
                 v = -v;
+            if (status == NTEXT_NUMBER)
+                status = Rest(text + n, span);
         }
     }
     if (v < (long long)low || v > (long long)high) {
         v = v < (long long)low ? low : high;
-        if (status == NTEXT_NUMBER)
+        if (status != NTEXT_NO_NUMBER)
             status = NTEXT_OUT_OF_RANGE;
     }
     *value = (int)v;
@@ -184,6 +216,8 @@ const char *nTextNumberProblem(nTextNumberStatus status)
         return "not a decimal number";
     case NTEXT_OUT_OF_RANGE:
         return "out of range";
+    case NTEXT_TEXT_AFTER:
+        return "not wholly a number";
     default:
         return "";
     }

@@ -353,6 +353,27 @@ void SetMultitouchFrom(const char *features)
         ov_prog->parms.multitouch = 1;
 }
 
+// The frame time of a frame-rate limit. A text that is no decimal number, or one beyond
+// the float range, sets no limit: the frame time stays as it is (a limit of 0 would be
+// 500 ms frames), and the value is said; a number with other text after it is read and
+// said.
+void ApplyFpsLimit(const char *text)
+{
+    float fps;
+    const nTextNumberStatus status = nTextReadFloat(text, &fps, NTEXT_WHOLE_TEXT);
+    char held[64];
+    if (status == NTEXT_NO_NUMBER || status == NTEXT_OUT_OF_RANGE) {
+        snprintf(held, sizeof held, "no limit (the frame time stays %d ms)", ov_prog->parms.min_frame_ms);
+        OVI_SayBadFileNumber(PLATFORM_PARAMETERS_FILENAME, "fps_limit", text, status, held);
+    } else {
+        ov_prog->parms.min_frame_ms = OVI_MinFrameMsForFpsLimit(fps);
+        if (status != NTEXT_NUMBER) {
+            snprintf(held, sizeof held, "%g", (double)fps);
+            OVI_SayBadFileNumber(PLATFORM_PARAMETERS_FILENAME, "fps_limit", text, status, held);
+        }
+    }
+}
+
 // Node APPLICATION of array PARAMETERS, in the order of its keys.
 void ApplyApplication(OV_DMNode *app)
 {
@@ -369,7 +390,7 @@ void ApplyApplication(OV_DMNode *app)
     if ((v = app->GetValue("locale")))
         ApplyLocale(v);
     if ((v = app->GetValue("fps_limit")))
-        p->parms.min_frame_ms = OVI_MinFrameMsForFpsLimit(OVI_ReadFileFloat(PLATFORM_PARAMETERS_FILENAME, "fps_limit", v));
+        ApplyFpsLimit(v);
     if ((v = app->GetValue("features"))) {
         Replace(ov_state.features, v);
         SetMultitouchFrom(v);

@@ -187,6 +187,7 @@ bool OVI_PreInit(void *host)
     OV_PrintDebugf(OV_SYSTEM, "Logging Verbose Level set to %d.\n", ov_state.verbose_level);
     if (OVI_GetCommandLine())
         OV_PrintDebugf(OV_SYSTEM, "Command line: '%s'.\n", OVI_GetCommandLine());
+    OV_Printf("Frame time: at least %d ms.\n", ov_prog->parms.min_frame_ms);
 
     // Fit the program to the device.
     ov_parms_t &p = ov_prog->parms;

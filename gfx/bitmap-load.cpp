@@ -2,7 +2,6 @@
 // order), dispatching to the image loader, the sequence reader or the download cache,
 // applying the data manifest's per-bitmap settings, and refreshing and saving bitmaps.
 #include "core/data/dataman.h"
-#include "core/file-numbers.h"
 #include "core/fs/fs.h"
 #include "core/fs/ovfile.h"
 #include "core/ov_state.h"
@@ -48,15 +47,12 @@ bool HasData(const ov_bitmap_t *b)
     return b->pixels || (b->frames && b->num_frames > 0) || (b->atlas && b->atlas->pixels);
 }
 
-// Width and height of a manifest key; 32 when it is missing.
+// Width and height of a manifest key; 32 when it is missing. A size is held to what a
+// texture can be (OV_IMAGE_MAX_SIDE, the renderer's limit that every image decoder keeps
+// too) and is never negative; a larger one, or one that is no whole number, is said.
 int SizeKey(OV_DMNode *node, const char *key)
 {
-    const char *v = node->GetValue(key);
-    if (!v)
-        return 32;
-    char where[300];
-    snprintf(where, sizeof where, "%s in node '%s'", key, node->id ? node->id : "");
-    return OVI_ReadFileInt(OVI_GetDataManifestFile(node), where, v);
+    return OVI_ReadManifestInt(node, key, 32, 0, OV_IMAGE_MAX_SIDE);
 }
 
 void ApplyPackMode(ov_bitmap_t *b, OV_DMNode *node)
@@ -128,8 +124,8 @@ void OVI_UpdateBitmapSequenceAccordingToDataManifest(ov_bitmap_t *b)
             ov_bitmap_t *f = &b->frames[i];
             f->src_width = f->width;
             f->src_height = f->height;
-            f->width = SaturatedInt(f->width * scale);
-            f->height = SaturatedInt(f->height * scale);
+            f->width = SaturatedInt(f->width * scale, 0, OV_IMAGE_MAX_SIDE);
+            f->height = SaturatedInt(f->height * scale, 0, OV_IMAGE_MAX_SIDE);
         }
     } else {
         for (int i = 0; i < b->num_frames; i++)

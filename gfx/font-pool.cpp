@@ -5,7 +5,6 @@
 #include "gfx/font.h"
 
 #include "core/data/dataman.h"
-#include "core/file-numbers.h"
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "core/services.h"
@@ -159,14 +158,8 @@ void OVI_UpdateFontAccordingToDataManifest(ov_font_t *f)
     f->scale = 1.0f;
     if (f->height <= 1)
         return;
-    OV_DMNode *node = OVI_GetDataManifestNode(f->name);
-    const char *value = node ? node->GetValue("h") : nullptr;
-    if (!value)
-        return;
-    // Held within what a glyph's 16-bit offsets can measure.
-    char where[300];
-    snprintf(where, sizeof where, "h in node '%s'", f->name ? f->name : "");
-    int h = OVI_ReadFileInt(OVI_GetDataManifestFile(node), where, value, 0, INT16_MAX);
+    // Held within what a glyph's 16-bit offsets can measure; no "h" reads 0, no change.
+    int h = OVI_ReadManifestInt(OVI_GetDataManifestNode(f->name), "h", 0, 0, INT16_MAX);
     if (h <= 1)
         return;
     f->scale = (float)h / (float)f->height;

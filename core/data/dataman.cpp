@@ -4,9 +4,11 @@
 // lock, by whichever thread asks first.
 #include "core/data/dataman.h"
 
+#include "core/file-numbers.h"
 #include "core/ov_state.h"
 #include "nstring.h"
 
+#include <stdio.h>
 #include <string.h>
 
 OV_DataMan ov_dman;
@@ -20,6 +22,22 @@ const char *OVI_GetDataManifestFile(const OV_DMNode *node)
 {
     const char *file = ov_dman.FindManifestFileOf(node);
     return file ? file : "data manifest";
+}
+
+int OVI_ReadManifestInt(const OV_DMNode *node, const char *key, int fallback, int low, int high)
+{
+    const char *text = node ? node->GetValue(key) : nullptr;
+    if (!text)
+        return fallback;
+    int value;
+    nTextNumberStatus status = nTextReadInt(text, &value, low, high, NTEXT_WHOLE_TEXT);
+    if (status != NTEXT_NUMBER) {
+        char where[300], held[32];
+        snprintf(where, sizeof where, "%s in node '%s'", key, node->id ? node->id : "");
+        snprintf(held, sizeof held, "%d", value);
+        OVI_SayBadFileNumber(OVI_GetDataManifestFile(node), where, text, status, held);
+    }
+    return value;
 }
 
 OV_DataMan::OV_DataMan()

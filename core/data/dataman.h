@@ -180,5 +180,10 @@ OV_DMNode *OVI_GetDataManifestNode(const char *id);
 // The file a manifest node was read from, for what is said about its values: the
 // database's name, or "data manifest" when the node is in none of its arrays.
 const char *OVI_GetDataManifestFile(const OV_DMNode *node);
+// The whole number of a manifest node's key held within [low, high]; fallback when the
+// node has no such key. A value that is not wholly a decimal number, or out of the range,
+// is said once naming the manifest file, the key and the node (core/file-numbers.h); the
+// file is looked up only then, so that a good value costs no search of the manifest.
+int OVI_ReadManifestInt(const OV_DMNode *node, const char *key, int fallback, int low, int high);
 
 #endif

@@ -170,3 +170,26 @@ TEST_F(Log, NoConsoleMeansNoLog)
     EXPECT_TRUE(ov_con.lines.empty());
     EXPECT_FALSE(FileExists("data/Talvik/Test_Game/logs"));
 }
+
+// A warning said while the settings are read, before the log file opens, reaches
+// standard error at once and the log once it opens: a bad frame-rate limit in prog.xml
+// is in the log once, after its head lines.
+TEST_F(Log, WarningsSaidBeforeTheLogOpensAreInIt)
+{
+    std::ofstream("app/native/prog.xml")
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"PARAMETERS\">\n"
+           "\t\t<node id=\"APPLICATION\" fps_limit=\"inf\" />\n\t</array>\n\t<array id=\"VARIANTS\">\n"
+           "\t\t<node id=\"QNX\" />\n\t</array>\n</root>\n";
+    StartEngine();
+    const std::string said =
+        "res://prog.xml: value 'inf' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
+        "ms).\n";
+    const std::string log = ReadFile(LogPath(1));
+    const size_t head = log.find("Logging started on ");
+    const size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_LT(head, at) << log;
+    EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
+    EXPECT_EQ(CountLogged(said), 1);
+    EXPECT_EQ(record.parms.min_frame_ms, 8);
+}

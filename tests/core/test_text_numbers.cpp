@@ -130,7 +130,10 @@ TEST(TextNumbers, FloatsHeldInARange)
         nTextNumberStatus status;
     } kCases[] = {
         {"0.5", 0.5f, NTEXT_NUMBER}, {"12", 10, NTEXT_OUT_OF_RANGE}, {"-3", 0.001f, NTEXT_OUT_OF_RANGE},
-        {"1e40", 0.001f, NTEXT_OUT_OF_RANGE}, {"nan", 0.001f, NTEXT_NO_NUMBER},
+        // Beyond the float range, or the double range: held at the end of its sign.
+        {"1e40", 10, NTEXT_OUT_OF_RANGE}, {"-1e40", 0.001f, NTEXT_OUT_OF_RANGE},
+        {"1e999", 10, NTEXT_OUT_OF_RANGE}, {"-1e999", 0.001f, NTEXT_OUT_OF_RANGE},
+        {"nan", 0.001f, NTEXT_NO_NUMBER}, {"inf", 0.001f, NTEXT_NO_NUMBER},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
@@ -138,6 +141,83 @@ TEST(TextNumbers, FloatsHeldInARange)
         EXPECT_EQ(nTextReadFloatIn(c.text, &value, 0.001f, 10.0f), c.status);
         EXPECT_FLOAT_EQ(value, c.value);
     }
+    // The whole float range: a number beyond it is held at its ends, not turned to 0.
+    float value = -99;
+    EXPECT_EQ(nTextReadFloatIn("1e40", &value, -FLT_MAX, FLT_MAX), NTEXT_OUT_OF_RANGE);
+    EXPECT_EQ(value, FLT_MAX);
+}
+
+TEST(TextNumbers, DoublesHeldInARange)
+{
+    const struct {
+        const char *text;
+        double value;
+        nTextNumberStatus status;
+    } kCases[] = {
+        {"2147483647", INT_MAX, NTEXT_NUMBER},      {"1.23457e+06", 1234570, NTEXT_NUMBER},
+        {"2147483648", INT_MAX, NTEXT_OUT_OF_RANGE}, {"9e99", INT_MAX, NTEXT_OUT_OF_RANGE},
+        {"1e999", INT_MAX, NTEXT_OUT_OF_RANGE},      {"-1e999", INT_MIN, NTEXT_OUT_OF_RANGE},
+        {"inf", 0, NTEXT_NO_NUMBER},                 {"0x10", 0, NTEXT_NO_NUMBER},
+        {nullptr, 0, NTEXT_NO_NUMBER},               {"-12.5 points", -12.5, NTEXT_NUMBER},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        double value = -99;
+        EXPECT_EQ(nTextReadDoubleIn(c.text, &value, INT_MIN, INT_MAX), c.status);
+        EXPECT_DOUBLE_EQ(value, c.value);
+    }
+}
+
+// A value that is to be the whole text: blanks around the number are part of it, any
+// other text after it is said, and the number before it is what it reads; what is no
+// number or out of range is said as that first.
+TEST(TextNumbers, WholeTextValues)
+{
+    const struct {
+        const char *text;
+        int as_int;
+        nTextNumberStatus int_status;
+        float as_float;
+        nTextNumberStatus float_status;
+        nTextNumberStatus double_status;
+    } kCases[] = {
+        {"12", 12, NTEXT_NUMBER, 12, NTEXT_NUMBER, NTEXT_NUMBER},
+        {" \t12 \n", 12, NTEXT_NUMBER, 12, NTEXT_NUMBER, NTEXT_NUMBER},
+        {"12abc", 12, NTEXT_TEXT_AFTER, 12, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
+        {"12.5 px", 12, NTEXT_TEXT_AFTER, 12.5f, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
+        {"3.9", 3, NTEXT_TEXT_AFTER, 3.9f, NTEXT_NUMBER, NTEXT_NUMBER},  // no whole number
+        {"1e999", 1, NTEXT_TEXT_AFTER, 0, NTEXT_OUT_OF_RANGE, NTEXT_OUT_OF_RANGE},
+        {"1e40x", 1, NTEXT_TEXT_AFTER, 0, NTEXT_OUT_OF_RANGE, NTEXT_TEXT_AFTER},
+        {"99999999999x", INT_MAX, NTEXT_OUT_OF_RANGE, 1e11f, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
+        {"0xyz", 0, NTEXT_TEXT_AFTER, 0, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
+        {"0x10", 0, NTEXT_NO_NUMBER, 0, NTEXT_NO_NUMBER, NTEXT_NO_NUMBER},
+        {"inf", 0, NTEXT_NO_NUMBER, 0, NTEXT_NO_NUMBER, NTEXT_NO_NUMBER},
+        {"nan", 0, NTEXT_NO_NUMBER, 0, NTEXT_NO_NUMBER, NTEXT_NO_NUMBER},
+        {"", 0, NTEXT_NO_NUMBER, 0, NTEXT_NO_NUMBER, NTEXT_NO_NUMBER},
+        {"-0", 0, NTEXT_NUMBER, -0.0f, NTEXT_NUMBER, NTEXT_NUMBER},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        int i = -99;
+        EXPECT_EQ(nTextReadInt(c.text, &i, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT), c.int_status);
+        EXPECT_EQ(i, c.as_int);
+        float f = -99;
+        EXPECT_EQ(nTextReadFloat(c.text, &f, NTEXT_WHOLE_TEXT), c.float_status);
+        EXPECT_FLOAT_EQ(f, c.as_float);
+        double d = -99;
+        EXPECT_EQ(nTextReadDouble(c.text, &d, NTEXT_WHOLE_TEXT), c.double_status);
+    }
+    // Read from the start only, a number with text after it is a number.
+    int i = -99;
+    EXPECT_EQ(nTextReadInt("12abc", &i), NTEXT_NUMBER);
+    float f = -99;
+    EXPECT_EQ(nTextReadFloat("12.5 px", &f), NTEXT_NUMBER);
+    // Held in a range, a number with text after it that is also out of the range is said
+    // as out of range.
+    EXPECT_EQ(nTextReadInt("70000px", &i, 0, 32767, NTEXT_WHOLE_TEXT), NTEXT_OUT_OF_RANGE);
+    EXPECT_EQ(i, 32767);
+    EXPECT_EQ(nTextReadFloatIn("0.5 loud", &f, 0, 1, NTEXT_WHOLE_TEXT), NTEXT_TEXT_AFTER);
+    EXPECT_FLOAT_EQ(f, 0.5f);
 }
 
 TEST(TextNumbers, ProblemsAreNamedForTheLog)
@@ -145,6 +225,7 @@ TEST(TextNumbers, ProblemsAreNamedForTheLog)
     EXPECT_STREQ(nTextNumberProblem(NTEXT_NUMBER), "");
     EXPECT_STREQ(nTextNumberProblem(NTEXT_NO_NUMBER), "not a decimal number");
     EXPECT_STREQ(nTextNumberProblem(NTEXT_OUT_OF_RANGE), "out of range");
+    EXPECT_STREQ(nTextNumberProblem(NTEXT_TEXT_AFTER), "not wholly a number");
 }
 
 }  // namespace

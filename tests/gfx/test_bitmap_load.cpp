@@ -10,7 +10,6 @@
 #include "gfx/image.h"
 #include "gfx/sequence.h"
 
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -208,33 +207,53 @@ TEST_F(BitmapLoad, ManifestHeightScalesSequenceFrames)
     EXPECT_EQ(b->frames[0].load_state, OV_BITMAP_LOADED);
 }
 
-// Manifest sizes that are no decimal number, or beyond the int range, are held and said
-// once, naming the manifest file, the key and the node; a sequence scaled by a huge
-// height keeps whole sizes of the int range.
+// Manifest sizes that are not wholly a decimal number, or larger than a texture can be
+// (OV_IMAGE_MAX_SIDE), are held and said once, naming the manifest file, the key and the
+// node; a sequence scaled by a huge height keeps sizes a texture can have.
 TEST_F(BitmapLoad, ManifestSizesOutOfRangeAreHeldAndSaid)
 {
-    Manifest("bad.png", "w", "inf");
-    Manifest("bad.png", "h", "99999999999");
-    ASSERT_TRUE(WriteBytes("app/native/bad.png", RgbaPng(7, 3, 1)));
-    for (int load = 0; load < 2; load++) {
-        ov_bitmap_t *b = Record("bad.png");
-        ASSERT_TRUE(OVI_LoadBitmapFromFile(b));
-        EXPECT_EQ(b->width, 0);
-        EXPECT_EQ(b->height, INT_MAX);
+    const struct {
+        const char *w, *h;
+        int width, height;
+    } kCases[] = {
+        {"inf", "99999999999", 0, OV_IMAGE_MAX_SIDE},
+        {"1e999", "12abc", 1, 12},
+        {"8193", "-1", OV_IMAGE_MAX_SIDE, 0},
+        {"8192", " 16 ", OV_IMAGE_MAX_SIDE, 16},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::string(c.w) + " " + c.h);
+        const std::string name = std::string("bad-") + c.w + ".png";
+        Manifest(name.c_str(), "w", c.w);
+        Manifest(name.c_str(), "h", c.h);
+        ASSERT_TRUE(WriteBytes("app/native/" + name, RgbaPng(7, 3, 1)));
+        for (int load = 0; load < 2; load++) {
+            ov_bitmap_t *b = Record(name.c_str());
+            ASSERT_TRUE(OVI_LoadBitmapFromFile(b));
+            EXPECT_EQ(b->width, c.width);
+            EXPECT_EQ(b->height, c.height);
+            EXPECT_EQ(b->src_width, 7);
+        }
     }
-    EXPECT_EQ(CountLogged("bitmap-load-test.xml: value 'inf' of w in node 'bad.png' is not a decimal number; read as 0."),
-              1);
-    EXPECT_EQ(CountLogged("bitmap-load-test.xml: value '99999999999' of h in node 'bad.png' is out of range; read as "
-                          "2147483647."),
-              1);
+    const char *const kSaid[] = {
+        "bitmap-load-test.xml: value 'inf' of w in node 'bad-inf.png' is not a decimal number; read as 0.",
+        "bitmap-load-test.xml: value '99999999999' of h in node 'bad-inf.png' is out of range; read as 8192.",
+        "bitmap-load-test.xml: value '1e999' of w in node 'bad-1e999.png' is not wholly a number; read as 1.",
+        "bitmap-load-test.xml: value '12abc' of h in node 'bad-1e999.png' is not wholly a number; read as 12.",
+        "bitmap-load-test.xml: value '8193' of w in node 'bad-8193.png' is out of range; read as 8192.",
+        "bitmap-load-test.xml: value '-1' of h in node 'bad-8193.png' is out of range; read as 0.",
+    };
+    for (const char *said : kSaid)
+        EXPECT_EQ(CountLogged(said), 1) << said;
+    EXPECT_EQ(CountLogged("bitmap-load-test.xml: value "), 6) << "the good sizes are not said";
 
     WriteKind("huge", BMS);  // one frame of BMS x 2 pixels
     Manifest("huge.bms", "h", "99999999999");
     ov_bitmap_t *seq = Record("huge.bms");
     ASSERT_TRUE(OVI_LoadBitmapFromFile(seq));
     ASSERT_EQ(seq->num_frames, 1);
-    EXPECT_EQ(seq->frames[0].width, INT_MAX);
-    EXPECT_EQ(seq->frames[0].height, INT_MAX);
+    EXPECT_EQ(seq->frames[0].width, OV_IMAGE_MAX_SIDE);
+    EXPECT_EQ(seq->frames[0].height, OV_IMAGE_MAX_SIDE);
 }
 
 TEST_F(BitmapLoad, FailedLoadStaysFailed)

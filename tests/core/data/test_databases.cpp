@@ -5,6 +5,9 @@
 #include "core/data/dataman.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -343,6 +346,105 @@ TEST_F(Databases, ManifestSearchesTheLastAddedFirst)
     EXPECT_EQ(OVI_GetDataManifestNode("hidden"), nullptr) << "only a database's first array is in the manifest";
     ov_dman.ReleaseDatabase("res://b.xml");
     EXPECT_STREQ(OVI_GetDataManifestNode("both")->GetValue("from"), "a");
+}
+
+// A number of a manifest node is its whole value, held in the caller's range; a value that
+// is not wholly a decimal number, or out of the range, is said once, naming the manifest
+// file, the key and the node. An absent key (or no node) gives the fallback unsaid.
+TEST_F(Databases, ManifestNumbersAreHeldAndBadOnesSaidOnce)
+{
+    const struct {
+        const char *text;
+        int value;
+        const char *said;  // what is said of it after "res://sizes.xml: value "
+    } kCases[] = {
+        {"64", 64, nullptr},
+        {" 64 ", 64, nullptr},
+        {"12abc", 12, "'12abc' of w in node 'n2' is not wholly a number; read as 12.\n"},
+        {"1e999", 1, "'1e999' of w in node 'n3' is not wholly a number; read as 1.\n"},
+        {"inf", 0, "'inf' of w in node 'n4' is not a decimal number; read as 0.\n"},
+        {"0x10", 0, "'0x10' of w in node 'n5' is not a decimal number; read as 0.\n"},
+        {"", 0, "'' of w in node 'n6' is not a decimal number; read as 0.\n"},
+        {"99999", 8192, "'99999' of w in node 'n7' is out of range; read as 8192.\n"},
+        {"-5", 0, "'-5' of w in node 'n8' is out of range; read as 0.\n"},
+    };
+    OV_DMDatabase *db = ov_dman.CreateDatabase("res://sizes.xml");
+    const int n = (int)(sizeof kCases / sizeof kCases[0]);
+    for (int i = 0; i < n; i++)
+        db->SetValue("sizes", ("n" + std::to_string(i)).c_str(), "w", kCases[i].text);
+    ASSERT_TRUE(ov_dman.AddManifestDatabase(db));
+    for (int i = 0; i < n; i++) {
+        SCOPED_TRACE(kCases[i].text);
+        const OV_DMNode *node = OVI_GetDataManifestNode(("n" + std::to_string(i)).c_str());
+        ASSERT_NE(node, nullptr);
+        for (int read = 0; read < 2; read++)
+            EXPECT_EQ(OVI_ReadManifestInt(node, "w", 32, 0, 8192), kCases[i].value);
+        if (kCases[i].said) {
+            EXPECT_EQ(CountLogged(std::string("res://sizes.xml: value ") + kCases[i].said), 1);
+        }
+        EXPECT_EQ(OVI_ReadManifestInt(node, "h", 32, 0, 8192), 32);
+    }
+    EXPECT_EQ(CountLogged("res://sizes.xml: value "), n - 2);
+    EXPECT_EQ(OVI_ReadManifestInt(nullptr, "w", 32, 0, 8192), 32);
+}
+
+namespace {
+
+// An engine file open that waits, inside a database load (the registry's lock held),
+// until the test lets it go on; it then opens nothing.
+std::mutex s_open_lock;
+std::condition_variable s_open_changed;
+bool s_open_entered = false, s_open_released = false;
+
+ov_file_t *HeldOpen(const char *, const char *)
+{
+    std::unique_lock<std::mutex> hold(s_open_lock);
+    s_open_entered = true;
+    s_open_changed.notify_all();
+    s_open_changed.wait(hold, [] { return s_open_released; });
+    return nullptr;
+}
+
+}  // namespace
+
+// A good manifest number is read without searching the manifest for its file, which
+// takes the registry's lock: a bitmap's size is read while another thread loads a
+// database (and so holds the lock) without waiting for that load.
+TEST_F(Databases, AGoodManifestNumberWaitsForNoLoad)
+{
+    OV_DMDatabase *db = ov_dman.CreateDatabase("res://sizes.xml");
+    db->SetValue("sizes", "good", "w", "64");
+    ASSERT_TRUE(ov_dman.AddManifestDatabase(db));
+    const OV_DMNode *node = OVI_GetDataManifestNode("good");
+    ASSERT_NE(node, nullptr);
+
+    s_open_entered = s_open_released = false;
+    ov_file_t *(*open)(const char *, const char *) = ov->OV_OpenFile;
+    ov->OV_OpenFile = HeldOpen;
+    std::thread loader([] { ov_dman.GetDatabase("res://slow.xml"); });
+    {
+        std::unique_lock<std::mutex> hold(s_open_lock);
+        s_open_changed.wait(hold, [] { return s_open_entered; });
+    }
+    // The load now holds the lock until it is released.
+    std::atomic<int> read(-1);
+    std::thread reader([&] { read = OVI_ReadManifestInt(node, "w", 32, 0, 8192); });
+    bool done = false;
+    for (int waited = 0; waited < 20000 && !done; waited += 10) {
+        done = read.load() != -1;
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(done) << "the good value waited for the database load";
+    {
+        std::lock_guard<std::mutex> hold(s_open_lock);
+        s_open_released = true;
+        s_open_changed.notify_all();
+    }
+    loader.join();
+    reader.join();
+    ov->OV_OpenFile = open;
+    EXPECT_EQ(read.load(), 64);
 }
 
 TEST_F(Databases, WorkerThreadsShareOneLoad)

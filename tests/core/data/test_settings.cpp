@@ -159,7 +159,7 @@ TEST_F(Settings, FpsLimitSetsTheMinimumFrameTime)
     struct Case {
         const char *value;
         int ms;
-    } cases[] = {{"60", 16}, {"30", 31}, {"0", 500}, {"abc", 500}, {"-2", 1}, {"-10", 1}};
+    } cases[] = {{"60", 16}, {"30", 31}, {"0", 500}, {"abc", 8}, {"-2", 1}, {"-10", 1}, {" 60 ", 16}};
     for (const Case &c : cases) {
         ASSERT_TRUE(RunApplication({{"fps_limit", c.value}})) << err;
         EXPECT_EQ(record.parms.min_frame_ms, c.ms) << c.value;
@@ -202,11 +202,28 @@ TEST_F(Settings, BadNumbersAreHeldAndSaidOnce)
         int ms, w, h;
         const char *said;
     } cases[] = {
-        {"inf", "1024x600", 500, 1024, 600, "res://prog.xml: value 'inf' of fps_limit is not a decimal number; read as 0.\n"},
-        {"nan", "1024x600", 500, 1024, 600, "res://prog.xml: value 'nan' of fps_limit is not a decimal number; read as 0.\n"},
-        {"0x3C", "1024x600", 500, 1024, 600,
-         "res://prog.xml: value '0x3C' of fps_limit is not a decimal number; read as 0.\n"},
-        {"1e40", "1024x600", 500, 1024, 600, "res://prog.xml: value '1e40' of fps_limit is out of range; read as 0.\n"},
+        // A frame-rate limit that is no number keeps the frame time (8 ms) instead of
+        // reading 0 (500 ms frames).
+        {"inf", "1024x600", 8, 1024, 600,
+         "res://prog.xml: value 'inf' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
+         "ms).\n"},
+        {"nan", "1024x600", 8, 1024, 600,
+         "res://prog.xml: value 'nan' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
+         "ms).\n"},
+        {"0x3C", "1024x600", 8, 1024, 600,
+         "res://prog.xml: value '0x3C' of fps_limit is not a decimal number; read as no limit (the frame time stays "
+         "8 ms).\n"},
+        {"", "1024x600", 8, 1024, 600,
+         "res://prog.xml: value '' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
+         "ms).\n"},
+        {"1e40", "1024x600", 8, 1024, 600,
+         "res://prog.xml: value '1e40' of fps_limit is out of range; read as no limit (the frame time stays 8 ms).\n"},
+        {"1e999", "1024x600", 8, 1024, 600,
+         "res://prog.xml: value '1e999' of fps_limit is out of range; read as no limit (the frame time stays 8 "
+         "ms).\n"},
+        // A number with other text after it is read, and said.
+        {"30fps", "1024x600", 31, 1024, 600, "res://prog.xml: value '30fps' of fps_limit is not wholly a number; read "
+                                             "as 30.\n"},
         {"60", "99999999999x600", 16, INT_MAX, 600,
          "res://prog.xml: value '99999999999' of reference_resolution is out of range; read as 2147483647.\n"},
         {"60", "1024x-99999999999", 16, 1024, INT_MIN,
