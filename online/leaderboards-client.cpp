@@ -5,11 +5,10 @@
 #include "app/services/profiles.h"
 #include "app/services/small-maths.h"
 #include "nstring.h"
+#include "ntextnumber.h"
 #include "orvex.h"
 
-#include <errno.h>
-#include <limits.h>
-#include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 
 LeaderboardScore MakeLeaderboardScore(const char *player, int32_t points, int32_t duration)
@@ -27,17 +26,9 @@ LeaderboardScore MakeLeaderboardScore(const char *player, int32_t points, int32_
 
 int32_t ReadLeaderboardNumber(const char *text)
 {
-    if (!text)
-        return 0;
-    char *end = nullptr;
-    double value = strtod(text, &end);
-    if (end == text || value != value)
-        return 0;
-    if (value >= (double)INT32_MAX)
-        return INT32_MAX;
-    if (value <= (double)INT32_MIN)
-        return INT32_MIN;
-    return (int32_t)value;
+    double value;
+    nTextReadDoubleIn(text, &value, INT32_MIN, INT32_MAX);
+    return (int32_t)value;  // held in the int32 range: the conversion truncates toward zero
 }
 
 bool IsLeaderboardInteger(const char *text)

@@ -6,9 +6,17 @@
 // sum); whole numbers saturate at the int32 limits. A node's key that is absent (or a
 // null node) gives the caller's fallback instead.
 //
-// Pure functions: any thread.
+// The readers that know the file (DataRead*, DataValue*) take the whole value as the
+// number and say once in the log a value that is not wholly a decimal number or lies out
+// of its range: the file, the node, the key, the text and what it was read as.
+//
+// Any thread (the list of what was said is locked).
 #ifndef APP_SERVICES_DATA_NUMBERS_H
 #define APP_SERVICES_DATA_NUMBERS_H
+
+#include "ntextnumber.h"
+
+#include <limits.h>
 
 class DMNode;
 
@@ -27,5 +35,21 @@ const char *NodeText(const DMNode *node, const char *key);
 // node or an absent key.
 float NodeFloat(const DMNode *node, const char *key, float fallback);
 int NodeInt(const DMNode *node, const char *key, int fallback);
+
+// The value text of key in node node_id of file, read as a whole by the rule (0 for
+// null), and said once when it is no number, out of range or followed by other text.
+float DataReadFloat(const char *file, const char *node_id, const char *key, const char *text);
+double DataReadDouble(const char *file, const char *node_id, const char *key, const char *text);
+// A whole number held within [low, high].
+int DataReadInt(const char *file, const char *node_id, const char *key, const char *text, int low = INT_MIN,
+                int high = INT_MAX);
+// The same of a node's key in file; fallback for a null node or an absent key.
+float DataValueFloat(const char *file, const DMNode *node, const char *key, float fallback);
+int DataValueInt(const char *file, const DMNode *node, const char *key, int fallback);
+
+// Says once that the value text of key in node node_id of file read as held because of
+// status; nothing for NTEXT_NUMBER.
+void DataSayBadNumber(const char *file, const char *node_id, const char *key, const char *text,
+                      nTextNumberStatus status, const char *held);
 
 #endif

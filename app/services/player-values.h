@@ -11,9 +11,9 @@
 #define APP_SERVICES_PLAYER_VALUES_H
 
 #include "nmaths.h"
+#include "ntextnumber.h"
 
 #include <stdint.h>
-#include <stdlib.h>
 
 // The upper ends: far above anything played, far below where a sum of a few of them or
 // a count raised once a frame could overflow 32 bits.
@@ -27,11 +27,13 @@ const int kPlayerMaxTimeMs = 2000000000;     // times in milliseconds (23 days),
 const float kPlayerMaxHitPoints = 10000000.0f;  // hit points of a trooper or the bunker
 const float kPlayerMaxPosition = 1000000.0f;    // world positions, either way from the origin
 
-// A decimal number written as text (leading blanks and a sign allowed, anything after
-// the digits ignored), saturated at the ends of long long; 0 for null or no digits.
+// A decimal whole number written as text, by the one rule of numbers in text
+// (ntextnumber.h: leading blanks and a sign allowed, anything after the digits ignored,
+// "inf", "nan" and hexadecimal no numbers), held at the int32 limits, beyond every kind's
+// upper end; 0 for null or no digits.
 inline long long PlayerNumber(const char *text)
 {
-    return text ? strtoll(text, nullptr, 10) : 0;
+    return nTextLeadingInt(text);
 }
 
 // Whole numbers, held by the one clamp (nmaths.h) from 0 to the kind's upper end.

@@ -3,6 +3,7 @@
 #include "app/services/profiles.h"
 
 #include "app/services/audioman.h"
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/filehelpers.h"
@@ -61,6 +62,32 @@ const DMValue *SettingValue(DMArray *settings, const char *key)
     return nullptr;
 }
 
+// A volume of the index's settings node: a text that is no decimal number, or one
+// beyond the float range, keeps the volume as it is (a damaged index must not mute the
+// game) and is said; so is a number with other text after it, which is read.
+float SettingVolume(const char *node, const DMValue *v, float volume)
+{
+    float read;
+    const nTextNumberStatus status = nTextReadFloat(v->GetValue(), &read, NTEXT_WHOLE_TEXT);
+    if (status == NTEXT_NUMBER)
+        return read;
+    char held[64];
+    if (status == NTEXT_NO_NUMBER || status == NTEXT_OUT_OF_RANGE) {
+        snprintf(held, sizeof held, "%.2f, the volume as it was", volume);
+        read = volume;
+    } else {
+        snprintf(held, sizeof held, "%g", read);
+    }
+    DataSayBadNumber(kIndexFile, node, "value", v->GetValue(), status, held);
+    return read;
+}
+
+// A volume as the index keeps it, "%.2f": a volume of zero is "0.00" whatever its sign.
+void FormatVolume(char *text, size_t size, float volume)
+{
+    snprintf(text, size, "%.2f", volume == 0.0f ? 0.0f : volume);
+}
+
 // The index's settings: the volumes into the audio manager (which clamps them to [0, 1])
 // and the window mode into the program record; the engine then applies the mode.
 void ApplySettings(DMDatabase *index)
@@ -69,9 +96,9 @@ void ApplySettings(DMDatabase *index)
     if (!settings)
         return;
     if (const DMValue *v = SettingValue(settings, "SOUND_VOLUME"))
-        aman.SetSoundVolume(v->GetValueFloat());
+        aman.SetSoundVolume(SettingVolume("SOUND_VOLUME", v, aman.GetSoundVolume()));
     if (const DMValue *v = SettingValue(settings, "MUSIC_VOLUME"))
-        aman.SetMusicVolume(v->GetValueFloat());
+        aman.SetMusicVolume(SettingVolume("MUSIC_VOLUME", v, aman.GetMusicVolume()));
     if (const DMValue *v = SettingValue(settings, "WINDOWED"))
         prog.parms.windowed = v->GetValueInt() != 0 ? 1 : 0;
     ov->OV_ReInit();
@@ -80,9 +107,9 @@ void ApplySettings(DMDatabase *index)
 void StoreSettings(DMDatabase *index)
 {
     char text[32];
-    snprintf(text, sizeof text, "%.2f", aman.GetSoundVolume());
+    FormatVolume(text, sizeof text, aman.GetSoundVolume());
     index->SetValue("!SETTINGS", "SOUND_VOLUME", "value", text);
-    snprintf(text, sizeof text, "%.2f", aman.GetMusicVolume());
+    FormatVolume(text, sizeof text, aman.GetMusicVolume());
     index->SetValue("!SETTINGS", "MUSIC_VOLUME", "value", text);
     index->SetValue("!SETTINGS", "WINDOWED", "value", prog.parms.windowed ? "1" : "0");
 }
@@ -434,9 +461,13 @@ void ProfileManager::LoadProfiles()
     const char *remembered = index_->GetValue("!STATE", "ACTIVE_PROFILE", "index");
     int active_position = -1;
     if (remembered) {
-        DMValue v;
-        v.SetValue(remembered);
-        active_position = v.GetValueInt();
+        const nTextNumberStatus status =
+            nTextReadInt(remembered, &active_position, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT);
+        // A position that is not wholly a number, or beyond the int range, names no player.
+        if (status != NTEXT_NUMBER) {
+            active_position = -1;
+            DataSayBadNumber(kIndexFile, "ACTIVE_PROFILE", "index", remembered, status, "-1, no remembered player");
+        }
     }
     DMNode *active_node = active_position >= 0 && active_position < list->GetSize() ? list->GetNode(active_position)
                                                                                     : nullptr;

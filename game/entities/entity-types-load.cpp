@@ -27,10 +27,12 @@ char *CopyText(const char *text)
     return text ? strdup(text) : nullptr;
 }
 
+const char kEntitiesFile[] = "entities.xml";
+
 // Reads one key of the node into a float; absent leaves `*out` at its default.
 void ReadFloat(const DMNode *node, const char *key, float *out)
 {
-    *out = NodeFloat(node, key, *out);
+    *out = DataValueFloat(kEntitiesFile, node, key, *out);
 }
 
 EntityType *ConstructClass(const char *class_name, const char *name)
@@ -154,8 +156,8 @@ void ReadKeys(EntityType *t, const DMNode *node)
     ReadFloat(node, "scale", &t->scale);
     ReadFloat(node, "damage", &t->damage);
     ReadFloat(node, "hit_points", &t->hit_points);
-    t->points_worth = DataLeadingInt(node->GetValue("points_worth"));
-    t->top_speed = (float)DataLeadingInt(node->GetValue("top_speed"));
+    t->points_worth = DataValueInt(kEntitiesFile, node, "points_worth", 0);
+    t->top_speed = (float)DataValueInt(kEntitiesFile, node, "top_speed", 0);
 }
 
 }  // namespace
@@ -183,7 +185,7 @@ EntityType::~EntityType()
 EntityType *EntityType::CreateEntityType(const char *type_name)
 {
     ov->OV_Printf("Creating entity type '%s'\n", type_name ? type_name : "");
-    DMDatabase *db = dman().GetDatabase("entities.xml");
+    DMDatabase *db = dman().GetDatabase(kEntitiesFile);
     DMArray *array = db ? db->GetArray("entities") : nullptr;
     DMNode *node = array && type_name ? array->GetNode(type_name) : nullptr;
     if (!node)

@@ -24,6 +24,8 @@ struct PowerupTableRelease {
     ~PowerupTableRelease() { Powerup::ClearPowerups(); }
 } powerup_table_release;
 
+const char kPowerupsFile[] = "powerups.xml";
+
 void ReplaceText(char **field, const char *text)
 {
     nStringFree(*field);
@@ -44,9 +46,9 @@ void FillRecord(Powerup *p, const DMNode *node)
     if (value)
         p->fx_activate = pbman.GetFX(value);
     value = node->GetValue("rarity");
-    p->rarity = value ? SaturatedInt(DataLeadingDouble(value)) : 10;
+    p->rarity = value ? SaturatedInt(DataReadDouble(kPowerupsFile, p->id, "rarity", value)) : 10;
     value = node->GetValue("min_level");
-    p->min_level = value ? SaturatedInt(DataLeadingDouble(value)) : 0;
+    p->min_level = value ? SaturatedInt(DataReadDouble(kPowerupsFile, p->id, "min_level", value)) : 0;
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ void FillRecord(Powerup *p, const DMNode *node)
 bool Powerup::LoadPowerups()
 {
     ov->OV_Printf("Loading Powerups...\n");
-    DMArray *array = dman().GetDatabase("powerups.xml")->GetArray("powerups");
+    DMArray *array = dman().GetDatabase(kPowerupsFile)->GetArray("powerups");
     if (!array)
         return false;
     num_powerups = 0;

@@ -26,18 +26,18 @@ struct WeaponTableRelease {
     ~WeaponTableRelease() { Weapon::ClearWeapons(); }
 } weapon_table_release;
 
+const char kWeaponsFile[] = "weapons.xml";
+
 void ReadFloat(const DMNode *node, const char *key, float *field)
 {
-    const char *value = node->GetValue(key);
-    if (value)
-        *field = DataLeadingFloat(value);
+    *field = DataValueFloat(kWeaponsFile, node, key, *field);
 }
 
 void ReadShort(const DMNode *node, const char *key, int16_t *field)
 {
     const char *value = node->GetValue(key);
     if (value)
-        *field = (int16_t)Clamp(DataLeadingInt(value), INT16_MIN, INT16_MAX);
+        *field = (int16_t)DataReadInt(kWeaponsFile, node->id, key, value, INT16_MIN, INT16_MAX);
 }
 
 void ReadSound(const DMNode *node, const char *key, ov_sound_t **field)
@@ -206,7 +206,7 @@ Weapon *Weapon::GetWeapon(const char *weapon_name)
         return nullptr;
     }
     ov->OV_Printf("Creating weapon type '%s'\n", weapon_name);
-    DMArray *array = dman().GetDatabase("weapons.xml")->GetArray("weapons");
+    DMArray *array = dman().GetDatabase(kWeaponsFile)->GetArray("weapons");
     if (!array)
         return nullptr;
     DMNode *node = array->GetNode(weapon_name);

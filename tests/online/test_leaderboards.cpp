@@ -85,6 +85,30 @@ protected:
     }
 };
 
+// The numbers of the scores are read by the one rule of numbers in text: the leading
+// decimal number, exponents too (older files wrote "%g"), held at the int32 limits;
+// "inf", "nan" and hexadecimal are no numbers.
+TEST(LeaderboardNumbers, ReadByTheOneRule)
+{
+    const struct {
+        const char *text;
+        int32_t value;
+    } kCases[] = {
+        {nullptr, 0},          {"", 0},
+        {"500", 500},          {" -12", -12},
+        {"1.23457e+06", 1234570}, {"12.9", 12},
+        {"-12.9", -12},        {"250 points", 250},
+        {"0x10", 0},           {"inf", 0},
+        {"-inf", 0},           {"nan", 0},
+        {"2147483648", INT32_MAX}, {"9e99", INT32_MAX},
+        {"1e999", INT32_MAX},  {"-1e999", INT32_MIN},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        EXPECT_EQ(ReadLeaderboardNumber(c.text), c.value);
+    }
+}
+
 TEST_F(LeaderboardsTest, InsertionKeepsHigherFirstAndEqualPointsInArrivalOrder)
 {
     Board board;

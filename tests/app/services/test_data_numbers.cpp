@@ -4,6 +4,7 @@
 #include "app/services/data-numbers.h"
 
 #include "app/services/dataman.h"
+#include "app/services/player-values.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,26 @@ TEST(DataNumbers, LeadingWholeNumberSaturates)
     }
 }
 
+// The numbers of the player's files (app/services/player-values.h) are read by the same
+// rule: "inf", "nan" and hexadecimal are no numbers, whole numbers held at the int32
+// limits before the kind's own range.
+TEST(DataNumbers, PlayerNumbersByTheSameRule)
+{
+    const struct {
+        const char *text;
+        long long value;
+    } kCases[] = {
+        {nullptr, 0}, {"", 0},    {"42", 42}, {" -7", -7}, {"12abc", 12},           {"3.9", 3},
+        {"0x10", 0},  {"inf", 0}, {"nan", 0}, {"1e5", 1},  {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        EXPECT_EQ(PlayerNumber(c.text), c.value);
+    }
+    EXPECT_EQ(PlayerCount(PlayerNumber("99999999999")), kPlayerMaxCount);
+    EXPECT_EQ(PlayerRating(PlayerNumber("-3")), 0);
+}
+
 // A node of the data registry, as the loaders get them.
 class DataNodeNumbers : public datatest::DataTest {};
 
@@ -84,6 +105,66 @@ TEST_F(DataNodeNumbers, KeysReadByTheSameRuleOrGiveTheFallback)
     EXPECT_EQ(NodeFloat(nullptr, "speed", 2.0f), 2.0f);
     EXPECT_EQ(NodeText(nullptr, "speed"), nullptr);
     EXPECT_STREQ(NodeText(&node, "speed"), "12.5 px");
+}
+
+// A number of a data file read with its place: the whole value by the rule, and a value
+// that is not wholly a decimal number, or out of range, said once in the log with the
+// file, the node, the key, the text and what it was read as.
+TEST_F(DataNodeNumbers, ValuesOfAFileAreSaidOnceWhenBad)
+{
+    // What is said is "<file>: value '<text>' of key in node 'node' is <problem>; read as
+    // <read>."; no problem: nothing is said.
+    const struct {
+        const char *text;
+        float as_float;
+        const char *float_problem, *float_read;
+        int as_int;
+        const char *int_problem, *int_read;
+    } kCases[] = {
+        {"12.5", 12.5f, nullptr, nullptr, 12, "not wholly a number", "12"},
+        {" 7 ", 7, nullptr, nullptr, 7, nullptr, nullptr},
+        {"inf", 0, "not a decimal number", "0", 0, "not a decimal number", "0"},
+        {"nan", 0, "not a decimal number", "0", 0, "not a decimal number", "0"},
+        {"0x10", 0, "not a decimal number", "0", 0, "not a decimal number", "0"},
+        {"12abc", 12, "not wholly a number", "12", 12, "not wholly a number", "12"},
+        {"1e999", 0, "out of range", "0", 1, "not wholly a number", "1"},
+        {"99999999999", 1e11f, nullptr, nullptr, INT_MAX, "out of range", "2147483647"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        for (int read = 0; read < 2; read++) {
+            EXPECT_FLOAT_EQ(DataReadFloat("test-floats.xml", "node", "key", c.text), c.as_float);
+            EXPECT_EQ(DataReadInt("test-ints.xml", "node", "key", c.text), c.as_int);
+        }
+        const std::string head = std::string(": value '") + c.text + "' of key in node 'node' is ";
+        if (c.float_problem) {
+            EXPECT_EQ(datatest::CountMessages(std::string("test-floats.xml") + head + c.float_problem + "; read as " +
+                                              c.float_read + ".\n"),
+                      1)
+                << datatest::Dump();
+        }
+        if (c.int_problem) {
+            EXPECT_EQ(datatest::CountMessages(std::string("test-ints.xml") + head + c.int_problem + "; read as " +
+                                              c.int_read + ".\n"),
+                      1)
+                << datatest::Dump();
+        }
+    }
+    EXPECT_EQ(datatest::CountContaining("test-floats.xml: value"), 5) << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("test-ints.xml: value"), 7) << datatest::Dump();
+
+    DMNode node;
+    node.SetValue("id", "Rifle");
+    node.SetValue("damage", "inf");
+    node.SetValue("rank", "3");
+    EXPECT_EQ(DataValueFloat("weapons-test.xml", &node, "damage", -1.0f), 0.0f);
+    EXPECT_EQ(DataValueFloat("weapons-test.xml", &node, "absent", -1.0f), -1.0f);
+    EXPECT_EQ(DataValueInt("weapons-test.xml", &node, "rank", -1), 3);
+    EXPECT_EQ(DataValueInt("weapons-test.xml", nullptr, "rank", -1), -1);
+    EXPECT_EQ(
+        datatest::CountMessages(
+            "weapons-test.xml: value 'inf' of damage in node 'Rifle' is not a decimal number; read as 0.\n"),
+        1);
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ TEST_F(ProfileSettingsTest, VolumesAndWindowModeAreWrittenAndReadBack)
     EXPECT_EQ(s_reinits, 2);
 }
 
+// Volumes that are numbers are held in [0, 1]; a volume that is no number (or beyond the
+// float range) keeps the volume as it was (0.75 here) instead of muting the game.
 TEST_F(ProfileSettingsTest, LoadedValuesAreClampedAndAnyNonZeroModeIsWindowed)
 {
     struct {
@@ -113,9 +115,10 @@ TEST_F(ProfileSettingsTest, LoadedValuesAreClampedAndAnyNonZeroModeIsWindowed)
         int want_windowed;
     } cases[] = {
         {"1.7", "-2", "5", 1.0f, 0.0f, 1},
-        {"nan", "0.5", "0", 0.0f, 0.5f, 0},
-        {"inf", "-inf", "-1", 0.0f, 0.0f, 1},
-        {"abc", "1e30", "x", 0.0f, 1.0f, 0},
+        {"nan", "0.5", "0", 0.75f, 0.5f, 0},
+        {"inf", "-inf", "-1", 0.75f, 0.75f, 1},
+        {"abc", "1e30", "x", 0.75f, 1.0f, 0},
+        {"1e999", "1e40", "1", 0.75f, 0.75f, 1},
         {"0.999", "0.001", "99999999999", 0.999f, 0.001f, 1},
     };
     for (auto &c : cases) {
@@ -124,11 +127,36 @@ TEST_F(ProfileSettingsTest, LoadedValuesAreClampedAndAnyNonZeroModeIsWindowed)
                    "\" />\n\t\t<node id=\"MUSIC_VOLUME\" value=\"" + c.music +
                    "\" />\n\t\t<node id=\"WINDOWED\" value=\"" + c.windowed + "\" />\n\t</array>\n");
         prog.parms.windowed = (uint8_t)(1 - c.want_windowed);
+        aman.SetSoundVolume(0.75f);
+        aman.SetMusicVolume(0.75f);
         Reload();
         EXPECT_FLOAT_EQ(aman.GetSoundVolume(), c.want_sound);
         EXPECT_FLOAT_EQ(aman.GetMusicVolume(), c.want_music);
         EXPECT_EQ(prog.parms.windowed, c.want_windowed);
     }
+}
+
+// A volume that is no number is said once, with the volume it kept; the volumes are
+// written back as numbers ("-0" as "0.00").
+TEST_F(ProfileSettingsTest, BadVolumesAreSaidAndWrittenBackAsNumbers)
+{
+    WriteIndex("\t<array id=\"!SETTINGS\">\n\t\t<node id=\"SOUND_VOLUME\" value=\"inf\" />\n"
+               "\t\t<node id=\"MUSIC_VOLUME\" value=\"-0\" />\n\t</array>\n");
+    aman.SetSoundVolume(0.5f);
+    for (int load = 0; load < 2; load++) {
+        Reload();
+        EXPECT_FLOAT_EQ(aman.GetSoundVolume(), 0.5f);
+        EXPECT_EQ(aman.GetMusicVolume(), 0.0f);
+    }
+    EXPECT_EQ(CountMessages("user://profiles/index.xml: value 'inf' of value in node 'SOUND_VOLUME' is not a decimal "
+                            "number; read as 0.50, the volume as it was.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("MUSIC_VOLUME"), 0) << "-0 is a number";
+    ASSERT_TRUE(profile_man().SaveProfiles());
+    const std::string index = Index();
+    EXPECT_NE(index.find("<node id=\"SOUND_VOLUME\" value=\"0.50\" />"), std::string::npos) << index;
+    EXPECT_NE(index.find("<node id=\"MUSIC_VOLUME\" value=\"0.00\" />"), std::string::npos) << index;
 }
 
 TEST_F(ProfileSettingsTest, MissingSettingsKeepTheCurrentValues)

@@ -104,6 +104,47 @@ TEST_F(ProfilesTest, ActiveEntryOfASoundIndexIsMadeActive)
     EXPECT_TRUE(prof->IsDirty());  // made active
 }
 
+// A remembered position that is not wholly a number, or beyond the int range, names no
+// player (the first is active), and is said once; "1e999" used to read 1.
+TEST_F(ProfilesTest, ActivePositionThatIsNoWholeNumberNamesNoPlayer)
+{
+    WriteProfile(1, "One");
+    WriteProfile(3, "Three");
+    const struct {
+        const char *text;
+        const char *active;
+        const char *said;  // null: nothing said
+    } kCases[] = {
+        {"1", "Three", nullptr},
+        {" 1 ", "Three", nullptr},
+        {"1e999", "One", "is not wholly a number"},
+        {"1x", "One", "is not wholly a number"},
+        {"0x1", "One", "is not a decimal number"},
+        {"inf", "One", "is not a decimal number"},
+        {"99999999999", "One", "is out of range"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"),
+                                std::string(kHead) +
+                                    "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n"
+                                    "\t\t<node id=\"3.xml\" />\n\t</array>\n\t<array id=\"!STATE\">\n"
+                                    "\t\t<node id=\"ACTIVE_PROFILE\" index=\"" +
+                                    c.text + "\" />\n\t</array>\n</root>\n"));
+        datatest::ClearMessages();
+        profile_man().Clear();
+        dman().ReleaseAllDatabases();
+        profile_man().LoadProfiles();
+        ASSERT_EQ(profile_man().GetNumberOfProfiles(), 2);
+        EXPECT_EQ(Name(prof), c.active);
+        const std::string said = std::string("user://profiles/index.xml: value '") + c.text +
+                                 "' of index in node 'ACTIVE_PROFILE' " + (c.said ? c.said : "") +
+                                 "; read as -1, no remembered player.\n";
+        EXPECT_EQ(CountMessages(said), c.said ? 1 : 0) << datatest::Dump();
+        EXPECT_EQ(datatest::CountContaining("of index in node 'ACTIVE_PROFILE'"), c.said ? 1 : 0);
+    }
+}
+
 TEST_F(ProfilesTest, NothingToLoadCreatesOneNamedPlayer)
 {
     profile_man().LoadProfiles();
