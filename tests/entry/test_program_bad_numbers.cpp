@@ -1,0 +1,170 @@
+// The built program on numbers of its files that are no numbers ("inf", "nan", "1e999",
+// "0x10", "12abc", empty): the game's data files, the data manifest's bitmap sizes, the
+// profile index and prog.xml's frame-rate limit, each edited in a run folder whose program
+// directory is otherwise the built one. The run reaches the screen it is waiting for with
+// no report of undefined behaviour (the sanitizer build, told to, ends the program on
+// the first one) and each bad value is said once in the log: the file, the node, the key,
+// the text and what it was read as. Every wait is for the program's own word in its log.
+#include "tests/entry/program_run_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace programrun;
+
+namespace {
+
+// A report of the undefined-behaviour or the address sanitizer.
+const char kReport[] = "runtime error";
+const char kAddressReport[] = "ERROR: AddressSanitizer";
+const char kSanitizerOptions[] = "env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1";
+
+// The text with its first `from` (which must be there) replaced by `to`.
+std::string Edited(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "the shipped file holds " << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ProgramBadNumbers : public ProgramRunTest {
+protected:
+    // The shipped program file with its edits.
+    void EditProgramFile(const std::string &name, const std::vector<std::pair<std::string, std::string>> &edits)
+    {
+        std::string text = ReadAll(fs::path(kProgramDir) / name);
+        for (const auto &e : edits)
+            text = Edited(text, e.first, e.second);
+        ReplaceProgramFile(name, text);
+    }
+    // Runs the script to its end; the run ended cleanly, every await saw its text and no
+    // sanitizer reported.
+    void RunCleanly(const std::string &script, const std::string &args = "")
+    {
+        const int status = RunScript(script, args, kSanitizerOptions);
+        const std::string out = Output();
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_TRUE(AllAwaitsSeen()) << out;
+        EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+        EXPECT_EQ(out.find(kAddressReport), std::string::npos) << out;
+    }
+    // Each text is in the first run's log exactly once.
+    void ExpectSaidOnce(const std::vector<std::string> &lines)
+    {
+        const std::string log = Log(1);
+        for (const std::string &line : lines)
+            EXPECT_EQ(Count(log, line), 1u) << line << "\n" << log;
+    }
+};
+
+// The game's data files with a bad number of each kind: the first mission's battle starts
+// (its loading reads the weapons, the power-ups and the entity types, its set-up the
+// gameplay values) and each value is said once.
+TEST_F(ProgramBadNumbers, DataFilesSayEachBadNumberOnceAndTheBattleStarts)
+{
+    EditProgramFile("gameplay-global.xml",
+                    {{"\"coin_value\" value=\"100\"", "\"coin_value\" value=\"12abc\""},
+                     {"\"powerup_interval\" value=\"12000\"", "\"powerup_interval\" value=\"inf\""}});
+    EditProgramFile("weapons.xml", {{"name=\"Minigun\" rank=\"0\"", "name=\"Minigun\" rank=\"0x10\""},
+                                    {"recoil=\"0.05\"", "recoil=\"nan\""}});
+    EditProgramFile("entities.xml", {{"hit_points=\"1\" damage=\"12\" bm_move=\"projectiles/bullet.png\"",
+                                      "hit_points=\"1\" damage=\"1e999\" bm_move=\"projectiles/bullet.png\""}});
+    EditProgramFile("powerups.xml", {{"rarity=\"20\" min_level=\"0\"", "rarity=\"inf\" min_level=\"\""}});
+    const std::string log = LogName(1);
+    RunCleanly(TapOn(log, "MainMenu", "512 342") + TapOn(log, "PlayMenu", "783 537") +
+               TapOn(log, "Chapter_1_Begin", "512 300") + Await(log, "LoaderTransition: the battle is ready") +
+               Tap("512 300") + Await(log, "Screen 'Game' shown.") + "wait 1000\nexit\n");
+    ExpectSaidOnce({
+        "gameplay-global.xml: value '12abc' of value in node 'coin_value' is not wholly a number; read as 12.\n",
+        "gameplay-global.xml: value 'inf' of value in node 'powerup_interval' is not a decimal number; read as 0.\n",
+        "weapons.xml: value '0x10' of rank in node 'Minigun' is not a decimal number; read as 0.\n",
+        "weapons.xml: value 'nan' of recoil in node 'Minigun' is not a decimal number; read as 0.\n",
+        "entities.xml: value '1e999' of damage in node 'ProjectileLead' is out of range; read as 0.\n",
+        "powerups.xml: value 'inf' of rarity in node 'POWERUP_HEALTH' is not a decimal number; read as 0.\n",
+        "powerups.xml: value '' of min_level in node 'POWERUP_HEALTH' is not a decimal number; read as 0.\n",
+    });
+    EXPECT_EQ(Count(Log(1), "Screen 'Game' shown."), 1u);
+}
+
+// A data manifest (named by the variant in prog.xml) whose sizes of the menu's pictures
+// are not wholly numbers, or larger than a texture can be: the menu is shown and each
+// is said once.
+TEST_F(ProgramBadNumbers, ManifestSizesAreSaidOnceAndTheMenuShows)
+{
+    const std::string qnx = "<node id=\"QNX\" renderer_implementation=\"ri_gles\"";
+    const std::string large = "<node id=\"QNX/LARGE\" renderer_implementation=\"ri_gles\"";
+    const std::string manifest = " manifest=\"sizes.xml\" />";
+    EditProgramFile("prog.xml", {{qnx + " />", qnx + manifest}, {large + " />", large + manifest}});
+    ReplaceProgramFile("sizes.xml", std::string(kXmlHead) +
+                                        "\t<array id=\"bitmaps\">\n"
+                                        "\t\t<node id=\"ui/gfx/menu-bg.png\" w=\"1e999\" h=\"12abc\" />\n"
+                                        "\t\t<node id=\"ui/gfx/panel.png\" w=\"23200\" h=\" 64 \" />\n"
+                                        "\t</array>\n</root>\n");
+    RunCleanly(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 500\nexit\n");
+    ExpectSaidOnce({
+        "res://sizes.xml: value '1e999' of w in node 'ui/gfx/menu-bg.png' is not wholly a number; read as 1.\n",
+        "res://sizes.xml: value '12abc' of h in node 'ui/gfx/menu-bg.png' is not wholly a number; read as 12.\n",
+        "res://sizes.xml: value '23200' of w in node 'ui/gfx/panel.png' is out of range; read as 8192.\n",
+        "Screen 'MainMenu' shown.",
+    });
+    EXPECT_EQ(Count(Log(1), "res://sizes.xml: value"), 3u) << "the good size is not said";
+}
+
+// A profile index whose remembered player is "1e999" and whose sound volume is "inf":
+// the first profile is active (not the second), the volume stays as it was, both are
+// said once; a music volume of "-0" is written back as "0.00".
+TEST_F(ProgramBadNumbers, ProfileIndexNumbersAreSaidOnceAndKeepTheDefaults)
+{
+    fs::create_directories(Player() / "profiles");
+    const char *const kProfiles[][2] = {{"1.xml", "One"}, {"2.xml", "Two"}};
+    for (const auto &profile : kProfiles)
+        std::ofstream(Player() / "profiles" / profile[0])
+            << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"" << profile[1]
+            << "\" />\n\t</array>\n</root>\n";
+    std::ofstream(Player() / "profiles/index.xml")
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n"
+        << "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1e999\" />\n\t</array>\n"
+        << "\t<array id=\"!SETTINGS\">\n\t\t<node id=\"SOUND_VOLUME\" value=\"inf\" />\n"
+        << "\t\t<node id=\"MUSIC_VOLUME\" value=\"-0\" />\n\t</array>\n</root>\n";
+    RunCleanly(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 500\nexit\n");
+    ExpectSaidOnce({
+        "user://profiles/index.xml: value '1e999' of index in node 'ACTIVE_PROFILE' is not wholly a number; read as "
+        "-1, no remembered player.\n",
+        "user://profiles/index.xml: value 'inf' of value in node 'SOUND_VOLUME' is not a decimal number; read as "
+        "0.75, the volume as it was.\n",
+    });
+    // The index as the run's end wrote it: the first profile active, the volumes numbers.
+    const std::string index = ReadAll(Player() / "profiles/index.xml");
+    EXPECT_NE(index.find("<node id=\"ACTIVE_PROFILE\" index=\"0\" />"), std::string::npos) << index;
+    EXPECT_NE(index.find("<node id=\"SOUND_VOLUME\" value=\"0.75\" />"), std::string::npos) << index;
+    EXPECT_NE(index.find("<node id=\"MUSIC_VOLUME\" value=\"0.00\" />"), std::string::npos) << index;
+}
+
+// A frame-rate limit that is no number keeps the engine's frame time of 8 ms (read as 0 it
+// was 500 ms, and the menu came three times later): said once in the log, and the frame
+// time the engine then uses is in the log (the start-up says it) before the menu is
+// shown.
+TEST_F(ProgramBadNumbers, AFrameRateLimitThatIsNoNumberKeepsTheFrameTime)
+{
+    const struct {
+        const char *text, *problem;
+    } kCases[] = {{"inf", "not a decimal number"},
+                  {"nan", "not a decimal number"},
+                  {"1e999", "out of range"},
+                  {"0x3C", "not a decimal number"},
+                  {"", "not a decimal number"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(dir_ / "data");
+        EditProgramFile("prog.xml", {{"fps_limit=\"60\"", std::string("fps_limit=\"") + c.text + "\""}});
+        RunCleanly(Await(LogName(1), "Screen 'MainMenu' shown.") + "exit\n");
+        ExpectSaidOnce({std::string("res://prog.xml: value '") + c.text + "' of fps_limit is " + c.problem +
+                            "; read as no limit (the frame time stays 8 ms).\n",
+                        "Frame time: at least 8 ms.\n"});
+        ExpectInOrder(Log(1), {"Frame time: at least 8 ms.\n", "Screen 'MainMenu' shown."});
+    }
+}
+
+}  // namespace
