@@ -46,11 +46,7 @@ bool GameState::WriteStats()
     char name[512];
     if (!StatsFileName(name, sizeof name, true))
         return false;
-    if (stats_held) {
-        ov->OV_PrintDebugf(1, "The statistics file '%s' is not written over: no copy of it could be kept.\n", name);
-        return false;
-    }
-    if (!WriteBlock(name, stats))
+    if (!stats_hold.MayWrite(name) || !WriteBlock(name, stats))
         return false;
     stats_written = stats;
     return true;
@@ -59,8 +55,9 @@ bool GameState::WriteStats()
 // The block as read; a missing file gives the block of a new player, and so does a
 // damaged one (another size, another header, a negative score or count: see
 // GameStatsFromBytes), which is first kept aside as ".bad" and then replaced by that
-// block (so that it is copied once, not at every read). Counters raised since the block was last
-// read or written are written first: reading must not lose them.
+// block (so that it is copied once, not at every read); one whose copy cannot be kept is
+// held, and each write tries again to keep it (DamagedFileHold). Counters raised since
+// the block was last read or written are written first: reading must not lose them.
 bool GameState::ReadStats()
 {
     if (!GetScape())
@@ -74,11 +71,11 @@ bool GameState::ReadStats()
     long size = 0;
     char *data = ReadWholeFile(name, &size);
     bool ok = data && GameStatsFromBytes((const uint8_t *)data, (size_t)size, &stats);
-    stats_held = 0;
+    stats_hold.Release();
     if (!ok) {
         GameStatsDefaults(&stats);
         if (data) {
-            DamagedCopy copy = KeepDamagedCopy(name);
+            DamagedCopy copy = stats_hold.KeepAside(name);
             if (copy.kept) {
                 ov->OV_PrintDebugf(2,
                                    "The statistics file '%s' is damaged (%ld bytes): kept aside as '%s', a new "
@@ -90,7 +87,6 @@ bool GameState::ReadStats()
                                    "The statistics file '%s' is damaged (%ld bytes) and could not be kept aside: "
                                    "%s.\n",
                                    name, size, copy.reason.c_str());
-                stats_held = 1;
             }
         }
     }

@@ -7,6 +7,7 @@
 #ifndef GAME_GAMESTATE_H
 #define GAME_GAMESTATE_H
 
+#include "app/services/filehelpers.h"
 #include "narray.h"
 #include "orvex.h"
 
@@ -245,7 +246,7 @@ public:
     GameStats stats = {};
     GameStats stats_written = {};      // the block as last read from or written to its file
     uint8_t stats_read = 0;            // the file has been read since the state was made
-    uint8_t stats_held = 0;            // the file is damaged and no copy of it could be kept: never written over
+    DamagedFileHold stats_hold;        // the file is damaged and no copy of it could be kept yet
     int32_t random_wave_counter = 0;
     uint8_t continuous_waves = 0;
     int32_t grouping_interval = 4;

@@ -11,6 +11,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 namespace {
 
 const char kHeader[] = "CONF-2";  // with its NUL: the seven bytes compared and written
@@ -99,13 +101,10 @@ bool WriteScapeConfig(const char *file, ScapeConfig *config)
     const bool other = old && !HeaderMatches(old, size);
     free(old);
     if (other) {
-        DamagedCopy copy = KeepDamagedCopy(file);
-        if (!copy.kept) {
-            ov->OV_PrintDebugf(2, "The settings file '%s' is not of this version and could not be kept aside: %s.\n",
-                               file, copy.reason.c_str());
+        std::string kept_as;
+        if (!KeepAsideBeforeWriting(file, &kept_as))
             return false;
-        }
-        ov->OV_Printf("The settings file '%s' is not of this version: kept aside as '%s'.\n", file, copy.name.c_str());
+        ov->OV_Printf("The settings file '%s' is not of this version: kept aside as '%s'.\n", file, kept_as.c_str());
     }
     memcpy(config->header, kHeader, kHeaderCompared);
     uint8_t bytes[ScapeConfig::FILE_SIZE];

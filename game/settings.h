@@ -43,9 +43,10 @@ void ScapeConfigFromBytes(const uint8_t bytes[ScapeConfig::FILE_SIZE], ScapeConf
 bool ReadScapeConfig(const char *file, ScapeConfig *config);
 // Writes the block, header set to "CONF-2\0", atomically (SaveFileReplacing), creating
 // the file's folder when missing; an existing file whose header does not match is kept
-// aside first (KeepDamagedCopy), and said with where its copy is. False, after the
-// helper's popup, when it could not be written; false with an error line, the file
-// untouched, when such a file could not be kept aside.
+// aside first (KeepAsideBeforeWriting, at each write), and said with where its copy is.
+// False, after the helper's popup, when it could not be written; false, the file
+// untouched and the failed save told to the player, when such a file could not be kept
+// aside.
 bool WriteScapeConfig(const char *file, ScapeConfig *config);
 
 // The engine name of "user/config.dat" (OV_GetPathEx kind 1) in buf.

@@ -68,15 +68,15 @@ bool LeaderboardsServerLocalDatabase::Initialize()
     if (damaged) {
         // Said at error level (the log's summary counts it) and kept aside before anything
         // overwrites it; the scores that read stay and are written back at once, so the
-        // next start finds a clean file. Without a copy the file stays as it is.
-        DamagedCopy copy = KeepDamagedCopy(LEADERBOARDS_DB_FILE);
+        // next start finds a clean file. Without a copy the file stays as it is until a
+        // later write can keep it.
+        DamagedCopy copy = hold_.KeepAside(LEADERBOARDS_DB_FILE);
         if (copy.kept) {
             ov->OV_PrintDebugf(2, "Leaderboards database damaged, kept as '%s'.\n", copy.name.c_str());
             save_pending_ = !db_->Save(LEADERBOARDS_DB_FILE);
         } else {
             ov->OV_PrintDebugf(2, "Leaderboards database damaged and could not be kept aside: %s.\n",
                                copy.reason.c_str());
-            file_held_ = true;
         }
     }
     return true;
@@ -97,11 +97,7 @@ bool LeaderboardsServerLocalDatabase::Save()
 
 bool LeaderboardsServerLocalDatabase::WriteLocked()
 {
-    if (file_held_) {
-        ov->OV_PrintDebugf(1, "Leaderboards database not written over: no copy of the damaged file could be kept.\n");
-        return false;
-    }
-    return db_->Save(LEADERBOARDS_DB_FILE);
+    return hold_.MayWrite(LEADERBOARDS_DB_FILE) && db_->Save(LEADERBOARDS_DB_FILE);
 }
 
 void LeaderboardsServerLocalDatabase::SubmitScore(LeaderboardsClient *client, LeaderboardScore score)

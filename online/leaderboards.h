@@ -20,6 +20,7 @@
 #ifndef ONLINE_LEADERBOARDS_H
 #define ONLINE_LEADERBOARDS_H
 
+#include "app/services/filehelpers.h"
 #include "narray.h"
 
 #include <stdint.h>
@@ -94,7 +95,7 @@ private:
 
     DMDatabase *db_ = nullptr;  // owned; null until Initialize
     bool save_pending_ = false;
-    bool file_held_ = false;  // the damaged file could not be kept aside: not written this run
+    DamagedFileHold hold_;  // the damaged file could not be kept aside yet
     std::mutex mutex_;
 };
 

@@ -304,7 +304,7 @@ void NewsManager::LoadState()
         return;
     }
     state_loaded_ = false;
-    state_held_ = false;
+    state_hold_.Release();
     long size = 0;
     bool too_large = false;
     char *data = ReadWholeFile(NEWS_STATE_FILE, &size, &too_large);
@@ -315,15 +315,15 @@ void NewsManager::LoadState()
         return;
     // Said at error level (the log's summary counts it) and kept aside once: a fresh
     // state is written over it at once, so the next start reads a sound file instead of
-    // copying the damaged one again. A copy that cannot be kept leaves the file as it is.
+    // copying the damaged one again. A copy that cannot be kept leaves the file as it is
+    // until a later save can keep it.
     seen_.Clear();
-    DamagedCopy copy = KeepDamagedCopy(NEWS_STATE_FILE);
+    DamagedCopy copy = state_hold_.KeepAside(NEWS_STATE_FILE);
     if (copy.kept) {
         ov->OV_PrintDebugf(2, "Talvik news: bad state file kept as '%s'\n", copy.name.c_str());
         SaveState();
     } else {
         ov->OV_PrintDebugf(2, "Talvik news: bad state file could not be kept aside: %s\n", copy.reason.c_str());
-        state_held_ = true;
     }
 }
 
@@ -331,10 +331,8 @@ void NewsManager::SaveState()
 {
     if (!state_loaded_ || prog.parms.developer_mode)
         return;
-    if (state_held_) {
-        ov->OV_PrintDebugf(1, "Talvik news: the bad state file is not written over: no copy of it could be kept.\n");
+    if (!state_hold_.MayWrite(NEWS_STATE_FILE))
         return;
-    }
     while (seen_.Count() > NEWS_MAX_SAVED_IDS)
         seen_.Remove(0);
     std::string text = kStateHeader;

@@ -11,6 +11,7 @@
 #ifndef ONLINE_NEWS_MANAGER_H
 #define ONLINE_NEWS_MANAGER_H
 
+#include "app/services/filehelpers.h"
 #include "narray.h"
 #include "nstring.h"
 #include "orvex.h"
@@ -125,7 +126,7 @@ private:
 
     bool initialized_ = false;
     bool state_loaded_ = false;
-    bool state_held_ = false;  // the damaged state file could not be kept aside: not written this run
+    DamagedFileHold state_hold_;  // the damaged state file could not be kept aside yet
     int64_t running_time_ = 0;
     nArray<nString> seen_;
     News news_;

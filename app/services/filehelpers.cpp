@@ -1,5 +1,6 @@
 // File helpers: whole-file reads, replacing writes of player files through a ".tmp"
-// sibling and the engine's "ReplaceFile" command, and copies of damaged files.
+// sibling and the engine's "ReplaceFile" command, copies of damaged files and the rule
+// that a damaged file is written over only once its copy is kept.
 #include "app/services/filehelpers.h"
 
 #include "nstring.h"
@@ -232,6 +233,44 @@ DamagedCopy KeepDamagedCopy(const char *name)
     if (!copy.kept && copy.reason.empty())
         copy.reason = "every name for a copy is taken";
     return copy;
+}
+
+bool KeepAsideBeforeWriting(const char *name, std::string *kept_as)
+{
+    if (kept_as)
+        kept_as->clear();
+    if (FileMissing(name))
+        return true;
+    DamagedCopy copy = KeepDamagedCopy(name);
+    if (copy.kept) {
+        if (kept_as)
+            *kept_as = copy.name;
+        return true;
+    }
+    ReportFailedSave(name, ("the damaged file it would replace could not be kept aside (" + copy.reason + ")").c_str());
+    return false;
+}
+
+DamagedCopy DamagedFileHold::KeepAside(const char *name)
+{
+    DamagedCopy copy = KeepDamagedCopy(name);
+    held_ = !copy.kept;
+    return copy;
+}
+
+bool DamagedFileHold::MayWrite(const char *name)
+{
+    if (!held_)
+        return true;
+    std::string kept_as;
+    if (!KeepAsideBeforeWriting(name, &kept_as))
+        return false;
+    held_ = false;
+    if (kept_as.empty())
+        ov->OV_Printf("The damaged file '%s' is gone: nothing is left to keep aside.\n", name);
+    else
+        ov->OV_Printf("The damaged file '%s' is kept aside as '%s' now: it is written over.\n", name, kept_as.c_str());
+    return true;
 }
 
 void CreateFolderOf(const char *name)

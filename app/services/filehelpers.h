@@ -72,4 +72,32 @@ struct DamagedCopy {
 // copy could not be written whole).
 DamagedCopy KeepDamagedCopy(const char *name);
 
+// The one rule of a damaged player file: it is written over only once a copy of it is
+// kept aside. Called before such a write: true when it may go ahead, because the file
+// is gone (nothing needs keeping: *kept_as empty) or its copy is kept now (*kept_as names
+// it); otherwise the save fails and is told as every failed save of the player's data is
+// (ReportFailedSave: the error line, and the player's notice with why no copy could be
+// kept), and false. kept_as may be null.
+bool KeepAsideBeforeWriting(const char *name, std::string *kept_as);
+
+// A damaged player file whose copy could not be kept aside when it was read is held:
+// every later write of it first tries again to keep the copy (the disk may have room
+// now, the way may be clear) and goes ahead once it is kept; until then each write fails
+// and is told to the player (KeepAsideBeforeWriting). Guarded by its owner's lock.
+class DamagedFileHold {
+public:
+    // Keeps a copy of the damaged file aside (KeepDamagedCopy, which says nothing: the
+    // caller says where it is or why none could be kept); held when none could be kept.
+    DamagedCopy KeepAside(const char *name);
+    // Before each write of the file: true when nothing is held, or the copy is kept now
+    // (said in the log) or the file is gone; false while it still cannot be kept.
+    bool MayWrite(const char *name);
+    bool Held() const { return held_; }
+    // The file read sound, or is started afresh: nothing to keep.
+    void Release() { held_ = false; }
+
+private:
+    bool held_ = false;
+};
+
 #endif

@@ -38,11 +38,11 @@ void IgnoreFileName(const char *name)
 }
 
 // Says at error level (the log's summary counts it), in one line, that a player file is
-// damaged and why, with where its copy is (KeepDamagedCopy) or why none could be kept;
-// true when the copy is kept, so the file may be overwritten.
-bool ReportDamagedFile(const char *what, const char *name, const std::string &why)
+// damaged and why, with where its copy is (DamagedFileHold::KeepAside) or why none could
+// be kept; true when the copy is kept, so the file may be overwritten.
+bool ReportDamagedFile(const char *what, const char *name, const std::string &why, DamagedFileHold *hold)
 {
-    DamagedCopy copy = KeepDamagedCopy(name);
+    DamagedCopy copy = hold->KeepAside(name);
     if (copy.kept)
         ov->OV_PrintDebugf(2, "The %s '%s' is damaged (%s): kept aside as '%s'.\n", what, name, why.c_str(),
                            copy.name.c_str());
@@ -167,13 +167,14 @@ void Profile::Load(const char *file_name)
                                                                   : nullptr;
     damage_ = Damage::None;
     dirty_ = false;
+    hold_.Release();
     if (why) {
-        // What did read is to replace the damaged file at once (ProfileManager names it
-        // first when it has no name, then saves it), so that it is kept aside once, not
-        // at every start. A file that could not be kept aside is never overwritten.
-        bool kept = ReportDamagedFile("profile", name, why);
+        // What did read is to replace the damaged file (ProfileManager names it first when
+        // it has no name): at once when its copy is kept, so that it is kept aside once,
+        // not at every start; otherwise at the first save that can keep the copy.
+        bool kept = ReportDamagedFile("profile", name, why, &hold_);
         damage_ = kept ? Damage::KeptAside : Damage::NotKeptAside;
-        dirty_ = kept;
+        dirty_ = true;
     }
     DMArray *info = db_->GetArray("!INFO");
     DMNode *node = info ? info->GetNode("time_active") : nullptr;
@@ -199,6 +200,7 @@ void Profile::Reset(const char *file_name)
     db_ = dman().CreateDatabase(name);
     db_->SetValue("!INFO", "name", "value", player.Get() ? player.Get() : "");
     damage_ = Damage::None;
+    hold_.Release();
     dirty_ = true;
 }
 
@@ -210,11 +212,8 @@ bool Profile::Save()
         ov->OV_Popupf(1, "Profile has no database set!\n");
         return false;
     }
-    if (damage_ == Damage::NotKeptAside) {
-        ov->OV_PrintDebugf(1, "Profile file '%s' is not written: it is damaged and no copy of it could be kept.\n",
-                           db_->name ? db_->name : "");
+    if (!hold_.MayWrite(db_->name))
         return false;
-    }
     nString name = GetName();
     ov->OV_Printf("Saving profile '%s'\n", name.Get() ? name.Get() : "");
     char text[16];
@@ -426,14 +425,14 @@ void ProfileManager::Clear()
 {
     FreeProfiles();
     index_ = nullptr;
-    index_held_ = false;
+    index_hold_.Release();
 }
 
 void ProfileManager::LoadProfiles()
 {
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
-    index_held_ = false;
+    index_hold_.Release();
     ov->OV_CreateDirectory("user://profiles");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
@@ -499,8 +498,7 @@ void ProfileManager::LoadProfiles()
     }
     // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
     // the folder: those it did list keep their order, the others follow by number.
-    const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage);
-    index_held_ = !damage.empty() && !kept_aside;
+    const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage, &index_hold_);
     if (!damage.empty() || listed_none) {
         for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
             char file[16];
@@ -612,10 +610,37 @@ void ProfileManager::StoreIndex()
     StoreSettings(index_);
 }
 
-bool ProfileManager::SaveProfiles()
+bool ProfileManager::SaveProfiles(bool *active_saved)
 {
     ov->OV_Printf("Saving all profiles.\n");
-    if (marked_.Count() > 0) {
+    // The profiles first: the index written after them names no file that is not there.
+    bool ok = true, active_ok = true, index_may_list = true;
+    for (int i = 0; i < profiles_.Count(); i++) {
+        Profile *p = profiles_[i];
+        const bool saved = p->Save();
+        if (p == prof)
+            active_ok = saved;
+        ok = saved && ok;
+        if (!saved) {
+            // An older file of the profile is still listed well; one never written is not.
+            char name[300];
+            snprintf(name, sizeof name, "user://profiles/%s", p->GetFileName() ? p->GetFileName() : "");
+            index_may_list = index_may_list && FileOpens(name);
+        }
+    }
+    if (active_saved)
+        *active_saved = active_ok;
+    if (!index_)
+        index_ = dman().CreateDatabase(kIndexFile);
+    StoreIndex();
+    bool index_ok = false;
+    if (!index_may_list)
+        ov->OV_PrintDebugf(1, "The profile index is not written: a profile it would list could not be written.\n");
+    else
+        index_ok = index_hold_.MayWrite(kIndexFile) && index_->Save(index_->name);
+    // The marked profiles' files go only once an index that no longer lists them is on
+    // the disk; until then they wait, marked, for a later save.
+    if (index_ok && marked_.Count() > 0) {
         ov->OV_Printf("Deleting profiles marked for deletion.\n");
         for (int i = 0; i < marked_.Count(); i++) {
             marked_[i]->Delete();
@@ -623,17 +648,7 @@ bool ProfileManager::SaveProfiles()
         }
         marked_.Clear();
     }
-    if (!index_)
-        index_ = dman().CreateDatabase(kIndexFile);
-    StoreIndex();
-    bool ok = false;
-    if (index_held_)
-        ov->OV_PrintDebugf(1, "The profile index is not written: it is damaged and no copy of it could be kept.\n");
-    else
-        ok = index_->Save(index_->name);
-    for (int i = 0; i < profiles_.Count(); i++)
-        ok = profiles_[i]->Save() && ok;
-    return ok;
+    return ok && index_ok;
 }
 
 bool ProfileManager::NameTaken(const char *file_name)

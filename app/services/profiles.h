@@ -12,6 +12,7 @@
 #ifndef APP_SERVICES_PROFILES_H
 #define APP_SERVICES_PROFILES_H
 
+#include "app/services/filehelpers.h"
 #include "narray.h"
 #include "nstring.h"
 
@@ -34,13 +35,14 @@ public:
     // missing); clean unless damaged. A damaged file is said at error level and copied
     // aside as ".bad"; what did read is then dirty, for ProfileManager to name (when it
     // has no name) and write over it at once. A damaged file whose copy could not be kept
-    // is never written over (Save refuses) until a later Load finds it sound or keeps it.
+    // is held (DamagedFileHold): each later Save tries again to keep the copy and writes
+    // once it is kept.
     void Load(const char *file_name);
     // Starts an empty database under the file name, keeping the player name; dirty.
     void Reset(const char *file_name);
     // Writes the profile when dirty; false (still dirty) when the write fails, when there
     // is no database ("Profile has no database set!\n") or when the file is damaged and
-    // could not be kept aside.
+    // its copy still cannot be kept aside (told to the player as a failed save).
     bool Save();
     // Deletes the profile's saved games, its file, and releases its database.
     void Delete();
@@ -96,6 +98,7 @@ private:
     int random_;
     bool dirty_ = false;
     Damage damage_ = Damage::None;
+    DamagedFileHold hold_;
     char *file_name_ = nullptr;
 };
 
@@ -127,9 +130,16 @@ public:
     // Frees every profile and forgets the index, releasing their databases; the files
     // stay as they are.
     void Clear();
-    // Deletes the marked profiles' files, writes the index (with the volumes and the window
-    // mode) and every dirty profile; false when any write failed.
-    bool SaveProfiles();
+    // Writes every dirty profile, then the index (the list, the active profile, the volumes
+    // and the window mode), then deletes the files of the profiles marked for deletion:
+    // the index names only files already written, and a marked profile's file goes only
+    // once an index that no longer lists it is written, so that a kill at any moment
+    // leaves the profiles as they were before the save or as they are after it. The index
+    // is not written while a listed profile that has no file yet could not be written, nor
+    // while the index is damaged and its copy cannot be kept; the marked profiles then
+    // wait for a later save. True when everything was written; *active_saved, when given,
+    // tells whether the active profile (the progress just made) is written.
+    bool SaveProfiles(bool *active_saved = nullptr);
     // A new, empty, active profile; null when all 64 file names are taken.
     Profile *CreateNewProfile();
     // Marks a saved profile for deletion at the next save, or deletes a never-saved one;
@@ -174,9 +184,8 @@ private:
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;
     DMDatabase *index_ = nullptr;
-    // The index on disk is damaged and no copy of it could be kept: it is not written
-    // this run.
-    bool index_held_ = false;
+    // The index on disk is damaged and no copy of it could be kept yet.
+    DamagedFileHold index_hold_;
 };
 
 // The active profile (null when none).

@@ -265,9 +265,13 @@ void ScreenLevelWon::Enter()
         UnlockStarFeatures(sum);
         AddStatistics();
     }
-    // The saved battle goes only once the win is saved: a kill before this point leaves
-    // the battle to resume, and a profile that cannot be written keeps it too.
-    if (profile_man().SaveProfiles())
+    // The saved battle goes only once the win is saved (the active profile written; the
+    // index or another profile that could not be written is said on its own): a kill
+    // before this point leaves the battle to resume, and a profile that cannot be written
+    // keeps it too.
+    bool win_saved = false;
+    profile_man().SaveProfiles(&win_saved);
+    if (win_saved)
         game.DeleteSaveGameState();
     else
         ov->OV_Printf("The win could not be saved: the saved battle is kept.\n");

@@ -1,9 +1,14 @@
 // The player's profiles in the built program, run headless as a child process from a run
 // folder whose program directory is the built one (as scripts/run.sh lays it out): a
-// profile recovered from damage outlives a new player made on the Profiles screen, and
-// the active player stays active when the index is rebuilt or an entry of it is gone.
+// profile recovered from damage outlives a new player made on the Profiles screen; the
+// active player stays active when the index is rebuilt or an entry of it is gone; and a
+// damaged profile whose copy cannot be kept aside is told to the player at each save and
+// written once the way is clear.
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/entry/program_run_fixture.h"
 
@@ -35,6 +40,8 @@ protected:
 // Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
 // New (ui/profiles.lua), OK of the new profile (ui/new-profile.lua).
 const char kExtras[] = "512 396", kProfiles[] = "512 234", kNew[] = "408 411", kNewOk[] = "608 372";
+// OK of the Profiles screen (ui/profiles.lua), which saves; OK of the notice (ui/popup-ok.lua).
+const char kProfilesOk[] = "512 474", kPopupOk[] = "512 354";
 
 }  // namespace
 
@@ -130,4 +137,68 @@ TEST_F(ProgramProfiles, ActivePlayerStaysWhenTheIndexIsRebuiltOrAnEntryIsGone)
                   std::string::npos)
             << index;
     }
+}
+
+// The only profile lost its name line but kept its progress, and its copy cannot be kept
+// aside (a folder named 1.xml.bad in the way; a full disk or a read-only folder does the
+// same). Played: the Profiles screen's OK saves, the save fails and the player is told
+// with the reason. The way cleared while the program runs (the folder removed), the next
+// save keeps the copy and writes the profile; the start after is quiet.
+TEST_F(ProgramProfiles, DamagedProfileWhoseCopyCannotBeKeptIsToldAndWrittenOnceTheWayIsClear)
+{
+    const std::string missions = "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"2\" />\n";
+    WriteProfile(1, "\t\t<node id=\"time_active\" value=\"60000\" />\n", missions);
+    WriteIndex("\t\t<node id=\"1.xml\" />\n", 0);
+    const std::string damaged = ReadAll(Player() / "profiles/1.xml");
+    fs::create_directory(Player() / "profiles/1.xml.bad");
+
+    const std::string first = LogName(1);
+    const char kNotice[] = "Telling the player: Your progress could not be saved: the damaged file it would replace "
+                           "could not be kept aside (Is a directory)";
+    const std::string script =
+        TapOn(first, "MainMenu", kExtras) + TapOn(first, "Extras", kProfiles) + TapOn(first, "Profiles", kProfilesOk) +
+        Await(first, kNotice) + Await(first, "Screen 'PopupOk' shown.") + Await("way-clear.txt", "cleared") +
+        Tap(kPopupOk) + Await(first, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + Tap(kProfiles) +
+        Await(first, "Screen 'Profiles' shown.") + Tap(kProfilesOk) +
+        Await(first, "The damaged file 'user://profiles/1.xml' is kept aside as 'user://profiles/1.xml.bad' now") +
+        Await(first, "Saving profile 'Player 1'") + "wait 300\nexit\n";
+    int status = -1;
+    std::atomic<bool> ended{false};
+    std::thread run([&] {
+        status = RunScript(script);
+        ended = true;
+    });
+    // The notice told, the way is cleared, and the script goes on.
+    bool told = false;
+    while (!(told = Log(1).find(kNotice) != std::string::npos) && !ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadAll(Player() / "profiles/1.xml"), damaged) << "written over without a copy";
+    fs::remove(Player() / "profiles/1.xml.bad");
+    std::ofstream(dir_ / "way-clear.txt") << "cleared\n";
+    run.join();
+    ASSERT_TRUE(told) << Log(1);
+    ASSERT_EQ(status, 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    const std::string log = Log(1);
+    // The load's line and the failed save's, each after the engine's own line of the copy
+    // that could not be renamed into place, and no more: the second save wrote.
+    EXPECT_NE(log.find("ORVEX log: 4 errors,"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "ReplaceFile: unable to rename"), 2u) << log;
+    EXPECT_EQ(Count(log, "The profile 'user://profiles/1.xml' is damaged (it names no player) and could not be kept "
+                         "aside: Is a directory."),
+              1u)
+        << log;
+    EXPECT_EQ(Count(log, "Unable to save 'user://profiles/1.xml': the damaged file it would replace could not be kept "
+                         "aside (Is a directory)"),
+              1u)
+        << log;
+    EXPECT_EQ(ReadAll(Player() / "profiles/1.xml.bad"), damaged);
+    const std::string written = ReadAll(Player() / "profiles/1.xml");
+    EXPECT_NE(written.find("<node id=\"name\" value=\"Player 1\" />"), std::string::npos) << written;
+    EXPECT_NE(written.find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos) << written;
+
+    ASSERT_EQ(RunScript(Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n"), 0) << Output();
+    const std::string again = Log(2);
+    EXPECT_NE(again.find("ORVEX log: 0 errors,"), std::string::npos) << again;
+    EXPECT_EQ(Count(again, "Saving profile 'Player 1'"), 1u) << again;
 }

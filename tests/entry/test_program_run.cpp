@@ -81,8 +81,8 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     EXPECT_EQ(ReadAll(dir_ / "run.out").find("script: await gave up"), std::string::npos) << ReadAll(dir_ / "run.out");
     const std::string text = Log(2);
     ExpectInOrder(text, {"PushScreen: 'LoaderTransition'", "Saving all profiles.",
-                        "Unable to save 'user://profiles/index.xml': " + reason,
                         "Unable to save 'user://profiles/1.xml': " + reason,
+                        "Unable to save 'user://profiles/index.xml': " + reason,
                         "Telling the player: Your progress could not be saved: " + reason + "\n",
                         "PushScreen: 'PopupOk'", "ORVEX Shutdown."});
     size_t told = 0, failed = 0;

@@ -2,6 +2,7 @@
 // files, the byte layout and the round trip through the engine's file calls.
 #include "game/settings.h"
 
+#include "app/services/filehelpers.h"
 #include "game/scape.h"
 
 #include "tests/app/services/data_fixture.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -228,18 +230,29 @@ TEST_F(SettingsTest, IncompatibleFileIsKeptAsideBeforeWriting)
               1);
 }
 
-// One whose copy cannot be kept (a folder where the copy goes) is left as it is.
-TEST_F(SettingsTest, IncompatibleFileThatCannotBeKeptAsideIsNotWritten)
+// One whose copy cannot be kept (a folder where the copy goes) is left as it is: the
+// write fails, told to the player as every failed save is. Once the way is clear the
+// next write keeps the copy and writes the block.
+TEST_F(SettingsTest, IncompatibleFileIsWrittenOverOnlyOnceItsCopyIsKept)
 {
     const char other[8] = {'C', 'O', 'N', 'F', '-', '3', '\0', '\0'};
     std::string old = FileBytes(other, 9, 9, 1, 1);
     WriteConfigFile(old);
     ASSERT_EQ(mkdir(UserPath("user/config.dat.bad").c_str(), 0755), 0);
+    ResetFailedSaveNotice();
     EXPECT_FALSE(WriteScapeConfig(name, &config));
     EXPECT_EQ(ReadNative(UserPath("user/config.dat")), old);
-    EXPECT_EQ(CountMessages("The settings file '" + std::string(name) +
-                            "' is not of this version and could not be kept aside: Is a directory.\n"),
+    EXPECT_EQ(CountMessages("Unable to save '" + std::string(name) +
+                            "': the damaged file it would replace could not be kept aside (Is a directory)\n"),
               1);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept aside "
+                      "(Is a directory)");
+    ASSERT_EQ(rmdir(UserPath("user/config.dat.bad").c_str()), 0);
+    ASSERT_TRUE(WriteScapeConfig(name, &config));
+    EXPECT_EQ(ReadNative(UserPath("user/config.dat.bad")), old);
+    EXPECT_EQ(ReadNative(UserPath("user/config.dat")).substr(0, 6), "CONF-2");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ Bytes PlayerFile()
     PutInt32(b, 116, 250);
     b[200] = 0x5A;  // a byte no field names, carried
     return b;
+}
+
+// Removes the folder of that name under the test's scratch folder (where user:// is);
+// true when one went.
+bool RemoveFolderNamed(const std::string &leaf)
+{
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.is_directory() && entry.path().filename() == leaf)
+            return std::filesystem::remove(entry.path());
+    return false;
 }
 
 unsigned (*real_write)(const void *, unsigned, ov_file_t *) = nullptr;
@@ -175,19 +186,37 @@ TEST_F(StatsTest, DamagedFileIsKeptAsideOnce)
 }
 
 // A damaged file whose copy cannot be kept (a folder where the copy goes) is said with
-// the reason and never written over in this run, however the counters change.
-TEST_F(StatsTest, DamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+// the reason and not written over while it cannot, however the counters change: each
+// write fails, told to the player as every failed save is. Once the way is clear the
+// next write keeps the copy and writes the counters.
+TEST_F(StatsTest, DamagedFileIsWrittenOverOnlyOnceItsCopyIsKept)
 {
     const Bytes damaged(375, 0x41);
     WriteFileBytes(kStats, damaged);
     ASSERT_TRUE(ov->OV_CreateDirectory("user://user/stats-v111.dat.bad"));
+    ResetFailedSaveNotice();
     EXPECT_FALSE(game.ReadStats());
     EXPECT_TRUE(apptest::Logged("The statistics file 'user://user/stats-v111.dat' is damaged (375 bytes) and could "
                                 "not be kept aside: Is a directory."));
     game.stats.enemies_killed += 3;
     EXPECT_FALSE(game.WriteStats());
-    game.ReadStats();
+    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would replace "
+                                   "could not be kept aside (Is a directory)"),
+              1);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept aside "
+                      "(Is a directory)");
+    EXPECT_FALSE(game.ReadStats());  // it would lose the counters it cannot write first
     EXPECT_EQ(ReadFileBytes(kStats), damaged);
+    EXPECT_EQ(game.stats.enemies_killed, 3);
+
+    ASSERT_TRUE(RemoveFolderNamed("stats-v111.dat.bad"));
+    ASSERT_TRUE(game.WriteStats());
+    EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/stats-v111.dat' is kept aside as "
+                                "'user://user/stats-v111.dat.bad' now: it is written over."));
+    EXPECT_EQ(ReadFileBytes("user://user/stats-v111.dat.bad"), damaged);
+    ASSERT_TRUE(game.ReadStats());
     EXPECT_EQ(game.stats.enemies_killed, 3);
 }
 

@@ -4,6 +4,7 @@
 #include "online/leaderboards.h"
 
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/profiles.h"
 #include "tests/online/service_fixture.h"
 
@@ -345,12 +346,29 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
     EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad")));
-    // Nor does a new score write over it in this run: it waits, unwritten.
+    // Nor does a new score write over it while its copy cannot be kept: the save fails,
+    // told to the player as every failed save is, and the score waits, unwritten. Once
+    // the way is clear the next score's save keeps the copy and writes them both.
     {
+        ResetFailedSaveNotice();
         Board board;
         LeaderboardsClient *c = board.Client("A");
         c->SubmitScore(50, 3);
         EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
+        EXPECT_TRUE(board.server.IsSavePending());
+        EXPECT_EQ(ErrorLines("Unable to save 'user://leaderboards-db.xml': the damaged file it would replace could "
+                             "not be kept aside (Is a directory)\n"),
+                  1)
+            << datatest::Dump();
+        std::string notice;
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept "
+                          "aside (Is a directory)");
+        ASSERT_EQ(rmdir(UserPath("leaderboards-db.xml.bad.tmp").c_str()), 0);
+        c->SubmitScore(60, 4);
+        EXPECT_FALSE(board.server.IsSavePending());
+        EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad")), damaged);
+        EXPECT_EQ(FilePoints("A"), (std::vector<int>{30, 20, 50, 60}));
     }
     ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
     // A sound file is not copied.

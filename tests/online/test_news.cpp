@@ -5,6 +5,7 @@
 #include "tests/support/headless_engine.h"
 
 #include "app/services/featureman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/prog.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/screen-manager.h"
@@ -17,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,16 @@ const char kMissingImage[] = "http://news.invalid/img/gone.tga";  // not in the 
 std::string Reply(const std::string &id, const std::string &rest = "")
 {
     return "{id=\"" + id + "\" image=\"" + kImage + "\"" + rest + "}";
+}
+
+// Removes the folder of that name under the test's scratch folder (where user:// is);
+// true when one went.
+bool RemoveFolderNamed(const std::string &leaf)
+{
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.is_directory() && entry.path().filename() == leaf)
+            return std::filesystem::remove(entry.path());
+    return false;
 }
 
 class NewsTest : public onlinetest::OnlineTest {
@@ -415,7 +427,7 @@ TEST_F(NewsTest, DamagedStateWhoseCopyIsAlreadyAsideIsNotCopiedAgain)
 
 // A copy that cannot be written leaves the damaged state where it is (nothing is wiped
 // that was not kept) and says so at error level.
-TEST_F(NewsTest, DamagedStateThatCannotBeKeptStaysInPlace)
+TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
 {
     Begin();
     const std::string damaged = "OLD_NEWZ=alpha";
@@ -433,9 +445,23 @@ TEST_F(NewsTest, DamagedStateThatCannotBeKeptStaysInPlace)
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
     EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: Is a directory"), 1);
-    // Nor does a later save of the seen ids write over it in this run.
+    // Nor does a later save of the seen ids write over it while its copy cannot be kept:
+    // the save fails, told to the player as every failed save is. Once the way is clear
+    // the next save keeps the copy and writes the state.
+    ResetFailedSaveNotice();
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
+    EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
+                                 "not be kept aside (Is a directory)"),
+              1);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept aside "
+                      "(Is a directory)");
+    ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
+    news_man.SaveState();
+    EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);
+    EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");
 }
 
 TEST_F(NewsTest, DeveloperModeNeitherReadsNorWritesTheStateFile)

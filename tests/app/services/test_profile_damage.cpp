@@ -3,10 +3,13 @@
 // read; an index that cannot be trusted is rebuilt from the profiles in the folder, so
 // that no profile with the player's progress goes unlisted.
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -235,32 +238,114 @@ TEST_F(ProfileDamageTest, FolderInAProfilesPlaceIsSaidAndItsNameNotReused)
     EXPECT_EQ(ReadNative(UserPath("profiles/1.xml/inside")), "x");
 }
 
-// When the copy cannot be written the damaged index stays in place, untouched by the
-// load, and the failure is said; the profiles in the folder are listed all the same.
-TEST_F(ProfileDamageTest, IndexThatCannotBeKeptAsideIsLeftInPlace)
+// A damaged file whose copy cannot be kept aside when it is loaded (a folder where the
+// copy goes; a full disk or a read-only folder does the same) is said with the true
+// reason and left as it is by the load. Each later save tries again to keep the copy:
+// while it cannot, the file is not written, the save fails with its reason and the
+// player is told (the notice of every failed save); once the way is clear the copy is
+// kept and the file written, and the next start finds it sound. What fails is exactly
+// what was not written: the index refused leaves the active profile written, a refused
+// active profile is said as not saved.
+TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
 {
-    WriteProfile(2, "Two");
-    const std::string damaged = IndexListing({"-2.xml"});
-    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), damaged));
-    // The copy is written through its ".tmp" sibling: a folder there makes it fail.
-    ASSERT_EQ(mkdir(UserPath("profiles/index.xml.bad.tmp").c_str(), 0755), 0);
-    Load();
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2"}));
-    EXPECT_EQ(ErrorLines().back(), "The profile index 'user://profiles/index.xml' is damaged (it lists '-2.xml', which is "
-                                   "no profile of its own) and could not be kept aside: Is a directory.\n")
-        << datatest::Dump();
-    EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), damaged);
-    EXPECT_FALSE(ExistsNative(UserPath("profiles/index.xml.bad")));
-    // Nor at a later save (a battle's, the exit's): the player's profile is written.
-    EXPECT_FALSE(profile_man().SaveProfiles());
-    EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), damaged);
-    EXPECT_NE(ReadNative(UserPath("profiles/2.xml")).find("MISSION1_2"), std::string::npos);
+    const std::string nameless = std::string(kHead) +
+                                 "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" />\n\t</array>\n";
+    const std::string wrong_index = IndexListing({"-2.xml"});
+    struct Case {
+        const char *name;
+        const char *file;     // the damaged file, in the profiles folder
+        std::string damaged;  // its bytes
+        const char *load_line;
+        bool active_saved;  // while the copy cannot be kept
+        bool file_goes;     // the way is cleared by the damaged file going, not the folder
+    };
+    const Case kCases[] = {
+        {"a profile", "1.xml", nameless,
+         "The profile 'user://profiles/1.xml' is damaged (it names no player) and could not be kept aside: Is a "
+         "directory.\n",
+         false, false},
+        {"the index", "index.xml", wrong_index,
+         "The profile index 'user://profiles/index.xml' is damaged (it lists '-2.xml', which is no profile of its "
+         "own) and could not be kept aside: Is a directory.\n",
+         true, false},
+        {"the index, gone meanwhile", "index.xml", wrong_index,
+         "The profile index 'user://profiles/index.xml' is damaged (it lists '-2.xml', which is no profile of its "
+         "own) and could not be kept aside: Is a directory.\n",
+         true, true},
+    };
+    datatest::Record().parms.developer_mode = 0;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ResetFailedSaveNotice();
+        const std::string file = UserPath(std::string("profiles/") + c.file);
+        const std::string name = std::string("user://profiles/") + c.file;
+        if (std::string(c.file) == "index.xml")
+            WriteProfile(2, "Two");
+        else
+            ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+        ASSERT_TRUE(WriteNative(file, c.damaged));
+        ASSERT_EQ(mkdir((file + ".bad").c_str(), 0755), 0);
+        datatest::ClearMessages();
+        Load();
+        EXPECT_EQ(ErrorLines(), (std::vector<std::string>{c.load_line})) << datatest::Dump();
+        EXPECT_EQ(ReadNative(file), c.damaged);
+        std::string notice;
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << "nothing was to be saved yet";
+
+        // Two saves while the copy cannot be kept: each fails with its reason, the player
+        // is told once, the file stays as it was.
+        const std::string line = "Unable to save '" + name +
+                                 "': the damaged file it would replace could not be kept aside (Is a directory)\n";
+        for (int save = 1; save <= 2; save++) {
+            bool active_saved = !c.active_saved;
+            EXPECT_FALSE(profile_man().SaveProfiles(&active_saved));
+            EXPECT_EQ(active_saved, c.active_saved);
+            const std::vector<std::string> errors = ErrorLines();
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), line), save) << datatest::Dump();
+            EXPECT_EQ(ReadNative(file), c.damaged);
+        }
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept "
+                          "aside (Is a directory)");
+
+        // The way clear: the next save keeps the copy (or finds nothing to keep) and writes.
+        ASSERT_EQ(rmdir((file + ".bad").c_str()), 0);
+        if (c.file_goes) {
+            ASSERT_EQ(unlink(file.c_str()), 0);
+        }
+        datatest::ClearMessages();
+        bool active_saved = false;
+        EXPECT_TRUE(profile_man().SaveProfiles(&active_saved));
+        EXPECT_TRUE(active_saved);
+        EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+        if (c.file_goes) {
+            EXPECT_EQ(datatest::CountMessages("The damaged file '" + name +
+                                              "' is gone: nothing is left to keep aside.\n"),
+                      1)
+                << datatest::Dump();
+            EXPECT_FALSE(ExistsNative(file + ".bad"));
+        } else {
+            EXPECT_EQ(datatest::CountMessages("The damaged file '" + name + "' is kept aside as '" + name +
+                                              ".bad' now: it is written over.\n"),
+                      1)
+                << datatest::Dump();
+            EXPECT_EQ(ReadNative(file + ".bad"), c.damaged);
+        }
+        EXPECT_NE(ReadNative(file), c.damaged);
+        const std::vector<std::string> listed = Listed();
+        datatest::ClearMessages();
+        Load();
+        EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+        EXPECT_EQ(Listed(), listed);
+        EXPECT_FALSE(ExistsNative(file + ".bad2"));
+    }
+    datatest::Record().parms.developer_mode = 1;
 }
 
-// A damaged profile whose copy cannot be kept (a folder where the copy goes) is said
-// with the true reason and left as it is, by the load and by every later save, although
-// being the active profile marks it changed; it is listed under a name all the same.
-TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideIsNeverOverwritten)
+// A profile whose copy cannot be kept is named all the same, so it is no temporary
+// profile: a new player leaves it listed, and its damaged file as it was.
+TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideOutlivesANewPlayer)
 {
     const std::string damaged = std::string(kHead) +
                                 "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" />\n\t</array>\n";
@@ -268,21 +353,101 @@ TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideIsNeverOverwritten)
     ASSERT_EQ(mkdir(UserPath("profiles/1.xml.bad").c_str(), 0755), 0);
     ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
     Load();
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile 'user://profiles/1.xml' is damaged (it names no "
-                                                      "player) and could not be kept aside: Is a directory.\n"}))
-        << datatest::Dump();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Player 1+MISSION1_1"}));
-    EXPECT_EQ(prof, profile_man().GetProfileByIndex(0));
-    EXPECT_TRUE(prof->IsDirty());
-    EXPECT_FALSE(profile_man().SaveProfiles());
-    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml")), damaged);
-    // Named, it is no temporary profile: a new player leaves it listed.
     Profile *added = profile_man().CreateNewProfile();
     ASSERT_NE(added, nullptr);
     added->SetName("Cara");
-    profile_man().SaveProfiles();
+    bool active_saved = false;
+    EXPECT_FALSE(profile_man().SaveProfiles(&active_saved));
+    EXPECT_TRUE(active_saved);
     EXPECT_EQ(ReadNative(UserPath("profiles/1.xml")), damaged);
     EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"1.xml", "2.xml"}));
+}
+
+// The steps of a save as the engine is asked for them: "replace <name>" for each
+// "ReplaceFile" that succeeded, "delete <name>" for each file deleted.
+std::vector<std::string> s_steps;
+const char *(*s_call_extension)(const char *, const char *) = nullptr;
+int (*s_delete_file)(const char *) = nullptr;
+
+const char *RecordingCallExtension(const char *cmd, const char *arg)
+{
+    const char *reply = s_call_extension(cmd, arg);
+    if (cmd && strcmp(cmd, "ReplaceFile") == 0 && reply && strcmp(reply, "OK") == 0)
+        s_steps.push_back(std::string("replace ") + (arg ? arg : ""));
+    return reply;
+}
+
+int RecordingDeleteFile(const char *path)
+{
+    s_steps.push_back(std::string("delete ") + (path ? path : ""));
+    return s_delete_file(path);
+}
+
+// Saving writes the profiles first, the index last, and deletes the files of the
+// profiles marked for deletion only after the index that no longer lists them is
+// written: a kill at any moment leaves the state before or the state after. When a
+// profile the index would list has no file and cannot be written, or the index cannot be
+// written, the index on disk stays as it was and the marked profile waits for a later
+// save, its file still there.
+TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
+{
+    struct Case {
+        const char *name;
+        const char *blocked;  // a folder in the way of this write, or null
+        std::vector<std::string> steps;
+        std::vector<std::string> on_disk;  // the index's list afterwards
+        bool saved;
+    };
+    const Case kCases[] = {
+        {"every write goes",
+         nullptr,
+         {"replace user://profiles/2.xml", "replace user://profiles/index.xml", "delete user://profiles/1.xml"},
+         {"2.xml"},
+         true},
+        {"the new profile cannot be written", "2.xml.tmp", {}, {"1.xml"}, false},
+        {"the index cannot be written", "index.xml.tmp", {"replace user://profiles/2.xml"}, {"1.xml"}, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'/*").c_str()), 0);
+        WriteProfile(1, "One");
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+        if (c.blocked) {
+            ASSERT_EQ(mkdir(UserPath(std::string("profiles/") + c.blocked).c_str(), 0755), 0);
+        }
+        Load();
+        // A new player, then the first one deleted (marked: its file is there).
+        Profile *added = profile_man().CreateNewProfile();
+        ASSERT_NE(added, nullptr);
+        added->SetName("Cara");
+        ASSERT_TRUE(profile_man().DeleteProfile(profile_man().GetProfileByIndex(0)));
+        s_steps.clear();
+        s_call_extension = ov->OV_CallExtension;
+        s_delete_file = ov->OV_DeleteFile;
+        ov->OV_CallExtension = RecordingCallExtension;
+        ov->OV_DeleteFile = RecordingDeleteFile;
+        bool active_saved = false;
+        const bool saved = profile_man().SaveProfiles(&active_saved);
+        ov->OV_CallExtension = s_call_extension;
+        ov->OV_DeleteFile = s_delete_file;
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(active_saved, c.steps.size() > 0);
+        // The steps on the profiles' own files (a failed write's sibling is no step).
+        std::vector<std::string> steps;
+        for (const std::string &step : s_steps)
+            if (step.find(".tmp") == std::string::npos)
+                steps.push_back(step);
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(ListedOnDisk(), c.on_disk);
+        EXPECT_EQ(ExistsNative(UserPath("profiles/1.xml")), !c.saved);
+        EXPECT_EQ(profile_man().GetNumberOfMarkedProfiles(), c.saved ? 0 : 1);
+        // The next start: the state before or the state after, quiet.
+        datatest::ClearMessages();
+        Load();
+        EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+        EXPECT_EQ(Name(prof), c.saved ? "Cara" : "One");
+    }
 }
 
 // A profile that lost its name line but kept its progress is named as the list shows it

@@ -338,8 +338,22 @@ ov_file_t *RefuseWrites(const char *name, const char *mode)
 }
 
 // A win whose profile cannot be saved keeps the saved battle: it is the only record left.
-TEST_F(LevelWon, WinThatCannotBeSavedKeepsTheSavedBattle)
+// A win whose profile is written is saved, whatever else could not be written: the index
+// refused (damaged, its copy not kept: the save fails and is said as the index's) does
+// not make it lost, and the finished battle goes.
+TEST_F(LevelWon, WinIsSavedExactlyWhenItsProfileIsWritten)
 {
+    struct Case {
+        const char *name;
+        bool refuse_writes;  // every write refused, as on a read-only disk
+        bool index_refused;  // the index damaged and its copy not kept aside
+        bool saved;
+    };
+    const Case kCases[] = {
+        {"nothing written", true, false, false},
+        {"everything written", false, false, true},
+        {"the index refused", false, true, true},
+    };
     std::unique_ptr<SavedGame> saved(new SavedGame());
     snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "%s", "MISSION1_9");
     std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
@@ -347,15 +361,44 @@ TEST_F(LevelWon, WinThatCannotBeSavedKeepsTheSavedBattle)
     char save_name[512];
     ov->OV_GetPathEx(save_name, 511, 1, "%s", "user/save-15.dat");
     ov->OV_CreateDirectory("user://user");
-    ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
-    killwin::engine_open = ov->OV_OpenFile;
-    ov->OV_OpenFile = RefuseWrites;
-    Win("CHAPTER1", "MISSION1_9", 3);
-    ov->OV_OpenFile = killwin::engine_open;
-    EXPECT_TRUE(game.GameStateExists());
-    EXPECT_TRUE(apptest::Logged("The win could not be saved: the saved battle is kept.\n"));
-    Win("CHAPTER1", "MISSION1_9", 3);  // saved this time
-    EXPECT_FALSE(game.GameStateExists());
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        if (c.index_refused) {
+            ASSERT_TRUE(profile_man().SaveProfiles());
+            const char damaged[] = "not an index";
+            ov_file_t *f = ov->OV_OpenFile("user://profiles/index.xml", "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(ov->OV_WriteFile(damaged, sizeof damaged - 1, f), sizeof damaged - 1);
+            ASSERT_EQ(ov->OV_CloseFile(f), 0);
+            ASSERT_TRUE(ov->OV_CreateDirectory("user://profiles/index.xml.bad"));
+            profile_man().Clear();
+            dman().ReleaseAllDatabases();
+            profile_man().LoadProfiles();
+            ASSERT_NE(prof, nullptr);
+        }
+        const int lost_before = apptest::CountLogged("The win could not be saved");
+        const int index_failures_before = apptest::CountLogged("Unable to save 'user://profiles/index.xml'");
+        if (c.refuse_writes) {
+            killwin::engine_open = ov->OV_OpenFile;
+            ov->OV_OpenFile = RefuseWrites;
+        }
+        Win("CHAPTER1", "MISSION1_9", 3);
+        if (c.refuse_writes)
+            ov->OV_OpenFile = killwin::engine_open;
+        EXPECT_EQ(game.GameStateExists(), !c.saved);
+        EXPECT_EQ(apptest::CountLogged("The win could not be saved: the saved battle is kept.\n") - lost_before,
+                  c.saved ? 0 : 1);
+        if (!c.refuse_writes) {
+            EXPECT_EQ(apptest::CountLogged("Unable to save 'user://profiles/index.xml'") - index_failures_before,
+                      c.index_refused ? 1 : 0);
+        }
+        if (c.saved) {
+            DMDatabase written;
+            ASSERT_TRUE(written.Load((std::string("user://profiles/") + prof->GetFileName()).c_str()));
+            EXPECT_NE(written.GetValue("missions", "MISSION1_9", "times_played"), nullptr);
+        }
+    }
 }
 
 // A profile holding the largest numbers a text can hold: every rating counts 5 stars,
