@@ -125,7 +125,8 @@ public:
     // replaced by what read of it, named "Player <position>" (or the next number no
     // other profile has) when it has no name. The active player is the one whose entry
     // the index remembered, found by file whatever the rebuilt list; when that profile
-    // is gone the first is active and the log says so.
+    // is gone the first is active and the log says so. The ".tmp" siblings a write cut
+    // short left beside the profiles and the index are removed first.
     void LoadProfiles();
     // Frees every profile and forgets the index, releasing their databases; the files
     // stay as they are.
@@ -176,6 +177,9 @@ private:
     // True when a listed profile has exactly that player name.
     bool NameListed(const char *player);
     void NameRecoveredProfiles();
+    // Removes the ".tmp" siblings of the index and the profile files that a write cut
+    // short left behind.
+    void RemoveUnfinishedWrites();
     // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
     void StoreProfileList();
     // The list, the active profile ("!STATE") and the settings into the index.

@@ -1,14 +1,19 @@
 // The player's profiles in the built program, run headless as a child process from a run
 // folder whose program directory is the built one (as scripts/run.sh lays it out): a
 // profile recovered from damage outlives a new player made on the Profiles screen; the
-// active player stays active when the index is rebuilt or an entry of it is gone; and a
+// active player stays active when the index is rebuilt or an entry of it is gone; a
 // damaged profile whose copy cannot be kept aside is told to the player at each save and
-// written once the way is clear.
+// written once the way is clear; and a new player's save killed at each of its steps
+// leaves the players as they were before or after it.
+#include <stdlib.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/entry/program_run_fixture.h"
 
@@ -23,15 +28,16 @@ protected:
         ProgramRunTest::SetUp();
         fs::create_directories(Player() / "profiles");
     }
-    void WriteProfile(int n, const std::string &info, const std::string &missions = "")
+    // A profile file of the player's folder (the test's own, or another run folder's).
+    void WriteProfile(int n, const std::string &info, const std::string &missions = "", fs::path player = {})
     {
-        std::ofstream(Player() / "profiles" / (std::to_string(n) + ".xml"))
+        std::ofstream((player.empty() ? Player() : player) / "profiles" / (std::to_string(n) + ".xml"))
             << kXmlHead << "\t<array id=\"!INFO\">\n" << info << "\t</array>\n"
             << "\t<array id=\"missions\">\n" << missions << "\t</array>\n</root>\n";
     }
-    void WriteIndex(const std::string &files, int active)
+    void WriteIndex(const std::string &files, int active, fs::path player = {})
     {
-        std::ofstream(Player() / "profiles/index.xml")
+        std::ofstream((player.empty() ? Player() : player) / "profiles/index.xml")
             << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n" << files << "\t</array>\n\t<array id=\"!STATE\">\n"
             << "\t\t<node id=\"ACTIVE_PROFILE\" index=\"" << active << "\" />\n\t</array>\n</root>\n";
     }
@@ -42,6 +48,15 @@ protected:
 const char kExtras[] = "512 396", kProfiles[] = "512 234", kNew[] = "408 411", kNewOk[] = "608 372";
 // OK of the Profiles screen (ui/profiles.lua), which saves; OK of the notice (ui/popup-ok.lua).
 const char kProfilesOk[] = "512 474", kPopupOk[] = "512 354";
+
+// The script of a new player "Cara" made as a player makes one: Extras, Profiles, New,
+// the name typed, OK; then the Profiles list shows it, and the run ends.
+std::string NewPlayerCara(const std::string &log)
+{
+    return TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) + TapOn(log, "Profiles", kNew) +
+           Await(log, "Screen 'NewProfile' shown.") + "text Cara\n" + Tap(kNewOk) + Await(log, "chosen: 'Cara'.") +
+           "wait 300\nexit\n";
+}
 
 }  // namespace
 
@@ -201,4 +216,151 @@ TEST_F(ProgramProfiles, DamagedProfileWhoseCopyCannotBeKeptIsToldAndWrittenOnceT
     const std::string again = Log(2);
     EXPECT_NE(again.find("ORVEX log: 0 errors,"), std::string::npos) << again;
     EXPECT_EQ(Count(again, "Saving profile 'Player 1'"), 1u) << again;
+}
+
+// A new player's save ended by a kill at each of its steps (each rename that puts a
+// written file in place, each deletion of a file), as a player would make the player
+// (Extras, Profiles, New, "Cara", OK), with the program killed by a library preloaded
+// into it. The steps are the profiles first, the index last, then the deletion of the
+// temporary profile the new player replaces. The next start after each kill is quiet,
+// with the player active who was active before the save (while the index was not yet
+// written) or the new one, every listed profile there with its progress, and no leftover
+// of the write that was cut short. The kills run side by side, each in a run folder of
+// its own.
+TEST_F(ProgramProfiles, NewPlayerKilledAtEachStepOfItsSaveLeavesTheStateBeforeOrAfter)
+{
+    const std::string ann_missions = "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"2\" />\n";
+    const std::string bob_missions = "\t\t<node id=\"MISSION1_2\" rating=\"2\" times_played=\"1\" />\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> names;  // the players before, by file number ("" the temporary one)
+        int active;                      // the active entry before
+        std::vector<std::string> steps;  // the new player's save, as the library sees it
+    } kCases[] = {
+        {"a second player active", {"Ann", "Bob"}, 1,
+         {"rename 1.xml", "rename 2.xml", "rename 3.xml", "rename index.xml"}},
+        {"the temporary profile replaced", {""}, 0, {"rename 2.xml", "rename index.xml", "unlink 1.xml"}},
+    };
+    // Preloads the library: the steps on the player's profiles are logged in the run
+    // folder's steps.txt, and the run is killed before step kill_at (0: not killed). A
+    // sanitizer build wants its runtime first among the libraries loaded, which the
+    // preloaded one comes before: that check is turned off.
+    auto preload = [](const fs::path &dir, int kill_at) {
+        const char *asan = getenv("ASAN_OPTIONS");
+        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
+               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER +
+               " ORVEX_STEP_MATCH=/profiles/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() +
+               "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+    };
+    // The steps logged, each as "rename <file>" with the file's name in the profiles folder.
+    auto steps_logged = [](const fs::path &dir) {
+        std::vector<std::string> steps;
+        std::ifstream in(dir / "steps.txt");
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("/profiles/");
+            steps.push_back(at == std::string::npos ? line : line.substr(0, line.find(' ') + 1) + line.substr(at + 10));
+        }
+        return steps;
+    };
+    // What a run folder holds after its runs.
+    struct Trial {
+        fs::path dir;
+        int killed_status = 0, restart_status = -1;
+        std::string steps, restart_log, restart_out, index;
+        std::vector<std::string> profiles;  // the old players' files, by number
+        std::vector<std::string> leftovers;  // ".tmp" files in the profiles folder
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The players before, in the run folder dir.
+        auto start_over = [&](const fs::path &dir) {
+            const fs::path player = dir / kUserDir;
+            fs::remove_all(player);
+            fs::remove(dir / "steps.txt");
+            fs::create_directories(player / "profiles");
+            std::string index;
+            for (size_t n = 1; n <= c.names.size(); n++) {
+                const std::string &name = c.names[n - 1];
+                WriteProfile((int)n, "\t\t<node id=\"name\" value=\"" + name + "\" />\n",
+                             name == "Ann" ? ann_missions : name == "Bob" ? bob_missions : "", player);
+                index += "\t\t<node id=\"" + std::to_string(n) + ".xml\" />\n";
+            }
+            WriteIndex(index, c.active, player);
+        };
+        // Not killed: the steps of the new player's save, then those of the exit's.
+        start_over(dir_);
+        ASSERT_EQ(RunScript(NewPlayerCara(LogName(1)), "", preload(dir_, 0)), 0) << Output();
+        ASSERT_TRUE(AllAwaitsSeen()) << Output();
+        std::vector<std::string> steps = steps_logged(dir_);
+        ASSERT_GT(steps.size(), c.steps.size()) << "the exit saves the players as well";
+        steps.resize(c.steps.size());
+        EXPECT_EQ(steps, c.steps);
+        const size_t index_step = std::find(c.steps.begin(), c.steps.end(), "rename index.xml") - c.steps.begin() + 1;
+        const std::string before = c.names[c.active];
+
+        // Killed before each step, and before the exit's first (the new player's save
+        // whole); then started again.
+        std::vector<Trial> trials(c.steps.size() + 1);
+        std::vector<std::thread> runs;
+        for (Trial &t : trials) {
+            t.dir = testsupport::MakeRunFolder("kill", kProgramDir);
+            ASSERT_FALSE(t.dir.empty());
+            start_over(t.dir);
+        }
+        for (size_t i = 0; i < trials.size(); i++) {
+            Trial &t = trials[i];
+            runs.emplace_back([&, i] {
+                std::ofstream(t.dir / "new.txt") << NewPlayerCara(LogName(1));
+                t.killed_status = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "new.txt", "",
+                                                           "killed.out", preload(t.dir, (int)i + 1));
+                t.steps = ReadAll(t.dir / "steps.txt");
+                std::ofstream(t.dir / "restart.txt") << Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n";
+                t.restart_status = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "",
+                                                            "restart.out");
+                t.restart_log = ReadAll(t.dir / LogName(2));
+                t.restart_out = ReadAll(t.dir / "restart.out");
+                const fs::path profiles = t.dir / kUserDir / "profiles";
+                t.index = ReadAll(profiles / "index.xml");
+                for (size_t n = 1; n <= c.names.size() + 1; n++)
+                    t.profiles.push_back(fs::is_regular_file(profiles / (std::to_string(n) + ".xml"))
+                                             ? ReadAll(profiles / (std::to_string(n) + ".xml"))
+                                             : "(none)");
+                for (const fs::directory_entry &e : fs::directory_iterator(profiles))
+                    if (e.path().extension() == ".tmp")
+                        t.leftovers.push_back(e.path().filename().string());
+            });
+        }
+        for (std::thread &run : runs)
+            run.join();
+        for (size_t i = 0; i < trials.size(); i++) {
+            const Trial &t = trials[i];
+            const int kill_at = (int)i + 1;
+            SCOPED_TRACE("killed before step " + std::to_string(kill_at));
+            std::error_code ignored;
+            fs::remove_all(t.dir, ignored);
+            ASSERT_NE(t.steps.find("killed before step " + std::to_string(kill_at)), std::string::npos) << t.steps;
+            ASSERT_EQ(t.restart_status, 0) << t.restart_out;
+            const std::string &log = t.restart_log;
+            EXPECT_NE(log.find("ORVEX log: 0 errors,"), std::string::npos) << log;
+            // The active player is the one written at the exit (made active, so changed).
+            const std::string active = (size_t)kill_at <= index_step ? before : "Cara";
+            EXPECT_EQ(Count(log, "Saving profile '" + active + "'"), 1u) << log;
+            EXPECT_EQ(Count(log, "Saving profile '"), 1u) << log;
+            // Every listed profile is there, the old players with their progress.
+            for (size_t n = 1; n <= t.profiles.size(); n++) {
+                const bool listed = t.index.find("<node id=\"" + std::to_string(n) + ".xml\" />") != std::string::npos;
+                if (listed) {
+                    EXPECT_NE(t.profiles[n - 1], "(none)") << n << ".xml\n" << t.index;
+                }
+                if (n == t.profiles.size()) {
+                    EXPECT_EQ(listed, active == "Cara") << t.index;
+                } else if (c.names[n - 1] == "Ann") {
+                    EXPECT_NE(t.profiles[n - 1].find(ann_missions), std::string::npos) << t.profiles[n - 1];
+                } else if (c.names[n - 1] == "Bob") {
+                    EXPECT_NE(t.profiles[n - 1].find(bob_missions), std::string::npos) << t.profiles[n - 1];
+                }
+            }
+            EXPECT_TRUE(t.leftovers.empty()) << t.leftovers.front();
+        }
+    }
 }

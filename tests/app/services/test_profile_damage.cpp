@@ -450,6 +450,24 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
     }
 }
 
+// A write cut short leaves the ".tmp" sibling of the index or a profile: the next start
+// removes it, quietly. A folder in such a place is no leftover of ours and stays.
+TEST_F(ProfileDamageTest, LeftoverSiblingsOfWritesCutShortAreRemovedAtLoad)
+{
+    WriteProfile(1, "One");
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml.tmp"), "<?xml version=\"1.0\"?>\n<ro"));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml.tmp"), "<?xml"));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/64.xml.tmp"), ""));
+    ASSERT_EQ(mkdir(UserPath("profiles/2.xml.tmp").c_str(), 0755), 0);
+    datatest::ClearMessages();
+    Load();
+    EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+    EXPECT_EQ(ListTree(UserPath("profiles")), (std::vector<std::string>{"1.xml", "2.xml.tmp", "index.xml"}));
+    EXPECT_EQ(datatest::CountContaining("left by a write that was cut short"), 3) << datatest::Dump();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"One+MISSION1_1"}));
+}
+
 // A profile that lost its name line but kept its progress is named as the list shows it
 // ("Player <position>", or a number no other profile has) when it is recovered; then a
 // new player leaves it listed, with its progress, across a save and the next start.

@@ -1,0 +1,83 @@
+// Preloaded into the built program by the tests (LD_PRELOAD): the C library's rename()
+// and unlink() pass through it. It counts the steps that change a file whose path holds
+// the text of ORVEX_STEP_MATCH: a rename onto such a file (the engine's "ReplaceFile"
+// puts each written ".tmp" sibling in place so), and the deletion of one (a ".tmp"
+// sibling's clean-up is no step). With ORVEX_STEP_LOG it appends each step to that file
+// as "rename <path>" or "unlink <path>"; with ORVEX_KILL_AT_STEP=N it ends the process
+// with SIGKILL just before the N-th step, as a kill or a power cut at that moment would,
+// after writing "killed before step N" to the log.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> s_steps{0};
+
+bool EndsWith(const char *text, const char *end)
+{
+    const size_t n = strlen(text), m = strlen(end);
+    return n >= m && strcmp(text + n - m, end) == 0;
+}
+
+// Appends one line to the step log, in one write so that lines never mix.
+void LogLine(const char *line)
+{
+    const char *log = getenv("ORVEX_STEP_LOG");
+    if (!log || !log[0])
+        return;
+    const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const size_t length = strlen(line);
+    if (write(fd, line, length) != (ssize_t)length) {
+        // Nothing to be done: the test finds the line missing.
+    }
+    close(fd);
+}
+
+// Counts a step on the path when it is one; kills the process before the chosen one.
+void Step(const char *what, const char *path)
+{
+    const char *match = getenv("ORVEX_STEP_MATCH");
+    if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp"))
+        return;
+    const int step = ++s_steps;
+    const char *kill_at = getenv("ORVEX_KILL_AT_STEP");
+    char line[1200];
+    if (kill_at && atoi(kill_at) == step) {
+        snprintf(line, sizeof line, "killed before step %d\n", step);
+        LogLine(line);
+        kill(getpid(), SIGKILL);
+    }
+    snprintf(line, sizeof line, "%s %s\n", what, path);
+    LogLine(line);
+}
+
+template <typename Function>
+Function Next(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    static auto real = Next<int (*)(const char *, const char *)>("rename");
+    Step("rename", to);
+    return real(from, to);
+}
+
+extern "C" int unlink(const char *path) noexcept
+{
+    static auto real = Next<int (*)(const char *)>("unlink");
+    Step("unlink", path);
+    return real(path);
+}
