@@ -185,6 +185,7 @@ void Profile::Load(const char *file_name)
             break;
         }
     }
+    time_loaded_ = time_active_;
 }
 
 void Profile::Reset(const char *file_name)
@@ -201,6 +202,7 @@ void Profile::Reset(const char *file_name)
     db_->SetValue("!INFO", "name", "value", player.Get() ? player.Get() : "");
     damage_ = Damage::None;
     hold_.Release();
+    time_loaded_ = 0;
     dirty_ = true;
 }
 
@@ -243,6 +245,17 @@ void Profile::Delete()
     ov->OV_Printf("Deleting file '%s'\n", db_->name ? db_->name : "");
     ov->OV_DeleteFile(db_->name);
     ReleaseDatabase();
+}
+
+bool Profile::HasProgress()
+{
+    if (time_loaded_ > 0)
+        return true;
+    DMArray *missions = db_ ? db_->GetArray("missions") : nullptr;
+    for (int i = 0; missions && i < missions->GetSize(); i++)
+        if (missions->GetNode(i)->GetValue("rating"))
+            return true;
+    return false;
 }
 
 nString Profile::GetName()
@@ -555,12 +568,14 @@ void ProfileManager::LoadProfiles()
 // A profile recovered from damage always has a name (whether its copy was kept or not),
 // the one the Profiles list would show for it ("Player <position>"), or the next number
 // when another profile has that name: an empty name marks the program's own temporary
-// profile, which a new profile replaces.
+// profile, which a new profile replaces. So does a profile with no name that holds a
+// player's progress (an older version wrote such a profile when it recovered one, or the
+// file was edited by hand): it is no temporary one.
 void ProfileManager::NameRecoveredProfiles()
 {
     for (int i = 0; i < profiles_.Count(); i++) {
         Profile *p = profiles_[i];
-        if (!p->HadDamage() || !p->GetName().IsEmpty())
+        if (!p->GetName().IsEmpty() || !(p->HadDamage() || p->HasProgress()))
             continue;
         nString player;
         for (int n = i + 1;; n++) {
@@ -569,6 +584,9 @@ void ProfileManager::NameRecoveredProfiles()
                 break;
         }
         p->SetName(player.Get());
+        if (!p->HadDamage())
+            ov->OV_Printf("The profile 'user://profiles/%s' has no name but holds progress: named '%s'.\n",
+                          p->GetFileName(), player.Get());
     }
 }
 
@@ -707,7 +725,7 @@ Profile *ProfileManager::CreateNewProfile()
     p->Reset(file);
     profiles_.InsertLast(p);
     SetActiveProfile(p);
-    if (profiles_.Count() >= 2 && profiles_[0]->GetName().IsEmpty()) {
+    if (profiles_.Count() >= 2 && profiles_[0]->GetName().IsEmpty() && !profiles_[0]->HasProgress()) {
         ov->OV_Printf("Detecting temporary profile at index #0, deleting it..\n");
         DeleteProfile(profiles_[0]);
     }

@@ -89,12 +89,17 @@ public:
     // True when the last Load found the file damaged (see GetDamage).
     bool HadDamage() const { return damage_ != Damage::None; }
     Damage GetDamage() const { return damage_; }
+    // True when the profile holds a player's progress: a mission rated, or time played as
+    // its file held it when it was loaded. (A profile made in this run has no time of its
+    // own before then: the time it counts while it waits on the menus is no progress.)
+    bool HasProgress();
 
 private:
     void ReleaseDatabase();
 
     DMDatabase *db_ = nullptr;
     int time_active_ = 0;
+    int time_loaded_ = 0;  // the time active its file held when loaded
     int random_;
     bool dirty_ = false;
     Damage damage_ = Damage::None;
@@ -125,8 +130,9 @@ public:
     // replaced by what read of it, named "Player <position>" (or the next number no
     // other profile has) when it has no name. The active player is the one whose entry
     // the index remembered, found by file whatever the rebuilt list; when that profile
-    // is gone the first is active and the log says so. The ".tmp" siblings a write cut
-    // short left beside the profiles and the index are removed first.
+    // is gone the first is active and the log says so. A profile with no name that holds
+    // progress (HasProgress) is named the same way. The ".tmp" siblings a write cut short
+    // left beside the profiles and the index are removed first.
     void LoadProfiles();
     // Frees every profile and forgets the index, releasing their databases; the files
     // stay as they are.
@@ -141,7 +147,9 @@ public:
     // wait for a later save. True when everything was written; *active_saved, when given,
     // tells whether the active profile (the progress just made) is written.
     bool SaveProfiles(bool *active_saved = nullptr);
-    // A new, empty, active profile; null when all 64 file names are taken.
+    // A new, empty, active profile; null when all 64 file names are taken. A first profile
+    // with no name and no progress is the program's temporary one: the new profile
+    // replaces it.
     Profile *CreateNewProfile();
     // Marks a saved profile for deletion at the next save, or deletes a never-saved one;
     // false for null or a profile not listed, and for the only profile when no replacement can be created.
@@ -176,6 +184,7 @@ private:
     Profile *FindProfile(const char *file_name);
     // True when a listed profile has exactly that player name.
     bool NameListed(const char *player);
+    // Names each profile with no name that was recovered from damage or holds progress.
     void NameRecoveredProfiles();
     // Removes the ".tmp" siblings of the index and the profile files that a write cut
     // short left behind.

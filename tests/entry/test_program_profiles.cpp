@@ -1,10 +1,10 @@
 // The player's profiles in the built program, run headless as a child process from a run
 // folder whose program directory is the built one (as scripts/run.sh lays it out): a
-// profile recovered from damage outlives a new player made on the Profiles screen; the
-// active player stays active when the index is rebuilt or an entry of it is gone; a
-// damaged profile whose copy cannot be kept aside is told to the player at each save and
-// written once the way is clear; and a new player's save killed at each of its steps
-// leaves the players as they were before or after it.
+// profile recovered from damage, or one with no name that holds progress, outlives a new
+// player made on the Profiles screen; the active player stays active when the index is
+// rebuilt or an entry of it is gone; a damaged profile whose copy cannot be kept aside is
+// told to the player at each save and written once the way is clear; and a new player's
+// save killed at each of its steps leaves the players as they were before or after it.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -60,54 +60,71 @@ std::string NewPlayerCara(const std::string &log)
 
 }  // namespace
 
-// A profile whose name line was lost but whose progress (two missions rated) read is kept
-// aside and recovered under the name the Profiles list shows for it. Then, as a player
-// would: Extras, Profiles, New, the name "Cara", OK. The recovered profile is no
-// temporary one: nothing is deleted, and after a restart both are listed (the Profiles
-// screen walks them both, which makes each active in turn and so written at the exit),
-// the progress still in its file.
-TEST_F(ProgramProfiles, RecoveredProfileOutlivesANewPlayerMadeOnTheProfilesScreen)
+// A profile with a player's progress (an hour played, two missions rated) and no name:
+// its name line lost (damaged: kept aside and recovered) or its name empty (as an older
+// version wrote a recovered profile; no damage). Either is named as the Profiles list
+// shows it ("Player 1"). Then, as a player would: Extras, Profiles, New, the name "Cara",
+// OK. The nameless profile is no temporary one: nothing is deleted, and after a restart
+// both are listed (the Profiles screen walks them both, which makes each active in turn
+// and so written at the exit), the progress still in its file.
+TEST_F(ProgramProfiles, NamelessProfileWithProgressOutlivesANewPlayerMadeOnTheProfilesScreen)
 {
+    const struct {
+        const char *name;
+        const char *info;  // the lines of its "!INFO" array
+        const char *said;  // what the first start says of it
+        int errors;
+    } kCases[] = {
+        {"its name line lost", "\t\t<node id=\"time_active\" value=\"3600000\" />\n",
+         "The profile 'user://profiles/1.xml' is damaged (it names no player): kept aside as "
+         "'user://profiles/1.xml.bad'.",
+         1},
+        {"its name empty",
+         "\t\t<node id=\"name\" value=\"\" />\n\t\t<node id=\"time_active\" value=\"3600000\" />\n",
+         "The profile 'user://profiles/1.xml' has no name but holds progress: named 'Player 1'.", 0},
+    };
     const std::string missions = "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"2\" />\n"
                                  "\t\t<node id=\"MISSION1_2\" rating=\"2\" times_played=\"1\" />\n";
-    WriteProfile(1, "\t\t<node id=\"time_active\" value=\"60000\" />\n", missions);
-    WriteIndex("\t\t<node id=\"1.xml\" />\n", 0);
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Player());
+        fs::create_directories(Player() / "profiles");
+        WriteProfile(1, c.info, missions);
+        WriteIndex("\t\t<node id=\"1.xml\" />\n", 0);
 
-    const std::string first = LogName(1);
-    ASSERT_EQ(RunScript(TapOn(first, "MainMenu", kExtras) + TapOn(first, "Extras", kProfiles) +
-                        TapOn(first, "Profiles", kNew) + Await(first, "Screen 'NewProfile' shown.") + "text Cara\n" +
-                        Tap(kNewOk) + Await(first, "Saving profile 'Cara'") + "wait 300\nexit\n"),
-              0)
-        << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    const std::string log = Log(1);
-    EXPECT_NE(log.find("The profile 'user://profiles/1.xml' is damaged (it names no player): kept aside as "
-                       "'user://profiles/1.xml.bad'."),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("temporary profile"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Deleting file"), std::string::npos) << log;
-    EXPECT_NE(log.find("ORVEX log: 1 errors,"), std::string::npos) << log;
+        const std::string first = LogName(1);
+        ASSERT_EQ(RunScript(NewPlayerCara(first)), 0) << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string log = Log(1);
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        EXPECT_EQ(log.find("temporary profile"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Deleting file"), std::string::npos) << log;
+        EXPECT_NE(log.find("Profiles listed: 'Player 1', 'Cara'; chosen: 'Cara'."), std::string::npos) << log;
+        EXPECT_NE(log.find("ORVEX log: " + std::to_string(c.errors) + " errors,"), std::string::npos) << log;
 
-    // The next start lists both; the Profiles screen walks them.
-    const std::string second = LogName(2);
-    ASSERT_EQ(RunScript(TapOn(second, "MainMenu", kExtras) + TapOn(second, "Extras", kProfiles) +
-                        Await(second, "Screen 'Profiles' shown.") + "wait 300\nexit\n"),
-              0)
-        << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    const std::string again = Log(2);
-    EXPECT_NE(again.find("ORVEX log: 0 errors,"), std::string::npos) << again;
-    EXPECT_GE(Count(again, "Saving profile 'Player 1'"), 1u) << again;
-    EXPECT_GE(Count(again, "Saving profile 'Cara'"), 1u) << again;
-    const std::string index = ReadAll(Player() / "profiles/index.xml");
-    EXPECT_NE(index.find("<node id=\"1.xml\" />"), std::string::npos) << index;
-    EXPECT_NE(index.find("<node id=\"2.xml\" />"), std::string::npos) << index;
-    const std::string recovered = ReadAll(Player() / "profiles/1.xml");
-    EXPECT_NE(recovered.find("<node id=\"name\" value=\"Player 1\" />"), std::string::npos) << recovered;
-    EXPECT_NE(recovered.find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos) << recovered;
-    EXPECT_NE(recovered.find("<node id=\"MISSION1_2\" rating=\"2\""), std::string::npos) << recovered;
-    EXPECT_NE(ReadAll(Player() / "profiles/2.xml").find("<node id=\"name\" value=\"Cara\" />"), std::string::npos);
+        // The next start lists both; the Profiles screen walks them.
+        const std::string second = LogName(2);
+        ASSERT_EQ(RunScript(TapOn(second, "MainMenu", kExtras) + TapOn(second, "Extras", kProfiles) +
+                            Await(second, "Screen 'Profiles' shown.") + "wait 300\nexit\n"),
+                  0)
+            << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string again = Log(2);
+        EXPECT_NE(again.find("ORVEX log: 0 errors,"), std::string::npos) << again;
+        EXPECT_NE(again.find("Profiles listed: 'Player 1', 'Cara'; chosen: 'Cara'."), std::string::npos) << again;
+        EXPECT_GE(Count(again, "Saving profile 'Player 1'"), 1u) << again;
+        EXPECT_GE(Count(again, "Saving profile 'Cara'"), 1u) << again;
+        const std::string index = ReadAll(Player() / "profiles/index.xml");
+        EXPECT_NE(index.find("<node id=\"1.xml\" />"), std::string::npos) << index;
+        EXPECT_NE(index.find("<node id=\"2.xml\" />"), std::string::npos) << index;
+        const std::string recovered = ReadAll(Player() / "profiles/1.xml");
+        EXPECT_NE(recovered.find("<node id=\"name\" value=\"Player 1\" />"), std::string::npos) << recovered;
+        EXPECT_NE(recovered.find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos) << recovered;
+        EXPECT_NE(recovered.find("<node id=\"MISSION1_2\" rating=\"2\""), std::string::npos) << recovered;
+        EXPECT_EQ(Count(recovered, "<node id=\"time_active\" value=\"36"), 1u) << recovered;
+        EXPECT_NE(ReadAll(Player() / "profiles/2.xml").find("<node id=\"name\" value=\"Cara\" />"),
+                  std::string::npos);
+    }
 }
 
 // The active player is remembered by position in the index as written. An index that is

@@ -520,6 +520,76 @@ TEST_F(ProfileDamageTest, RecoveredProfileHasANameAndOutlivesANewPlayer)
     }
 }
 
+// A profile with no name is the program's temporary one only while it holds no progress.
+// One with a rated mission or time played (an older version wrote such a profile when
+// it recovered one, or the file was edited by hand) is named at load as a recovered
+// profile is, and a new player leaves it listed, its progress there after the next
+// start; so does one made in this run that has a mission rated since. One without
+// progress is still replaced by the new player.
+TEST_F(ProfileDamageTest, NamelessProfileWithProgressIsNamedAndOutlivesANewPlayer)
+{
+    struct Case {
+        const char *name;
+        const char *time;         // the time active in its file, null for a profile made in this run
+        const char *missions;     // nodes of its "missions" array
+        std::vector<std::string> listed;  // after New "Cara", the save and the next start
+    };
+    const Case kCases[] = {
+        {"an hour and three rated missions", "3600000",
+         "\t\t<node id=\"M1\" rating=\"3\" />\n\t\t<node id=\"M2\" rating=\"2\" />\n"
+         "\t\t<node id=\"M3\" rating=\"1\" />\n",
+         {"Player 1+M1+M2+M3", "Cara"}},
+        {"a rated mission", "0", "\t\t<node id=\"M1\" rating=\"3\" />\n", {"Player 1+M1", "Cara"}},
+        {"time played", "60000", "", {"Player 1", "Cara"}},
+        {"no progress: the temporary profile", "0", "\t\t<node id=\"M1\" />\n", {"Cara"}},
+        {"made in this run, a mission rated since", nullptr, "", {"Player 1+M1", "Cara"}},
+        {"made in this run, nothing since", nullptr, "", {"Cara"}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'/*").c_str()), 0);
+        if (c.time) {
+            ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"),
+                                    std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"\" />\n"
+                                                         "\t\t<node id=\"time_active\" value=\"" + c.time +
+                                        "\" />\n\t</array>\n\t<array id=\"missions\">\n" + c.missions +
+                                        "\t</array>\n</root>\n"));
+            ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+        }
+        datatest::ClearMessages();
+        Load();
+        EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+        const bool progress = c.listed.size() == 2;
+        if (c.time) {
+            EXPECT_EQ(datatest::CountMessages("The profile 'user://profiles/1.xml' has no name but holds progress: "
+                                              "named 'Player 1'.\n"),
+                      progress ? 1 : 0)
+                << datatest::Dump();
+        } else {
+            // The first start's player, its name taken away (as deleting the last profile
+            // leaves one), then a mission won or not.
+            prof->SetName("");
+            if (progress)
+                prof->SetValue("missions", "M1", "rating", "2");
+        }
+        Profile *added = profile_man().CreateNewProfile();
+        ASSERT_NE(added, nullptr);
+        added->SetName("Cara");
+        EXPECT_TRUE(profile_man().SaveProfiles());
+        EXPECT_EQ(datatest::CountContaining("temporary profile"), progress ? 0 : 1) << datatest::Dump();
+        datatest::ClearMessages();
+        Load();
+        EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Name(prof), "Cara");
+        if (c.time && progress) {
+            EXPECT_NE(ReadNative(UserPath("profiles/1.xml")).find("<node id=\"time_active\" value=\"" +
+                                                                  std::string(c.time) + "\" />"),
+                      std::string::npos);
+        }
+    }
+}
+
 // The active player is remembered by position in the index as it was written. When the
 // list is rebuilt, or an entry in it is gone, that player stays active; only when the
 // player's own profile is gone does the first become active, and the log says so.
