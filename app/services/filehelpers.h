@@ -92,7 +92,6 @@ public:
     // Before each write of the file: true when nothing is held, or the copy is kept now
     // (said in the log) or the file is gone; false while it still cannot be kept.
     bool MayWrite(const char *name);
-    bool Held() const { return held_; }
     // The file read sound, or is started afresh: nothing to keep.
     void Release() { held_ = false; }
 
