@@ -5,12 +5,15 @@
 
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-comps-internal.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "ovrecords.h"
 
 #include <lua.hpp>
 #include <math.h>
 #include <string.h>
+
+#include <algorithm>
 
 using namespace uiwidget;
 
@@ -25,6 +28,60 @@ void DrawMirrored(ov_bitmap_t *b, float x, float y, float rotation, float s)
     ov->OV_DrawBitmapRS(b, x, y, rotation, s);
     b->hw.u0 = u0;
     b->hw.u1 = u1;
+}
+
+// The most repeat tiles one ruler draws in a frame: far more than a screen shows of
+// tiles a pixel wide, so only a ruler of tiles thinner than that can lose some.
+const int kMaxTilesDrawn = 8192;
+
+// Narrows [*t0, *t1] to the part of the line base + t x dir (one axis of it) that lies
+// within [lo, hi]; the range is left empty (*t0 > *t1) when none does.
+void ClipToSlab(double base, double dir, double lo, double hi, double *t0, double *t1)
+{
+    if (dir == 0.0) {
+        if (!(base >= lo && base <= hi)) {
+            *t0 = 1.0;
+            *t1 = 0.0;
+        }
+        return;
+    }
+    const double a = (lo - base) / dir, b = (hi - base) / dir;
+    *t0 = std::max(*t0, std::min(a, b));
+    *t1 = std::min(*t1, std::max(a, b));
+}
+
+// The repeat tiles a ruler shows: indices first .. last (none when last < first).
+struct TileSpan {
+    double first = 0.0, last = -1.0;
+};
+
+// Which of `count` tiles, centred at `centre0 + i x tile` along the ruler's axis and at
+// `across` beside it, can fall on the program's screen: a tile's centre, taken through
+// the ruler's rotation by `angle` about `pivot`, lies within `reach` (the tile's half
+// diagonal) of the screen's rectangle. So a ruler of any length costs only the tiles on
+// the screen. All in double: no length or position overflows a conversion.
+TileSpan VisibleTiles(bool horizontal, double across, double centre0, double tile, double count, vec2_t pivot,
+                      float angle, double reach)
+{
+    TileSpan span;
+    if (!(tile > 0.0) || !(count >= 1.0))
+        return span;
+    const double c = cos((double)angle), sn = sin((double)angle);
+    // The tile centre at t along the axis is s + R (p(t) - s), p(t) = (t, across) or
+    // (across, t): a line base + t x dir on the screen.
+    const double ux = horizontal ? 1.0 : 0.0, uy = horizontal ? 0.0 : 1.0;
+    const double px = horizontal ? 0.0 : across, py = horizontal ? across : 0.0;
+    const double dx = c * ux - sn * uy, dy = sn * ux + c * uy;
+    const double bx = pivot.x + c * (px - pivot.x) - sn * (py - pivot.y);
+    const double by = pivot.y + sn * (px - pivot.x) + c * (py - pivot.y);
+    double t0 = -HUGE_VAL, t1 = HUGE_VAL;
+    ClipToSlab(bx, dx, -reach, (double)uiview::ProgramW() + reach, &t0, &t1);
+    ClipToSlab(by, dy, -reach, (double)uiview::ProgramH() + reach, &t0, &t1);
+    if (!(t0 <= t1))
+        return span;
+    span.first = std::max(0.0, ceil((t0 - centre0) / tile));
+    span.last = std::min(count - 1.0, floor((t1 - centre0) / tile));
+    return span;
 }
 
 }  // namespace
@@ -86,9 +143,18 @@ void UICompRuler::Draw()
         const float start = horizontal ? x0 + e : y0 + e;
         const float end = horizontal ? x1 - e : y1 - e;
         const float rotation = horizontal ? 0.0f : kHalfPi;
-        const int n = tile > 0.0f ? (int)(fabsf(end - start) / tile) : 0;
-        for (int i = 0; i < n; i++) {
-            const float along = start + half_tile + (float)i * tile;
+        // As many whole tiles as fit between the inner ends; of them only those that can
+        // show are drawn (a tile is centred on its place, rotated with the ruler).
+        const double count = tile > 0.0f ? (double)floorf(fabsf(end - start) / tile) : 0.0;
+        // A tile's half diagonal, and the half unit an odd side is moved by.
+        const double diagonal = hypot((double)BitmapWidth(repeat_bitmap), (double)BitmapHeight(repeat_bitmap));
+        const double reach = fabs((double)ds) * (0.5 * diagonal + 1.0);
+        const double centre0 = (double)start + (double)half_tile;
+        const TileSpan span = VisibleTiles(horizontal, across, centre0, tile, count, s, rotated ? angle_now : 0.0f, reach);
+        const int shown = SaturatedInt(span.last - span.first + 1.0, 0, kMaxTilesDrawn);
+        for (int k = 0; k < shown; k++) {
+            // In double: far along a long ruler a float would round the tiles together.
+            const float along = (float)(centre0 + (span.first + (double)k) * (double)tile);
             if (horizontal)
                 ov->OV_DrawBitmapRS(repeat_bitmap, along, across, rotation, ds);
             else
@@ -138,11 +204,11 @@ int UICompRuler::GetOwnProperty(const char *prop, lua_State *L)
     else if (strcmp(prop, "ruler.repeat_bitmap") == 0)
         lua_pushstring(L, BitmapName(repeat_bitmap));
     else if (strcmp(prop, "ruler.client_width") == 0)
-        lua_pushinteger(L, (lua_Integer)client_width);
+        lua_pushinteger(L, SaturatedInt(client_width));
     else if (strcmp(prop, "ruler.client_height") == 0)
-        lua_pushinteger(L, (lua_Integer)client_height);
+        lua_pushinteger(L, SaturatedInt(client_height));
     else if (strcmp(prop, "ruler.endpoint_offset") == 0)
-        lua_pushinteger(L, (lua_Integer)endpoint_offset);
+        lua_pushinteger(L, SaturatedInt(endpoint_offset));
     else {
         ov->OV_Popupf(1, "UICompRuler::GetProperty: Unknown Property '%s'\n", prop);
         return 0;
