@@ -38,6 +38,25 @@ inline constexpr TrooperClass kTrooperClasses[kTrooperClassCount] = {
 // icons hold the five lines one after another, in the table's order.
 const int kTrooperWeaponIcons = 6;
 
+// True when a list of class words ("Minigun", ...) names every class of the table exactly
+// once (exact comparison), for a list that keeps an order of its own to be checked at
+// compile time against the table.
+constexpr bool NamesEveryClassOnce(const char *const (&words)[kTrooperClassCount])
+{
+    for (const TrooperClass &c : kTrooperClasses) {
+        int seen = 0;
+        for (const char *w : words) {
+            int i = 0;
+            while (w[i] != '\0' && w[i] == c.word[i])
+                i++;
+            seen += w[i] == c.word[i] ? 1 : 0;
+        }
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+
 // The class of an entity type name (exact comparison); null for any other name or null.
 const TrooperClass *TrooperClassOfType(const char *type);
 // The class of a feature id such as "PYRO_TROOPER", in any letter case; null for any

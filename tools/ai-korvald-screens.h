@@ -6,6 +6,13 @@
 
 #include "game/trooper-classes.h"
 
+// The reinforcement screen's class buttons in the test player's own order: its pick is
+// the random helper's draw modulo 5 over this list, whatever order the class table keeps,
+// so that a seed plays the battles it always played. Checked to name every class once.
+static constexpr const char *kAIKorvaldReinforcements[kTrooperClassCount] = {"Minigun", "Shotgun", "Bazooka", "Sniper",
+                                                                             "Pyro"};
+static_assert(NamesEveryClassOnce(kAIKorvaldReinforcements), "the test player's picks name every trooper class once");
+
 struct AIKorvaldScreen {
     const char *screen;
     const char *names[12];  // null-terminated
@@ -38,8 +45,8 @@ static const AIKorvaldScreen kAIKorvaldScreens[] = {
     {"NewHighscore", {"Continue", nullptr}},
     // A class button of each trooper class.
     {"PickReinforcement",
-     {kTrooperClasses[0].word, kTrooperClasses[1].word, kTrooperClasses[2].word, kTrooperClasses[3].word,
-      kTrooperClasses[4].word, nullptr}},
+     {kAIKorvaldReinforcements[0], kAIKorvaldReinforcements[1], kAIKorvaldReinforcements[2],
+      kAIKorvaldReinforcements[3], kAIKorvaldReinforcements[4], nullptr}},
     {"Ending", {"ending", nullptr}},
     {"Chapter_1_Begin", {"tap_to_continue", nullptr}},
     {"Chapter_1_Completed", {"tap_to_continue", nullptr}},

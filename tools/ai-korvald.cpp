@@ -17,9 +17,9 @@
 #include "game/entities/weapons.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
-#include "game/trooper-classes.h"
 #include "nstring.h"
 #include "ovrecords.h"
+#include "tools/ai-korvald-screens.h"
 #include "tools/autoplay.h"
 
 #include <stdarg.h>
@@ -207,7 +207,7 @@ const char *AIKorvald::GetCompToPress(Screen *screen)
         nStringsMatch(name, "FeatureUnlocked") || nStringsMatch(name, "NewHighscore"))
         return "Continue";
     if (nStringsMatch(name, "PickReinforcement"))
-        return kTrooperClasses[AppRandom() % kTrooperClassCount].word;  // a class button
+        return kAIKorvaldReinforcements[AppRandom() % kTrooperClassCount];  // a class button
     if (nStringsMatch(name, "Ending"))
         return "ending";
     if (nStringsMatch(name, "Chapter_1_Begin") || nStringsMatch(name, "Chapter_1_Completed") ||

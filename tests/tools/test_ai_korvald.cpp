@@ -197,7 +197,14 @@ TEST_F(GameTestPlayer, TheScreenTableWithScriptedDraws)
         {"AchievementUnlocked", {}, "Continue"},
         {"FeatureUnlocked", {}, "Continue"},
         {"NewHighscore", {}, "Continue"},
-        {"PickReinforcement", {3}, "Pyro"},  // the class table's order
+        // The class buttons in the player's own order, over every draw modulo 5.
+        {"PickReinforcement", {0}, "Minigun"},
+        {"PickReinforcement", {1}, "Shotgun"},
+        {"PickReinforcement", {2}, "Bazooka"},
+        {"PickReinforcement", {3}, "Sniper"},
+        {"PickReinforcement", {4}, "Pyro"},
+        {"PickReinforcement", {5}, "Minigun"},
+        {"PickReinforcement", {32767}, "Bazooka"},
         {"Ending", {}, "ending"},
         {"Chapter_1_Begin", {}, "tap_to_continue"},
         {"Chapter_2_Completed", {}, "tap_to_continue"},
