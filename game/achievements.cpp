@@ -247,7 +247,7 @@ void Achievements::DrawAchievementNotifications()
     // Slides in from the left during the first second, out to the right after it.
     const float e = cosf(sinf((1.0f - a) * kPi / 2.0f) * kPi / 2.0f);
     const float slide = (w + width) * (1.0f - e) / 2.0f;
-    float x = w / 2.0f - (float)(int)(width / 2.0f);
+    float x = w / 2.0f - (float)SaturatedInt(width / 2.0f);
     x += t < 1.0f ? -slide : slide;
     float pulse_t = t - 0.5f;
     pulse_t = Clamp01(pulse_t);

@@ -76,7 +76,7 @@ int GameState::GetCurrentStarRating()
     else if (r >= 0.75f)
         stars = 5;
     else
-        stars = (int)(1.0f + r / 0.75f * 4.0f);
+        stars = SaturatedInt(1.0f + r / 0.75f * 4.0f, 1, 5);
     stars -= troopers_lost;
     return stars < 1 ? 1 : stars;
 }
@@ -84,10 +84,12 @@ int GameState::GetCurrentStarRating()
 void GameState::AddScore(int points, vec2_t where)
 {
     if (IsFeatureActive("HONOR_AMPLIFIER"))
-        points = (int)((float)points * 1.2f);
+        points = SaturatedInt((float)points * 1.2f);
+    // Held in the int range, as every whole number made of the data's: a kill's worth
+    // can be any int.
     if (parms.game_mode == GAME_MODE_DEFEND_THE_FLAG)
-        points *= medtent_count;
-    score += points;
+        points = SaturatedInt((double)points * (double)medtent_count);
+    score = SaturatedInt((double)score + (double)points);
     if (parms.game_mode != GAME_MODE_LEVEL && points > 0)
         SpawnNotice("+%d", points, where);
 }
@@ -98,9 +100,9 @@ void GameState::AddMoney(int amount, vec2_t where)
         return;
     SpawnNotice("$%d", amount, where);
     if (IsFeatureActive("TREASURE_FINDER"))
-        amount = (int)((float)amount * 1.1f);
-    money += amount;
-    money_earned += amount;
+        amount = SaturatedInt((float)amount * 1.1f);
+    money = SaturatedInt((double)money + (double)amount);
+    money_earned = SaturatedInt((double)money_earned + (double)amount);
 }
 
 void GameState::SetPause(bool on)

@@ -122,8 +122,8 @@ void Scape::InitGrid(int columns, int rows, float size)
             cell->column = column;
         }
     }
-    width = (int)((float)columns * size);
-    height = (int)((float)rows * size);
+    width = SaturatedInt((float)columns * size);
+    height = SaturatedInt((float)rows * size);
 }
 
 void Scape::FreeObstacles()

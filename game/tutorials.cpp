@@ -471,8 +471,8 @@ void GameState::DrawTutorial()
 
     ov_font_t *font = HudFont();
     const float text_w = font != nullptr ? ov->OV_GetTextWidthf(font, "%s", shown) : 0.0f;
-    DrawTutorialText((int)((float)sman.reference_width / 2.0f - text_w / 2.0f), TutorialBoxY(), kTutorialWidth, shown,
-                     tutorial_alpha);
+    const int left = SaturatedInt((float)sman.reference_width / 2.0f - text_w / 2.0f);
+    DrawTutorialText(left, TutorialBoxY(), kTutorialWidth, shown, tutorial_alpha);
 }
 
 void DrawTutorialText(int x, int y, int width, const char *text, float alpha)

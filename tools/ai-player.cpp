@@ -12,6 +12,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
+#include "nnumber.h"
 
 #include <math.h>
 #include <string.h>
@@ -38,8 +39,8 @@ ov_event_t PointerEvent(int type, vec2_t p)
     memset(&ev, 0, sizeof ev);
     ev.type = type;
     ev.index = 0;
-    ev.x = (int)p.x;
-    ev.y = (int)p.y;
+    ev.x = SaturatedInt(p.x);
+    ev.y = SaturatedInt(p.y);
     ev.button = KEY_POINTER_BUTTON;
     return ev;
 }
@@ -220,8 +221,8 @@ void AIPlayer::DragAt(vec2_t p)
 {
     SetPointer(p);
     ov_event_t ev = PointerEvent(OV_EVENT_POINTER_MOVE, p);
-    ev.prev_x = (int)p.x;
-    ev.prev_y = (int)p.y;
+    ev.prev_x = SaturatedInt(p.x);
+    ev.prev_y = SaturatedInt(p.y);
     sman.ProcessEvent(ev);
 }
 
@@ -230,8 +231,8 @@ void AIPlayer::DragAt(vec2_t from, vec2_t to)
     SetPointer(to);
     ov->OV_SetKeyStatei(KEY_POINTER_BUTTON, 1);
     ov_event_t ev = PointerEvent(OV_EVENT_POINTER_MOVE, to);
-    ev.prev_x = (int)from.x;
-    ev.prev_y = (int)from.y;
+    ev.prev_x = SaturatedInt(from.x);
+    ev.prev_y = SaturatedInt(from.y);
     sman.ProcessEvent(ev);
 }
 

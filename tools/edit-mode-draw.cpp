@@ -13,6 +13,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 #include "tools/popmenu.h"
+#include "nnumber.h"
 
 #include "ovrecords.h"
 
@@ -125,7 +126,7 @@ void DrawEditModeOverlays()
         }
         UIComp *over = sman.cursors[0].over;
         if (over && over != &comp_null && over->name)
-            DrawToolTip((int)mpos.x + 12, (int)mpos.y - 14, over->name);
+            DrawToolTip(SaturatedInt(mpos.x + 12.0f), SaturatedInt(mpos.y - 14.0f), over->name);
         // Centre lines of the virtual screen.
         ov->OV_SetAlpha(0.5f);
         ov->OV_SetColor(0.0f, 1.0f, 1.0f);
@@ -142,9 +143,9 @@ void DrawEditModeOverlays()
         ov->OV_SetColor(1.0f, 0.0f, 1.0f);
         Frame(x, y, w < 1.0f ? 1.0f : w, h < 1.0f ? 1.0f : h, 1.0f);
         char text[128];
-        snprintf(text, sizeof text, "X:%d Y:%d W:%d H:%d Length:%d", (int)x, (int)y, (int)w, (int)h,
-                 (int)sqrtf(w * w + h * h));
-        DrawToolTip((int)b.x + 12, (int)b.y + 12, text);
+        snprintf(text, sizeof text, "X:%d Y:%d W:%d H:%d Length:%d", SaturatedInt(x), SaturatedInt(y), SaturatedInt(w),
+                 SaturatedInt(h), SaturatedInt(sqrtf(w * w + h * h)));
+        DrawToolTip(SaturatedInt(b.x + 12.0f), SaturatedInt(b.y + 12.0f), text);
     }
     if (sman.virtual_resize_mode)
         DrawToolTip((int)sman.virtual_x + 4, (int)sman.virtual_y + 4, "Resize Mode");
@@ -152,7 +153,7 @@ void DrawEditModeOverlays()
         ov->OV_SetColor(0.0f, 1.0f, 0.0f);
         Outline(sman.edit_comp, 2.0f);
         vec2_t p = sman.edit_comp->GetAlignedPos();
-        DrawToolTip((int)p.x, (int)p.y - 16, sman.edit_comp->name ? sman.edit_comp->name : "");
+        DrawToolTip(SaturatedInt(p.x), SaturatedInt(p.y - 16.0f), sman.edit_comp->name ? sman.edit_comp->name : "");
     }
     if (edit && EditMenu().fade > 0.0f)
         EditMenu().Draw();

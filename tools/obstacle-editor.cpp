@@ -8,6 +8,7 @@
 #include "tools/dev-edits.h"
 #include "tools/obstacle-editor-outline.h"
 #include "nmaths.h"
+#include "nnumber.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -19,6 +20,8 @@ namespace {
 enum { KEY_BACK = 8, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40 };
 
 const char kUnableToSave[] = "Unable to open file for saving";
+// The most the edited bitmap is magnified by to fill the grid's area.
+const int kMaxZoom = 1024;
 
 }  // namespace
 
@@ -115,10 +118,11 @@ int ScreenObstacleEditor::ComputeZoom()
     const ov_bitmap_t *b = working.bitmap;
     if (!limits || !b || b->width <= 0 || b->height <= 0)
         return 1;
-    int zh = (int)(limits->height / (float)b->height);
-    int zw = (int)(limits->width / (float)b->width);
-    int z = zh < zw ? zh : zw;
-    return z < 1 ? 1 : z;
+    // Whole zooms of 1 to kMaxZoom, whatever the layout's size: the zoomed bitmap's
+    // sides and corners stay ints.
+    int zh = SaturatedInt(limits->height / (float)b->height, 1, kMaxZoom);
+    int zw = SaturatedInt(limits->width / (float)b->width, 1, kMaxZoom);
+    return zh < zw ? zh : zw;
 }
 
 void ScreenObstacleEditor::Update(float dt)
@@ -138,8 +142,8 @@ void ScreenObstacleEditor::Draw(float)
         ov->OV_DrawBitmapRS(working.bitmap, c.x, c.y, 0.0f, (float)zoom);
         int w = working.bitmap->width * zoom;
         int h = working.bitmap->height * zoom;
-        int x0 = (int)(c.x - w / 2.0f);
-        int y0 = (int)(c.y - h / 2.0f);
+        int x0 = SaturatedInt(c.x - (float)w / 2.0f);
+        int y0 = SaturatedInt(c.y - (float)h / 2.0f);
         ov->OV_SetAlpha(0.35f * fade);
         ov->OV_DrawRect((float)(x0 + 1), (float)y0, (float)(w - 1), 1);
         ov->OV_DrawRect((float)x0, (float)y0, 1, (float)h);

@@ -4,6 +4,7 @@
 #include "app/services/luaman.h"
 
 #include "app/services/prog.h"
+#include "nnumber.h"
 #include "ovrecords.h"
 
 #include <math.h>
@@ -181,8 +182,9 @@ int luaf_OV_DrawLine(lua_State *L)
 int luaf_OV_DrawText(lua_State *L)
 {
     ov_font_t *f = ov->OV_GetFont(lua_tostring(L, 1));
-    // The widest line drawn, truncated.
-    lua_pushinteger(L, (lua_Integer)ov->OV_DrawTextf(f, LuaToFloat(L, 2), LuaToFloat(L, 3), "%s", TextOrEmpty(lua_tostring(L, 4))));
+    // The widest line drawn, truncated and held in the int range.
+    const float widest = ov->OV_DrawTextf(f, LuaToFloat(L, 2), LuaToFloat(L, 3), "%s", TextOrEmpty(lua_tostring(L, 4)));
+    lua_pushinteger(L, SaturatedInt(widest));
     return 1;
 }
 
@@ -260,14 +262,14 @@ int luaf_OV_GetNumBitmapFrames(lua_State *L)
 int luaf_OV_GetTextWidth(lua_State *L)
 {
     ov_font_t *f = ov->OV_GetFont(lua_tostring(L, 1));
-    lua_pushinteger(L, (lua_Integer)ov->OV_GetTextWidthf(f, "%s", TextOrEmpty(lua_tostring(L, 2))));
+    lua_pushinteger(L, SaturatedInt(ov->OV_GetTextWidthf(f, "%s", TextOrEmpty(lua_tostring(L, 2)))));
     return 1;
 }
 
 int luaf_OV_GetTextHeight(lua_State *L)
 {
     ov_font_t *f = ov->OV_GetFont(lua_tostring(L, 1));
-    lua_pushinteger(L, (lua_Integer)ov->OV_GetTextHeightf(f, "%s", TextOrEmpty(lua_tostring(L, 2))));
+    lua_pushinteger(L, SaturatedInt(ov->OV_GetTextHeightf(f, "%s", TextOrEmpty(lua_tostring(L, 2)))));
     return 1;
 }
 

@@ -6,6 +6,7 @@
 // the bitmap keeps no pixels in memory. The texture is not uploaded again.
 #include "app/services/luaman-builtins.h"
 
+#include "nnumber.h"
 #include "ovrecords.h"
 
 namespace {
@@ -21,9 +22,7 @@ uint8_t *Pixels(ov_bitmap_t *b, int min_height)
 // The keep argument as a weight of the old colour (0..255) and of the new one.
 void Weights(lua_State *L, int *keep, int *change)
 {
-    double k = lua_tonumber(L, 2);
-    k = k > 0.0 ? (k < 1.0 ? k : 1.0) : 0.0;
-    *keep = (int)(k * 255);
+    *keep = SaturatedInt(Clamp(lua_tonumber(L, 2), 0.0, 1.0) * 255.0);
     *change = 255 - *keep;
 }
 

@@ -73,13 +73,13 @@ int BeginCall(lua_State *L, const char *name)
     return top;
 }
 
-// Calls what BeginCall pushed with `nargs` arguments, reports a failure, converts the
-// result and restores the stack top.
-double FinishCall(lua_State *L, const char *name, int top, int nargs, bool integer)
+// Calls what BeginCall pushed with `nargs` arguments, reports a failure, takes the
+// result as a number (0 for none) and restores the stack top.
+double FinishCall(lua_State *L, const char *name, int top, int nargs)
 {
     if (lua_pcall(L, nargs, 1, 0) != 0 && ov)
         ov->OV_Popupf(1, "Unable to call '%s'\n\n%s\n", name ? name : "(null)", LuaErrorText(L));
-    double result = integer ? (double)lua_tointeger(L, -1) : (double)lua_tonumber(L, -1);
+    double result = lua_tonumber(L, -1);
     lua_settop(L, top);
     return result;
 }
@@ -360,7 +360,7 @@ double LuaManager::CallLuaFunction(lua_State *L, const char *name)
     if (!L)
         return 0;
     int top = BeginCall(L, name);
-    return FinishCall(L, name, top, 0, false);
+    return FinishCall(L, name, top, 0);
 }
 
 double LuaManager::CallLuaFunctionN(lua_State *L, const char *name, double a)
@@ -369,7 +369,7 @@ double LuaManager::CallLuaFunctionN(lua_State *L, const char *name, double a)
         return 0;
     int top = BeginCall(L, name);
     lua_pushnumber(L, a);
-    return FinishCall(L, name, top, 1, false);
+    return FinishCall(L, name, top, 1);
 }
 
 double LuaManager::CallLuaFunction2N(lua_State *L, const char *name, double a, double b)
@@ -379,7 +379,7 @@ double LuaManager::CallLuaFunction2N(lua_State *L, const char *name, double a, d
     int top = BeginCall(L, name);
     lua_pushnumber(L, a);
     lua_pushnumber(L, b);
-    return FinishCall(L, name, top, 2, false);
+    return FinishCall(L, name, top, 2);
 }
 
 double LuaManager::CallLuaFunction3N(lua_State *L, const char *name, double a, double b, double c)
@@ -390,7 +390,7 @@ double LuaManager::CallLuaFunction3N(lua_State *L, const char *name, double a, d
     lua_pushnumber(L, a);
     lua_pushnumber(L, b);
     lua_pushnumber(L, c);
-    return FinishCall(L, name, top, 3, false);
+    return FinishCall(L, name, top, 3);
 }
 
 double LuaManager::CallLuaFunctionS(lua_State *L, const char *name, const char *s)
@@ -399,7 +399,7 @@ double LuaManager::CallLuaFunctionS(lua_State *L, const char *name, const char *
         return 0;
     int top = BeginCall(L, name);
     lua_pushstring(L, s);
-    return FinishCall(L, name, top, 1, false);
+    return FinishCall(L, name, top, 1);
 }
 
 double LuaManager::CallLuaFunction2S(lua_State *L, const char *name, const char *s, const char *t)
@@ -409,7 +409,7 @@ double LuaManager::CallLuaFunction2S(lua_State *L, const char *name, const char 
     int top = BeginCall(L, name);
     lua_pushstring(L, s);
     lua_pushstring(L, t);
-    return FinishCall(L, name, top, 2, false);
+    return FinishCall(L, name, top, 2);
 }
 
 int LuaManager::CallLuaFunctionI(lua_State *L, const char *name, int i)
@@ -418,7 +418,7 @@ int LuaManager::CallLuaFunctionI(lua_State *L, const char *name, int i)
         return 0;
     int top = BeginCall(L, name);
     lua_pushinteger(L, i);
-    return (int)FinishCall(L, name, top, 1, true);
+    return SaturatedInt(FinishCall(L, name, top, 1));
 }
 
 int LuaManager::CallLuaFunction2I(lua_State *L, const char *name, int i, int j)
@@ -428,7 +428,7 @@ int LuaManager::CallLuaFunction2I(lua_State *L, const char *name, int i, int j)
     int top = BeginCall(L, name);
     lua_pushinteger(L, i);
     lua_pushinteger(L, j);
-    return (int)FinishCall(L, name, top, 2, true);
+    return SaturatedInt(FinishCall(L, name, top, 2));
 }
 
 double LuaManager::CallLuaFunctionFFSI(lua_State *L, const char *name, double a, double b, const char *s, int i)
@@ -440,5 +440,5 @@ double LuaManager::CallLuaFunctionFFSI(lua_State *L, const char *name, double a,
     lua_pushnumber(L, b);
     lua_pushstring(L, s);
     lua_pushinteger(L, i);
-    return FinishCall(L, name, top, 4, false);
+    return FinishCall(L, name, top, 4);
 }

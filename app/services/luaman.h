@@ -71,6 +71,7 @@ public:
     double CallLuaFunction3N(lua_State *L, const char *name, double a, double b, double c);
     double CallLuaFunctionS(lua_State *L, const char *name, const char *s);
     double CallLuaFunction2S(lua_State *L, const char *name, const char *s, const char *t);
+    // These two give the result's whole part held in the int range (SaturatedInt).
     int CallLuaFunctionI(lua_State *L, const char *name, int i);
     int CallLuaFunction2I(lua_State *L, const char *name, int i, int j);
     double CallLuaFunctionFFSI(lua_State *L, const char *name, double a, double b, const char *s, int i);

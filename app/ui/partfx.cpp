@@ -7,6 +7,7 @@
 #include "app/services/luaman-builtins.h"
 #include "app/services/luaman.h"
 #include "app/services/random.h"
+#include "nnumber.h"
 #include "ovrecords.h"
 
 #include <math.h>
@@ -432,7 +433,8 @@ void PartBurstMan::SpawnFXTrail(PartMan *system, fx_t *fx, vec2_t from, vec2_t t
     }
     if (d / step > kMaxTrailSpawns)
         step = d / kMaxTrailSpawns;
-    int n = (int)(d / step);
+    // 1 to kMaxTrailSpawns steps, also for a length beyond the float range (no number).
+    int n = SaturatedInt(d / step, 1, kMaxTrailSpawns);
     float increment = delaySpan / n;
     float ux = dx / d, uy = dy / d;
     for (int i = 0; i <= n; i++) {

@@ -44,7 +44,9 @@ void ScreenMan::ResetNextFrameTimeDelta()
 
 bool ScreenMan::IsIntervalElapsedOffset(float seconds, int offset_ms)
 {
-    int64_t n = (int64_t)(seconds * 1000.0f);
+    // Whole milliseconds held in the int range: a script's or a data file's interval of
+    // any size is a defined one (beyond 24 days it never ends within a run).
+    int64_t n = SaturatedInt(seconds * 1000.0f);
     if (n < 1)
         return false;
     return (prev_time_ms - offset_ms) / n != (time_ms - offset_ms) / n;
@@ -59,7 +61,7 @@ void ScreenMan::Update(float dt)
 {
     prev_time_ms = time_ms;
     if (!edit_mode)
-        time_ms += (int64_t)(dt * 1000.0f);
+        time_ms += SaturatedInt(dt * 1000.0f);
     profile_man().Update(dt);
     if (edit_mode && edit_comp)
         edit_comp->EditUpdate(dt);

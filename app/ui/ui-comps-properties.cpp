@@ -7,6 +7,7 @@
 #include "app/services/featureman.h"
 #include "app/services/luaman.h"
 #include "app/ui/ui-comps-internal.h"
+#include "nnumber.h"
 #include "nstring.h"
 
 #include <lua.hpp>
@@ -320,9 +321,9 @@ int UIComp::GetProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "name")) {
         lua_pushstring(L, name ? name : "");
     } else if (nStringsMatch(prop, "width")) {
-        lua_pushinteger(L, (lua_Integer)width);
+        lua_pushinteger(L, SaturatedInt(width));
     } else if (nStringsMatch(prop, "height")) {
-        lua_pushinteger(L, (lua_Integer)height);
+        lua_pushinteger(L, SaturatedInt(height));
     } else if (nStringsMatch(prop, "is_in_view")) {
         lua_pushboolean(L, IsInView());
     } else if (nStringsMatch(prop, "active")) {

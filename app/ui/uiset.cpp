@@ -9,6 +9,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/ui-factory.h"
+#include "nnumber.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -172,7 +173,7 @@ UISet *ScreenMan::GetUISetForScreen(const char *file, Screen *screen)
 
     if (developer) {
         ov->OV_CallExtension("RefreshMemUsageEstimates", "");
-        set->mem_usage = (int)(ov->OV_GetKeyStatef(2005) - mem_before);
+        set->mem_usage = SaturatedInt(ov->OV_GetKeyStatef(2005) - mem_before);
     }
     return set;
 }

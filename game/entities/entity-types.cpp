@@ -13,6 +13,7 @@
 #include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "nnumber.h"
 
 #include <math.h>
 #include <string.h>
@@ -35,8 +36,8 @@ void SetFrameByFraction(ov_bitmap_t *b, float t)
     if (!b)
         return;
     const int n = FrameCount(b);
-    // Clamped in float first: a fraction outside [0, 1] or NaN never overflows the int.
-    int f = (int)Clamp((float)n * t, 0.0f, (float)(n - 1));
+    // Held first: a fraction outside [0, 1] or NaN never overflows the int.
+    int f = SaturatedInt((float)n * t, 0, n - 1);
     ov->OV_SetBitmapFrame(b, f);
 }
 
@@ -199,9 +200,9 @@ void EntityType::SetMoveAnimFrame(ov_bitmap_t *bitmap, float phase)
         float f = Clamp(floorf(2.0f * phase * (float)n), 0.0f, (float)(2 * n));
         if (f >= (float)n)
             f = (float)(2 * n) - f;
-        frame = (int)Clamp(f, 0.0f, (float)(n - 1));
+        frame = SaturatedInt(f, 0, n - 1);
     } else if (!move_anim_none) {
-        frame = (int)Clamp((float)n * phase, 0.0f, (float)(n - 1));
+        frame = SaturatedInt((float)n * phase, 0, n - 1);
     }
     ov->OV_SetBitmapFrame(bitmap, frame);
 }

@@ -44,7 +44,7 @@ void MovePath::Draw(float from) const {
         // Arrows stand at 0.1, 25.1, 50.1, ...; those before `from` are not drawn.
         int first = 0;
         if (from > FIRST_ARROW) {
-            first = (int)floorf((from - FIRST_ARROW) / ARROW_SPACING);
+            first = SaturatedInt(floorf((from - FIRST_ARROW) / ARROW_SPACING));
         }
         for (int k = first;; k++) {
             float d = FIRST_ARROW + ARROW_SPACING * (float)k;

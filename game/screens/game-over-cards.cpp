@@ -161,22 +161,24 @@ void UpdateTrooperStats(Screen *screen, float t)
         const float d = e->damage_dealt;
         float p = 1.0f;
         if (d > 0.0f) {
-            p = g * top / d;
+            // Held in [0, 1]: two totals beyond the float range make no number of it.
+            p = Clamp(g * top / d, 0.0f, 1.0f);
             if (p > 0.999f)
                 p = 1.0f;
         }
         ShowCard(screen, i, offset);
         // The counts in a light red: pure red on the cards' dark navy read at 4.4 : 1.
-        sman.SetText(CardComp(screen, i, "_damage"), "Dmg: |#ff5a50|%d|#ffffff|", (int)(p * d));
-        sman.SetText(CardComp(screen, i, "_kills"), "Kills: |#ff5a50|%d|#ffffff|", (int)((float)e->kills * p));
-        sman.SetText(CardComp(screen, i, "_shots"), "Shots: |#ff5a50|%d|#ffffff|", (int)((float)e->shots_fired * p));
+        sman.SetText(CardComp(screen, i, "_damage"), "Dmg: |#ff5a50|%d|#ffffff|", SaturatedInt(p * d));
+        sman.SetText(CardComp(screen, i, "_kills"), "Kills: |#ff5a50|%d|#ffffff|", SaturatedInt((float)e->kills * p));
+        sman.SetText(CardComp(screen, i, "_shots"), "Shots: |#ff5a50|%d|#ffffff|",
+                     SaturatedInt((float)e->shots_fired * p));
     }
     if (UIComp *time = screen->GetComp("timespent_value"))
         sman.SetText(time, "%s", loc_man().LocalizeTime((uint32_t)((double)game.game_clock * g)));
     if (UIComp *kills = screen->GetComp("alienskilled_value"))
-        sman.SetText(kills, "%d", (int)((float)(game.boss_kills + game.regular_kills) * g));
+        sman.SetText(kills, "%d", SaturatedInt((float)(game.boss_kills + game.regular_kills) * g));
     if (UIComp *wave = screen->GetComp("Wave"))
-        sman.SetText(wave, "%d", (int)((float)game.wave_number * g));
+        sman.SetText(wave, "%d", SaturatedInt((float)game.wave_number * g));
 }
 
 void LogLevelStats(const char *event)

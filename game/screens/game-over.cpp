@@ -148,11 +148,11 @@ void ScreenGameOver::UpdateStats(float progress)
     if (UIComp *time = GetComp("timespent_value"))
         sman.SetText(time, "%s", loc_man().LocalizeTime((uint32_t)((double)game.game_clock * progress)));
     if (UIComp *kills = GetComp("alienskilled_value"))
-        sman.SetText(kills, "%d", (int)((float)(game.boss_kills + game.regular_kills) * progress));
+        sman.SetText(kills, "%d", SaturatedInt((float)(game.boss_kills + game.regular_kills) * progress));
     if (UIComp *wave = GetComp("Wave"))
-        sman.SetText(wave, "%d", (int)((float)game.wave_number * progress));
+        sman.SetText(wave, "%d", SaturatedInt((float)game.wave_number * progress));
     if (UIComp *score = GetComp("Score"))
-        sman.SetText(score, "%d", (int)((double)game.score * progress));
+        sman.SetText(score, "%d", SaturatedInt((double)game.score * progress));
     const bool award = progress >= 1.0f && new_high_score;
     ShowAward(this, "HiScoreAward", award);
     ShowAward(this, "facebook", award && feature_man.ProductFeatureExists("FACEBOOK"));

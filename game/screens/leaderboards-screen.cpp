@@ -9,6 +9,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-touchfield.h"
+#include "app/ui/widgets/ui-widget-frame.h"
 #include "online/leaderboards-manager.h"
 
 #include "ovrecords.h"
@@ -111,7 +112,7 @@ void ScreenLeaderboards::DrawScores(UIComp *comp)
     float band_top = 0.0f, band_height = (float)prog.parms.height;
     if (UIComp *scissor = GetComp("Scissor")) {
         const vec2_t at = scissor->GetAlignedPos();
-        ov->OV_SetScissorRect((int)at.x, (int)at.y, (int)scissor->width, (int)scissor->height);
+        uiwidget::ClipToRect(at.x, at.y, scissor->width, scissor->height);
         band_top = at.y;
         band_height = scissor->height;
     }
@@ -129,7 +130,7 @@ void ScreenLeaderboards::DrawScores(UIComp *comp)
         if (font && y >= band_top - h && y < band_top + band_height) {
             ov->OV_SetTextAlign(0);
             ov->OV_DrawTextf(font, x0, y, "%d.", n);
-            ov->OV_DrawTextf(font, x0 + (float)(int)(0.15f * W), y, "%s", name ? name : "");
+            ov->OV_DrawTextf(font, x0 + (float)SaturatedInt(0.15f * W), y, "%s", name ? name : "");
             ov->OV_SetTextAlign(1);
             ov->OV_DrawTextf(font, x0 + W, y, "%d", points);
         }

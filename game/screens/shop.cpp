@@ -12,6 +12,7 @@
 #include "app/ui/uiset.h"
 #include "app/ui/widgets/ui-slider.h"
 #include "app/ui/widgets/ui-touchfield.h"
+#include "app/ui/widgets/ui-widget-frame.h"
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
@@ -293,7 +294,7 @@ void ScreenShop::DrawItems(UIComp *start)
     float a = start->GetStaticAlpha();
     vec2_t ul = StaticPos(GetComp("ClipUL"));
     vec2_t br = StaticPos(GetComp("ClipBR"));
-    ov->OV_SetScissorRect((int)ul.x, (int)ul.y, (int)(br.x - ul.x), (int)(br.y - ul.y));
+    uiwidget::ClipToRect(ul.x, ul.y, br.x - ul.x, br.y - ul.y);
     ov->OV_SetTextAlign(kAlignCentre);
     ov->OV_SetBlend(0);
     vec2_t bunker = StaticPos(GetComp("Bunker"));

@@ -14,6 +14,7 @@
 #include "game/gamestate.h"
 #include "game/spawn-manager.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -151,6 +152,35 @@ TEST_F(GameOps, MoneyOnlyWhileEnabled)
     EXPECT_EQ(210, game.money);
     EXPECT_EQ(210, game.money_earned);
     EXPECT_EQ("$100;$100;", Notices());  // the amount passed in
+}
+
+// A kill's worth and a pick-up's value come from the data and may be any int: the
+// features' factors, the tents' product and the sums stay at the int range's end
+// instead of wrapping (or, for the factors, converting out of range).
+TEST_F(GameOps, ScoreAndMoneyOfTheLargestWorthsAreHeld)
+{
+    vec2_t where = {200.0f, 150.0f};
+    AddFeatureRecord("HONOR_AMPLIFIER");
+    AddFeatureRecord("TREASURE_FINDER");
+    game.money_enabled = 1;
+    game.parms.game_mode = GAME_MODE_DEFEND_THE_FLAG;
+    game.medtent_count = 3;
+    const struct {
+        int worth, score, money;
+    } cases[] = {
+        {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX, INT_MAX, INT_MAX},  // a second time: still at the top
+        {INT_MIN, -1, -1},            // the bottom's worth, held: INT_MAX + INT_MIN
+        {INT_MIN, INT_MIN, INT_MIN},  // down by more than the range holds
+        {100, INT_MIN + 360, INT_MIN + 110},
+    };
+    for (const auto &c : cases) {
+        game.AddScore(c.worth, where);
+        game.AddMoney(c.worth, where);
+        EXPECT_EQ(game.score, c.score) << c.worth;
+        EXPECT_EQ(game.money, c.money) << c.worth;
+        EXPECT_EQ(game.money_earned, c.money) << c.worth;
+    }
 }
 
 TEST_F(GameOps, PauseSwitchesIconsAndClearsTheGlow)

@@ -5,6 +5,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/uiset.h"
 #include "nmaths.h"
+#include "nnumber.h"
 
 #include <lua.hpp>
 #include <math.h>
@@ -32,14 +33,14 @@ void UICompAligner::Update(float)
     if (n == 0)
         return;
     align = UIALIGN_CENTER;
-    const int fit = (int)(height / (h * 1.2f));
+    const int fit = SaturatedInt(height / (h * 1.2f));
     int columns;
     if (n < fit)
         columns = 1;
     else if (n / 2 < fit)
         columns = 2;
     else
-        columns = std::max(1, (int)(width / (w * 1.2f)));
+        columns = std::max(1, SaturatedInt(width / (w * 1.2f)));
     columns = std::min(columns, n);
     const int rows = Clamp((n + 1) / columns, 1, n);
     int index = 0;

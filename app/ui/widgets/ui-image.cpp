@@ -209,8 +209,8 @@ void UICompImage::EditUpdate(float)
     float new_scale = fmaxf(fabsf(dx) / (float)half_w, fabsf(dy) / (float)half_h);
     float new_angle = atan2f(dy, dx);
     if (KeyHeld(16)) {
-        new_angle = (float)(int)((new_angle + kPi / 8.0f) / (kPi / 4.0f)) * (kPi / 4.0f);
-        new_scale = (float)(int)(new_scale / 0.1f) * 0.1f;
+        new_angle = (float)SaturatedInt((new_angle + kPi / 8.0f) / (kPi / 4.0f)) * (kPi / 4.0f);
+        new_scale = (float)SaturatedInt(new_scale / 0.1f) * 0.1f;
     }
     scale = new_scale;
     angle = new_angle;

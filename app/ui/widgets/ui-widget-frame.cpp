@@ -78,6 +78,11 @@ void PopRotation(bool pushed)
         ov->OV_PopTransform();
 }
 
+void ClipToRect(float x, float y, float w, float h)
+{
+    ov->OV_SetScissorRect(WholeSize(x), WholeSize(y), WholeSize(w), WholeSize(h));
+}
+
 float NaturalSizeScale(UIComp *comp, float w, float h)
 {
     const float vw = (float)sman.virtual_width, vh = (float)sman.virtual_height;

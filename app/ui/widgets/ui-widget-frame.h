@@ -65,6 +65,11 @@ inline int WholeSize(float v)
     return SaturatedInt(v, -1000000000, 1000000000);
 }
 
+// Clips drawing to the rectangle at (x, y), w x h in program pixels, each side made a
+// whole number by WholeSize: a layout of any size gives a defined rectangle whose sums
+// and differences stay ints.
+void ClipToRect(float x, float y, float w, float h);
+
 // A bitmap property: its name, the component's bitmap and, for export, the
 // reference's.
 struct BitmapProperty {

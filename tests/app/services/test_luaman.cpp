@@ -190,6 +190,22 @@ TEST_F(LuaManagerTest, CallsByNameConvertResultsAndRestoreTheStack)
     lua_man.CloseLuaState(L);
 }
 
+// A script's answer as a whole number: any number it gives is truncated and held in the
+// int range (beyond it Lua's own integer conversion is undefined), no number is 0.
+TEST_F(LuaManagerTest, WholeNumberResultsAreHeldInTheIntRange)
+{
+    lua_State *L = lua_man.OpenLuaState(0);
+    ASSERT_TRUE(lua_man.ExecLuaString(L, "function answer(i) return ({1e15, -1e15, 1/0, -1/0, 0/0, -2.9, "
+                                         "'4e10', 'abc', 2147483647})[i] end\n"));
+    const int kWhole[] = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0, -2, INT_MAX, 0, INT_MAX, 0};  // 10: nil
+    for (int i = 1; i <= 10; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lua_man.CallLuaFunctionI(L, "answer", i), kWhole[i - 1]);
+        EXPECT_EQ(lua_man.CallLuaFunction2I(L, "answer", i, 0), kWhole[i - 1]);
+    }
+    lua_man.CloseLuaState(L);
+}
+
 TEST_F(LuaManagerTest, CallingAMissingFunctionGivesZeroAndThePopupWithLuasText)
 {
     lua_State *L = lua_man.OpenLuaState(0);

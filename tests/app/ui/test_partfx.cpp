@@ -613,6 +613,8 @@ TEST_F(PartFxTest, TrailSpawnsAlongTheSegment)
         {"no distance", {7, 7}, {7, 7}, 5, 0},
         {"shorter than a step", {3, 4}, {6, 4}, 5, 1},
         {"exactly two steps", {0, 0}, {10, 0}, 5, 2},
+        // A length beyond the float range is no number of steps: nothing spawns.
+        {"beyond the float range", {-3e38f, 0}, {3e38f, 0}, 5, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

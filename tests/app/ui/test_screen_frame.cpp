@@ -96,6 +96,13 @@ TEST_F(Frame, IntervalIsTrueInOneFramePerPeriod)
     EXPECT_TRUE(sman.IsIntervalElapsed(1.0f));
     EXPECT_FALSE(sman.IsIntervalElapsedOffset(1.0f, 100));
     EXPECT_TRUE(sman.IsIntervalElapsedOffset(1.0f, 5));
+    // A data file's interval of any size (its milliseconds held in the int range) or no
+    // number at all: an interval that does not elapse here.
+    for (float seconds : {1e30f, INFINITY, -INFINITY, NAN})
+        EXPECT_FALSE(sman.IsIntervalElapsed(seconds)) << seconds;
+    sman.prev_time_ms = 2147483000;
+    sman.time_ms = 2147484000;
+    EXPECT_TRUE(sman.IsIntervalElapsed(1e30f)) << "the longest interval held ends at the int range's top";
 }
 
 TEST_F(Frame, MultiplierSlideIsSmoothAndExactAtTheEnd)

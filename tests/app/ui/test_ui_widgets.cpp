@@ -189,6 +189,42 @@ TEST_F(Widgets, RulerSizeLayoutAndProperties)
     DrawFrame();
 }
 
+// Sizes a script scales past the int range: an aligner's area scaled by a billion over
+// children scaled back to their own size lays them out in one column (as many rows fit
+// as an int holds), and sizes read back as whole numbers are held in the int range.
+TEST_F(Widgets, SizesPastTheIntRangeAreLaidOutAndReadHeld)
+{
+    Screen *s = MakeScreen("Huge", "CreateComp ('Aligner', 'al')\nSetProperty ('aligner.area_width', 1e9)\n"
+                                   "SetProperty ('aligner.area_height', 1e9)\nSetProperty ('scale', 1e9)\n"
+                                   "for i = 0, 2 do\n"
+                                   "  CreateComp ('Marker', 'k' .. i)\nSetProperty ('parent', 'al')\n"
+                                   "  SetProperty ('scale', 1e-9)\n"
+                                   "end\n"
+                                   "CreateComp ('Ruler', 'r')\n");
+    UIComp *al = s->GetComp("al");
+    UICompRuler *r = dynamic_cast<UICompRuler *>(s->GetComp("r"));
+    ASSERT_NE(al, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(al->height, 1e17f);
+    ASSERT_LE(s->GetComp("k0")->height, 100.0f);
+    al->Update(0.016f);
+    const float ys[3] = {-1.0f / 3.0f, 0.0f, 1.0f / 3.0f};
+    for (int i = 0; i < 3; i++) {
+        UIComp *k = s->GetComp(("k" + std::to_string(i)).c_str());
+        EXPECT_FLOAT_EQ(k->position_x, 0.0f) << i;
+        EXPECT_NEAR(k->position_y, ys[i], 1e-6) << i;
+    }
+    EXPECT_EQ(Eval(s->ui, "GetProperty ('al:width')"), "2147483647");
+    al->height = -INFINITY;
+    EXPECT_EQ(Eval(s->ui, "GetProperty ('al:height')"), "-2147483648");
+    r->client_width = 1e30f;
+    r->client_height = NAN;
+    r->endpoint_offset = -1e30f;
+    EXPECT_EQ(Eval(s->ui, "GetProperty ('r:ruler.client_width')"), "2147483647");
+    EXPECT_EQ(Eval(s->ui, "GetProperty ('r:ruler.client_height')"), "0");
+    EXPECT_EQ(Eval(s->ui, "GetProperty ('r:ruler.endpoint_offset')"), "-2147483648");
+}
+
 TEST_F(Widgets, RulerBitmapsAreCountedOnEntryAndLeave)
 {
     Screen *s = MakeScreen("RulerRefs", "CreateComp ('Ruler', 'r')\n"
