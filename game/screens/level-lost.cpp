@@ -4,6 +4,15 @@
 #include "app/services/profiles.h"
 #include "app/ui/screen-manager.h"
 #include "game/gamestate.h"
+#include "ovrecords.h"
+
+namespace {
+
+// The count starts 2.5 s in and shows the totals 2 s later (UpdateTrooperStats at 2).
+const double kCountStart = 2.5;
+const double kCountedUp = kCountStart + 2.0;
+
+}  // namespace
 
 ScreenLevelLost *GetLevelLostScreen()
 {
@@ -39,9 +48,14 @@ void ScreenLevelLost::Enter()
 
 void ScreenLevelLost::Update(float dt)
 {
+    const double before = timer;
     timer += tapped ? 5.0 * dt : (double)dt;
-    if (timer > 2.5)
-        UpdateTrooperStats(this, (float)(timer - 2.5));
+    if (timer > kCountStart)
+        UpdateTrooperStats(this, (float)(timer - kCountStart));
+    // The numbers stand at their totals 2 s into the count: told once, so that whoever
+    // reads the cards (a script, a test) waits on it.
+    if (before < kCountedUp && timer >= kCountedUp)
+        ov->OV_Printf("LevelLost: the squad's numbers are counted up.\n");
 }
 
 int ScreenLevelLost::ProcessEvent(ov_event_t *event)
