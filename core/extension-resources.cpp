@@ -10,6 +10,7 @@
 #include "core/ov_state.h"
 #include "core/service-calls.h"
 #include "core/services.h"
+#include "nnumber.h"
 
 #include <limits.h>
 
@@ -43,39 +44,41 @@ struct Hog {
 
 bool IsMusicSized(int64_t bytes);
 double KB(int64_t bytes);
-// Key states hold ints: larger sums are stored as the largest int.
+// Key states hold ints: sums beyond them are stored as the int limit.
 int ClampToInt(int64_t v);
 // Largest first: every position is exchanged with each other position that holds less.
 void SortHogs(std::vector<Hog> *hogs);
 
 }  // namespace
 
-// Sums the memory of bitmaps, fonts and sounds into key states 2001 to 2005.
+// Sums the memory of bitmaps, fonts and sounds into key states 2001 to 2005. The sizes
+// behind the counts may be anything an int holds (a manifest's bitmap size): the sums
+// are held at the int64 limit on the way, and the key states at the int limit.
 void OVI_RefreshMemUsageEstimates(void)
 {
     int64_t system = 0, gpu_texture = 0, gpu_logical = 0, sound = 0;
     for (const ov_bitmap_usage_t &b : ov_gfx_calls.BitmapUsage()) {
-        system += b.system_bytes;
+        system = SaturatedSum64(system, b.system_bytes);
         if (b.has_gpu_data) {
-            gpu_texture += b.estimate_texture;
-            gpu_logical += b.estimate_logical;
+            gpu_texture = SaturatedSum64(gpu_texture, b.estimate_texture);
+            gpu_logical = SaturatedSum64(gpu_logical, b.estimate_logical);
         }
     }
     for (const ov_font_usage_t &f : ov_gfx_calls.FontUsage()) {
-        system += f.atlas_pixel_bytes;
+        system = SaturatedSum64(system, f.atlas_pixel_bytes);
         if (f.has_gpu_data) {
-            gpu_texture += f.texture_bytes;
-            gpu_logical += f.atlas_bytes;
+            gpu_texture = SaturatedSum64(gpu_texture, f.texture_bytes);
+            gpu_logical = SaturatedSum64(gpu_logical, f.atlas_bytes);
         }
     }
     for (const ov_sound_usage_t &s : ov_sound_calls.SoundUsage())
         if (!IsMusicSized(s.bytes))
-            sound += s.bytes;
+            sound = SaturatedSum64(sound, s.bytes);
     OV_SetKeyStatei(KEY_SYSTEM_MEMORY, ClampToInt(system));
     OV_SetKeyStatei(KEY_GPU_ESTIMATE_TEXTURE, ClampToInt(gpu_texture));
     OV_SetKeyStatei(KEY_GPU_ESTIMATE_LOGICAL, ClampToInt(gpu_logical));
     OV_SetKeyStatei(KEY_SOUND_MEMORY, ClampToInt(sound));
-    OV_SetKeyStatei(KEY_TOTAL_MEMORY, ClampToInt(system + gpu_texture + sound));
+    OV_SetKeyStatei(KEY_TOTAL_MEMORY, ClampToInt(SaturatedSum64(SaturatedSum64(system, gpu_texture), sound)));
 }
 
 // Logs every bitmap, sound and font with its memory, the totals and the largest 50.
@@ -94,9 +97,10 @@ void OVI_ListResourceUsage(void)
         else
             OV_Printf("Bitmap #%.3d %dx%d '%s' refc=%d gpumem=%.1fKB  texture=%dx%d\n", b.index, b.width, b.height,
                       b.name.c_str(), b.refcount, KB(b.gpu_bytes), b.texture_width, b.texture_height);
+        const int64_t bytes = SaturatedSum64(b.system_bytes, b.gpu_bytes);
         if (b.has_gpu_data)
-            hogs.push_back(Hog{b.name, "GFX", b.system_bytes + b.gpu_bytes, b.width, b.height});
-        bitmap_total += b.system_bytes + b.gpu_bytes;
+            hogs.push_back(Hog{b.name, "GFX", bytes, b.width, b.height});
+        bitmap_total = SaturatedSum64(bitmap_total, bytes);
     }
 
     OV_PrintDebugf(OV_SYSTEM, "\nSounds:");
@@ -109,7 +113,7 @@ void OVI_ListResourceUsage(void)
             counted = 0;
         }
         hogs.push_back(Hog{s.name, "SND", counted, 0, 0});
-        sound_total += counted;
+        sound_total = SaturatedSum64(sound_total, counted);
     }
 
     OV_PrintDebugf(OV_SYSTEM, "\nFonts:");
@@ -121,14 +125,16 @@ void OVI_ListResourceUsage(void)
                       KB(f.atlas_pixel_bytes), KB(gpu));
         else
             OV_Printf("Font #%.3d '%s' gpumem=%.1fKB \n", f.index, f.name.c_str(), KB(gpu));
-        hogs.push_back(Hog{f.name, "FNT", f.atlas_pixel_bytes + gpu, 0, 0});
-        font_total += f.atlas_pixel_bytes + gpu;
+        const int64_t bytes = SaturatedSum64(f.atlas_pixel_bytes, gpu);
+        hogs.push_back(Hog{f.name, "FNT", bytes, 0, 0});
+        font_total = SaturatedSum64(font_total, bytes);
     }
 
     OV_PrintDebugf(OV_SYSTEM, "Total %.1fKB allocated for bitmaps in (system+gpu) memory.\n", KB(bitmap_total));
     OV_PrintDebugf(OV_SYSTEM, "Total %.1fKB allocated for sounds in system memory.\n", KB(sound_total));
     OV_PrintDebugf(OV_SYSTEM, "Total %.1fKB allocated for fonts in (system+gpu) memory.\n", KB(font_total));
-    OV_PrintDebugf(OV_SYSTEM, "Total %.1fKB allocated for all resources.\n", KB(bitmap_total + sound_total + font_total));
+    OV_PrintDebugf(OV_SYSTEM, "Total %.1fKB allocated for all resources.\n",
+                   KB(SaturatedSum64(SaturatedSum64(bitmap_total, sound_total), font_total)));
     // The engine state with the fixed resource pools it owns.
     int64_t state_size =
         (int64_t)sizeof(ov_state_t) + ov_gfx_calls.BitmapPoolBytes() + ov_sound_calls.SoundPoolBytes();
@@ -160,7 +166,7 @@ double KB(int64_t bytes)
 
 int ClampToInt(int64_t v)
 {
-    return v > INT_MAX ? INT_MAX : (int)v;
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
 }
 
 void SortHogs(std::vector<Hog> *hogs)

@@ -103,7 +103,13 @@ void OVI_ReleaseBitmapHardwareDataHoldingGfx(ov_bitmap_t *b);
 void OVI_QueueBitmapHardwareDataRelease(ov_bitmap_t *b);
 void OVI_ReleaseBitmapSoftwareData(ov_bitmap_t *b);
 void OVI_ReleaseBitmapStructures(ov_bitmap_t *b);
-int OVI_GetBitmapGPUMemoryUsageEstimate(ov_bitmap_t *b, bool logical);
+// Bytes the bitmap takes on the GPU at 4 a pixel: at its drawn size (logical) or at the
+// texture size the renderer allocated; a sequence counts its atlas, or every frame. Held
+// at INT64_MAX (OVI_PixelBytes), so that any sizes a manifest gives count without overflow.
+int64_t OVI_GetBitmapGPUMemoryUsageEstimate(ov_bitmap_t *b, bool logical);
+// Bytes of width x height pixels at 4 each, counted in 64 bits and held at INT64_MAX; a
+// size below 0 holds no pixels (0 bytes). Any two ints give a count.
+int64_t OVI_PixelBytes(int width, int height);
 // True when the bitmap waits in the upload queue (caller holds RESOURCE_QUEUE).
 bool OVI_IsQueuedForUpload(ov_bitmap_t *b);
 // Number of entries waiting in the upload and release queues.

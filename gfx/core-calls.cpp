@@ -13,6 +13,7 @@
 #include "gfx/rendimp.h"
 #include "gfx/screen-transform.h"
 #include "gfx/window.h"
+#include "nnumber.h"
 
 namespace {
 
@@ -68,14 +69,16 @@ std::vector<ov_bitmap_usage_t> BitmapUsage()
         u.refcount = b->refcount;
         u.texture_width = b->hw.tex_width;
         u.texture_height = b->hw.tex_height;
-        u.system_bytes = b->pixels ? (int64_t)b->width * b->height * 4 : 0;
+        // Sizes are counted as held (OVI_PixelBytes): a manifest may give any int.
+        u.system_bytes = b->pixels ? OVI_PixelBytes(b->width, b->height) : 0;
         u.has_gpu_data = b->hw.uploaded != 0;
         u.gpu_bytes = 0;
         u.estimate_texture = u.estimate_logical = 0;
         if (u.has_gpu_data) {
-            int64_t texture = (int64_t)b->hw.tex_width * b->hw.tex_height * 4;
+            int64_t texture = OVI_PixelBytes(b->hw.tex_width, b->hw.tex_height);
             if (b->num_frames > 0)
-                u.gpu_bytes = b->atlas ? (int64_t)b->atlas->width * b->atlas->height * 4 : texture * b->num_frames;
+                u.gpu_bytes = b->atlas ? OVI_PixelBytes(b->atlas->width, b->atlas->height)
+                                       : SaturatedProduct64(texture, b->num_frames);
             else
                 u.gpu_bytes = texture;
             ov_bitmap_t *record = OVI_GetBitmapRecord(i);
@@ -107,10 +110,10 @@ std::vector<ov_font_usage_t> FontUsage()
         u.index = i;
         u.name = f->name;
         const ov_bitmap_t &a = f->atlas;
-        u.atlas_bytes = (int64_t)a.width * a.height * 4;
+        u.atlas_bytes = OVI_PixelBytes(a.width, a.height);
         u.atlas_pixel_bytes = a.pixels ? u.atlas_bytes : 0;
         u.has_gpu_data = a.hw.uploaded != 0;
-        u.texture_bytes = (int64_t)a.hw.tex_width * a.hw.tex_height * 4;
+        u.texture_bytes = OVI_PixelBytes(a.hw.tex_width, a.hw.tex_height);
         out.push_back(u);
     }
     OV_UnlockMutex(bitmap_lock);

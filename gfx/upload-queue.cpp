@@ -7,6 +7,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/rendimp.h"
 #include "gfx/transform.h"
+#include "nnumber.h"
 
 #include <algorithm>
 #include <stdlib.h>
@@ -339,17 +340,23 @@ int OV_SetRenderTarget(ov_bitmap_t *target)
     return 1;
 }
 
-int OVI_GetBitmapGPUMemoryUsageEstimate(ov_bitmap_t *b, bool logical)
+int64_t OVI_PixelBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return SaturatedProduct64(SaturatedProduct64(width, height), 4);
+}
+
+int64_t OVI_GetBitmapGPUMemoryUsageEstimate(ov_bitmap_t *b, bool logical)
 {
     if (!b)
         return 0;
-    if (b->num_frames > 0 && b->atlas) {
-        ov_bitmap_t *a = b->atlas;
-        return 4 * (logical ? a->width * a->height : a->hw.tex_width * a->hw.tex_height);
-    }
-    if (b->num_frames > 0)
-        return 4 * b->num_frames * (logical ? b->width * b->height : b->hw.tex_width * b->hw.tex_height);
-    return 4 * (logical ? b->width * b->height : b->hw.tex_width * b->hw.tex_height);
+    const ov_bitmap_t *counted = b->num_frames > 0 && b->atlas ? b->atlas : b;
+    const int64_t one = logical ? OVI_PixelBytes(counted->width, counted->height)
+                                : OVI_PixelBytes(counted->hw.tex_width, counted->hw.tex_height);
+    if (b->num_frames > 0 && !b->atlas)
+        return SaturatedProduct64(one, b->num_frames);
+    return one;
 }
 
 // Sends event 17 to the application for every named render-target bitmap, outside the locks.

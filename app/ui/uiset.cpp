@@ -173,7 +173,8 @@ UISet *ScreenMan::GetUISetForScreen(const char *file, Screen *screen)
 
     if (developer) {
         ov->OV_CallExtension("RefreshMemUsageEstimates", "");
-        set->mem_usage = SaturatedInt(ov->OV_GetKeyStatef(2005) - mem_before);
+        // Memory estimates reach the int range (and a script may set the key to any float).
+        set->mem_usage = SaturatedInt((double)ov->OV_GetKeyStatef(2005) - mem_before);
     }
     return set;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits.h>
 #include <regex>
 #include <stdlib.h>
 #include <string.h>
@@ -533,6 +534,58 @@ TEST_F(ExtensionResources, SequencesCountEveryFrameOrTheirAtlas)
     snprintf(line, sizeof line, "Bitmap #%.3d 20x10 'seq' refc=1 sysmem=0.8KB gpumem=8.0KB texture=32x16", SlotOf(seq));
     EXPECT_TRUE(Logged(line)) << line;
     *seq = saved;
+}
+
+// Sizes as large as an int goes (what a data manifest may give a bitmap, and a texture
+// of it): each count is held at the int64 limit, the sums with it, and the key states at
+// the int limit; nothing on the way overflows.
+TEST_F(ExtensionResources, SizesAtTheIntLimitAreCountedHeld)
+{
+    StartEngine();
+    MakeBitmaps();
+    ov_bitmap_t *seq = ov->OV_CreateBitmap("seq", 20, 10, 0);
+    ASSERT_NE(seq, nullptr);
+    const ov_bitmap_t saved_gpu = *gpu, saved_both = *both, saved_seq = *seq;
+    // Drawn at the limit on a texture as large; pixels held at a drawn size at the limit;
+    // three frames on textures at the limit.
+    gpu->width = gpu->height = INT_MAX;
+    gpu->hw.tex_width = gpu->hw.tex_height = INT_MAX;
+    both->width = both->height = INT_MAX;
+    ov_bitmap_t frames[3];
+    memset(frames, 0, sizeof frames);
+    seq->frames = frames;
+    seq->num_frames = 3;
+    seq->hw.uploaded = 1;
+    seq->hw.tex_width = seq->hw.tex_height = INT_MAX;
+
+    Call("RefreshMemUsageEstimates", nullptr);
+    EXPECT_EQ(ov->OV_GetKeyStatei(2001), INT_MAX);
+    EXPECT_EQ(ov->OV_GetKeyStatei(2002), INT_MAX);
+    EXPECT_EQ(ov->OV_GetKeyStatei(2003), INT_MAX);
+    EXPECT_EQ(ov->OV_GetKeyStatei(2005), INT_MAX);
+    EXPECT_EQ(OVI_GetBitmapGPUMemoryUsageEstimate(gpu, true), INT64_MAX);
+    EXPECT_EQ(OVI_GetBitmapGPUMemoryUsageEstimate(seq, false), INT64_MAX);
+    EXPECT_EQ(OVI_GetBitmapGPUMemoryUsageEstimate(seq, true), 3 * 20 * 10 * 4);
+
+    // INT64_MAX bytes are 2^53 KB as the report prints them.
+    Call("ListResourceUsage", nullptr);
+    char line[200];
+    snprintf(line, sizeof line,
+             "Bitmap #%.3d 2147483647x2147483647 'gpu' refc=1 gpumem=9007199254740992.0KB  texture=2147483647x2147483647",
+             SlotOf(gpu));
+    EXPECT_TRUE(Logged(line)) << line;
+    snprintf(line, sizeof line,
+             "Bitmap #%.3d 2147483647x2147483647 'both' refc=1 sysmem=9007199254740992.0KB gpumem=1.0KB texture=16x16",
+             SlotOf(both));
+    EXPECT_TRUE(Logged(line)) << line;
+    snprintf(line, sizeof line, "Bitmap #%.3d 20x10 'seq' refc=1 sysmem=0.8KB gpumem=9007199254740992.0KB", SlotOf(seq));
+    EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_TRUE(Logged("Total 9007199254740992.0KB allocated for bitmaps in (system+gpu) memory."));
+    EXPECT_TRUE(Logged("Total 9007199254740992.0KB allocated for all resources."));
+    EXPECT_EQ(CountLogged(" GFX 9007199254740992KB "), 3);
+    *gpu = saved_gpu;
+    *both = saved_both;
+    *seq = saved_seq;
 }
 
 TEST_F(ExtensionResources, ListResourceUsageReportsEveryResourceAndRanksTheLargest)

@@ -1,7 +1,8 @@
 // The one conversion of a floating-point number to an int: truncated toward zero, held
 // within the int32 limits or a given range by the one clamp's rule (the table of
 // clamp_rule_cases.h: NaN counts as 0, then is held); a float read from a file (a huge
-// coordinate, "inf", "1e80") never reaches an undefined conversion.
+// coordinate, "inf", "1e80") never reaches an undefined conversion. Products and sums of
+// 64-bit counts held at the int64 limits, as byte counts of int sizes need them.
 #include "nnumber.h"
 
 #include "clamp_rule_cases.h"
@@ -10,6 +11,7 @@
 
 #include <limits.h>
 #include <math.h>
+#include <stdint.h>
 
 namespace {
 
@@ -86,6 +88,56 @@ TEST(WholeNumbers, SaturatedIntHoldsAGivenRange)
     for (const auto &c : kCases) {
         SCOPED_TRACE(testing::Message() << c.in << " in [" << c.low << ", " << c.high << "]");
         EXPECT_EQ(SaturatedInt(c.in, c.low, c.high), c.out);
+    }
+}
+
+// The largest picture an int describes, at 4 bytes a pixel: (2^31 - 1)^2 fits in 64 bits,
+// four times it does not.
+const int64_t kIntMaxSquared = (int64_t)INT_MAX * INT_MAX;
+
+TEST(WholeNumbers, SaturatedProduct64HoldsAtTheInt64Limits)
+{
+    const struct {
+        int64_t a, b, out;
+    } kCases[] = {
+        {23200, 23200, 538240000},
+        {538240000, 4, 2152960000},            // past the int range, well inside int64
+        {INT_MAX, INT_MAX, kIntMaxSquared},    // still exact
+        {kIntMaxSquared, 4, INT64_MAX},        // one step more is held
+        {kIntMaxSquared, 3, INT64_MAX},
+        {INT64_MAX, 2, INT64_MAX},
+        {INT64_MAX, 1, INT64_MAX},
+        {INT64_MAX, 0, 0},
+        {-kIntMaxSquared, 4, INT64_MIN},       // a negative product is held below
+        {kIntMaxSquared, -4, INT64_MIN},
+        {-kIntMaxSquared, -4, INT64_MAX},
+        {INT64_MIN, -1, INT64_MAX},            // its negation does not fit either
+        {-7, 6, -42},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b);
+        EXPECT_EQ(SaturatedProduct64(c.a, c.b), c.out);
+    }
+}
+
+TEST(WholeNumbers, SaturatedSum64HoldsAtTheInt64Limits)
+{
+    const struct {
+        int64_t a, b, out;
+    } kCases[] = {
+        {2152960000, 2152960000, 4305920000},
+        {INT64_MAX, 0, INT64_MAX},
+        {INT64_MAX, 1, INT64_MAX},
+        {INT64_MAX - 5, 10, INT64_MAX},
+        {INT64_MAX, INT64_MAX, INT64_MAX},
+        {INT64_MAX, INT64_MIN, -1},
+        {INT64_MIN, -1, INT64_MIN},
+        {INT64_MIN, INT64_MIN, INT64_MIN},
+        {-7, 6, -1},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.a << " + " << c.b);
+        EXPECT_EQ(SaturatedSum64(c.a, c.b), c.out);
     }
 }
 
