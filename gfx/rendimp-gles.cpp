@@ -96,6 +96,17 @@ static int DeviceToPicture(int v, int span, int size)
     return size > 0 ? SaturatedInt(floorf((float)v * (float)span / (float)size)) : v;
 }
 
+// The span [start, start + size) held within [0, limit]: its start and size (0 when it
+// lies outside or its size is below 0). In 64 bits: a script's rectangle may be anywhere
+// an int reaches, and its far edge further.
+static void ClipSpan(int64_t start, int64_t size, int limit, int *out_start, int *out_size)
+{
+    const int64_t lo = Clamp(start, (int64_t)0, (int64_t)limit);
+    const int64_t hi = Clamp(start + size, lo, (int64_t)limit);
+    *out_start = (int)lo;
+    *out_size = (int)(hi - lo);
+}
+
 void RendImpOpenGLES::ScissorOnSurface(int x, int y, int w, int h)
 {
     int W = ov_device_info.width, H = ov_device_info.height;
@@ -364,21 +375,29 @@ bool RendImpOpenGLES::SetScissorRect(int x, int y, int w, int h)
         scissor_on = false;
         return true;
     }
-    OV_TranslateRectByOrientation(&x, &y, &w, &h);
-    int W = ov_device_info.width, H = ov_device_info.height;
+    // Turned, halved for an eye and flipped to GL's bottom-left origin in 64 bits, then
+    // clipped to the surface drawn on (the target's texture, or the device screen): GL
+    // shows only what lies on it, and every sum after the clip stays within it.
+    int64_t rx = x, ry = y, rw = w, rh = h;
+    OV_TranslateRectByOrientation(&rx, &ry, &rw, &rh);
+    const int W = ov_device_info.width, H = ov_device_info.height;
     if (cur_eye_mode == 1) {
-        x /= 2;
-        w /= 2;
+        rx /= 2;
+        rw /= 2;
     } else if (cur_eye_mode == 2) {
-        w /= 2;
-        x = W / 2 + x / 2;
+        rw /= 2;
+        rx = W / 2 + rx / 2;
     }
+    const int64_t gl_y = H - ry - rh;
+    int bx, by, bw, bh;
+    ClipSpan(rx, rw, bm_gl_rt ? bm_gl_rt->hw.tex_width : W, &bx, &bw);
+    ClipSpan(gl_y, rh, bm_gl_rt ? bm_gl_rt->hw.tex_height : H, &by, &bh);
     ovgl.Enable(GL_SCISSOR_TEST);
     scissor_on = true;
     if (bm_gl_rt)
-        ovgl.Scissor(x, H - y - h, w, h);
+        ovgl.Scissor(bx, by, bw, bh);
     else
-        ScissorOnSurface(x, H - y - h, w, h);
+        ScissorOnSurface(bx, by, bw, bh);
     return true;
 }
 

@@ -116,7 +116,8 @@ public:
     void AgeScaledCopy();
     // The scaled copy's texture and framebuffer for a screen of w x h.
     bool MakeScaledCopyTarget(int w, int h);
-    // A scissor rectangle in device pixels (GL origin, bottom left) onto the surface.
+    // A scissor rectangle in device pixels (GL origin, bottom left, held within the device
+    // screen) onto the surface.
     void ScissorOnSurface(int x, int y, int w, int h);
 
     int tex_env = 0;

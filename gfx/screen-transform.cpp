@@ -275,14 +275,14 @@ void OVI_SetDefaultRenderStates(void)
     ov->OV_SetTextTransform(1, 1, 0);
 }
 
-void OV_TranslateRectByOrientation(int *x, int *y, int *w, int *h)
+void OV_TranslateRectByOrientation(int64_t *x, int64_t *y, int64_t *w, int64_t *h)
 {
     if (!ov_prog)
         return;
     if (ov_device_info.width < ov_device_info.height && ov_prog->parms.width > ov_prog->parms.height) {
-        int nx = ov_device_info.width - *y - *h;
-        int ny = *x;
-        int t = *w;
+        int64_t nx = ov_device_info.width - *y - *h;
+        int64_t ny = *x;
+        int64_t t = *w;
         *x = nx;
         *y = ny;
         *w = *h;

@@ -3,6 +3,8 @@
 #ifndef OV_SCREEN_TRANSFORM_H
 #define OV_SCREEN_TRANSFORM_H
 
+#include <stdint.h>
+
 // Chooses the program's width and height from the resolution list; true when one was set.
 bool OVI_SelectOptimalResolution(bool windowed);
 bool OVI_IsResolutionSupportedByDevice(int w, int h, bool windowed);
@@ -14,8 +16,9 @@ bool OVI_ShowsFullScreen(int w, int h, bool windowed);
 void OVI_SetupAutoscaling();
 // Refreshes the allowed-orientation mask and the current angle.
 void OVI_UpdateScreenTransforms(float seconds);
-// Turns a rectangle with the picture when a wide program runs on a portrait device.
-void OV_TranslateRectByOrientation(int *x, int *y, int *w, int *h);
+// Turns a rectangle with the picture when a wide program runs on a portrait device. In
+// 64 bits: the rectangle may be anything an int holds, and turning it adds its sides.
+void OV_TranslateRectByOrientation(int64_t *x, int64_t *y, int64_t *w, int64_t *h);
 
 // The engine's lifecycle and frame (through the graphics table of core/service-calls.h).
 void OVI_SetupAutoscale(void);

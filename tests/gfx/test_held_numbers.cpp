@@ -176,6 +176,109 @@ TEST_F(HeldNumbers, HugeScissorRectangleIsHeldWhenScaled)
     EXPECT_EQ(Pixel(1270, 710), kWhite);
 }
 
+// Scissor rectangles whose edges lie past the int range (a script's draw function may
+// give any ints; the far edge of one is its start plus its size, and GL counts rows from
+// the bottom): clipped to the surface, each lets through what of it lies on the screen
+// and nothing else. The probes are read after a frame that fills the screen in white
+// through the case's rectangle on blue.
+struct ScissorCase {
+    const char *name;
+    int x, y, w, h;
+    int x0, y0, x1, y1;  // what shows white, in device pixels (x1 exclusive); none when x0 == x1
+};
+const ScissorCase kScissorCases[] = {
+    {"below the screen, its far edge past the range", 0, 2000000000, 100, 2000000000, 0, 0, 0, 0},
+    {"right of the screen, its far edge past the range", 2000000000, 0, 2000000000, 100, 0, 0, 0, 0},
+    {"sizes below 0 past the range", -2000000000, -2000000000, -2000000000, -2000000000, 0, 0, 0, 0},
+    {"across the width from far left", -2000000000, 100, INT_MAX, 50, 0, 100, 1024, 150},
+    {"down the height from far above", 100, -2000000000, 50, INT_MAX, 100, 0, 150, 600},
+    {"ending just left of the screen", INT_MIN, 10, INT_MAX, 10, 0, 0, 0, 0},
+    {"the far corner to the int limit", 1000, 580, INT_MAX, INT_MAX, 1000, 580, 1024, 600},
+    {"an ordinary one", 10, 20, 30, 40, 10, 20, 40, 60},
+};
+const int kProbes[][2] = {{5, 5},     {1018, 5},  {5, 594},  {1018, 594}, {512, 125},
+                          {125, 300}, {1010, 590}, {20, 30}, {45, 30},    {512, 300}};
+
+// One frame per case through the application's draw hook: white over the whole program
+// through the case's rectangle, on blue.
+class HeldScissors : public HeldNumbers {
+protected:
+    void SetUp() override
+    {
+        HeldNumbers::SetUp();
+        app.draw = [this](float) {
+            ov->OV_ClearScreen(0, 0, 1);
+            ov->OV_SetScissorRect(case_->x, case_->y, case_->w, case_->h);
+            ov->OV_SetColor(1, 1, 1);
+            ov->OV_DrawRect(0, 0, (float)ov_prog->parms.width, (float)ov_prog->parms.height);
+            ov->OV_DisableScissorRect();
+        };
+    }
+    const ScissorCase *case_ = &kScissorCases[0];
+};
+
+TEST_F(HeldScissors, PastTheIntRangeTheyAreClippedToTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(Up());
+    for (const ScissorCase &c : kScissorCases) {
+        SCOPED_TRACE(c.name);
+        case_ = &c;
+        OVI_Frame(16);
+        for (const auto &probe : kProbes) {
+            const int x = probe[0], y = probe[1];
+            const bool lit = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+            EXPECT_EQ(Pixel(x, y), lit ? kWhite : kBlue) << "at " << x << ", " << y;
+        }
+    }
+}
+
+// The first three while a render target is bound: clipped to the target's texture, they
+// leave the target as it was cleared.
+TEST_F(HeldScissors, PastTheIntRangeTheyAreClippedToARenderTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ov_bitmap_t *target = ov->OV_CreateBitmap("scissored-target", 64, 32, 1);
+    ASSERT_NE(target, nullptr);
+    app.draw = [&](float) {
+        ov->OV_ClearScreen(0, 0, 1);
+        ASSERT_EQ(ov->OV_SetRenderTarget(target), 1);
+        ov->OV_ClearScreen(0, 0, 0);
+        ov->OV_SetScissorRect(case_->x, case_->y, case_->w, case_->h);
+        ov->OV_SetColor(1, 1, 1);
+        ov->OV_DrawRect(0, 0, 64, 32);
+        ov->OV_DisableScissorRect();
+        ASSERT_EQ(ov->OV_SetRenderTarget(nullptr), 1);
+        ov->OV_DrawBitmap(target, 200, 100);
+    };
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(kScissorCases[i].name);
+        case_ = &kScissorCases[i];
+        OVI_Frame(16);
+        EXPECT_EQ(Pixel(202, 102), kBlack);
+        EXPECT_EQ(Pixel(232, 116), kBlack);
+        EXPECT_EQ(Pixel(261, 129), kBlack);
+        EXPECT_EQ(Pixel(150, 50), kBlue);
+    }
+    ov->OV_ReleaseBitmap(target);
+}
+
+// A wide program on a portrait screen turns its rectangles with the picture (the turn
+// adds a rectangle's sides): past the range, the first three draw nothing there either.
+TEST_F(HeldScissors, PastTheIntRangeTheyDrawNothingOnAPortraitScreen)
+{
+    PreInit(600, 1024);
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ASSERT_GT(ov_prog->parms.width, ov_prog->parms.height);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(kScissorCases[i].name);
+        case_ = &kScissorCases[i];
+        OVI_Frame(16);
+        for (int y = 8; y < 1024; y += 100)
+            for (int x = 8; x < 600; x += 100)
+                EXPECT_EQ(Pixel(x, y), kBlue) << "at " << x << ", " << y;
+    }
+}
+
 // Text of the blocks font (test_font_util.h): 'A' 4 x 6 white, advance 6, and the space,
 // advance 4.
 class HeldTextScales : public HeldNumbers {
