@@ -19,7 +19,9 @@
 
 namespace {
 
-ov_prog_t s_record;
+ov_prog_t s_own_record;
+// The record handed to the engine: the environment's own unless a program gave another.
+ov_prog_t *s_record = &s_own_record;
 bool s_started = false;
 std::string s_res;
 std::string s_scratch;
@@ -73,20 +75,20 @@ void PreInit(bool window, int width, int height)
         fprintf(stderr, "fuzz: no headless window of %d x %d\n", width, height);
         exit(1);
     }
-    memset(&s_record, 0, sizeof s_record);
-    s_record.interface_version = OV_INTERFACE_VERSION;
-    s_record.parms.width = window ? width : 1024;
-    s_record.parms.height = window ? height : 600;
-    s_record.parms.reference_counting = 1;
+    memset(s_record, 0, sizeof *s_record);
+    s_record->interface_version = OV_INTERFACE_VERSION;
+    s_record->parms.width = window ? width : 1024;
+    s_record->parms.height = window ? height : 600;
+    s_record->parms.reference_counting = 1;
     if (window) {
-        s_record.Init = AppInit;
-        s_record.Draw = AppDraw;
+        s_record->Init = AppInit;
+        s_record->Draw = AppDraw;
     }
     if (!OVI_PreInit(nullptr)) {
         fprintf(stderr, "fuzz: the engine did not pre-initialise\n");
         exit(1);
     }
-    s_record.parms.developer_mode = 1;
+    s_record->parms.developer_mode = 1;
     QuietConsole();
     // The engine is shut down as the program would be, so that the leak check at exit
     // sees only what the loaders lost; the scratch directory goes with it. A run that
@@ -107,7 +109,7 @@ void PreInit(bool window, int width, int height)
 
 extern "C" ov_prog_t *OV_GetInterface(void)
 {
-    return &s_record;
+    return s_record;
 }
 
 namespace fuzzenv {
@@ -120,20 +122,30 @@ void Start()
     PreInit(false, 0, 0);
 }
 
-void StartDrawing(int width, int height, void (*draw)())
+void StartDrawing(int width, int height, void (*draw)(), int reference_width, int reference_height)
 {
     if (s_started)
         return;
     s_started = true;
     PreInit(true, width, height);
     // Sound plays no part in drawing: the null implementation stands in.
-    s_record.parms.no_sound = 1;
+    s_record->parms.no_sound = 1;
+    if (reference_width > 0 && reference_height > 0) {
+        s_record->parms.reference_width = reference_width;
+        s_record->parms.reference_height = reference_height;
+        ov_state.autoscale = 1;
+    }
     if (!OVI_Init()) {
         fprintf(stderr, "fuzz: the engine did not initialise its renderer\n");
         exit(1);
     }
     QuietConsole();
     s_draw = draw;
+}
+
+void UseProgramRecord(ov_prog_t *record)
+{
+    s_record = record ? record : &s_own_record;
 }
 
 void Frame()

@@ -11,6 +11,7 @@
 #include <string>
 
 struct lua_State;
+struct ov_prog_t;
 
 namespace fuzzenv {
 
@@ -19,8 +20,14 @@ void Start();
 // Starts the engine once as Start does, with the headless window and the OpenGL ES
 // renderer up on a display of width x height (the engine initialised, not only
 // pre-initialised, without sound): each Frame is an engine frame that calls draw
-// between the renderer's frame calls. Exits the process when it cannot.
-void StartDrawing(int width, int height, void (*draw)());
+// between the renderer's frame calls. With a reference size the program is laid out
+// for it and autoscaled to the display, as the game is. Exits the process when it
+// cannot.
+void StartDrawing(int width, int height, void (*draw)(), int reference_width = 0, int reference_height = 0);
+// The record the engine is handed from then on, instead of the environment's own (before
+// Start or StartDrawing): the programs that run the application's screens give the
+// application's `prog`, which its services read.
+void UseProgramRecord(ov_prog_t *record);
 // One engine frame (StartDrawing only).
 void Frame();
 // Called before each input: forgets the popups shown so far (each text is shown

@@ -3,13 +3,16 @@
 // package writer, WAV files in the canonical 44-byte layout the sample reader takes,
 // PNG, JPEG and TGA files through the image writers, RLE bitmaps and ".bms" sequences
 // through their writers, ".mft" fonts through the font writer, and font sources (a
-// settings database behind which, after a NUL byte, its glyph strip follows), and texts
-// with the text state they are drawn in.
+// settings database behind which, after a NUL byte, its glyph strip follows), and frames
+// of drawing-state operations (texts in their text state, the render state around them),
+// and the game's screens with values set on their components.
 // Usage: make_fuzz_seeds OUTPUT_DIR PROG_XML (the program's shipped settings file).
 #include "core/data/dataman.h"
 #include "core/ov_state.h"
+#include "fuzz/draw_state_ops.h"
 #include "fuzz/fuzz_env.h"
 #include "fuzz/png_seeds.h"
+#include "fuzz/screen_values_ops.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/rle.h"
@@ -433,19 +436,21 @@ std::vector<std::string> Downloads()
     };
 }
 
-// Texts with their state for the text target: the 45-byte header (font, text transform,
-// box width, alignment, colour, position) and the text, plain and with every markup.
-struct TextSeed {
-    uint8_t font;
-    float scale_x, scale_y, angle;
-    int32_t box_width, align;
-    float r, g, b, a, x, y;
-    const char *text;
-};
-
-std::vector<std::string> TextInputs()
+// Frames for the drawing-state program (draw_state_ops.h): texts in their text state
+// (fonts, transform, box width, alignment, colour, plain and with every markup), and the
+// render state around drawing (scissor, transforms, blend, filter, clears, depth, render
+// states, the render target), each with ordinary values for the mutations to start from.
+std::vector<std::string> DrawStateInputs()
 {
-    const TextSeed seeds[] = {
+    using namespace drawops;
+    struct TextSeed {
+        uint8_t font;
+        float scale_x, scale_y, angle;
+        int32_t box_width, align;
+        float r, g, b, a, x, y;
+        const char *text;
+    };
+    const TextSeed texts[] = {
         {0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 10, 20, "Hello, trooper!"},
         {0, 1.5f, 1.5f, 0, 120, 8, 1, 0.8f, 0.2f, 1, 128, 10, "A long line that the text box wraps into several lines of words"},
         {1, 2, 0.5f, 0.3f, 80, 1 | 4, 0.5f, 0.5f, 1, 0.5f, 200, 80, "Wave |ff8040|7|ffffffff| of 12\nReady |00ff0080|now"},
@@ -455,15 +460,115 @@ std::vector<std::string> TextInputs()
         {4, 3, 3, 0.7f, 40, 4, 0.2f, 0.4f, 0.6f, 0.9f, 50, 50, "UTF-8 line\nand |a0a0a0|another||"},
     };
     std::vector<std::string> out;
-    for (const TextSeed &t : seeds) {
-        std::string in(1, (char)t.font);
-        for (float v : {t.scale_x, t.scale_y, t.angle})
-            in.append((const char *)&v, sizeof v);
-        for (int32_t v : {t.box_width, t.align})
-            in.append((const char *)&v, sizeof v);
-        for (float v : {t.r, t.g, t.b, t.a, t.x, t.y})
-            in.append((const char *)&v, sizeof v);
-        out.push_back(in + t.text);
+    for (const TextSeed &t : texts) {
+        Writer w;
+        w.Op(TEXT_TRANSFORM).F(t.scale_x).F(t.scale_y).F(t.angle);
+        w.Op(TEXTBOX_WIDTH).I(t.box_width).Op(TEXT_ALIGN).I(t.align);
+        w.Op(COLOR).F(t.r).F(t.g).F(t.b).Op(ALPHA).F(t.a);
+        w.Op(MEASURE_TEXT).B(t.font).S(t.text);
+        w.Op(TEXT).B(t.font).F(t.x).F(t.y).S(t.text);
+        w.Op(RECT).F(t.x).F(t.y).F(40).F(12);
+        out.push_back(w.Bytes());
+    }
+    Writer clipped;
+    clipped.Op(CLEAR_SCREEN).F(0).F(0).F(0.2f).Op(SCISSOR).I(20).I(30).I(200).I(100);
+    clipped.Op(COLOR).F(1).F(0.5f).F(0).Op(RECT).F(0).F(0).F(320).F(240);
+    clipped.Op(SCISSOR).I(-10).I(-10).I(400).I(300).Op(LINE).F(0).F(0).F(320).F(240).Op(NO_SCISSOR);
+    clipped.Op(BITMAP).B(0).F(150).F(100);
+    out.push_back(clipped.Bytes());
+    Writer turned;
+    turned.Op(PUSH_TRANSLATION).F(160).F(120).F(0).Op(PUSH_ROTATION).F(30).Op(PUSH_SCALE).F(2).F(0.5f);
+    turned.Op(BITMAP_RS).B(0).F(0).F(0).F(0.5f).F(1.5f).Op(POP_TRANSFORM);
+    turned.Op(SUB_BITMAP).B(0).F(10).F(10).F(2).F(2).F(6).F(5).Op(POP_TRANSFORM).Op(POP_TRANSFORM);
+    turned.Op(PUSH_MATRIX);
+    for (float e : {1.0f, 0.2f, 0.0f, 30.0f, 0.0f, 1.0f, 0.0f, 20.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        turned.F(e);
+    turned.Op(RECT).F(0).F(0).F(50).F(30).Op(POP_TRANSFORM);
+    out.push_back(turned.Bytes());
+    Writer blended;
+    blended.Op(BLEND).I(1).Op(PIXEL_FILTER).I(0).Op(ALPHA).F(0.5f).Op(BITMAP).B(0).F(40).F(40);
+    blended.Op(BLEND).I(2).Op(BITMAP_LINE).B(0).F(10).F(200).F(300).F(20).F(4).F(12);
+    for (float c : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f})
+        blended.F(c);
+    blended.Op(BLEND).I(3).Op(RECT).F(100).F(100).F(60).F(60).Op(BLEND).I(4).Op(PIXEL_FILTER).I(1);
+    out.push_back(blended.Bytes());
+    Writer deep;
+    deep.Op(DEPTH_RANGE).F(0.1f).F(60).F(300).Op(DEPTH_DEFAULT).F(5).Op(CLEAR_DEPTH).F(1);
+    deep.Op(RENDER_STATE_B).I(OV_RS_DEPTH_TEST).B(1).Op(RENDER_STATE_B).I(OV_RS_DEPTH_WRITE).B(1);
+    deep.Op(RENDER_STATE_I).I(OV_RS_CULL_MODE).I(2).Op(RENDER_STATE_F).I(OV_RS_DEPTH_TEST).F(0.5f);
+    deep.Op(RECT).F(20).F(20).F(100).F(80).Op(RENDER_STATE_I).I(OV_RS_CULL_MODE).I(1);
+    out.push_back(deep.Bytes());
+    Writer target;
+    target.Op(RENDER_TARGET).B(1).Op(CLEAR_SCREEN).F(1).F(1).F(0).Op(SCISSOR).I(4).I(4).I(30).I(20);
+    target.Op(COLOR).F(0).F(0).F(1).Op(RECT).F(0).F(0).F(64).F(48).Op(TEXT).B(0).F(2).F(2).S("RT");
+    target.Op(RENDER_TARGET).B(0).Op(BITMAP).B(1).F(100).F(60).Op(BITMAP_RS).B(1).F(200).F(150).F(0.2f).F(0.5f);
+    out.push_back(target.Bytes());
+    return out;
+}
+
+// Screens for the screen-values program (screen_values_ops.h), each shown with ordinary
+// values set where the mutations are to go: the shop's clip markers and shelf scale, the
+// rankings screen's clip marker, the result screens' trooper cards after their pages have
+// turned, and components of every kind added to the title screen. Empty when a name is
+// not in the program's tables (the writer then fails).
+std::vector<std::string> ScreenValueInputs()
+{
+    using namespace screenops;
+    std::vector<Writer> seeds;
+    seeds.push_back(Writer("Shop").Property("ClipUL", "position", {0.05f, 0.18f}).Property("ClipBR", "position", {0.9f, 0.6f})
+                        .Frames(4, 128));
+    seeds.push_back(Writer("Shop").Property("ItemsStart", "scale", {1.5f}).Game(MONEY, 5000).Game(BUNKER_REPAIR, 50)
+                        .Frames(8, 255));
+    seeds.push_back(Writer("Leaderboards").Property("Scissor", "marker.area_width", {600}).Property("Scissor", "scale", {1.2f})
+                        .Frames(4, 128));
+    seeds.push_back(Writer("Leaderboards").Property("Scissor", "marker.area_height", {300}).Property("Scores", "scale", {0.8f})
+                        .Frames(2, 255));
+    seeds.push_back(Writer("GameOver").Game(DAMAGE_0, 5000).Game(KILLS_0, 60).Frames(64, 255).Frames(64, 255).Frames(4, 255));
+    seeds.push_back(Writer("LevelLost").Game(DAMAGE_1, 100).Game(SHOTS_0, 40).Frames(64, 255).Frames(8, 255));
+    seeds.push_back(Writer("LevelWon").Message("RATING", 4).Game(WAVE, 9).Frames(64, 255).Frames(8, 255));
+    seeds.push_back(Writer("GameOver").Game(SCORE, 30000).Game(GAME_CLOCK, 90000).Game(REGULAR_KILLS, 300).Frames(32, 255));
+    Writer widgets("MainMenu");
+    widgets.Create("Ruler")
+        .Property("fz0", "position", {100, 100})
+        .Property("fz0", "ruler.endpoint_bitmap", {}, {"fuzz/tile.png"})
+        .Property("fz0", "ruler.repeat_bitmap", {}, {"fuzz/tile.png"})
+        .Property("fz0", "ruler.client_width", {300})
+        .Create("Ninepatch")
+        .Property("fz1", "ninepatch.bitmap", {}, {"ui/gfx/panel.png"})
+        .Property("fz1", "ninepatch.client_size", {200, 80})
+        .Create("Textbox")
+        .Property("fz2", "textbox.text", {}, {"Wave |ff8040|7|ffffffff| of 12\nReady |00ff0080|now"})
+        .Property("fz2", "textbox.textbox_width", {160})
+        .Frames(2, 255);
+    seeds.push_back(widgets);
+    Writer fields("MainMenu");
+    fields.Create("Touchfield")
+        .Property("fz0", "touchfield.area_width", {300})
+        .Property("fz0", "touchfield.content_width", {900})
+        .Create("Touchgrid")
+        .Property("fz1", "touchgrid.num_steps_axis_x", {4})
+        .Property("fz1", "touchgrid.step_size_axis_x", {120})
+        .Create("Slider")
+        .Property("fz2", "slider.value", {0.5f})
+        .Create("Image")
+        .Property("fz3", "image.bitmap", {}, {"fuzz/wide.png"})
+        .Property("fz3", "scale", {2})
+        .Create("Aligner")
+        .Property("fz4", "aligner.area_width", {400})
+        .Create("Listbox")
+        .Property("fz5", "listbox.selected", {1})
+        .Frames(2, 255);
+    seeds.push_back(fields);
+    seeds.push_back(Writer("PlayMenu").Property("Missions", "scale", {1.1f}).Frames(8, 255));
+    seeds.push_back(Writer("Options").Property("SoundVolume", "slider.value", {0.3f}).Frames(4, 255));
+    for (const char *screen : {"FeatureUnlocked", "PickReinforcement", "ArmTroopers", "ChooseUpgrade", "PickUpgrade",
+                               "Achievements", "Tutorial", "Zedivevor", "Profiles", "PopupOk"})
+        seeds.push_back(Writer(screen).Frames(16, 200));
+    std::vector<std::string> out;
+    for (const Writer &w : seeds) {
+        if (!w.Valid())
+            return {};
+        out.push_back(w.Bytes());
     }
     return out;
 }
@@ -512,7 +617,8 @@ int main(int argc, char **argv)
               WriteSet("fuzz_rle", Rles()) && WriteSet("fuzz_bms", Sequences()) && WriteSet("fuzz_mft", Fonts()) &&
               WriteSet("fuzz_font_source", FontSources()) && WriteSet("fuzz_script", Scripts()) &&
               WriteSet("fuzz_bms_frames", FrameSets()) && WriteSet("fuzz_http_cache", Downloads()) &&
-              WriteSet("fuzz_text", TextInputs()) &&
+              WriteSet("fuzz_draw_state", DrawStateInputs()) &&
+              WriteSet("fuzz_screen_values", ScreenValueInputs()) &&
               WriteSet("fuzz_mp3_wav", {Wav(1, 22050, 2000), Wav(2, 44100, 3000), Wav(2, 22050, 1500)});
     if (!ok) {
         fprintf(stderr, "make_fuzz_seeds: a seed set could not be written\n");

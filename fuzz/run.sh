@@ -27,9 +27,11 @@ corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 # write and sync the profiles at least once per input (measured: 1600 runs in 20 seconds), the content
 # target builds a battlefield, sets up a mission and plays 40 frames of it (1300 runs in 20 seconds),
 # the UI script runner builds a set (11000 in 20 seconds), the developer tools' loaders read and write
-# back a terrain or outline file (6000 in 20 seconds). The text program draws each input in an engine frame
-# on the software renderer, which compiles its shaders in the first seconds (measured on a busy machine:
-# 30000 runs in 45 seconds, the first 1000 of them in 8).
+# back a terrain or outline file (6000 in 20 seconds). The drawing-state program draws each input in an
+# engine frame on the software renderer, which compiles its shaders in the first seconds (measured on a busy
+# machine: 3000 runs from the seeds in 12 seconds, 20000 in 28). The screen-values program builds a screen's
+# UI set again, shows it and draws it for every input (measured on a busy machine: 6 to 12 runs a second, a
+# finding in the game's screens after 65 to 125 runs while they have one): about 10 seconds.
 declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=22500 [fuzz_pak]=37500 [fuzz_wav]=37500
                  [fuzz_png]=2500 [fuzz_jpg]=1500 [fuzz_tga]=1500 [fuzz_rle]=1500 [fuzz_bms]=2500 [fuzz_mft]=1000
                  [fuzz_font_source]=600 [fuzz_script]=50000 [fuzz_mp3]=5000 [fuzz_http_cache]=7500
@@ -37,11 +39,15 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
                  [fuzz_language]=2000 [fuzz_effect]=6000 [fuzz_model]=6000 [fuzz_news]=1500
                  [fuzz_leaderboards_db]=1500 [fuzz_savegame]=100000 [fuzz_stats]=50000
                  [fuzz_player_files]=300 [fuzz_content]=200 [fuzz_ui_script]=1500 [fuzz_dev_tools]=750
-                 [fuzz_text]=3000)
+                 [fuzz_draw_state]=3000 [fuzz_screen_values]=100)
+# The longest one input may take, in seconds (-timeout; libFuzzer's own limit, 1200 s, for
+# the others): the drawing programs' inputs take well under a second, and a screen or a
+# widget that works without end on a value (a ruler of a billion tiles) is a finding.
+declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25)
 targets=(fuzz_xml_reader fuzz_database fuzz_settings fuzz_pak fuzz_wav fuzz_png fuzz_jpg fuzz_tga fuzz_rle fuzz_bms
          fuzz_mft fuzz_font_source fuzz_script fuzz_mp3 fuzz_http_cache fuzz_bms_frames fuzz_app_database fuzz_app_csv
          fuzz_language fuzz_effect fuzz_model fuzz_news fuzz_leaderboards_db fuzz_savegame fuzz_stats
-         fuzz_player_files fuzz_content fuzz_ui_script fuzz_dev_tools fuzz_text)
+         fuzz_player_files fuzz_content fuzz_ui_script fuzz_dev_tools fuzz_draw_state fuzz_screen_values)
 status=0
 for program in "$build"/fuzz/fuzz_*; do
   name=$(basename "$program")
@@ -62,7 +68,7 @@ fuzz_one() {
   [ -d "$build/seeds/$t" ] && dirs+=("$build/seeds/$t")
   [ -d "$corpus/$t" ] && dirs+=("$corpus/$t")
   # The programs change into a scratch directory, so every path given is absolute.
-  if "$build/fuzz/$t" -runs="$n" -max_total_time=$((60 * scale)) -max_len=20000 -rss_limit_mb=2048 \
+  if "$build/fuzz/$t" -runs="$n" -max_total_time=$((60 * scale)) -timeout="${unit_limit[$t]:-1200}" -max_len=20000 -rss_limit_mb=2048 \
        -artifact_prefix="$crashes/" -print_final_stats=1 "${dirs[@]}" > "$build/fuzz-work/$t.log" 2>&1; then
     echo "fuzz: $t $(grep -m1 'stat::number_of_executed_units' "$build/fuzz-work/$t.log" | awk '{print $2}') runs, no crash"
   else
