@@ -17,7 +17,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-ov_gl_caps_t gl_caps = {0, 0, GL_RGB};
+// The longest texture side assumed when the driver does not say (most OpenGL ES 1
+// devices take at least this).
+static const int kFallbackTextureSide = 2048;
+
+ov_gl_caps_t gl_caps = {0, 0, GL_RGB, kFallbackTextureSide};
 
 static EGLDisplay sEglDisplay = EGL_NO_DISPLAY;
 static EGLSurface sEglSurface = EGL_NO_SURFACE;
@@ -367,6 +371,10 @@ void RendImpOpenGLES::LoadExtensions()
     gl_caps.framebuffer_format = GL_RGB;
     gl_caps.npot = 0;
     gl_caps.separate_blendfunc = 0;
+    // Held at 2^30, so that a side rounded up to a power of two stays an int.
+    GLint side = 0;
+    ovgl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    gl_caps.max_texture_size = side > 0 ? (side < (1 << 30) ? side : (1 << 30)) : kFallbackTextureSide;
     const char *extensions = (const char *)ovgl.GetString(GL_EXTENSIONS);
     GLenum error = ovgl.GetError();
     if (error != GL_NO_ERROR) {

@@ -60,6 +60,7 @@ bool OVGL_LoadTable(ov_gl_loader_t loader)
     OVGL_REQUIRED(TexImage2D, "glTexImage2D");
     OVGL_REQUIRED(GetError, "glGetError");
     OVGL_REQUIRED(GetString, "glGetString");
+    OVGL_REQUIRED(GetIntegerv, "glGetIntegerv");
     OVGL_REQUIRED(ReadPixels, "glReadPixels");
     OVGL_REQUIRED(Flush, "glFlush");
     OVGL_REQUIRED(Finish, "glFinish");

@@ -43,6 +43,7 @@ struct ov_gl_table_t {
                        GLenum format, GLenum type, const void *pixels);
     GLenum (*GetError)(void);
     const GLubyte *(*GetString)(GLenum name);
+    void (*GetIntegerv)(GLenum name, GLint *values);
     void (*ReadPixels)(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void *pixels);
     void (*Flush)(void);
     void (*Finish)(void);

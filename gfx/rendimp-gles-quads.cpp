@@ -215,6 +215,14 @@ void RendImpOpenGLES::DrawTriangles(ov_bitmap_t *b, ov_vertex3d_t *v, int, unsig
     ovgl.DrawElements(GL_TRIANGLES, nindices, GL_UNSIGNED_SHORT, indices);
 }
 
+// Whether a texture of w x h can be made: a side below 0, or longer than the driver's
+// longest (a render target a script asked for, a drawn size from the data manifest), is
+// never handed to it (drivers have been seen to write past their own stack on one).
+static bool FitsTexture(int w, int h)
+{
+    return w >= 0 && h >= 0 && w <= gl_caps.max_texture_size && h <= gl_caps.max_texture_size;
+}
+
 static bool IsPowerOfTwo(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
@@ -323,6 +331,11 @@ bool RendImpOpenGLES::LoadBitmap(ov_bitmap_t *b)
         sw = b->src_width = b->width;
         sh = b->src_height = b->height;
     }
+    if (!FitsTexture(sw, sh)) {
+        OV_PrintDebugf(OV_WARNING, "Bitmap '%s' of %dx%d does not fit a texture (%d a side at most).\n",
+                       b->name ? b->name : "", sw, sh, gl_caps.max_texture_size);
+        return false;
+    }
     int mode = b->pack_mode;
     if (IsPowerOfTwo(sw) && IsPowerOfTwo(sh))
         mode = OV_NO_PADDING;
@@ -339,6 +352,11 @@ bool RendImpOpenGLES::LoadBitmap(ov_bitmap_t *b)
     if (!gl_caps.npot) {
         tw = NextPowerOfTwo(tw);
         th = NextPowerOfTwo(th);
+    }
+    if (!FitsTexture(tw, th)) {
+        OV_PrintDebugf(OV_WARNING, "Bitmap '%s' of %dx%d does not fit a texture of %dx%d (%d a side at most).\n",
+                       b->name ? b->name : "", sw, sh, tw, th, gl_caps.max_texture_size);
+        return false;
     }
 
     GLuint texture = 0;
@@ -395,6 +413,11 @@ static void DeleteTarget(GLuint texture, GLuint framebuffer)
 bool RendImpOpenGLES::CreateBitmap(ov_bitmap_t *b)
 {
     b->flags |= OV_BITMAP_RENDER_TARGET;
+    if (!FitsTexture(b->width, b->height)) {
+        OV_Popupf(OV_WARNING, "Render target '%s' of %dx%d does not fit a texture (%d a side at most).\n",
+                  b->name ? b->name : "", b->width, b->height, gl_caps.max_texture_size);
+        return false;
+    }
     // Rounded up to powers of two only where the driver needs it (a 1024 x 600 target
     // would take 4 MB instead of 2.4).
     int tw = gl_caps.npot ? b->width : NextPowerOfTwo(b->width);

@@ -13,6 +13,7 @@ struct ov_gl_caps_t {
     uint8_t npot;               // textures of any size
     uint8_t separate_blendfunc; // never used: stays false
     int framebuffer_format;     // GL_RGB, or GL_RGBA once a target could not complete in GL_RGB
+    int max_texture_size;       // the longest side of a texture (GL_MAX_TEXTURE_SIZE)
 };
 extern ov_gl_caps_t gl_caps;
 

@@ -11,9 +11,11 @@
 #include "core/services.h"
 #include "gfx/bitmap.h"
 #include "gfx/draw.h"
+#include "gfx/rendimp-gles.h"
 
 #include <limits.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -277,6 +279,74 @@ TEST_F(HeldScissors, PastTheIntRangeTheyDrawNothingOnAPortraitScreen)
             for (int x = 8; x < 600; x += 100)
                 EXPECT_EQ(Pixel(x, y), kBlue) << "at " << x << ", " << y;
     }
+}
+
+// Render targets of any size a script may ask for: one no texture can hold (a side past
+// the driver's longest, or below 0) is refused with a word, not handed to the driver, and
+// a target of an ordinary size is made and drawn into afterwards.
+TEST_F(HeldNumbers, RenderTargetsNoTextureCanHoldAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Up());
+    const int side = gl_caps.max_texture_size;
+    ASSERT_GE(side, 64);
+    const struct {
+        const char *name;
+        int w, h;
+    } kCases[] = {
+        {"target-2e9", 2000000000, 2000000000}, {"target-int-max", INT_MAX, INT_MAX},
+        {"target-wide", side + 1, 16},          {"target-tall", 16, side + 1},
+        {"target-negative", -5, 7},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ov_bitmap_t *b = ov->OV_CreateBitmap(c.name, c.w, c.h, 1);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->hw.uploaded);
+        EXPECT_EQ(ov->OV_SetRenderTarget(b), 0);
+        char said[160];
+        snprintf(said, sizeof said, "Render target '%s' of %dx%d does not fit a texture (%d a side at most).", c.name,
+                 c.w, c.h, side);
+        EXPECT_TRUE(Logged(said)) << said;
+    }
+    ov_bitmap_t *target = ov->OV_CreateBitmap("target-ordinary", 64, 32, 1);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->hw.uploaded);
+    Frame([target] {
+        ASSERT_EQ(ov->OV_SetRenderTarget(target), 1);
+        ov->OV_ClearScreen(1, 1, 1);
+        ASSERT_EQ(ov->OV_SetRenderTarget(nullptr), 1);
+        ov->OV_DrawBitmap(target, 300, 200);
+    });
+    EXPECT_EQ(Pixel(330, 215), kWhite);
+    EXPECT_EQ(Pixel(290, 215), kBlue);
+}
+
+// A bitmap whose pixels came without their size is uploaded at its drawn size, which the
+// data manifest may have made as large as an int goes: refused, not turned into a texture
+// size past the int range.
+bool SizelessLoader(ov_bitmap_t *b)
+{
+    if (strcmp(b->name, "sizeless") != 0)
+        return false;
+    b->width = b->height = INT_MAX;
+    b->src_width = b->src_height = 0;
+    b->pixels = (uint8_t *)malloc(4 * 4 * 4);
+    memset(b->pixels, 255, 4 * 4 * 4);
+    return true;
+}
+
+TEST_F(HeldNumbers, BitmapsNoTextureCanHoldAreNotUploaded)
+{
+    OVI_SetBitmapFileLoader(SizelessLoader);
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ov_bitmap_t *b = ov->OV_LoadBitmap("sizeless", OV_CACHE_GPU | OV_CACHE_PIXELS);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->hw.uploaded);
+    char said[160];
+    snprintf(said, sizeof said, "Bitmap 'sizeless' of %dx%d does not fit a texture (%d a side at most).", INT_MAX,
+             INT_MAX, gl_caps.max_texture_size);
+    EXPECT_TRUE(Logged(said)) << said;
+    OVI_SetBitmapFileLoader(nullptr);
 }
 
 // Text of the blocks font (test_font_util.h): 'A' 4 x 6 white, advance 6, and the space,
