@@ -29,9 +29,10 @@ corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 # the UI script runner builds a set (11000 in 20 seconds), the developer tools' loaders read and write
 # back a terrain or outline file (6000 in 20 seconds). The drawing-state program draws each input in an
 # engine frame on the software renderer, which compiles its shaders in the first seconds (measured on a busy
-# machine: 3000 runs from the seeds in 12 seconds, 20000 in 28). The screen-values program builds a screen's
-# UI set again, shows it and draws it for every input (measured on a busy machine: 6 to 12 runs a second, a
-# finding in the game's screens after 65 to 125 runs while they have one): about 10 seconds.
+# machine: 3000 runs from the seeds in 12 seconds, 20000 in 28; 3000 in 3 on a quieter one). The
+# screen-values program builds a screen's UI set again, shows it and draws it for every input (measured:
+# 100 runs in 5 seconds; 6 to 12 runs a second on a busy machine; a finding in the game's screens after 65
+# to 125 runs while they had one, none in 100 once): 200 runs, about 10 seconds.
 declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=22500 [fuzz_pak]=37500 [fuzz_wav]=37500
                  [fuzz_png]=2500 [fuzz_jpg]=1500 [fuzz_tga]=1500 [fuzz_rle]=1500 [fuzz_bms]=2500 [fuzz_mft]=1000
                  [fuzz_font_source]=600 [fuzz_script]=50000 [fuzz_mp3]=5000 [fuzz_http_cache]=7500
@@ -39,7 +40,7 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
                  [fuzz_language]=2000 [fuzz_effect]=6000 [fuzz_model]=6000 [fuzz_news]=1500
                  [fuzz_leaderboards_db]=1500 [fuzz_savegame]=100000 [fuzz_stats]=50000
                  [fuzz_player_files]=300 [fuzz_content]=200 [fuzz_ui_script]=1500 [fuzz_dev_tools]=750
-                 [fuzz_draw_state]=3000 [fuzz_screen_values]=100)
+                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200)
 # The longest one input may take, in seconds (-timeout; libFuzzer's own limit, 1200 s, for
 # the others): the drawing programs' inputs take well under a second, and a screen or a
 # widget that works without end on a value (a ruler of a billion tiles) is a finding.
