@@ -2,9 +2,10 @@
 // long: a main menu whose screen script sets scissor rectangles with edges past the int
 // range from its draw function ((0, 2e9, 100, 2e9), (2e9, 0, 2e9, 100) and (-2e9, -2e9,
 // -2e9, -2e9), then a band across the width from far left), and a data manifest that
-// gives three of the menu's bitmaps sizes of 23200, 100000 and 2147483647 a side, whose
-// bytes the developer run counts as the menu's UI loads, every 30 frames for the memory
-// watchdog, and in the resource listing (F4). The run folder's program directory is the
+// gives three of the menu's bitmaps sizes of 23200, 100000 and 2147483647 a side: each
+// is said once and held to the longest side a bitmap may have, and the developer run
+// counts their bytes as the menu's UI loads, every 30 frames for the memory watchdog, and
+// in the resource listing (F4). The run folder's program directory is the
 // built one with those files edited. Headless, in the sanitizer build (told to end on the
 // first report), the menu is shown and no report comes; on a private Xvfb the band shows
 // across the whole window and the three rectangles off the screen draw nothing. Every
@@ -156,10 +157,21 @@ TEST_F(ProgramHugeBitmaps, DeveloperRunCountsTheirBytesWithoutAReport)
     EXPECT_EQ(out.find(kReport), std::string::npos) << out;
     EXPECT_TRUE(AllAwaitsSeen()) << out;
     EXPECT_NE(log.find(kShown), std::string::npos) << log;
-    // Each counted as held: the drawn size as the manifest gives it, the bytes in 64 bits.
-    for (const char *line : {"23200x23200 'ui/gfx/menu-bg.png'", "100000x100000 'ui/gfx/button-idle.png'",
-                             "2147483647x2147483647 'ui/gfx/panel.png'"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // Each side said once, with the text the manifest gives and what it is held to; each
+    // bitmap listed at the held size.
+    const struct {
+        const char *name, *side;
+    } bitmaps[] = {{"ui/gfx/menu-bg.png", "23200"}, {"ui/gfx/button-idle.png", "100000"},
+                   {"ui/gfx/panel.png", "2147483647"}};
+    for (const auto &b : bitmaps) {
+        for (const char *key : {"w", "h"}) {
+            const std::string said = std::string("res://sizes.xml: value '") + b.side + "' of " + key + " in node '" +
+                                     b.name + "' is out of range; read as 8192.";
+            EXPECT_EQ(Count(log, said), 1u) << said << "\n" << log;
+        }
+        const std::string listed = std::string("8192x8192 '") + b.name + "'";
+        EXPECT_NE(log.find(listed), std::string::npos) << listed << "\n" << log;
+    }
 }
 
 }  // namespace
