@@ -4,9 +4,11 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "gfx/bitmap.h"
+#include "gfx/image.h"
 #include "gfx/rendimp.h"
 #include "nnumber.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -235,14 +237,26 @@ ov_bitmap_t *OV_CreateBitmap(const char *name, int w, int h, int type)
     b->height = b->src_height = h;
     b->pack_mode = OV_NO_PADDING;
     b->load_state = OV_BITMAP_LOADED;
+    // A blank bitmap's pixels are made only for a size an image may have: a script may ask
+    // for any int, and a side below 0 or past the longest would wrap or exhaust the bytes.
+    // (A byte more than the pixels, so that an empty bitmap's null is no failure.)
+    const char *no_pixels = nullptr;
+    char side_said[64];
     if (type == 1) {
         b->flags |= OV_BITMAP_RENDER_TARGET;
     } else {
-        b->pixels = (uint8_t *)malloc((size_t)w * h * 4);
+        if (w < 0 || h < 0 || w > OV_IMAGE_MAX_SIDE || h > OV_IMAGE_MAX_SIDE) {
+            snprintf(side_said, sizeof side_said, "a side is below 0 or past %d", (int)OV_IMAGE_MAX_SIDE);
+            no_pixels = side_said;
+        } else if (!(b->pixels = (uint8_t *)malloc((size_t)w * h * 4 + 1))) {
+            no_pixels = "out of memory";
+        }
         OVI_StoreBitmapCacheMode(b, OV_CACHE_PIXELS | OV_CACHE_GPU);
     }
     OV_UnlockMutex(SharedLock());
     OVI_UnlockCoreMutex(OV_MUTEX_GET_BITMAP);
+    if (no_pixels)
+        OV_Printf("Bitmap '%s' of %dx%d gets no pixels: %s.\n", name ? name : "", w, h, no_pixels);
     if (type == 1) {
         if (OVI_MayCallRenderer() && ov_rendimp && OVI_RendererLive()) {
             OVI_LockCoreMutex(OV_MUTEX_GFX_HW);

@@ -157,7 +157,10 @@ void Powerup::Activate(Entity *pickup, Entity *picker)
     } else if (nStringsMatch(id, "POWERUP_MONEY")) {
         game.AddMoney(upgrades.coin_value, pickup->pos);
     } else if (nStringsMatch(id, "POWERUP_SCORE")) {
-        game.AddScore(score_in_timed_mode ? 3 * upgrades.coin_value : upgrades.coin_value, pickup->pos);
+        // Three times a coin in the timed modes, held in the int range: the coin's worth
+        // is the data's and can be any int.
+        game.AddScore(score_in_timed_mode ? SaturatedInt(3.0 * upgrades.coin_value) : upgrades.coin_value,
+                      pickup->pos);
     } else if (nStringsMatch(id, "POWERUP_ALIEN_PETS")) {
         AlienPets(pickup->pos);
     } else if (nStringsMatch(id, "POWERUP_HEALTH")) {

@@ -349,6 +349,45 @@ TEST_F(HeldNumbers, BitmapsNoTextureCanHoldAreNotUploaded)
     OVI_SetBitmapFileLoader(nullptr);
 }
 
+// Blank bitmaps of any size a script may ask for: pixels are made only for a size an image
+// may have; another (a side below 0, which once wrapped the byte count to a small or
+// a huge one, or past the longest side) gets none, with a word, and refreshing and drawing
+// it afterwards draws nothing and reads nothing.
+TEST_F(HeldNumbers, BlankBitmapsOfSizesNoImageMayHaveGetNoPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(Up());
+    const struct {
+        const char *name;
+        int w, h;
+        bool pixels;
+    } kCases[] = {
+        {"blank-ordinary", 8, 4, true},         {"blank-empty", 0, 0, true},
+        {"blank-longest", 8192, 1, true},       {"blank-both-negative", -5, -5, false},
+        {"blank-negative", -5, 7, false},       {"blank-wide", 8193, 1, false},
+        {"blank-1e5", 100000, 100000, false},   {"blank-int-max", INT_MAX, INT_MAX, false},
+        {"blank-int-min", INT_MIN, INT_MIN, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ov_bitmap_t *b = ov->OV_CreateBitmap(c.name, c.w, c.h, 0);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->pixels != nullptr, c.pixels);
+        char said[160];
+        snprintf(said, sizeof said, "Bitmap '%s' of %dx%d gets no pixels: a side is below 0 or past 8192.", c.name,
+                 c.w, c.h);
+        EXPECT_EQ(Logged(said), !c.pixels) << said;
+        if (b->pixels && c.w > 0 && c.h > 0)
+            memset(b->pixels, 255, (size_t)c.w * c.h * 4);
+        ov->OV_RefreshBitmap(b);
+        Frame([b] { ov->OV_DrawBitmap(b, 300, 200); });
+        EXPECT_EQ(Pixel(150, 50), kBlue);
+        if (c.pixels && c.w > 1 && c.h > 1) {
+            EXPECT_EQ(Pixel(301, 201), kWhite);
+        }
+        ov->OV_ReleaseBitmap(b);
+    }
+}
+
 // Text of the blocks font (test_font_util.h): 'A' 4 x 6 white, advance 6, and the space,
 // advance 4.
 class HeldTextScales : public HeldNumbers {

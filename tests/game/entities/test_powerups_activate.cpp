@@ -18,6 +18,7 @@
 #include "game/gamestate.h"
 #include "ovrecords.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -281,6 +282,24 @@ TEST_F(ActivateTest, MoneyAndScore)
     game.parms.game_mode = GAME_MODE_COLLECTOR;
     Activate("POWERUP_SCORE", nullptr);
     EXPECT_EQ(game.score, 280);
+}
+
+// A coin worth the data's largest or smallest int: the timed modes' triple is held, and
+// so is the score it is added to.
+TEST_F(ActivateTest, ScoreOfTheLargestCoinsIsHeld)
+{
+    const struct {
+        int coin_value;
+        int expected;
+    } cases[] = {{INT_MAX, INT_MAX}, {INT_MAX / 3 + 1, INT_MAX}, {INT_MIN, INT_MIN}, {-700, -2100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.coin_value);
+        upgrades.coin_value = c.coin_value;
+        game.score = 0;
+        game.parms.game_mode = GAME_MODE_INCOMING;
+        Activate("POWERUP_SCORE", picker);
+        EXPECT_EQ(game.score, c.expected);
+    }
 }
 
 TEST_F(ActivateTest, AlienPetsSpawnAtThePickupFacingWest)
