@@ -18,6 +18,7 @@
 #include "core/ov_state.h"
 #include "fuzz/draw_state_ops.h"
 #include "fuzz/fuzz_env.h"
+#include "fuzz/patterns.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/transform.h"
@@ -306,48 +307,10 @@ void Draw()
     Restore(saved, pushed);
 }
 
-// A glyph image of w x h in solid white with a transparent checker.
-ov_bitmap_t GlyphImage(int w, int h)
-{
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    b.width = b.src_width = w;
-    b.height = b.src_height = h;
-    b.pixels = (uint8_t *)malloc((size_t)w * h * 4);
-    for (int i = 0; i < w * h; i++) {
-        memset(b.pixels + i * 4, 255, 3);
-        b.pixels[i * 4 + 3] = (i / w + i % w) % 3 ? 255 : 0;
-    }
-    b.flags |= OV_BITMAP_ALPHA;
-    return b;
-}
-
-// A font of height 9 written by the engine's font writer: LATIN-1 with every code and a
-// few kerning rows, or UTF-8 with scattered codes (the capitals and digits among them).
+// A font of the pattern under `name`.
 bool WriteFont(const char *name, int encoding)
 {
-    ov_font_t f;
-    memset(&f, 0, sizeof f);
-    f.scale = 1.0f;
-    f.encoding = (uint8_t)encoding;
-    f.top_offset = 7;
-    f.height = 9;
-    f.line_height = 11;
-    f.glyph_count = encoding == OV_FONT_UTF8 ? 120 : 256;
-    f.glyphs = (ov_glyph_t *)calloc((size_t)f.glyph_count, sizeof(ov_glyph_t));
-    for (int i = 0; i < f.glyph_count; i++) {
-        ov_glyph_t &g = f.glyphs[i];
-        g.code = encoding == OV_FONT_UTF8 ? (i < 96 ? 32 + i : 0x100 + i * 37) : i;
-        g.advance = (int16_t)(3 + i % 5);
-        g.x_offset = (int16_t)(i % 2);
-        g.y_offset = (int16_t)(i % 3);
-        if (encoding == OV_FONT_LATIN1 && i % 16 == 1) {
-            g.kerning = (int8_t *)calloc((size_t)f.glyph_count, 1);
-            g.kerning[(i + 1) % f.glyph_count] = -1;
-        }
-        if (i % 4 != 0)
-            g.image = GlyphImage(1 + i % 5, 2 + i % 7);
-    }
+    ov_font_t f = PatternFont(encoding);
     bool ok = OV_SaveFont(&f, ("res://" + std::string(name)).c_str()) == 1;
     OVI_FreeFontGlyphs(&f);
     return ok;
@@ -363,7 +326,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // A 256 x 160 display for a program laid out at 320 x 240: scaled by 0.8 and 0.667.
     fuzzenv::StartDrawing(256, 160, Draw, 320, 240);
     ov->OV_CreateDirectory("res://fonts");
-    ov_bitmap_t icon = GlyphImage(12, 10);
+    ov_bitmap_t icon = PatternBitmap(12, 10, PATTERN_BLOCKS);
     bool ok = OVI_WritePNG(&icon, fuzzenv::ResPath("icon.png").c_str());
     free(icon.pixels);
     OV_DMDatabase *sizes = ov_dman.CreateDatabase("fuzz-font-sizes.xml");

@@ -39,6 +39,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 #include "fuzz/fuzz_env.h"
+#include "fuzz/patterns.h"
 #include "fuzz/screen_values_ops.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
@@ -350,31 +351,11 @@ bool CopyContent()
     return !error;
 }
 
-// A picture of w x h: an opaque checker with a transparent border.
-ov_bitmap_t Picture(int w, int h)
-{
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    b.width = b.src_width = w;
-    b.height = b.src_height = h;
-    b.pixels = (uint8_t *)malloc((size_t)w * h * 4);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            uint8_t *p = b.pixels + ((size_t)y * w + x) * 4;
-            p[0] = (uint8_t)(x * 8);
-            p[1] = (uint8_t)(y * 8);
-            p[2] = (x + y) % 2 ? 255 : 64;
-            p[3] = x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 0 : 255;
-        }
-    b.flags |= OV_BITMAP_ALPHA;
-    return b;
-}
-
 bool WritePicture(const std::string &name, int w, int h)
 {
     std::error_code error;
     fs::create_directories(fs::path(fuzzenv::ResPath(name)).parent_path(), error);
-    ov_bitmap_t b = Picture(w, h);
+    ov_bitmap_t b = PatternBitmap(w, h, PATTERN_CLEAR_BORDER);
     const bool ok = OVI_WritePNG(&b, fuzzenv::ResPath(name).c_str());
     free(b.pixels);
     return ok;
@@ -399,25 +380,10 @@ bool WritePictures()
     return ok;
 }
 
-// A font of height 9 by the engine's font writer, under each name the UI uses.
+// A font of the pattern under each name the UI uses.
 bool WriteFonts()
 {
-    ov_font_t f;
-    memset(&f, 0, sizeof f);
-    f.scale = 1.0f;
-    f.encoding = OV_FONT_LATIN1;
-    f.top_offset = 7;
-    f.height = 9;
-    f.line_height = 11;
-    f.glyph_count = 256;
-    f.glyphs = (ov_glyph_t *)calloc(256, sizeof(ov_glyph_t));
-    for (int i = 0; i < 256; i++) {
-        ov_glyph_t &g = f.glyphs[i];
-        g.code = i;
-        g.advance = (int16_t)(3 + i % 5);
-        if (i > 32)
-            g.image = Picture(1 + i % 5, 2 + i % 7);
-    }
+    ov_font_t f = PatternFont(OV_FONT_LATIN1);
     ov->OV_CreateDirectory("res://fonts");
     ov->OV_CreateDirectory("res://core");
     bool ok = true;

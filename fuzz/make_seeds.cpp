@@ -11,6 +11,7 @@
 #include "core/ov_state.h"
 #include "fuzz/draw_state_ops.h"
 #include "fuzz/fuzz_env.h"
+#include "fuzz/patterns.h"
 #include "fuzz/png_seeds.h"
 #include "fuzz/screen_values_ops.h"
 #include "gfx/font.h"
@@ -194,28 +195,6 @@ std::string Wav(unsigned channels, unsigned rate, unsigned samples)
     return s + pcm;
 }
 
-// A w x h bitmap of a pattern: colour from the position, alpha from the kind (0: opaque,
-// 1: a gradient, 2: blocks of transparent and solid).
-ov_bitmap_t Pattern(int w, int h, int kind)
-{
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    b.width = b.src_width = w;
-    b.height = b.src_height = h;
-    b.pixels = (uint8_t *)malloc((size_t)w * h * 4);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            uint8_t *p = b.pixels + ((size_t)y * w + x) * 4;
-            p[0] = (uint8_t)(x * 37);
-            p[1] = (uint8_t)(y * 53);
-            p[2] = (uint8_t)((x + y) * 11);
-            p[3] = kind == 0 ? 255 : kind == 1 ? (uint8_t)(x * 255 / (w > 1 ? w - 1 : 1)) : ((x / 3 + y / 2) % 2 ? 255 : 0);
-        }
-    if (kind != 0)
-        b.flags |= OV_BITMAP_ALPHA;
-    return b;
-}
-
 const int kShapes[][3] = {{1, 1, 0}, {7, 5, 1}, {16, 3, 0}, {33, 17, 2}, {4, 40, 1}};
 
 // Files written by an image writer to a scratch path (which = 0 PNG, 1 JPEG, 2 TGA).
@@ -225,7 +204,7 @@ std::vector<std::string> Images(int which)
     std::string path = s_out + "/seed.img";
     int q = 0;
     for (auto &s : kShapes) {
-        ov_bitmap_t b = Pattern(s[0], s[1], s[2]);
+        ov_bitmap_t b = PatternBitmap(s[0], s[1], s[2]);
         bool ok = which == 0 ? OVI_WritePNG(&b, path.c_str())
                   : which == 1 ? OVI_WriteJPG(&b, path.c_str(), (q++ % 3) * 40 + 10)
                                : OVI_WriteTGA(&b, path.c_str());
@@ -254,14 +233,14 @@ std::vector<std::string> Rles()
 {
     std::vector<std::string> out;
     for (auto &s : kShapes) {
-        ov_bitmap_t b = Pattern(s[0], s[1], s[2]);
+        ov_bitmap_t b = PatternBitmap(s[0], s[1], s[2]);
         out.push_back(RleOf(&b));
         free(b.pixels);
     }
     ov_bitmap_t empty;
     memset(&empty, 0, sizeof empty);
     out.push_back(RleOf(&empty));
-    ov_bitmap_t flat = Pattern(300, 2, 0);  // runs of 255 crossing a row end
+    ov_bitmap_t flat = PatternBitmap(300, 2, 0);  // runs of 255 crossing a row end
     memset(flat.pixels, 9, 300 * 2 * 4);
     out.push_back(RleOf(&flat));
     free(flat.pixels);
@@ -282,13 +261,13 @@ std::vector<std::string> Sequences()
         seq.frames = (ov_bitmap_t *)calloc((size_t)count, sizeof(ov_bitmap_t));
         seq.num_frames = count;
         for (int i = 0; i < count; i++) {
-            seq.frames[i] = Pattern(3 + i * 2, 4 + i, (set[1] + i) % 3);
+            seq.frames[i] = PatternBitmap(3 + i * 2, 4 + i, (set[1] + i) % 3);
             seq.frames[i].frame_number = i;
             seq.frames[i].fps = 12.0f;
         }
         if (count > 2) {  // a repeated frame is written once in the atlas
             free(seq.frames[2].pixels);
-            seq.frames[2] = Pattern(seq.frames[0].width, seq.frames[0].height, (set[1]) % 3);
+            seq.frames[2] = PatternBitmap(seq.frames[0].width, seq.frames[0].height, (set[1]) % 3);
             seq.frames[2].frame_number = 2;
             OVI_OptimizeBitmapSequence(&seq);
         }
@@ -337,7 +316,7 @@ void MakeFont(ov_font_t *f, int count, int encoding, bool kerning)
             g.kerning[(i + 1) % count] = -1;
         }
         if (i % 3 != 0)
-            g.image = Pattern(1 + i % 4, 2 + i % 5, i % 3);
+            g.image = PatternBitmap(1 + i % 4, 2 + i % 5, i % 3);
     }
 }
 
@@ -372,7 +351,7 @@ std::vector<std::string> FontSources()
         std::string xml = std::string("<?xml version=\"1.0\"?>\n<root>\n<array id=\"settings\">\n") + s +
                           "</array>\n<array id=\"glyphs\">\n" + glyphs + "</array>\n</root>\n";
         // Five glyph columns of widths 3..7 (the third two runs for its span of 2), 8 high.
-        ov_bitmap_t strip = Pattern(40, 8, 0);
+        ov_bitmap_t strip = PatternBitmap(40, 8, 0);
         for (int x = 0; x < 40; x++)
             for (int y = 0; y < 8; y++)
                 strip.pixels[((size_t)y * 40 + x) * 4 + 3] = (x % 8 == 7 || (x > 30) || (y < x % 3)) ? 0 : 255;

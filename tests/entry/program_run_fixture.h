@@ -32,6 +32,10 @@ inline constexpr char kProgramDir[] = ORVEX_PROGRAM_DIR;
 inline constexpr char kUserDir[] = "data/Talvik/Orvex_Game";
 // The head of an XML database file as the program writes it.
 inline constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n";
+// A report of the undefined-behaviour sanitizer, and the environment that tells the
+// sanitizer build to end on the first one (the normal build ignores it).
+inline constexpr char kSanitizerReport[] = "runtime error";
+inline constexpr char kHaltOnSanitizerReport[] = "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1";
 
 using testsupport::ReadAll;
 

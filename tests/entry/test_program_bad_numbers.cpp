@@ -14,10 +14,8 @@ using namespace programrun;
 
 namespace {
 
-// A report of the undefined-behaviour or the address sanitizer.
-const char kReport[] = "runtime error";
+// A report of the address sanitizer.
 const char kAddressReport[] = "ERROR: AddressSanitizer";
-const char kSanitizerOptions[] = "env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1";
 
 // The text with its first `from` (which must be there) replaced by `to`.
 std::string Edited(std::string text, const std::string &from, const std::string &to)
@@ -43,11 +41,11 @@ protected:
     // sanitizer reported.
     void RunCleanly(const std::string &script, const std::string &args = "")
     {
-        const int status = RunScript(script, args, kSanitizerOptions);
+        const int status = RunScript(script, args, std::string("env ") + kHaltOnSanitizerReport);
         const std::string out = Output();
         EXPECT_EQ(status, 0) << out;
         EXPECT_TRUE(AllAwaitsSeen()) << out;
-        EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+        EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
         EXPECT_EQ(out.find(kAddressReport), std::string::npos) << out;
     }
     // Each text is in the first run's log exactly once.

@@ -29,10 +29,6 @@ using testsupport::WaitUntil;
 namespace {
 
 const char kShotsDir[] = ORVEX_SHOTS_DIR;
-// A report of the undefined-behaviour sanitizer; in its build the program is told to end
-// on the first one.
-const char kReport[] = "runtime error";
-const char kSanitizerOptions[] = "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1";
 
 // What the edited screen script draws over the menu, in program pixels (the window's on
 // the first start: 1024 x 600, no scaling): three squares and a line of text on black.
@@ -77,10 +73,10 @@ protected:
 TEST_F(ProgramHeldNumbers, HeadlessRunOfTheEditedMenuEndsCleanly)
 {
     const int status = RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 500\nexit\n", "--developer",
-                                 std::string("env ") + kSanitizerOptions);
+                                 std::string("env ") + kHaltOnSanitizerReport);
     const std::string out = Output(), log = Log(1);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
     EXPECT_NE(log.find("Screen 'MainMenu' shown."), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to call"), std::string::npos) << log;
 }
@@ -103,7 +99,7 @@ protected:
     }
     void Launch()
     {
-        ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kSanitizerOptions}));
+        ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kHaltOnSanitizerReport}));
         ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find("Screen 'MainMenu' shown.") != std::string::npos; }))
             << Log(1) << Output();
         window_ = x_->FindWindow("Orvex Game");
@@ -150,7 +146,7 @@ TEST_F(ProgramHeldNumbersOnScreen, ColoursAreHeldAndTheTextIsDrawn)
                        << seen.at_minus_1 << std::dec << "; " << seen.text_pixels << " light pixels of text";
     EXPECT_EQ(x_->Stop(), 0);
     const std::string out = Output();
-    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
 }
 
 // A ruler of the main menu a billion units long, with shipped bitmaps: it draws only the
@@ -169,11 +165,11 @@ TEST_F(ProgramHeldRuler, ABillionUnitsLongRulerOnTheMenuShowsAtOnce)
                               "SetProperty (\"ruler.client_height\", 32);\n";
     ReplaceProgramFile("ui/main-menu.lua", ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua") + ruler);
     const int status = RunScript(Await(LogName(1), "Screen 'MainMenu' shown.", 30000) + "wait 500\nexit\n", "",
-                                 std::string("env ") + kSanitizerOptions);
+                                 std::string("env ") + kHaltOnSanitizerReport);
     const std::string out = Output();
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(AllAwaitsSeen()) << out;
-    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
 }
 
 // The player of these runs: the first two missions won, so the field shop's money and
@@ -243,11 +239,11 @@ protected:
     // await saw its text, no undefined conversion was reported, and the log says `shown`.
     void ExpectCleanRun(const std::string &script, const std::string &shown)
     {
-        const int status = RunScript(script + "wait 300\nexit\n", "", std::string("env ") + kSanitizerOptions);
+        const int status = RunScript(script + "wait 300\nexit\n", "", std::string("env ") + kHaltOnSanitizerReport);
         const std::string out = Output(), log = Log(1);
         EXPECT_EQ(status, 0) << out;
         EXPECT_TRUE(AllAwaitsSeen()) << out;
-        EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+        EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
         EXPECT_NE(log.find(shown), std::string::npos) << log;
     }
 };

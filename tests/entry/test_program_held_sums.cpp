@@ -25,8 +25,6 @@ using testsupport::WaitUntil;
 namespace {
 
 const char kShotsDir[] = ORVEX_SHOTS_DIR;
-const char kReport[] = "runtime error";
-const char kSanitizerOptions[] = "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1";
 const char kShown[] = "Screen 'MainMenu' shown.";
 
 // What the edited screen script draws over the menu: white through each rectangle, once
@@ -75,10 +73,10 @@ TEST_F(ProgramScissors, HeadlessRunDrawsThemWithoutAReport)
 {
     // The first draw says it as the menu fades in, before the menu is shown whole.
     const int status = RunScript(Await(LogName(1), kDrawn) + Await(LogName(1), kShown) + "wait 200\nexit\n", "",
-                                 std::string("env ") + kSanitizerOptions);
+                                 std::string("env ") + kHaltOnSanitizerReport);
     const std::string out = Output(), log = Log(1);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
     EXPECT_TRUE(AllAwaitsSeen()) << out;
     EXPECT_NE(log.find(kShown), std::string::npos) << log;
     EXPECT_EQ(Count(log, kDrawn), 1u) << log;
@@ -92,7 +90,7 @@ TEST_F(ProgramScissors, OnScreenOnlyTheBandOnTheScreenIsDrawn)
     if (x.name().empty())
         GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
     ASSERT_NE(x.display(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kSanitizerOptions}));
+    ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kHaltOnSanitizerReport}));
     ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find(kDrawn) != std::string::npos; })) << Log(1) << Output();
     const Window window = x.FindWindow("Orvex Game");
     ASSERT_NE(window, 0u);
@@ -123,7 +121,7 @@ TEST_F(ProgramScissors, OnScreenOnlyTheBandOnTheScreenIsDrawn)
     EXPECT_EQ(seen.outside_white, 0);
     EXPECT_EQ(x.Stop(), 0);
     const std::string out = Output();
-    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
 }
 
 // The manifest is named by the settings' variants (the one the device chooses is read).
@@ -151,10 +149,10 @@ TEST_F(ProgramHugeBitmaps, DeveloperRunCountsTheirBytesWithoutAReport)
     // resources once, the listing ending with the ranking.
     const int status = RunScript(Await(LogName(1), kShown) + "key f2 down\nkey f4 down\nwait 100\nkey f4 up\n" +
                                      Await(LogName(1), "Memory Hogs") + "wait 200\nkey f2 up\nexit\n",
-                                 "--developer", std::string("env ") + kSanitizerOptions);
+                                 "--developer", std::string("env ") + kHaltOnSanitizerReport);
     const std::string out = Output(), log = Log(1);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    EXPECT_EQ(out.find(kSanitizerReport), std::string::npos) << out;
     EXPECT_TRUE(AllAwaitsSeen()) << out;
     EXPECT_NE(log.find(kShown), std::string::npos) << log;
     // Each side said once, with the text the manifest gives and what it is held to; each
