@@ -74,40 +74,33 @@ void HighlightUpgradedTroopers(const char *types, const char *icon_name)
     ov_bitmap_t *icon = icon_name ? ov->OV_GetBitmap(icon_name) : nullptr;
     char name[64];
     // The list's words by the one rule of word lists (HasWholeToken's separators).
-    for (const char *at = types;;) {
-        while (*at && IsTokenSeparator(*at))
-            at++;
-        size_t length = 0;
-        while (at[length] && !IsTokenSeparator(at[length]))
-            length++;
-        if (length == 0)
-            break;
-        if (length < sizeof name) {
-            memcpy(name, at, length);
-            name[length] = '\0';
-            EntityType *type = world->stock->GetEntityType(name);
-            Entity *found[kMaxHighlighted];
-            int n = type ? world->QueryEntitiesOfType(type, Entity::MOVABLE, found, kMaxHighlighted) : 0;
-            for (int i = 0; i < n && world->top_parts; i++) {
-                vec2_t at_trooper = AdjustPosByAverageScale(found[i]->pos);
-                part_t *first = world->top_parts->SpawnPart(at_trooper, icon, 1.5f);
-                if (first && !PartMan::IsThrowaway(first)) {
-                    first->age = -0.15f;
-                    first->scale = 0.75f;
-                    first->scale_graph = &graph_linear_0_1;
-                    first->alpha_graph = &graph_smooth_fade;
-                }
-                part_t *second = world->top_parts->SpawnPart(at_trooper, icon, 1.0f);
-                if (second && !PartMan::IsThrowaway(second)) {
-                    second->blend_mode = 1;
-                    second->scale = 1.15f;
-                    second->scale_graph = &graph_linear_0_1;
-                    second->alpha_graph = &graph_smooth_fade;
-                }
+    EveryToken(types, [&](const char *at, size_t length) {
+        if (length >= sizeof name)
+            return true;
+        memcpy(name, at, length);
+        name[length] = '\0';
+        EntityType *type = world->stock->GetEntityType(name);
+        Entity *found[kMaxHighlighted];
+        int n = type ? world->QueryEntitiesOfType(type, Entity::MOVABLE, found, kMaxHighlighted) : 0;
+        for (int i = 0; i < n && world->top_parts; i++) {
+            vec2_t at_trooper = AdjustPosByAverageScale(found[i]->pos);
+            part_t *first = world->top_parts->SpawnPart(at_trooper, icon, 1.5f);
+            if (first && !PartMan::IsThrowaway(first)) {
+                first->age = -0.15f;
+                first->scale = 0.75f;
+                first->scale_graph = &graph_linear_0_1;
+                first->alpha_graph = &graph_smooth_fade;
+            }
+            part_t *second = world->top_parts->SpawnPart(at_trooper, icon, 1.0f);
+            if (second && !PartMan::IsThrowaway(second)) {
+                second->blend_mode = 1;
+                second->scale = 1.15f;
+                second->scale_graph = &graph_linear_0_1;
+                second->alpha_graph = &graph_smooth_fade;
             }
         }
-        at += length;
-    }
+        return true;
+    });
 }
 
 // Every living trooper back to its maximum hit points, with the health power-up's

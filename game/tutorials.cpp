@@ -81,18 +81,7 @@ bool MomentCome(const char *name, size_t length)
 // Whether every moment the tip's "shows_when" lists has come (none listed: true).
 bool TipMomentCome(const char *name)
 {
-    const char *p = dman().GetValue("texts.xml", "tutorial", name, "shows_when");
-    while (p && *p) {
-        size_t length = 0;
-        while (p[length] && !IsTokenSeparator(p[length]))
-            length++;
-        if (length > 0 && !MomentCome(p, length))
-            return false;
-        p += length;
-        while (*p && IsTokenSeparator(*p))
-            p++;
-    }
-    return true;
+    return EveryToken(dman().GetValue("texts.xml", "tutorial", name, "shows_when"), MomentCome);
 }
 
 // The tip shown when `name` is asked for: a tip that speaks of what the battle may not
