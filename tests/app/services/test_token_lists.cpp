@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct TokenCase {
@@ -39,6 +42,38 @@ TEST(TokenLists, ATokenCountsOnlyWhole)
         SCOPED_TRACE(std::string(c.list ? c.list : "(null)") + " / " + (c.token ? c.token : "(null)"));
         EXPECT_EQ(HasWholeToken(c.list, c.token), c.found);
     }
+}
+
+// The words of a list in order by the same separators, and the walk ending at the first
+// word refused.
+TEST(TokenLists, EveryTokenVisitsTheWordsInOrderUntilOneIsRefused)
+{
+    const struct {
+        const char *list;
+        std::vector<std::string> words;
+    } kCases[] = {
+        {"WAVE_START;BOSS", {"WAVE_START", "BOSS"}},
+        {" ,A,, B\t;C\r\n", {"A", "B", "C"}},
+        {"A.B", {"A.B"}},
+        {"", {}},
+        {" ; ,", {}},
+        {nullptr, {}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.list ? c.list : "(null)");
+        std::vector<std::string> seen;
+        EXPECT_TRUE(EveryToken(c.list, [&](const char *word, size_t length) {
+            seen.emplace_back(word, length);
+            return true;
+        }));
+        EXPECT_EQ(seen, c.words);
+    }
+    std::vector<std::string> seen;
+    EXPECT_FALSE(EveryToken("A B STOP C", [&](const char *word, size_t length) {
+        seen.emplace_back(word, length);
+        return seen.back() != "STOP";
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "STOP"}));
 }
 
 }  // namespace
