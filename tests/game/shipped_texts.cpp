@@ -78,7 +78,8 @@ void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
             if (!in_string && c == '-' && i + 1 < line.size() && line[i + 1] == '-')
                 break;  // a comment to the line's end
             if (c == '\\' && in_string && i + 1 < line.size()) {
-                literal += line[++i];
+                const char escaped = line[++i];
+                literal += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
             } else if (c == '"') {
                 if (in_string && ShownLiteral(literal, line.substr(0, opened)))
                     out.push_back({rel, literal});
@@ -92,32 +93,23 @@ void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
     }
 }
 
-// The words of a text: its letters, digits, hyphens and apostrophes, lower case.
-std::vector<std::string> WordsOf(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::string word;
-    for (char c : Lower(text) + " ") {
-        if (isalnum((unsigned char)c) || c == '-' || c == '\'') {
-            word += c;
-        } else if (!word.empty()) {
-            out.push_back(word);
-            word.clear();
-        }
-    }
-    return out;
-}
-
-// Whether a written word is the phrase's word, or (its last) that word's plural.
+// Whether a written word is the phrase's word, or (its last) that word's plural or the
+// possessive of either.
 bool WordIs(const std::string &written, const std::string &word, bool last)
 {
     if (written == word)
         return true;
     if (!last)
         return false;
-    if (written == word + "s" || written == word + "es")
+    // The plural, and the possessive of either ("trooper's", "troopers'").
+    std::string plural = written;
+    if (plural.size() > 2 && plural.compare(plural.size() - 2, 2, "'s") == 0)
+        plural.resize(plural.size() - 2);
+    else if (plural.size() > 1 && plural.back() == '\'')
+        plural.pop_back();
+    if (plural == word || plural == word + "s" || plural == word + "es")
         return true;
-    return word.size() > 1 && word.back() == 'y' && written == word.substr(0, word.size() - 1) + "ies";
+    return word.size() > 1 && word.back() == 'y' && plural == word.substr(0, word.size() - 1) + "ies";
 }
 
 // How many words of the text from `at` on the phrase takes (0 when it is not there).
@@ -228,6 +220,32 @@ std::vector<HelpPage> HelpPages()
     return out;
 }
 
+std::vector<std::string> WordsOf(const std::string &text)
+{
+    // A printf conversion ("%d", "%.0f", "%s") is a number or a name filled in later; a
+    // colour mark ("|#ff5a50|") is no word.
+    static const std::regex kConversion("%[-+ #0]*[0-9.]*[a-zA-Z]|\\|#[0-9a-fA-F]{6}\\|");
+    std::vector<std::string> out;
+    std::string word;
+    auto end_word = [&] {
+        // Quotes and dashes around a word are not part of it.
+        while (!word.empty() && (word.back() == '-' || word.back() == '\''))
+            word.pop_back();
+        size_t first = word.find_first_not_of("-'");
+        if (first != std::string::npos)
+            out.push_back(word.substr(first));
+        word.clear();
+    };
+    for (char c : Lower(std::regex_replace(text, kConversion, " ")) + " ") {
+        if (isalnum((unsigned char)c) || c == '-' || c == '\'') {
+            word += c;
+        } else {
+            end_word();
+        }
+    }
+    return out;
+}
+
 bool SpeaksOf(const std::string &text, const std::string &phrase)
 {
     const std::vector<std::string> words = WordsOf(text);
@@ -293,6 +311,7 @@ std::vector<Thing> ReadGlossary()
         t.id = n->id ? n->id : "";
         t.name = n->GetValue("name") ? n->GetValue("name") : "";
         t.counts = n->GetValue("counts") ? n->GetValue("counts") : "";
+        t.gesture = n->GetValue("gesture") ? n->GetValue("gesture") : "";
         t.words = Split(n->GetValue("words"));
         t.not_names = Split(n->GetValue("not"));
         t.entities = Split(n->GetValue("entities"));
@@ -302,6 +321,54 @@ std::vector<Thing> ReadGlossary()
         out.push_back(t);
     }
     return out;
+}
+
+std::vector<std::string> ReadPlainWords()
+{
+    std::vector<std::string> out;
+    std::istringstream lines(ReadPath(ORVEX_PLAIN_WORDS));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            out.push_back(line);
+    EXPECT_FALSE(out.empty()) << ORVEX_PLAIN_WORDS;
+    return out;
+}
+
+std::vector<std::string> UnknownWords(const std::string &text, const std::vector<Thing> &things,
+                                      const std::set<std::string> &plain, std::set<std::string> *plain_used)
+{
+    // Every phrase a thing is spoken of or must not be called by; "a&b" by each part.
+    std::vector<std::string> phrases;
+    for (const Thing &t : things) {
+        std::vector<std::string> all = t.Phrases();
+        all.insert(all.end(), t.not_names.begin(), t.not_names.end());
+        for (const std::string &phrase : all) {
+            std::stringstream parts(phrase);
+            for (std::string part; std::getline(parts, part, '&');)
+                phrases.push_back(part);
+        }
+    }
+    std::vector<std::string> unknown;
+    const std::vector<std::string> words = WordsOf(text);
+    for (size_t at = 0; at < words.size();) {
+        size_t taken = 0;
+        for (const std::string &phrase : phrases)
+            taken = std::max(taken, PhraseAt(words, at, phrase));
+        if (taken > 0) {
+            at += taken;
+            continue;
+        }
+        const std::string &word = words[at++];
+        if (std::all_of(word.begin(), word.end(), [](char c) { return isdigit((unsigned char)c); }))
+            continue;  // a number
+        if (plain.count(word)) {
+            if (plain_used)
+                plain_used->insert(word);
+            continue;
+        }
+        unknown.push_back(word);
+    }
+    return unknown;
 }
 
 std::vector<Count> CountsIn(const std::string &text, const std::vector<Thing> &things)
@@ -320,7 +387,9 @@ std::vector<Count> CountsIn(const std::string &text, const std::vector<Thing> &t
             for (const Thing &t : things) {
                 if (t.entities.empty() && t.counts.empty())
                     continue;
-                for (const std::string &phrase : t.Phrases()) {
+                std::vector<std::string> spellings = t.Phrases();
+                spellings.insert(spellings.end(), t.not_names.begin(), t.not_names.end());
+                for (const std::string &phrase : spellings) {
                     if (phrase.find('&') != std::string::npos)
                         continue;  // a pairing of words in a sentence counts nothing
                     const size_t taken = PhraseAt(words, at, phrase);

@@ -46,13 +46,18 @@ struct HelpPage {
 };
 std::vector<HelpPage> HelpPages();
 
+// The words of a text: runs of letters, digits, hyphens and apostrophes, lower case,
+// without the quotes and dashes around them; printf conversions ("%d") left out.
+std::vector<std::string> WordsOf(const std::string &text);
+
 // Whether the text speaks of the phrase: its words whole, in any letter case, a plural
-// allowed on its last word ("mothers", "crabflies", "power-ups").
+// allowed on its last word ("mothers", "crabflies", "power-ups"), or a possessive.
 bool SpeaksOf(const std::string &text, const std::string &phrase);
 
 // One thing of the glossary.
 struct Thing {
     std::string id, name, counts;
+    std::string gesture;  // what the player does on the field that this names ("tap", "walk")
     std::vector<std::string> words, not_names, entities, opened_by;
     int least = 0;
     // The name and the words: what a text speaks of it by.
@@ -67,8 +72,25 @@ struct Thing {
 // The glossary's things in its order; a failure of the test when it does not read.
 std::vector<Thing> ReadGlossary();
 
+// The plain words (plain-words.txt beside the glossary): the words the shipped texts use
+// that name nothing the glossary lists, one a line in sorted order; a failure of the test
+// when the file does not read.
+std::vector<std::string> ReadPlainWords();
+
+// The words of the text that the glossary does not know, in the text's order. A word is
+// known where a thing's phrase stands from it (its name, one of its words or a name it
+// must not go by, each part of an "a&b" on its own, a plural or possessive allowed on the
+// last word), where it is a number in digits, or where it is a plain word as written
+// ("hive" does not make "hives" known). The plain words that made a word known are added
+// to `plain_used`.
+std::vector<std::string> UnknownWords(const std::string &text, const std::vector<Thing> &things,
+                                      const std::set<std::string> &plain,
+                                      std::set<std::string> *plain_used = nullptr);
+
 // A count a text gives: a number ("two", "12", or "both", which is 2 of the level) right
-// before a thing's phrase or one word before it ("Two more dens").
+// before a thing's phrase or one word before it ("Two more dens"), by whatever spelling
+// the text uses for the thing: its name, its words or a name it must not go by ("Four
+// Broodmothers" counts brood mothers).
 struct Count {
     std::string said;    // the words as written, from the number to the noun
     std::string number;  // as written, lower case

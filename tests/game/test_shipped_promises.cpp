@@ -10,6 +10,8 @@
 //   buy there;
 // - a How to play page about something the campaign opens later names the mission where
 //   it opens;
+// - How to play says a drop is collected by the gestures that collect one in the game
+//   (each gesture the glossary names tried on a drop a fallen alien left);
 // - the fallen trooper's tip is shown only where the next wave brings the trooper back,
 //   and it does come back then;
 // - no squad size the shop or a free pick offers is one the battle already allows, and
@@ -20,6 +22,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/random.h"
+#include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "game/controls.h"
 #include "game/economy.h"
@@ -30,14 +33,18 @@
 #include "game/gamestate.h"
 #include "game/obstacles.h"
 #include "game/scape.h"
+#include "platform/headless.h"
 
 #include <gtest/gtest.h>
 
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +78,18 @@ int ModeOf(const std::string &mode)
     auto it = kModes.find(mode);
     return it != kModes.end() ? it->second : 0;
 }
+
+// The battle screen's share of input as the game's battle screen hands it on: every
+// event goes to the controls.
+class ControlsScreen : public uitest::ProbeScreen {
+public:
+    ControlsScreen() : uitest::ProbeScreen("Game") {}
+    int ProcessEvent(ov_event_t *event) override
+    {
+        controls.ProcessEvent(event);
+        return 0;
+    }
+};
 
 class ShippedPromises : public battletest::BattleTest {
 protected:
@@ -155,6 +174,18 @@ protected:
         }
         return pred();
     }
+
+    // A touch of the device at a point of the field, delivered by one engine frame.
+    void Touch(ovdev::headless::TouchPhase phase, vec2_t at)
+    {
+        const vec2_t ref = {at.x * world->zoom - world->camera.x, at.y * world->zoom - world->camera.y};
+        ASSERT_TRUE(ovdev::headless::inject_touch(phase, 0, (int)lroundf(ref.x * sman.reference_scale_x),
+                                                  (int)lroundf(ref.y * sman.reference_scale_y)));
+        PumpFrame();
+    }
+
+    // Whether the gesture collects a drop in the game (see the test below).
+    bool GestureCollectsADrop(const std::string &gesture);
 
     // The ids open in the battle now (see OpenNow below).
     std::set<std::string> OpenNow(const Mission &m);
@@ -467,6 +498,148 @@ TEST_F(ShippedPromises, HowToPlayNamesTheMissionWhereWhatItTeachesOpens)
         }
     }
     EXPECT_GE(named, 3);  // the targets, the field shop, tactical mode
+}
+
+// Tries the gesture on a drop in the third mission (the first with drops and the shop),
+// played with its input going through the device, the engine and the screen manager to
+// the controls: aliens are killed once well inside the field, and the first drop a fallen alien
+// leaves well inside the field, clear of the troopers, is waited on until it can be
+// taken. "tap": a touch on it. "walk": the nearest trooper dragged over it, the drag
+// ending past it, and played until the trooper has crossed it. The drop is collected when
+// it is gone and the player's count of power-ups picked has grown.
+bool ShippedPromises::GestureCollectsADrop(const std::string &gesture)
+{
+    std::vector<std::string> features;
+    for (size_t i = 0; i < 2; i++)
+        features.insert(features.end(), missions[i].unlocks.begin(), missions[i].unlocks.end());
+    StartMission(missions[2], features, {});
+    if (HasFatalFailure())
+        return false;
+    auto *screen = new ControlsScreen();
+    screens_.push_back(screen);
+    Screen::PreLoadScreen(screen);
+    sman.PushScreen(screen, 0);
+    Steps(20, 0.05f);  // the battle takes input once shown in full
+    game.invulnerable = 1;
+    auto near_trooper = [](vec2_t p, float reach) {
+        for (int i = 0; i < game.troopers.Count(); i++)
+            if (game.troopers[i]->IsAlive() && Distance(game.troopers[i]->pos, p) < reach)
+                return true;
+        return false;
+    };
+    auto on_field = [](vec2_t p, float margin) {
+        return p.x > margin && p.y > margin && p.x < 1024.0f - margin && p.y < 768.0f - margin;
+    };
+    Entity *drop = nullptr;
+    for (float t = 0.0f; t < 600.0f && !drop && !game.won; t += kStep) {
+        BattleFrame(kStep, false);
+        for (int i = 0; i < world->stock->num_entities; i++) {
+            Entity *e = &world->stock->entities[i];
+            if (!e->type || !e->IsAlive())
+                continue;
+            if (e->friend_group == Entity::ENEMIES && on_field(e->pos, 160.0f))
+                world->KillEntity(e, nullptr, false);
+            else if ((e->flags & Entity::POWERUP) && e->age > 1.5f && on_field(e->pos, 120.0f) &&
+                     !near_trooper(e->pos, 120.0f))
+                drop = e;
+        }
+    }
+    EXPECT_NE(drop, nullptr) << "no alien left a drop in " << missions[2].id;
+    if (!drop)
+        return false;
+    const vec2_t at = drop->pos;
+    const Powerup *carried = drop->powerup;
+    const char *before = profile.GetValue("stats", "power_ups_picked", "value");
+    const int picked = before ? atoi(before) : 0;
+    using ovdev::headless::TouchPhase;
+    if (gesture == "tap") {
+        Touch(TouchPhase::Down, at);
+        Touch(TouchPhase::Up, at);
+        BattleFrame(kStep, false);
+    } else if (gesture == "walk") {
+        Entity *walker = nullptr;
+        for (int i = 0; i < game.troopers.Count(); i++)
+            if (game.troopers[i]->IsAlive() && (!walker || Distance(game.troopers[i]->pos, at) < Distance(walker->pos, at)))
+                walker = game.troopers[i];
+        EXPECT_NE(walker, nullptr);
+        if (!walker)
+            return false;
+        // The drag from the trooper through the drop to a point a quarter of the way again past it.
+        const vec2_t from = walker->pos;
+        const vec2_t to = {at.x + (at.x - from.x) * 0.25f, at.y + (at.y - from.y) * 0.25f};
+        Touch(TouchPhase::Down, from);
+        for (int k = 1; k <= 20; k++) {
+            const float f = (float)k / 20.0f;
+            Touch(TouchPhase::Move, vec2_t{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+        }
+        Touch(TouchPhase::Up, to);
+        float closest = Distance(walker->pos, at);
+        for (float t = 0.0f; t < 20.0f && Distance(walker->pos, to) > 5.0f; t += kStep) {
+            BattleFrame(kStep, false);
+            KillEnemies();
+            closest = std::min(closest, Distance(walker->pos, at));
+        }
+        EXPECT_LT(closest, walker->radius) << "the trooper never walked over the drop";
+    } else {
+        ADD_FAILURE() << "no trial of the gesture \"" << gesture << "\"";
+        return false;
+    }
+    const char *after = profile.GetValue("stats", "power_ups_picked", "value");
+    const bool gone = !drop->IsAlive() || drop->powerup != carried || Distance(drop->pos, at) > 30.0f;
+    return gone && (after ? atoi(after) : 0) > picked;
+}
+
+// What How to play says the player does to collect a drop is what the game does: every
+// gesture the glossary names ("tap", "walk") is tried on a drop a fallen alien left, and a
+// page that speaks of a drop names, in each sentence that speaks of collecting, only
+// gestures that collect one; a page that tells how to collect a drop names at least one.
+TEST_F(ShippedPromises, HowToPlaySaysHowADropIsCollectedAsTheGameDoes)
+{
+    const Thing *drop = nullptr, *collect = nullptr;
+    std::vector<const Thing *> gestures;
+    for (const Thing &t : glossary) {
+        drop = t.id == "SUPPLY_DROP" ? &t : drop;
+        collect = t.id == "COLLECT" ? &t : collect;
+        if (!t.gesture.empty())
+            gestures.push_back(&t);
+    }
+    ASSERT_TRUE(drop && collect);
+    ASSERT_GE(gestures.size(), 2u);
+    std::set<std::string> collecting;
+    for (const Thing *g : gestures) {
+        SCOPED_TRACE(g->gesture);
+        if (GestureCollectsADrop(g->gesture))
+            collecting.insert(g->gesture);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_FALSE(collecting.empty()) << "no gesture collects a drop";
+    std::string rule;
+    for (const std::string &g : collecting)
+        rule += (rule.empty() ? "" : ", ") + g;
+
+    int told = 0;
+    for (const shippedtexts::HelpPage &page : shippedtexts::HelpPages()) {
+        const std::string text = page.title + ". " + page.text;
+        if (!drop->SpokenOfIn(text) || !collect->SpokenOfIn(text))
+            continue;
+        told++;
+        int named = 0;
+        std::stringstream sentences(page.text);
+        for (std::string sentence; std::getline(sentences, sentence, '.');) {
+            if (!collect->SpokenOfIn(sentence))
+                continue;
+            for (const Thing *g : gestures) {
+                if (!g->SpokenOfIn(sentence))
+                    continue;
+                named++;
+                EXPECT_TRUE(collecting.count(g->gesture))
+                    << "How to play \"" << page.title << "\":" << sentence << ": says a drop is collected by \""
+                    << g->name << "\"; in the game a drop is collected by: " << rule;
+            }
+        }
+        EXPECT_GT(named, 0) << "How to play \"" << page.title << "\" does not say how a drop is collected";
+    }
+    EXPECT_GE(told, 1);  // a page does tell how
 }
 
 // The bunker's damage tells the tip on its own, in the second mission (the shop closed)

@@ -4,9 +4,12 @@
 //   features the battle opens) and gives no phrase to two things;
 // - no shipped text calls a thing by a name it must not go by, and each thing's own name
 //   is the one in use;
+// - the vocabulary is closed: every word of every shipped text is a thing's phrase, a
+//   name a thing must not go by, or one of the plain words (plain-words.txt), so that a
+//   new word fails until it is put in its place;
 // - a card does not repeat its name as its subtitle;
 // - the missions' briefings count what their levels hold and the wave banners what their
-//   waves send, for every noun the glossary names.
+//   waves send, for every noun the glossary names, by whatever spelling the text uses.
 #include "tests/game/battle_driver.h"
 #include "tests/game/shipped_texts.h"
 
@@ -164,6 +167,38 @@ TEST_F(ShippedTexts, TheTextsUseOneWordForOneThing)
     // Every kind of text was read: the tips, the briefings, a wave banner, the help.
     for (const char *file : {"texts.xml", "missions.xml", "missions/1_5.xml", "ui/tutorial-events.lua"})
         EXPECT_TRUE(files.count(file)) << file;
+}
+
+// The vocabulary is closed: every word of every shipped text is known to the glossary, as
+// a thing's name or word, a name a thing must not go by, or a plain word of
+// plain-words.txt. A word nobody has put in its place fails, by file, text and word, until
+// it is added where it belongs: to the thing it names (or must not name) or, when it
+// names nothing of the game, to the plain words. The plain words are one a line, lower
+// case, sorted, each used as written by some text (a word that no text needs any more
+// leaves the list).
+TEST_F(ShippedTexts, EveryWordOfTheTextsIsKnownToTheGlossary)
+{
+    const std::vector<std::string> plain_list = shippedtexts::ReadPlainWords();
+    ASSERT_GT(plain_list.size(), 100u);
+    for (size_t i = 0; i < plain_list.size(); i++) {
+        const std::string &w = plain_list[i];
+        EXPECT_TRUE(shippedtexts::WordsOf(w) == std::vector<std::string>{w}) << "plain-words.txt: \"" << w
+                                                                            << "\" is not one lower-case word";
+        if (i > 0) {
+            EXPECT_LT(plain_list[i - 1], w) << "plain-words.txt: not sorted or twice";
+        }
+    }
+    const std::set<std::string> plain(plain_list.begin(), plain_list.end());
+    std::set<std::string> used;
+    const std::vector<ShippedText> texts = shippedtexts::ShippedTexts();
+    ASSERT_GT(texts.size(), 500u);
+    for (const ShippedText &text : texts)
+        for (const std::string &word : shippedtexts::UnknownWords(text.text, glossary, plain, &used))
+            ADD_FAILURE() << text.file << ": the word \"" << word << "\" of \"" << text.text
+                          << "\" is not in the glossary (glossary.xml: a thing's name or words, or a name it must"
+                          << " not go by; plain-words.txt: a word that names nothing of the game)";
+    for (const std::string &w : plain_list)
+        EXPECT_TRUE(used.count(w)) << "plain-words.txt: no shipped text uses \"" << w << "\" as a plain word";
 }
 
 // A card shows an item's name over its subtitle (its "type"): the subtitle says more
