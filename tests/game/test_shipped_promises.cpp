@@ -632,9 +632,10 @@ TEST_F(ShippedPromises, HowToPlaySaysHowADropIsCollectedAsTheGameDoes)
                 if (!g->SpokenOfIn(sentence))
                     continue;
                 named++;
+                const size_t start = sentence.find_first_not_of(' ');
                 EXPECT_TRUE(collecting.count(g->gesture))
-                    << "How to play \"" << page.title << "\":" << sentence << ": says a drop is collected by \""
-                    << g->name << "\"; in the game a drop is collected by: " << rule;
+                    << "How to play \"" << page.title << "\" says \"" << sentence.substr(start == std::string::npos ? 0 : start)
+                    << ".\": a drop collected by \"" << g->name << "\"; in the game a drop is collected by: " << rule;
             }
         }
         EXPECT_GT(named, 0) << "How to play \"" << page.title << "\" does not say how a drop is collected";

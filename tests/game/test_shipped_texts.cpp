@@ -230,7 +230,9 @@ TEST_F(ShippedTexts, BriefingsCountWhatTheirMissionsHold)
         for (const Count &c : shippedtexts::CountsIn(m.desc, glossary)) {
             if (c.thing->counts == "waves" && m.mode != "LEVEL")
                 continue;  // the score modes' waves never end
-            EXPECT_EQ(c.value, holds.Of(*c.thing)) << "\"" << c.said << "\"";
+            EXPECT_EQ(c.value, holds.Of(*c.thing))
+                << m.id << "'s briefing says \"" << c.said << "\"; the level holds " << holds.Of(*c.thing) << " of the "
+                << c.thing->name;
             counted++;
         }
     }
@@ -249,10 +251,13 @@ TEST_F(ShippedTexts, WaveBannersCountWhatTheirWavesSend)
         for (size_t b = 0; b < holds.banners.size(); b++) {
             SCOPED_TRACE(m.id + ": \"" + holds.banners[b] + "\"");
             for (const Count &c : shippedtexts::CountsIn(holds.banners[b], glossary)) {
+                const std::string where = m.level + ": wave " + std::to_string(b + 1) + "'s banner says \"" + c.said + "\"";
                 if (c.number == "both") {
-                    EXPECT_EQ(2, holds.Of(*c.thing)) << "the level holds " << holds.Of(*c.thing) << " " << c.thing->name;
+                    EXPECT_EQ(2, holds.Of(*c.thing))
+                        << where << "; the level holds " << holds.Of(*c.thing) << " of the " << c.thing->name;
                 } else {
-                    EXPECT_EQ(c.value, holds.SentBy(b, *c.thing)) << "the wave sends " << holds.SentBy(b, *c.thing);
+                    EXPECT_EQ(c.value, holds.SentBy(b, *c.thing))
+                        << where << "; the wave sends " << holds.SentBy(b, *c.thing) << " of the " << c.thing->name;
                 }
                 counted++;
             }
