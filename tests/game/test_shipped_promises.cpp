@@ -443,9 +443,32 @@ TEST_F(ShippedPromises, TheShopTipComesWhenThereIsSomethingToBuy)
 // speaks of is open from that mission on; a page that names no mission speaks only of
 // what is open from the first. Each campaign mission is played for ten seconds in a
 // player's order (the unlocks won before it, every tip unread, a pausing tip read at
-// once) to see what is open in it.
+// once) to see what is open in it. What playing an extra mission opens is the game's
+// own rule too: each extra mission is played for ten seconds on a fresh profile, and a
+// thing whose feature the profile then holds opens there, whatever the campaign's
+// progress; a page that names a campaign mission for such a thing says that an extra
+// mission opens it as well.
 TEST_F(ShippedPromises, HowToPlayNamesTheMissionWhereWhatItTeachesOpens)
 {
+    const Thing *extra = nullptr;
+    for (const Thing &t : glossary)
+        extra = t.id == "EXTRA_MISSION" ? &t : extra;
+    ASSERT_NE(extra, nullptr);
+    std::map<std::string, std::string> opened_by_extra;  // a thing's id: the first extra mission that opens it
+    for (const Mission &m : missions) {
+        if (m.chapter != "EXTRAS")
+            continue;
+        SCOPED_TRACE(m.id);
+        ASSERT_NO_FATAL_FAILURE(StartMission(m, {}, Unread()));
+        PlayUntil([] { return false; }, 10.0f);
+        std::set<std::string> held;
+        for (int i = 0; i < profile.GetNumberOfValuesInCategory("features"); i++)
+            held.insert(profile.GetValueNameByIndex("features", i));
+        for (const Thing &t : glossary)
+            if (!t.opened_by.empty() && t.OpenAmong(held) && !opened_by_extra.count(t.id))
+                opened_by_extra[t.id] = m.id;
+    }
+
     std::vector<const Mission *> campaign;
     std::vector<std::set<std::string>> open_in;
     std::vector<std::string> features;
@@ -492,6 +515,12 @@ TEST_F(ShippedPromises, HowToPlayNamesTheMissionWhereWhatItTeachesOpens)
             EXPECT_TRUE(first >= 0 && first <= from)
                 << "the " << t.name << " opens in " << (first >= 0 ? campaign[first]->id : "no mission");
             opens_there = opens_there || first == from;
+            if (from > 0 && opened_by_extra.count(t.id)) {
+                EXPECT_TRUE(extra->SpokenOfIn(page.text))
+                    << "How to play \"" << page.title << "\" names " << campaign[from]->id << " for the " << t.name
+                    << ", which an extra mission opens too (" << opened_by_extra[t.id]
+                    << " on a fresh profile), and does not say so";
+            }
         }
         if (from > 0) {
             EXPECT_TRUE(opens_there) << "nothing the page speaks of opens in " << campaign[from]->id;

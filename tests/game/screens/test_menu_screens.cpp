@@ -450,12 +450,13 @@ TEST_F(MenuScreens, MainMenuReachesTheMenus)
     EXPECT_EQ(Text(tutorial, "PageTitle"), "Moving");
     EXPECT_FALSE(Active(tutorial, "Prev"));
     Shot("tutorial.png");
-    for (int i = 0; i < 4; i++)
+    for (int page = 2; page <= 5; page++) {
         Tap("Next");
+        Shot(("tutorial-" + std::to_string(page) + ".png").c_str());  // every page to be read
+    }
     EXPECT_EQ(Text(tutorial, "PageNumber"), "5 / 5");
     EXPECT_EQ(Get(tutorial, "Picture:image.bitmap"), "ui/gfx/howto-powerups.png");
     EXPECT_FALSE(Active(tutorial, "Next"));
-    Shot("tutorial-5.png");
     Tap("Back");
     Settle();
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenu"}));
