@@ -93,6 +93,120 @@ void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
     }
 }
 
+// One statement of C++ source (up to a ';', '{' or '}'): its code with each string
+// literal written as "#<index>", and the literals (escapes as written).
+struct Statement {
+    std::string code;
+    std::vector<std::string> literals;
+};
+
+// The statements of a C++ source, its comments, character literals and preprocessor
+// lines left out.
+std::vector<Statement> StatementsOf(const std::string &src)
+{
+    std::vector<Statement> out(1);
+    bool line_start = true;
+    for (size_t i = 0; i < src.size(); i++) {
+        const char c = src[i];
+        Statement &st = out.back();
+        if (line_start && c == '#') {
+            i = src.find('\n', i);  // a preprocessor line
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        line_start = c == '\n' || (line_start && isspace((unsigned char)c));
+        if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
+            i = src.find('\n', i);
+            if (i == std::string::npos)
+                break;
+            line_start = true;
+        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+            i = src.find("*/", i + 2);
+            if (i == std::string::npos)
+                break;
+            i++;
+        } else if (c == '"' || c == '\'') {
+            std::string literal;
+            size_t k = i + 1;
+            for (; k < src.size() && src[k] != c; k++) {
+                if (src[k] == '\\' && k + 1 < src.size())
+                    literal += src[k++];
+                literal += src[k];
+            }
+            if (c == '"') {
+                st.code += "\"#" + std::to_string(st.literals.size()) + "\"";
+                st.literals.push_back(literal);
+            }
+            i = k;
+        } else if (c == ';' || c == '{' || c == '}') {
+            out.emplace_back();
+        } else {
+            st.code += c;
+        }
+    }
+    return out;
+}
+
+// The literals of the game's code that the player may read: a literal of more than one
+// word or that ends in '!' or ':', a one-word one that a text, title or caption variable
+// is set to, that SetTextOf shows or that fills the "%s" of a text drawn or set; not
+// those of a log line, a developer popup, a thread's name, or one that ends a line as a
+// log line does.
+void AddCodeTexts(const std::string &rel, std::vector<ShippedText> &out)
+{
+    static const std::regex kQuiet("\\b(OV_Printf|OV_Popupf|OV_PrintDebugf|OV_CreateThread|LogEvent\\w*|fprintf|"
+                                   "static_assert|assert)\\s*\\(");
+    static const std::regex kShownWord("\\b\\w*(text|title|caption|hint)\\s*=\\s*\"#([0-9]+)\"\\s*$|"
+                                       "\\bSetTextOf\\s*\\([^,]*,[^,]*,\\s*\"#([0-9]+)\"\\s*\\)|"
+                                       "\"#([0-9]+)\"\\s*,\\s*\"#([0-9]+)\"",
+                                       std::regex::icase);
+    static const std::regex kTextCall("\\b(SetText|OV_DrawText\\w*|OV_GetText\\w*|Localize)\\s*\\(");
+    const std::string src = ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + rel);
+    EXPECT_FALSE(src.empty()) << rel;
+    for (const Statement &st : StatementsOf(src)) {
+        if (std::regex_search(st.code, kQuiet))
+            continue;
+        std::set<size_t> shown;
+        for (std::sregex_iterator m(st.code.begin(), st.code.end(), kShownWord), end; m != end; ++m) {
+            for (int g : {2, 3})
+                if ((*m)[g].matched)
+                    shown.insert((size_t)atoi((*m)[g].str().c_str()));
+            if ((*m)[4].matched && st.literals[(size_t)atoi((*m)[4].str().c_str())] == "%s" &&
+                std::regex_search(st.code, kTextCall))
+                shown.insert((size_t)atoi((*m)[5].str().c_str()));
+        }
+        for (size_t k = 0; k < st.literals.size(); k++) {
+            const std::string &l = st.literals[k];
+            const bool words = l.find(' ') != std::string::npos || (!l.empty() && (l.back() == '!' || l.back() == ':'));
+            const bool log_line = l.size() >= 2 && l.compare(l.size() - 2, 2, "\\n") == 0;
+            if ((words || shown.count(k)) && !log_line && std::regex_search(l, std::regex("[A-Za-z]{2}")))
+                out.push_back({rel, std::regex_replace(l, std::regex("\\\\[nrt]"), " ")});
+        }
+    }
+}
+
+// The source files of a folder of the source tree and its folders, ending so.
+void SourcesIn(const std::string &folder, const std::string &ending, std::vector<std::string> &out)
+{
+    DIR *dir = opendir((std::string(ORVEX_SOURCE_DIR) + "/" + folder).c_str());
+    EXPECT_NE(dir, nullptr) << folder;
+    std::vector<std::string> names;
+    while (dirent *d = dir ? readdir(dir) : nullptr)
+        if (d->d_name[0] != '.')
+            names.push_back(d->d_name);
+    if (dir)
+        closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
+        const std::string rel = folder + "/" + name;
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            out.push_back(rel);
+        else if (name.find('.') == std::string::npos)
+            SourcesIn(rel, ending, out);
+    }
+}
+
 // Whether a written word is the phrase's word, or (its last) that word's plural or the
 // possessive of either.
 bool WordIs(const std::string &written, const std::string &word, bool last)
@@ -207,6 +321,10 @@ std::vector<ShippedText> ShippedTexts()
     for (const char *folder : {"ui", "ui/fw"})
         for (const std::string &script : FilesIn(folder, ".lua"))
             AddScriptTexts(script, out);
+    std::vector<std::string> sources;
+    SourcesIn("game", ".cpp", sources);
+    for (const std::string &source : sources)
+        AddCodeTexts(source, out);
     return out;
 }
 

@@ -34,10 +34,12 @@ struct ShippedText {
 
 // Every shipped text: the display keys of the data files ("texts.xml", "powerups.xml",
 // "shop.xml", "missions.xml", "ranks.xml", the medals and the rankings), the wave banners
-// of every level in "missions/", and the UI scripts' visible strings: the string literals
+// of every level in "missions/", the UI scripts' visible strings (the string literals
 // that hold a blank, that a text property is set to, that go to Localize, or that fill a
-// table's name, title, text or desc (the How to play pages, the field guide), their
-// comments left out.
+// table's name, title, text or desc: the How to play pages, the field guide), their
+// comments left out, and the texts of the game's code ("game/" of the source tree: its
+// literals of more than one word or ending in '!' or ':', and the one-word ones a text
+// is set to, outside log lines and developer popups).
 std::vector<ShippedText> ShippedTexts();
 
 // The pages of How to play in their order, from the shipped script.

@@ -164,8 +164,9 @@ TEST_F(ShippedTexts, TheTextsUseOneWordForOneThing)
     }
     for (const Thing &t : glossary)
         EXPECT_GE(used[t.id], t.least) << "the " << t.name << " is named in " << used[t.id] << " texts";
-    // Every kind of text was read: the tips, the briefings, a wave banner, the help.
-    for (const char *file : {"texts.xml", "missions.xml", "missions/1_5.xml", "ui/tutorial-events.lua"})
+    // Every kind of text was read: the tips, the briefings, a wave banner, the help, the
+    // code's.
+    for (const char *file : {"texts.xml", "missions.xml", "missions/1_5.xml", "ui/tutorial-events.lua", "game/hud.cpp"})
         EXPECT_TRUE(files.count(file)) << file;
 }
 
