@@ -161,6 +161,8 @@ void AddCodeTexts(const std::string &rel, std::vector<ShippedText> &out)
                                        "\\bSetTextOf\\s*\\([^,]*,[^,]*,\\s*\"#([0-9]+)\"\\s*\\)|"
                                        "\"#([0-9]+)\"\\s*,\\s*\"#([0-9]+)\"",
                                        std::regex::icase);
+    static const std::regex kLetters("[A-Za-z]{2}");
+    static const std::regex kEscape("\\\\[nrt]");  // a line break or a tab, as written
     static const std::regex kTextCall("\\b(SetText|OV_DrawText\\w*|OV_GetText\\w*|Localize)\\s*\\(");
     const std::string src = ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + rel);
     EXPECT_FALSE(src.empty()) << rel;
@@ -180,8 +182,8 @@ void AddCodeTexts(const std::string &rel, std::vector<ShippedText> &out)
             const std::string &l = st.literals[k];
             const bool words = l.find(' ') != std::string::npos || (!l.empty() && (l.back() == '!' || l.back() == ':'));
             const bool log_line = l.size() >= 2 && l.compare(l.size() - 2, 2, "\\n") == 0;
-            if ((words || shown.count(k)) && !log_line && std::regex_search(l, std::regex("[A-Za-z]{2}")))
-                out.push_back({rel, std::regex_replace(l, std::regex("\\\\[nrt]"), " ")});
+            if ((words || shown.count(k)) && !log_line && std::regex_search(l, kLetters))
+                out.push_back({rel, std::regex_replace(l, kEscape, " ")});
         }
     }
 }
