@@ -583,4 +583,46 @@ TEST_F(ShippedPromises, NoSquadSizeOnOfferIsOneTheBattleAlreadyAllows)
     EXPECT_TRUE(enlarged.count(4)) << "no squad of four is offered a fifth trooper";
 }
 
+// What a drop's tip says is true where it drops: every mission in a player's order (the
+// unlocks won before it), its drops drawn by the game's own choice (300 draws, a trooper
+// wounded and the bunker hit so that nothing is refused for want of them), and each
+// drawn power-up's tip (its name and text) speaks only of what is open there, as the
+// glossary names each action: money, for one, drops only where the field shop is open.
+TEST_F(ShippedPromises, DropsSpeakOnlyOfWhatIsOpenWhereTheyDrop)
+{
+    std::vector<std::string> features;
+    std::set<std::string> spoken;
+    for (const Mission &m : missions) {
+        SCOPED_TRACE(m.id);
+        ASSERT_NO_FATAL_FAILURE(StartMission(m, features, {}));
+        game.invulnerable = 1;
+        PlayUntil([] { return game.starting_troopers_placed && game.living_troopers > 0; }, 10.0f);
+        for (int i = 0; i < game.troopers.Count(); i++)
+            game.troopers[i]->hit_points = 0.5f * game.troopers[i]->max_hit_points;
+        if (game.base)
+            game.base->hit_points = 0.5f * game.base->max_hit_points;
+        std::set<std::string> drawn;
+        for (int i = 0; i < 300; i++)
+            if (Powerup *p = Powerup::GetRandomPowerup())
+                drawn.insert(p->id ? p->id : "");
+        const std::set<std::string> open = OpenNow(m);
+        for (const std::string &id : drawn) {
+            const char *name = dman().GetValue("powerups.xml", "powerups", id.c_str(), "name");
+            const char *desc = dman().GetValue("powerups.xml", "powerups", id.c_str(), "desc");
+            const std::string tip = std::string(name ? name : "") + ". " + (desc ? desc : "");
+            for (const Thing &t : glossary) {
+                if (t.opened_by.empty() || !t.SpokenOfIn(tip))
+                    continue;
+                EXPECT_TRUE(t.OpenAmong(open)) << id << " (\"" << tip << "\") drops here and speaks of the " << t.name
+                                               << ", which is not open here";
+                spoken.insert(t.id);
+            }
+        }
+        for (const std::string &u : m.unlocks)
+            features.push_back(u);
+    }
+    // The drops do speak of what the campaign opens: the money, repairs, the medic.
+    EXPECT_TRUE(spoken.count("MONEY") && spoken.count("REPAIR") && spoken.count("MEDIC"));
+}
+
 }  // namespace
