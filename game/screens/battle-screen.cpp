@@ -266,8 +266,8 @@ bool ScreenGame::ProcessUICompClick(UIComp *comp, int)
     if (nStringsMatchIncaseSensitive(name, "Pause")) {
         sman.PushScreen("PauseMenu", 0);
     } else if (nStringsMatchIncaseSensitive(name, "PauseTime")) {
-        // A tip that holds the battle takes the tap; one shown under the tactical pause
-        // (how the frozen battle is used) leaves the play button to the player.
+        // A tip that holds the battle takes the tap; one that does not (such as the tip of
+        // the frozen battle) leaves the button to the player.
         if (!(game.tutorial_shown && game.tutorial_pauses))
             game.SetPause(!game.paused);
     } else if (Developer() && nStringsMatchIncaseSensitive(name, "CheatMoney")) {
