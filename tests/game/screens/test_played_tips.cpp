@@ -180,9 +180,13 @@ protected:
     {
         DrawFrame();
         widgettest::Frame f = widgettest::ReadFrame();
-        EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("played", file))) << file;
+        const std::string sized = std::to_string(device_width_) + "x" + std::to_string(device_height_) + "-" + file;
+        EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("played", sized))) << sized;
         return f;
     }
+
+    // Tactics played to its first tips (the test below).
+    void PlayMissionSix();
 
     ov_bitmap_t *PauseIcon()
     {
@@ -197,7 +201,7 @@ protected:
 // away; the pause button then pauses, and the tip of the frozen battle comes with the
 // pause (which holds the battle itself: the tip does not say "Tap to continue"), the
 // play button goes on and completes it, and the next pause brings no tip.
-TEST_F(PlayedTips, MissionSixShowsATrueTacticalTipRunningAndPaused)
+void PlayedTips::PlayMissionSix()
 {
     ASSERT_NO_FATAL_FAILURE(Player(5, {}, {"TACTICAL", "TACTICAL_2"}));
     ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1", "MISSION1_6"));
@@ -217,7 +221,7 @@ TEST_F(PlayedTips, MissionSixShowsATrueTacticalTipRunningAndPaused)
 
     // Tapped away once it has been read; the battle runs on.
     ASSERT_TRUE(FramesUntil([] { return game.tutorial_time > 1.6f; }));
-    Tap(vec2_t{512.0f, 560.0f});
+    Tap(vec2_t{0.5f * (float)device_width_, 0.75f * (float)device_height_});
     EXPECT_FALSE(game.tutorial_shown);
     EXPECT_TRUE(prof->TagExists("tutorials_completed", "TACTICAL"));
     EXPECT_EQ(0, game.paused);
@@ -250,6 +254,22 @@ TEST_F(PlayedTips, MissionSixShowsATrueTacticalTipRunningAndPaused)
     Tap(pause->GetCenterPos());
     EXPECT_EQ(0, game.paused);
     LeaveBattle();
+}
+
+TEST_F(PlayedTips, MissionSixShowsATrueTacticalTipRunningAndPaused)
+{
+    PlayMissionSix();
+}
+
+// The same on the program's own device, 1024 x 600.
+class PlayedTipsOnTheDevice : public PlayedTips {
+protected:
+    PlayedTipsOnTheDevice() { device_height_ = 600; }
+};
+
+TEST_F(PlayedTipsOnTheDevice, MissionSixShowsATrueTacticalTipRunningAndPaused)
+{
+    PlayMissionSix();
 }
 
 // A player who wins the first two missions with five stars each (ten campaign stars)
