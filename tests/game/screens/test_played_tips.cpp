@@ -62,7 +62,8 @@ protected:
             // The engine's features of a developer run ("--developer" adds the feature),
             // read by the screens' components as they load.
             saved_features_ = ov_state.features ? ov_state.features : "";
-            const std::string features = saved_features_.empty() ? "DEVELOPER_MODE" : saved_features_ + ",DEVELOPER_MODE";
+            const std::string features =
+                saved_features_.empty() ? "DEVELOPER_MODE" : saved_features_ + ",DEVELOPER_MODE";
             nStringFree(ov_state.features);
             ov_state.features = nStringDuplicate(features.c_str());
             feature_man.Initialize();
@@ -368,7 +369,8 @@ TEST_F(PlayedTipsDeveloper, ADragFromATrooperUnderTheMoneyButtonPressesNothing)
         const int money = game.money;
         Touch(hl::TouchPhase::Down, from);
         for (int i = 1; i <= 8; i++)
-            Touch(hl::TouchPhase::Move, vec2_t{from.x + (to.x - from.x) * i / 8.0f, from.y + (to.y - from.y) * i / 8.0f});
+            Touch(hl::TouchPhase::Move,
+                  vec2_t{from.x + (to.x - from.x) * i / 8.0f, from.y + (to.y - from.y) * i / 8.0f});
         Touch(hl::TouchPhase::Up, to);
         EXPECT_EQ(game.money, money + k.money);
         ASSERT_NE(dragged->path, nullptr) << "the drag drew no path";
