@@ -4,6 +4,7 @@
 #include "game/gamestate.h"
 
 #include "app/services/audioman.h"
+#include "app/services/profiles.h"
 #include "app/services/random.h"
 #include "app/services/small-maths.h"
 #include "app/ui/parts.h"
@@ -121,7 +122,11 @@ void GameState::SetPause(bool on)
         UIComp *highlight = screen ? screen->GetComp("PauseTimeHighlight") : nullptr;
         if (highlight)
             highlight->visible = false;
-        SetTutorial("TACTICAL");
+        // Tactical mode's tip, which says what the pause button does; a player who read it
+        // while the battle ran (the mission that opens tactical mode shows it two seconds
+        // in) gets the tip of the frozen battle instead, the first time it freezes.
+        const bool tip_read = prof != nullptr && prof->TagExists("tutorials_completed", "TACTICAL");
+        SetTutorial(tip_read ? "TACTICAL_2" : "TACTICAL");
         if (world) {
             Entity *list[16];
             int n = world->QueryLivingEntitiesInFriendGroup(Entity::MOVABLE, Entity::PLAYERS, list, 16);

@@ -162,6 +162,9 @@ public:
     // The current tutorial's text box from its top to its bottom edge, in reference
     // units; false when no tutorial text is shown.
     bool GetTutorialBox(float *top, float *bottom);
+    // Whether the current tip is what holds the battle still (it pauses play and the
+    // tactical pause is off): its box then says how the battle goes on.
+    bool TutorialFreezesBattle() const;
 
     // Saved game and statistics.
     bool SaveGameState();

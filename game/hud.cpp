@@ -495,7 +495,7 @@ void GameState::Draw()
         float hint_y = vh - 35.0f * sman.reference_scale_y;
         const bool with_hint = !ProfileTagged("tutorials_completed", "TACTICAL_2");
         const char *hint = feature_man.ProductFeatureExists("MOUSE_INTERFACE")
-                               ? "continue the battle by clicking the play button or spacebar"
+                               ? "continue the battle by tapping the play button or pressing the spacebar"
                                : "continue the battle by tapping the play button";
         // The hint's plate under the caption's, not over it.
         float cw = 0.0f, ch = 0.0f, hw = 0.0f, hh = 0.0f;

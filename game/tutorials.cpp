@@ -427,12 +427,19 @@ float KeptOnScreen(float y, float h)
 
 }  // namespace
 
+bool GameState::TutorialFreezesBattle() const
+{
+    // Under the tactical pause the battle stands still anyway, and the pause's caption
+    // says how it goes on: the tip is then not what holds it.
+    return tutorial_pauses && !paused;
+}
+
 bool GameState::GetTutorialBox(float *top, float *bottom)
 {
     char shown[1024];
     ov_font_t *font = HudFont();
     if (font == nullptr || tutorial_alpha <= 0.0f ||
-        !ShownTutorialText(tutorial_name, tutorial_pauses, shown, sizeof shown))
+        !ShownTutorialText(tutorial_name, TutorialFreezesBattle(), shown, sizeof shown))
         return false;
     const TextBox b = MeasureTextBox(font, kTutorialWidth, shown);
     ov->OV_SetTextAlign(0);
@@ -446,7 +453,7 @@ bool GameState::GetTutorialBox(float *top, float *bottom)
 void GameState::DrawTutorial()
 {
     char shown[1024];
-    if (!ShownTutorialText(tutorial_name, tutorial_pauses, shown, sizeof shown))
+    if (!ShownTutorialText(tutorial_name, TutorialFreezesBattle(), shown, sizeof shown))
         return;
     float a = tutorial_alpha;
     if (tutorial_time < 0.5f)

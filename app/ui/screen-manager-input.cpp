@@ -363,8 +363,10 @@ void ScreenMan::UpdateCursors(float dt)
                 continue;
             if (!edit_mode && locked->IsActive() && locked->IsPointOverExpandedArea(cursor->pos, 16.0f)) {
                 last_pointer_index = i;
+                click_travel = hypotf(cursor->pos.x - cursor->lock_pos.x, cursor->pos.y - cursor->lock_pos.y);
                 if (locked->owner)
                     SendComponentClick(locked, locked->owner->ui);
+                click_travel = 0.0f;
             }
             SetCursorLockedTo(cursor, nullptr);
             continue;

@@ -220,6 +220,10 @@ public:
     int virtual_target_width = 0;
     int virtual_target_height = 0;
     int last_pointer_index = 0;
+    // While a click that a cursor's release makes is sent: how far the cursor moved from
+    // where it pressed the component (program coordinates); 0 for every other click (a
+    // script's, a key's, a test player's).
+    float click_travel = 0.0f;
     const char *cursor_shape = "ARROW";
     float second_timer = 0.0f;
     int64_t time_ms = 0;                // screen clock

@@ -23,7 +23,7 @@ local STAR_OFF = "ui/gfx/star-small-empty.png";
 
 local MODE_NAMES = {
 	SURVIVAL = "Survival: the waves never end. Hold out and score.",
-	COLLECTOR = "Supply run: grab the drops while the waves grow.",
+	COLLECTOR = "Supply run: tap the powerups while the waves grow.",
 	INCOMING = "Incoming: shells fall on the red markers.",
 	DEFEND_THE_FLAG = "Field hospital: keep the medical tents standing.",
 	OPEN_AREA = "Open ground: no bunker. Keep the squad alive.",

@@ -11,9 +11,9 @@ local PAGES = {
 	{ title = "The field shop", picture = "ui/gfx/howto-shop.png",
 	  text = "Kills earn money. From chapter 1, mission 3 (Marked) on, tap the bunker to open the field shop and spend it on repairs and new troopers. Missions you win stock it with more." },
 	{ title = "Tactical mode", picture = "ui/gfx/howto-tactical.png",
-	  text = "From chapter 1, mission 6 (Tactics) on, or once you have played an extra mission, the pause button in the top left corner freezes the battle. Draw paths and mark targets in peace, then let it run." },
-	{ title = "Power-ups", picture = "ui/gfx/howto-powerups.png",
-	  text = "Now and then a fallen alien leaves a supply drop behind. Tap it to collect it before it fades." },
+	  text = "From chapter 1, mission 6 (Tactics) on, or once you have played an extra mission, the pause button in the top left corner freezes the battle. Draw paths and mark targets in peace, then tap play." },
+	{ title = "Powerups", picture = "ui/gfx/howto-powerups.png",
+	  text = "Now and then a fallen alien leaves a powerup behind. Tap it to collect it before it fades." },
 };
 
 local page = 1;

@@ -20,7 +20,7 @@ CreateComp ("Textbox", "Title");
 SetProperty ("inherit", "TextTitle");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.04);
-SetProperty ("textbox.text", "How to Play");
+SetProperty ("textbox.text", "How to play");
 
 CreateComp ("NinePatch", "frame");
 SetProperty ("inherit", "Panel");

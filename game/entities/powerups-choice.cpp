@@ -5,6 +5,7 @@
 #include "app/services/random.h"
 #include "game/entities/entity.h"
 #include "game/entities/upgrades.h"
+#include "game/economy.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
 #include "nstring.h"
@@ -44,6 +45,9 @@ bool Refused(const Powerup *p, bool artillery_allowed)
     if (nStringsMatch(p->id, "POWERUP_HEALTH") && !AnyTrooperWounded())
         return true;
     if (nStringsMatch(p->id, "POWERUP_ARTILLERY") && !artillery_allowed)
+        return true;
+    // Money buys nothing where the field shop is closed (the first missions of a player).
+    if (nStringsMatch(p->id, "POWERUP_MONEY") && !FieldShopOpen())
         return true;
     return false;
 }

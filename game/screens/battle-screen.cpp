@@ -29,6 +29,9 @@ const float kMaxStep = 0.2f;
 const float kArtilleryStepFactor = 0.05f;
 const float kMusicDelay = 3.0f;
 const int kEscape = 27;
+// A press that moves further than this (program coordinates, as far as a release may
+// land off a button and still click it) before its release is a drag, not a tap.
+const float kTapTravel = 16.0f;
 
 bool Developer()
 {
@@ -255,11 +258,17 @@ bool ScreenGame::ProcessUICompClick(UIComp *comp, int)
 {
     if (ArtilleryTargeting())
         return true;
+    // The battle's buttons answer a tap: a press that moved on before its release drew a
+    // trooper's path (the controls had it too), whatever lay under its two ends.
+    if (sman.click_travel > kTapTravel)
+        return true;
     const char *name = comp ? comp->name : nullptr;
     if (nStringsMatchIncaseSensitive(name, "Pause")) {
         sman.PushScreen("PauseMenu", 0);
     } else if (nStringsMatchIncaseSensitive(name, "PauseTime")) {
-        if (!game.tutorial_shown)
+        // A tip that holds the battle takes the tap; one that does not (such as the tip of
+        // the frozen battle) leaves the button to the player.
+        if (!(game.tutorial_shown && game.tutorial_pauses))
             game.SetPause(!game.paused);
     } else if (Developer() && nStringsMatchIncaseSensitive(name, "CheatMoney")) {
         game.AddMoney(10000, vec2_t{100.0f, 100.0f});

@@ -485,7 +485,8 @@ TEST_F(HudDrawTest, TacticalCaptionInScreenPixels)
         const char *hint;
     } cases[] = {
         {"touch", "", false, 708.0f, "continue the battle by tapping the play button"},
-        {"mouse", "MOUSE_INTERFACE", false, 708.0f, "continue the battle by clicking the play button or spacebar"},
+        {"mouse", "MOUSE_INTERFACE", false, 708.0f,
+         "continue the battle by tapping the play button or pressing the spacebar"},
         {"taught", "MOUSE_INTERFACE", true, 708.0f, nullptr},
         {"small screen", "SMALL_SCREEN", true, 693.0f, nullptr},
     };

@@ -709,6 +709,46 @@ TEST_F(ShippedPromises, TheBadlyDamagedBunkerAsksForRepairsOnlyWhereTheShopSells
     }
 }
 
+// The bunker's damage tip says how much of the bunker is gone, and it is so when the tip
+// comes: the bunker of the second and third missions hit in steps of a twentieth of its
+// hit points, the tip comes at the first step past the share its text names ("a
+// quarter", "half", "three quarters" of its strength lost), not before.
+TEST_F(ShippedPromises, TheBunkersTipSaysHowMuchOfItIsGone)
+{
+    const std::vector<std::pair<std::string, float>> kShares = {
+        {"three quarters", 0.75f}, {"a quarter", 0.25f}, {"a third", 1.0f / 3.0f}, {"half", 0.5f}};
+    for (size_t mission : {1u, 2u}) {
+        const Mission &m = missions[mission];
+        SCOPED_TRACE(m.id);
+        std::vector<std::string> features;
+        for (size_t i = 0; i < mission; i++)
+            features.insert(features.end(), missions[i].unlocks.begin(), missions[i].unlocks.end());
+        ASSERT_NO_FATAL_FAILURE(StartMission(m, features, {"BUNKER_TRASHED", "BUNKER_UNDER_FIRE"}));
+        ASSERT_TRUE(PlayUntil([] { return game.base && game.base->age > 1.0f && !(game.force_field_time > 0.0f); },
+                              10.0f));
+        const float full = game.base->max_hit_points, step = 0.05f * full;
+        float lost = 0.0f;
+        while (Shown().empty() && lost < 0.9f) {
+            game.invulnerable = 0;
+            world->DealDamage(game.base, nullptr, step);
+            game.invulnerable = 1;
+            lost = 1.0f - game.base->hit_points / full;
+        }
+        ASSERT_FALSE(Shown().empty()) << "no tip by " << lost << " lost";
+        const std::string text = Lower(ShownText());
+        float said = -1.0f;
+        for (const auto &share : kShares)
+            if (said < 0.0f && text.find(share.first + " of") != std::string::npos)
+                said = share.second;
+        if (said < 0.0f) {
+            ADD_FAILURE() << "the tip names no share of the bunker: " << ShownText();
+            continue;
+        }
+        EXPECT_GE(lost, said - 0.001f) << ShownText();
+        EXPECT_LT(lost, said + 0.05f) << ShownText();
+    }
+}
+
 // The first mission: a trooper that falls in the first wave gets the tip, and the second
 // wave's start brings it back (with its own tip); one that falls in the last wave, with
 // no wave to come, gets no tip.
@@ -784,6 +824,48 @@ TEST_F(ShippedPromises, NoSquadSizeOnOfferIsOneTheBattleAlreadyAllows)
     }
     EXPECT_TRUE(enlarged.count(3)) << "no squad of three is offered a fourth trooper";
     EXPECT_TRUE(enlarged.count(4)) << "no squad of four is offered a fifth trooper";
+}
+
+// What a drop's tip says is true where it drops: every mission in a player's order (the
+// unlocks won before it), its drops drawn by the game's own choice (300 draws, a trooper
+// wounded and the bunker hit so that nothing is refused for want of them), and each
+// drawn power-up's tip (its name and text) speaks only of what is open there, as the
+// glossary names each action: money, for one, drops only where the field shop is open.
+TEST_F(ShippedPromises, DropsSpeakOnlyOfWhatIsOpenWhereTheyDrop)
+{
+    std::vector<std::string> features;
+    std::set<std::string> spoken;
+    for (const Mission &m : missions) {
+        SCOPED_TRACE(m.id);
+        ASSERT_NO_FATAL_FAILURE(StartMission(m, features, {}));
+        game.invulnerable = 1;
+        PlayUntil([] { return game.starting_troopers_placed && game.living_troopers > 0; }, 10.0f);
+        for (int i = 0; i < game.troopers.Count(); i++)
+            game.troopers[i]->hit_points = 0.5f * game.troopers[i]->max_hit_points;
+        if (game.base)
+            game.base->hit_points = 0.5f * game.base->max_hit_points;
+        std::set<std::string> drawn;
+        for (int i = 0; i < 300; i++)
+            if (Powerup *p = Powerup::GetRandomPowerup())
+                drawn.insert(p->id ? p->id : "");
+        const std::set<std::string> open = OpenNow(m);
+        for (const std::string &id : drawn) {
+            const char *name = dman().GetValue("powerups.xml", "powerups", id.c_str(), "name");
+            const char *desc = dman().GetValue("powerups.xml", "powerups", id.c_str(), "desc");
+            const std::string tip = std::string(name ? name : "") + ". " + (desc ? desc : "");
+            for (const Thing &t : glossary) {
+                if (t.opened_by.empty() || !t.SpokenOfIn(tip))
+                    continue;
+                EXPECT_TRUE(t.OpenAmong(open)) << id << " (\"" << tip << "\") drops here and speaks of the " << t.name
+                                               << ", which is not open here";
+                spoken.insert(t.id);
+            }
+        }
+        for (const std::string &u : m.unlocks)
+            features.push_back(u);
+    }
+    // The drops do speak of what the campaign opens: the money, repairs, the medic.
+    EXPECT_TRUE(spoken.count("MONEY") && spoken.count("REPAIR") && spoken.count("MEDIC"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,7 @@ protected:
                                "<node id=\"FIRING\" text=\"Troopers fire on their own\" flags=\"TUTORIAL_PAUSES\"/>\n"
                                "<node id=\"MOVING\" text=\"Drag a trooper\"/>\n"
                                "<node id=\"TACTICAL\" text=\"Tap to go on\" flags=\"NONE\"/>\n"
+                               "<node id=\"TACTICAL_2\" text=\"Frozen now\" flags=\"\"/>\n"
                                "<node id=\"LISTED\" text=\"x\" flags=\"SLOW, TUTORIAL_PAUSES;LOUD\"/>\n"
                                "<node id=\"PREFIXED\" text=\"x\" flags=\"TUTORIAL_PAUSES_LATER\"/>\n"
                                "<node id=\"EMPTY\" text=\"\" flags=\"TUTORIAL_PAUSES\"/>\n"
@@ -364,6 +366,42 @@ TEST_F(TutorialTest, APowerUpTutorialPausesUntilATapAfterOneAndAHalfSeconds)
     Touch(ovdev::headless::TouchPhase::Down, 0, 500, 500);
     EXPECT_FALSE(game.tutorial_shown);
     EXPECT_TRUE(Completed("POWERUP_HEALTH"));
+}
+
+// The tactical pause teaches tactical mode the first time: its own tip, or, for a player
+// who read that tip while the battle ran, the tip of the frozen battle, which the end of
+// the pause completes; a player who read both gets none. A tip shown under the tactical
+// pause does not say the tap goes on with the battle: the pause holds it, not the tip.
+TEST_F(TutorialTest, TheFirstTacticalPauseShowsATipOfTheFrozenBattle)
+{
+    StartBattle();
+    const struct {
+        std::vector<const char *> read;
+        const char *shown;  // "" for none
+    } cases[] = {
+        {{}, "TACTICAL"},
+        {{"TACTICAL"}, "TACTICAL_2"},
+        {{"TACTICAL", "TACTICAL_2"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("tips read: ") + std::to_string(c.read.size()));
+        profile.RemoveCategory("tutorials_completed");
+        for (const char *t : c.read)
+            profile.AddTag("tutorials_completed", t);
+        game.SetTutorial(nullptr);
+        game.SetPause(true);
+        EXPECT_EQ(Current(), c.shown);
+        game.SetPause(false);
+        EXPECT_TRUE(Completed("TACTICAL_2"));
+    }
+    // A tip that pauses play says how it goes on only while it holds the battle.
+    profile.RemoveCategory("tutorials_completed");
+    game.SetTutorial("FIRING");
+    ASSERT_TRUE(game.tutorial_pauses);
+    EXPECT_TRUE(game.TutorialFreezesBattle());
+    game.paused = 1;
+    EXPECT_FALSE(game.TutorialFreezesBattle());
+    game.paused = 0;
 }
 
 }  // namespace

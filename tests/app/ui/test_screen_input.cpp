@@ -109,6 +109,30 @@ TEST_F(Input, ReleaseWithinSixteenUnitsClicks)
     }
 }
 
+// The click a release makes tells how far the cursor moved from where it pressed
+// (while it is sent; 0 after it and for a click sent by other means).
+static float travel_seen = -1.0f;
+TEST_F(Input, AReleasesClickTellsHowFarThePressMoved)
+{
+    UIComp *c;
+    ProbeScreen *s = ShownScreen("Travel", &c);
+    s->on_click = [](ProbeScreen *) { travel_seen = sman.click_travel; };
+    struct Case {
+        int x0, x1, y1;
+        float travel;
+    } cases[] = {{120, 120, 110, 0.0f}, {105, 135, 110, 30.0f}, {120, 124, 113, 5.0f}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << k.x0 << " to " << k.x1 << ", " << k.y1);
+        travel_seen = -1.0f;
+        Tap(k.x0, 110, k.x1, k.y1);
+        EXPECT_FLOAT_EQ(travel_seen, k.travel);
+        EXPECT_EQ(sman.click_travel, 0.0f);
+    }
+    travel_seen = -1.0f;
+    sman.SendComponentClick(c, s->ui);
+    EXPECT_EQ(travel_seen, 0.0f);
+}
+
 TEST_F(Input, NoClickWhileFadingInNorBelowTheTop)
 {
     UIComp *c;

@@ -7,6 +7,7 @@
 #include "tests/game/battle_driver.h"
 
 #include "app/services/dataman.h"
+#include "app/services/profiles.h"
 #include "game/entities/ai-pickup.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/powerups.h"
@@ -55,9 +56,15 @@ protected:
         upgrades.max_powerups = 10;
         game.parms.game_mode = GAME_MODE_SURVIVAL;
         pickup_ai = world->stock->GetEntityAI("Powerup");
+        // A player with the field shop open, where money drops.
+        profile.Reset("1.xml");
+        profile.AddTag("features", "POWERUP_MONEY");
+        prof = &profile;
+        game.money_enabled = 1;
     }
     void TearDown() override
     {
+        prof = nullptr;
         if (game.level_db) {
             dman().ReleaseDatabase(game.level_db);
             game.level_db = nullptr;
@@ -65,6 +72,7 @@ protected:
         EntityAITest::TearDown();
     }
     EntityAI *pickup_ai = nullptr;
+    Profile profile;
 };
 
 TEST_F(PickupTest, BirthChoosesThePowerupOfTheType)

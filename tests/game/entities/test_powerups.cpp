@@ -3,6 +3,7 @@
 // choice with every refusal rule by game mode and state.
 #include "tests/game/entities/test_weapons_fixture.h"
 
+#include "app/services/profiles.h"
 #include "game/entities/entity.h"
 #include "game/entities/powerups.h"
 #include "game/entities/upgrades.h"
@@ -35,6 +36,8 @@ void ResetGameFields()
     game.troopers.Clear();
     game.artillery_timer = 0.0f;
     game.artillery_aiming = 0;
+    // Money is on, as set-up leaves it (the fixture's player has the field shop).
+    game.money_enabled = 1;
     upgrades = Upgrades();
 }
 
@@ -44,12 +47,23 @@ protected:
     {
         ContentTest::SetUp();
         ResetGameFields();
+        OpenFieldShop();
     }
     void TearDown() override
     {
+        prof = nullptr;
         ResetGameFields();
         ContentTest::TearDown();
     }
+    // The player has the field shop (where money drops); made again after the data
+    // registry was emptied, which takes the profile's file with it.
+    void OpenFieldShop()
+    {
+        profile.Reset("1.xml");
+        profile.AddTag("features", "POWERUP_MONEY");
+        prof = &profile;
+    }
+    Profile profile;
 };
 
 TEST_F(PowerupsTest, SeventeenNodesLoadSixteenRecords)
@@ -269,6 +283,7 @@ TEST_F(PowerupsTest, RefusalRulesByModeAndState)
         ResetGameFields();
         Powerup::ClearPowerups();
         dman().ReleaseAllDatabases();
+        OpenFieldShop();
         DebugLines().clear();
         WritePowerups({std::string("id=\"") + c.id + "\" " + c.attributes});
         ASSERT_TRUE(Powerup::LoadPowerups());
@@ -301,6 +316,36 @@ TEST_F(PowerupsTest, RefusalRulesByModeAndState)
             EXPECT_EQ(ScriptedCalls(), 10u);
         }
         ResetGameFields();
+    }
+}
+
+// Money drops only where the field shop is open, the only place it buys anything: the
+// player has opened the shop and the battle counts money (as set-up has it).
+TEST_F(PowerupsTest, MoneyDropsOnlyWhereTheFieldShopIsOpen)
+{
+    const struct {
+        const char *what;
+        bool shop_unlocked, money_enabled, allowed;
+    } cases[] = {
+        {"the shop open", true, true, true},
+        {"the shop not opened yet", false, true, false},
+        {"money not counted", true, false, false},
+    };
+    WritePowerups({"id=\"POWERUP_MONEY\""});
+    ASSERT_TRUE(Powerup::LoadPowerups());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        profile.Reset("1.xml");
+        if (c.shop_unlocked)
+            profile.AddTag("features", "POWERUP_MONEY");
+        for (int mode : {GAME_MODE_LEVEL, GAME_MODE_SURVIVAL}) {
+            ResetGameFields();
+            game.parms.game_mode = mode;
+            game.money_enabled = c.money_enabled;
+            DebugLines().clear();
+            ScriptRandom({0});
+            EXPECT_EQ(Powerup::GetRandomPowerup() != nullptr, c.allowed) << mode;
+        }
     }
 }
 

@@ -456,13 +456,21 @@ TEST_F(BattleScreen, CheatJDrawsFromTheLoadedPowerUpTable)
 TEST_F(BattleScreen, ClicksOnThePauseButtons)
 {
     EnterBattle();
-    // The tactical pause, refused while a tutorial shows.
+    // The tactical pause, refused while a tip that holds the battle shows (the tap is
+    // the tip's); a tip that does not hold it (the one of the frozen battle) leaves the
+    // play button working.
     battle->ProcessUICompClick(Comp("PauseTime"), 0);
     EXPECT_EQ(1, game.paused);
     game.tutorial_shown = 1;
+    game.tutorial_pauses = 1;
     battle->ProcessUICompClick(Comp("PauseTime"), 0);
     EXPECT_EQ(1, game.paused);
+    game.tutorial_pauses = 0;
+    battle->ProcessUICompClick(Comp("PauseTime"), 0);
+    EXPECT_EQ(0, game.paused);
     game.tutorial_shown = 0;
+    battle->ProcessUICompClick(Comp("PauseTime"), 0);
+    EXPECT_EQ(1, game.paused);
     battle->ProcessUICompClick(Comp("PauseTime"), 0);
     EXPECT_EQ(0, game.paused);
     // Clicks are ignored while artillery waits for its target.

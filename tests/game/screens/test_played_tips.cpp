@@ -1,0 +1,389 @@
+// The shipped game played through the device layer, as a player meets its texts: the
+// build's program directory copied whole, the real loader transition into the battle,
+// every touch injected as the device reports it. Pictures go to the shots folder
+// (played/) to be looked at.
+// - Chapter 1, mission 6, where tactical mode opens: its tip two seconds in, with the
+//   battle running under it, says what the pause button does; the player's first pause
+//   brings the tip of the frozen battle, which the end of the pause completes.
+// - How to play after an extra mission played early (Dune Survival, right after the
+//   second mission): every page about what that mission opened says so.
+// - The battle's buttons answer a tap: a drag that began on a trooper standing under
+//   the developer's money button and ended on it draws the trooper's path and presses
+//   nothing; a tap on the button still does.
+#include "tests/game/screens/screen_tour_fixture.h"
+#include "tests/game/shipped_texts.h"
+#include "tests/support/headless_engine.h"
+
+#include "app/services/dataman.h"
+#include "app/services/featureman.h"
+#include "app/services/profiles.h"
+#include "app/services/prog.h"
+#include "app/ui/screen-manager.h"
+#include "app/ui/transition.h"
+#include "app/ui/ui-comps.h"
+#include "app/ui/widgets/ui-button.h"
+#include "app/ui/widgets/ui-textbox.h"
+#include "core/ov_state.h"
+#include "game/entities/entity.h"
+#include "game/entities/move-path.h"
+#include "game/entities/stock.h"
+#include "game/game-script.h"
+#include "game/gamestate.h"
+#include "game/scape.h"
+#include "game/screens/battle-screen.h"
+#include "game/screens/loader-transition.h"
+#include "game/screens/shop.h"
+#include "platform/headless.h"
+#include "tests/app/ui/widget_fixture.h"
+
+#include "nstring.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace hl = ovdev::headless;
+
+class PlayedTips : public screentest::ScreenTourTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTourTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (developer_run_) {
+            // The engine's features of a developer run ("--developer" adds the feature),
+            // read by the screens' components as they load.
+            saved_features_ = ov_state.features ? ov_state.features : "";
+            const std::string features =
+                saved_features_.empty() ? "DEVELOPER_MODE" : saved_features_ + ",DEVELOPER_MODE";
+            nStringFree(ov_state.features);
+            ov_state.features = nStringDuplicate(features.c_str());
+            feature_man.Initialize();
+            prog.parms.developer_mode = 1;
+        }
+        RegisterBattleScreens();
+        RegisterBattleScriptFunctions();
+        ASSERT_TRUE(sman.PreloadScreen(&GetShopScreen()));
+        ASSERT_NE(Find("PlayMenu"), nullptr);  // where leaving a battle goes
+        for (Screen *s : {(Screen *)&screen_loader_transition, (Screen *)&screen_game, (Screen *)&screen_transition}) {
+            s->preloaded.store(false);
+            ASSERT_TRUE(Screen::PreLoadScreen(s)) << s->name;
+        }
+    }
+    void TearDown() override
+    {
+        prog.parms.developer_mode = 0;
+        if (developer_run_) {
+            nStringFree(ov_state.features);
+            ov_state.features = nStringDuplicate(saved_features_.c_str());
+            feature_man.Initialize();
+        }
+        ScreenTourTest::TearDown();
+    }
+    bool developer_run_ = false;
+    std::string saved_features_;
+
+    static bool TopIs(const char *name)
+    {
+        Screen *top = sman.PeekScreen(0);
+        return top && top->name && strcmp(top->name, name) == 0;
+    }
+    static std::string Current() { return game.tutorial_name ? game.tutorial_name : ""; }
+
+    // A player who has won the first `won` missions of chapter 1 (five stars each, their
+    // unlocks), has the extra missions of `extras` open and has read every tip but the
+    // `unread` ones.
+    void Player(int won, const std::vector<const char *> &extras, const std::set<std::string> &unread)
+    {
+        for (const char *category : {"missions", "features", "tutorials_completed", "chapters"})
+            prof->RemoveCategory(category);
+        prof->AddTag("chapters", "CHAPTER1");
+        DMArray *chapter = dman().GetArray("missions.xml", "CHAPTER1");
+        ASSERT_NE(chapter, nullptr);
+        for (int i = 0; i <= won && i < chapter->GetSize(); i++) {
+            const char *id = chapter->GetNode(i)->id;
+            prof->AddTag("missions", id);
+            if (i == won)
+                break;
+            prof->SetValue("missions", id, "rating", "5");
+            prof->SetValue("missions", id, "times_played", "1");
+            for (const std::string &u : shippedtexts::Split(chapter->GetNodeValue(i, "unlocks")))
+                prof->AddTag("features", u.c_str());
+        }
+        for (const char *e : extras)
+            prof->AddTag("features", e);
+        for (const char *db : {"texts.xml", "powerups.xml"}) {
+            DMArray *tips = dman().GetDatabase(db) ? dman().GetDatabase(db)->GetArray(0) : nullptr;
+            ASSERT_NE(tips, nullptr) << db;
+            for (int i = 0; i < tips->GetSize(); i++)
+                if (!unread.count(tips->GetNode(i)->id))
+                    prof->AddTag("tutorials_completed", tips->GetNode(i)->id);
+        }
+    }
+
+    // Engine frames of 50 ms until the predicate holds; whether it did.
+    template <typename Pred>
+    bool FramesUntil(Pred pred, int frames = 600)
+    {
+        for (int i = 0; i < frames; i++) {
+            if (pred())
+                return true;
+            OVI_Frame(50);
+        }
+        return pred();
+    }
+
+    void Touch(hl::TouchPhase phase, vec2_t at)
+    {
+        ASSERT_TRUE(hl::inject_touch(phase, 0, (int)lroundf(at.x), (int)lroundf(at.y)));
+        PumpFrame();
+    }
+    void Tap(vec2_t at)
+    {
+        Touch(hl::TouchPhase::Down, at);
+        Touch(hl::TouchPhase::Up, at);
+    }
+    vec2_t CentreOf(Screen *s, const char *comp)
+    {
+        UIComp *c = s->GetComp(comp);
+        EXPECT_NE(c, nullptr) << comp;
+        return c ? c->GetCenterPos() : vec2_t{0.0f, 0.0f};
+    }
+
+    // The mission through the loader transition: its briefing tapped, the battle shown.
+    void EnterBattle(const std::string &chapter, const std::string &id)
+    {
+        sman.PopAllScreens();
+        sman.SendScreenMessage(nullptr, &screen_loader_transition, "ENTER_BATTLE", (chapter + ":" + id).c_str());
+        sman.SwitchScreen("LoaderTransition");
+        ASSERT_TRUE(FramesUntil([] { return screen_loader_transition.waiting_for_tap || TopIs("Game"); }, 400));
+        if (screen_loader_transition.waiting_for_tap)
+            Tap(CentreOf(&screen_loader_transition, "panel"));
+        ASSERT_TRUE(FramesUntil([] { return TopIs("Game") && screen_game.trans_phase >= 1.0f; }, 400));
+        ASSERT_STREQ(game.parms.mission_id, id.c_str());
+    }
+    void LeaveBattle()
+    {
+        sman.SendScreenMessage(nullptr, &screen_loader_transition, "LEAVE_BATTLE", "");
+        sman.SwitchScreen("LoaderTransition");
+        FramesUntil([] { return TopIs("PlayMenu") || TopIs("MainMenu"); }, 200);
+    }
+
+    widgettest::Frame Shoot(const std::string &file)
+    {
+        DrawFrame();
+        widgettest::Frame f = widgettest::ReadFrame();
+        const std::string sized = std::to_string(device_width_) + "x" + std::to_string(device_height_) + "-" + file;
+        EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("played", sized))) << sized;
+        return f;
+    }
+
+    // Tactics played to its first tips (the test below).
+    void PlayMissionSix();
+
+    ov_bitmap_t *PauseIcon()
+    {
+        UICompButton *b = dynamic_cast<UICompButton *>(screen_game.GetComp("PauseTime"));
+        return b ? b->bm_icon : nullptr;
+    }
+};
+
+// Chapter 1, mission 6 as a player meets it, every other tip read: two seconds in the
+// tactical tip comes while the battle runs under it (not paused: the pause button shows
+// its pause icon, the tip holds the battle and says how it goes on). A tap takes it
+// away; the pause button then pauses, and the tip of the frozen battle comes with the
+// pause (which holds the battle itself: the tip does not say "Tap to continue"), the
+// play button goes on and completes it, and the next pause brings no tip.
+void PlayedTips::PlayMissionSix()
+{
+    ASSERT_NO_FATAL_FAILURE(Player(5, {}, {"TACTICAL", "TACTICAL_2"}));
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1", "MISSION1_6"));
+    Scape *world = GetScape();
+    ASSERT_TRUE(world && world->stock);
+    UIComp *pause = screen_game.GetComp("PauseTime");
+    ASSERT_NE(pause, nullptr);
+
+    // The first tip, wholly shown.
+    ASSERT_TRUE(FramesUntil([] { return Current() == "TACTICAL" && game.tutorial_alpha >= 1.0f; }))
+        << "tip: " << Current() << ", clock " << game.game_clock;
+    EXPECT_EQ(0, game.paused);
+    EXPECT_TRUE(pause->IsVisible());
+    EXPECT_EQ(PauseIcon(), world->stock->bm_pause_button);
+    EXPECT_TRUE(game.TutorialFreezesBattle());
+    Shoot("1_6-first-tip-battle-running.png");
+
+    // Tapped away once it has been read; the battle runs on.
+    ASSERT_TRUE(FramesUntil([] { return game.tutorial_time > 1.6f; }));
+    Tap(vec2_t{0.5f * (float)device_width_, 0.75f * (float)device_height_});
+    EXPECT_FALSE(game.tutorial_shown);
+    EXPECT_TRUE(prof->TagExists("tutorials_completed", "TACTICAL"));
+    EXPECT_EQ(0, game.paused);
+    const uint32_t clock = game.game_clock;
+    ASSERT_TRUE(FramesUntil([clock] { return game.game_clock > clock + 1000 && game.tutorial_name == nullptr; }));
+
+    // The player's first pause: the tip of the frozen battle.
+    Tap(pause->GetCenterPos());
+    ASSERT_EQ(1, game.paused);
+    EXPECT_EQ(PauseIcon(), world->stock->bm_play_button);
+    EXPECT_EQ("TACTICAL_2", Current());
+    ASSERT_TRUE(FramesUntil([] { return game.tutorial_alpha >= 1.0f; }, 100));
+    EXPECT_EQ("TACTICAL_2", Current());
+    EXPECT_FALSE(game.TutorialFreezesBattle());
+    const uint32_t frozen = game.game_clock;
+    Shoot("1_6-first-pause.png");
+    EXPECT_EQ(frozen, game.game_clock);
+
+    // Play goes on and completes it.
+    Tap(pause->GetCenterPos());
+    EXPECT_EQ(0, game.paused);
+    EXPECT_TRUE(prof->TagExists("tutorials_completed", "TACTICAL_2"));
+    EXPECT_FALSE(game.tutorial_shown);
+    // The next pause brings no tip.
+    ASSERT_TRUE(FramesUntil([] { return game.tutorial_name == nullptr; }, 100));
+    Tap(pause->GetCenterPos());
+    EXPECT_EQ(1, game.paused);
+    EXPECT_EQ("", Current());
+    Shoot("1_6-second-pause.png");
+    Tap(pause->GetCenterPos());
+    EXPECT_EQ(0, game.paused);
+    LeaveBattle();
+}
+
+TEST_F(PlayedTips, MissionSixShowsATrueTacticalTipRunningAndPaused)
+{
+    PlayMissionSix();
+}
+
+// The same on the program's own device, 1024 x 600.
+class PlayedTipsOnTheDevice : public PlayedTips {
+protected:
+    PlayedTipsOnTheDevice() { device_height_ = 600; }
+};
+
+TEST_F(PlayedTipsOnTheDevice, MissionSixShowsATrueTacticalTipRunningAndPaused)
+{
+    PlayMissionSix();
+}
+
+// A player who wins the first two missions with five stars each (ten campaign stars)
+// and plays Dune Survival before the third: the extra mission opens what an extra
+// mission opens (tactical mode, primary targets; the pause button shows in it). How to
+// play, read after it page by page (each turned with a tap on "Next"), says of every
+// page about what that mission opened that an extra mission opens it, and shows the
+// page's text as the script has it.
+TEST_F(PlayedTips, HowToPlayIsTrueAfterAnEarlyExtraMission)
+{
+    ASSERT_NO_FATAL_FAILURE(Player(2, {"DUNE_SURVIVAL"}, {}));
+    std::set<std::string> before;
+    for (int i = 0; i < prof->GetNumberOfValuesInCategory("features"); i++)
+        before.insert(prof->GetValueNameByIndex("features", i));
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("EXTRAS", "DUNE_SURVIVAL"));
+    ASSERT_TRUE(FramesUntil([] { return game.game_clock > 3000; }));
+    std::set<std::string> opened;
+    for (int i = 0; i < prof->GetNumberOfValuesInCategory("features"); i++)
+        if (!before.count(prof->GetValueNameByIndex("features", i)))
+            opened.insert(prof->GetValueNameByIndex("features", i));
+    EXPECT_TRUE(opened.count("TACTICAL_MODE") && opened.count("PRIMARY_TARGET"));
+    EXPECT_TRUE(screen_game.GetComp("PauseTime")->IsVisible());
+    Shoot("dune-survival-after-1_2.png");
+    LeaveBattle();
+
+    const std::vector<shippedtexts::Thing> glossary = shippedtexts::ReadGlossary();
+    const std::vector<shippedtexts::HelpPage> pages = shippedtexts::HelpPages();
+    ASSERT_GE(pages.size(), 5u);
+    const screentest::Stop *stop = nullptr;
+    for (const screentest::Stop &s : screentest::TourStops())
+        if (strcmp(s.screen, "Tutorial") == 0)
+            stop = &s;
+    ASSERT_NE(stop, nullptr);
+    Screen *help = Show(*stop);
+    ASSERT_NE(help, nullptr);
+    UICompTextbox *text = dynamic_cast<UICompTextbox *>(help->GetComp("PageText"));
+    ASSERT_NE(text, nullptr);
+    int about_opened = 0;
+    for (size_t p = 0; p < pages.size(); p++) {
+        SCOPED_TRACE(pages[p].title);
+        EXPECT_EQ(pages[p].text, text->GetText());
+        Shoot("howto-after-an-extra-mission-" + std::to_string(p + 1) + ".png");
+        for (const shippedtexts::Thing &t : glossary) {
+            if (t.opened_by.empty() || !t.OpenAmong(opened) || !t.SpokenOfIn(pages[p].title + ". " + pages[p].text))
+                continue;
+            EXPECT_TRUE(shippedtexts::SpeaksOf(pages[p].text, "extra mission"))
+                << "the page speaks of the " << t.name << ", which an extra mission opens: \"" << pages[p].text << "\"";
+            about_opened++;
+        }
+        if (p + 1 < pages.size())
+            Tap(CentreOf(help, "Next"));
+    }
+    EXPECT_GE(about_opened, 2);  // the targets and tactical mode
+}
+
+// The developer's money button of a developer run, with a trooper of the squad standing
+// under it. A drag that begins on that trooper and ends on the button (moved further than
+// a tap may) draws the trooper's path and adds no money; a drag from another trooper onto
+// the button adds none either; a tap on the button adds its 10000.
+class PlayedTipsDeveloper : public PlayedTips {
+protected:
+    PlayedTipsDeveloper() { developer_run_ = true; }
+};
+
+TEST_F(PlayedTipsDeveloper, ADragFromATrooperUnderTheMoneyButtonPressesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Player(5, {}, {}));
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1", "MISSION1_6"));
+    ASSERT_TRUE(FramesUntil([] { return game.living_troopers >= 2 && game.game_clock > 4000; }));
+    game.invulnerable = 1;
+    UIComp *button = screen_game.GetComp("CheatMoney");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsVisible()) << "the developer's button shows in a developer run";
+    const vec2_t a = button->GetAlignedPos(), c = button->GetCenterPos();
+    const float w = button->width;
+    ASSERT_GT(0.6f * w, 16.0f) << "the button is wide enough for a drag across it";
+    Entity *under = game.troopers[0], *other = game.troopers[1];
+    ASSERT_TRUE(under && under->IsAlive() && other && other->IsAlive());
+
+    struct Case {
+        const char *what;
+        bool from_under;  // from the trooper under the button, else from the other trooper
+        int money;        // added
+    } cases[] = {
+        {"a drag across the button from the trooper under it", true, 0},
+        {"a drag from another trooper onto the button", false, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        // The trooper under the button (world units) and the other one away from it.
+        under->pos = vec2_t{(a.x + 0.8f * w) / sman.reference_scale_x, c.y / sman.reference_scale_y};
+        other->pos = vec2_t{c.x / sman.reference_scale_x - 200.0f, c.y / sman.reference_scale_y + 150.0f};
+        Entity *dragged = k.from_under ? under : other;
+        const vec2_t from = {dragged->pos.x * sman.reference_scale_x, dragged->pos.y * sman.reference_scale_y};
+        const vec2_t to = {a.x + 0.2f * w, c.y};
+        const int money = game.money;
+        Touch(hl::TouchPhase::Down, from);
+        for (int i = 1; i <= 8; i++)
+            Touch(hl::TouchPhase::Move,
+                  vec2_t{from.x + (to.x - from.x) * i / 8.0f, from.y + (to.y - from.y) * i / 8.0f});
+        Touch(hl::TouchPhase::Up, to);
+        EXPECT_EQ(game.money, money + k.money);
+        ASSERT_NE(dragged->path, nullptr) << "the drag drew no path";
+        EXPECT_GT(dragged->path->length, 10.0f);
+    }
+    Shoot("money-button-after-drags.png");
+    // A tap on it (the trooper still under it) is the button's.
+    under->pos = vec2_t{c.x / sman.reference_scale_x, c.y / sman.reference_scale_y};
+    const int money = game.money;
+    Tap(c);
+    EXPECT_EQ(game.money, money + 10000);
+    game.invulnerable = 0;
+    LeaveBattle();
+}
+
+}  // namespace
