@@ -199,7 +199,10 @@ std::string Given(lua_State *L, int index)
 {
     char text[64];
     if (lua_type(L, index) == LUA_TNUMBER) {
-        snprintf(text, sizeof text, "%.9g", (double)lua_tonumber(L, index));
+        const double v = lua_tonumber(L, index);
+        if (v != v)
+            return "nan";   // whatever its sign bit
+        snprintf(text, sizeof text, "%.9g", v);
         return text;
     }
     if (lua_type(L, index) == LUA_TSTRING) {

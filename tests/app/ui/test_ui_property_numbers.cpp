@@ -173,7 +173,7 @@ TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
         {"-3e9", -10000, "given -3e+09 is outside its range (a padding from -10000 to 10000); read as -10000."},
         {"1.1e9", 10000, "given 1.1e+09 is outside its range (a padding from -10000 to 10000); read as 10000."},
         {"1/0", 10000, "given inf is outside its range (a padding from -10000 to 10000); read as 10000."},
-        {"0/0", 0, "given -nan is not a decimal number (a padding from -10000 to 10000); read as 0."},
+        {"0/0", 0, "given nan is not a decimal number (a padding from -10000 to 10000); read as 0."},
         {"'12abc'", 12, "given '12abc' is not wholly a number (a padding from -10000 to 10000); read as 12."},
         {"'inf'", 0, "given 'inf' is not a decimal number (a padding from -10000 to 10000); read as 0."},
         {"' 1e999'", 10000, "given ' 1e999' is outside its range (a padding from -10000 to 10000); read as 10000."},
