@@ -2,6 +2,7 @@
 #include "app/ui/ui-property-numbers.h"
 
 #include "app/services/luaman.h"
+#include "app/services/prog.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 #include "nmaths.h"
@@ -179,6 +180,8 @@ const size_t kMostSaid = 4096;
 
 void SayOnce(const std::string &line)
 {
+    if (!prog.parms.developer_mode)
+        return;   // said only in a developer run: nothing is kept for later
     {
         std::lock_guard<std::mutex> hold(said_lock);
         if (Said().size() >= kMostSaid || !Said().insert(line).second)
