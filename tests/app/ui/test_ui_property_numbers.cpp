@@ -121,7 +121,7 @@ TEST_F(PropertyNumbers, EveryNumericPropertyOfEveryKindHasADeclaredRange)
         list += u + "\n";
     EXPECT_TRUE(unranged.empty()) << "numbers read without a declared range:\n" << list;
 
-    const std::regex own_read("\\b(LuaToFloat|LuaToInt|lua_tonumber|lua_tointeger)\\s*\\(");
+    const std::regex own_read("\\b(LuaToFloat|LuaToInt|lua_tonumber|lua_tointeger|atof|atoi|atol|strtod|strtof)\\s*\\(");
     for (const fs::path &f : PropertySources()) {
         const std::string text = ReadAll(f);
         std::smatch m;
