@@ -16,7 +16,7 @@
 //
 // Input (the tables are in screen_values_ops.h): the screen (an index of kStops), then
 // operations (a kind byte modulo OP_COUNT), at most kMaxOps of them:
-//   PROPERTY  a component, a property (index of kProperties), its arguments
+//   PROPERTY  a component, a property (index of Properties()), its arguments
 //   CREATE    a kind (index of kKinds): a component of that kind, named "fz<n>"
 //   GAME      a game value (GameField), a number (a count the game makes one by one
 //             held within what a battle reaches)
@@ -172,7 +172,8 @@ std::string CompName(Reader &in)
 void SetPropertyOp(Reader &in)
 {
     std::string comp = CompName(in);
-    const Property &p = kProperties[in.Byte() % kPropertyCount];
+    const std::vector<Property> &all = Properties();
+    const Property &p = all[in.Byte() % all.size()];
     // A name that the path syntax would read otherwise is left out.
     if (comp.empty() || comp.find_first_of(":/") != std::string::npos)
         return;

@@ -24,6 +24,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -552,6 +553,55 @@ std::vector<std::string> ScreenValueInputs()
     return out;
 }
 
+// An ordinary value of a meaning of the components' table of ranges.
+float Ordinary(const UINumberMeaning &m)
+{
+    const struct {
+        const char *word;
+        float value;
+    } kOrdinary[] = {{"a position", 40}, {"a size", 120},  {"a padding", 6}, {"a scale", 1},   {"a share", 0.5f},
+                     {"a percentage", 80}, {"an angle", 0.25f}, {"a time", 1}, {"a count", 4}, {"an index", 1}};
+    for (const auto &o : kOrdinary)
+        if (strcmp(o.word, m.word) == 0)
+            return o.value;
+    return 1.0f;
+}
+
+// Every numeric property of every widget kind (the components' table of ranges: the
+// base's and the kind's own) set on a component of the kind added to the title screen,
+// then frames: one input with ordinary values of each meaning, one with each value past
+// the top of its range and one past the bottom (3e9 and -2147483648 of the table of
+// values: a change of one byte makes any other). Empty when a name is not in the
+// program's tables (the writer then fails).
+std::vector<std::string> WidgetNumberInputs()
+{
+    using namespace screenops;
+    std::vector<std::string> out;
+    for (const char *kind : kKinds) {
+        int type = -1;
+        for (int t = 1; t < UICOMP_NUM_TYPES; t++)
+            if (strcasecmp(UIComp::GetCompTypeString(t), kind) == 0)
+                type = t;
+        if (type < 0)
+            continue;
+        for (int pass = 0; pass < 3; pass++) {
+            Writer w("MainMenu");
+            w.Create(kind);
+            for (const UINumberProperty &p : UINumberProperties()) {
+                if (p.kind != type && p.kind != -1)
+                    continue;
+                const float v = pass == 0 ? Ordinary(*p.meaning) : pass == 1 ? 3e9f : -2147483648.0f;
+                w.Property("fz0", p.name, std::vector<float>((size_t)p.values, v));
+            }
+            w.Frames(2, 255);
+            if (!w.Valid())
+                return {};
+            out.push_back(w.Bytes());
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string> &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -587,6 +637,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "make_fuzz_seeds: cannot use %s or read %s\n", argv[1], argv[2]);
         return 1;
     }
+    const std::vector<std::string> screens = ScreenValueInputs(), widgets = WidgetNumberInputs();
     std::vector<std::string> xml = Databases();
     xml.push_back(shipped);
     bool ok = WriteSet("fuzz_xml_reader", xml) && WriteSet("fuzz_database", xml) &&
@@ -597,7 +648,7 @@ int main(int argc, char **argv)
               WriteSet("fuzz_font_source", FontSources()) && WriteSet("fuzz_script", Scripts()) &&
               WriteSet("fuzz_bms_frames", FrameSets()) && WriteSet("fuzz_http_cache", Downloads()) &&
               WriteSet("fuzz_draw_state", DrawStateInputs()) &&
-              WriteSet("fuzz_screen_values", ScreenValueInputs()) &&
+              !screens.empty() && !widgets.empty() && WriteSet("fuzz_screen_values", Concat(screens, widgets)) &&
               WriteSet("fuzz_mp3_wav", {Wav(1, 22050, 2000), Wav(2, 44100, 3000), Wav(2, 22050, 1500)});
     if (!ok) {
         fprintf(stderr, "make_fuzz_seeds: a seed set could not be written\n");

@@ -32,7 +32,10 @@ corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 # machine: 3000 runs from the seeds in 12 seconds, 20000 in 28; 3000 in 3 on a quieter one). The
 # screen-values program builds a screen's UI set again, shows it and draws it for every input (measured:
 # 100 runs in 5 seconds; 6 to 12 runs a second on a busy machine; a finding in the game's screens after 65
-# to 125 runs while they had one, none in 100 once): 200 runs, about 10 seconds.
+# to 125 runs while they had one, none in 100 once): 200 runs, about 10 seconds. Its seeds set every
+# numeric property of every widget kind at an ordinary value and past each end of its range (three
+# inputs a kind, about 50 of the 200 runs): a property whose value is not held, or a sum of held
+# values that overflows, fails in the first of them (the list box's paddings did, in the 90th run).
 declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=22500 [fuzz_pak]=37500 [fuzz_wav]=37500
                  [fuzz_png]=2500 [fuzz_jpg]=1500 [fuzz_tga]=1500 [fuzz_rle]=1500 [fuzz_bms]=2500 [fuzz_mft]=1000
                  [fuzz_font_source]=600 [fuzz_script]=50000 [fuzz_mp3]=5000 [fuzz_http_cache]=7500

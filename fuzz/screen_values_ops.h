@@ -5,6 +5,9 @@
 #ifndef FUZZ_SCREEN_VALUES_OPS_H
 #define FUZZ_SCREEN_VALUES_OPS_H
 
+#include "app/ui/ui-comps.h"
+#include "app/ui/ui-property-numbers.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -125,6 +128,26 @@ inline constexpr Property kProperties[] = {
 };
 constexpr int kPropertyCount = (int)(sizeof kProperties / sizeof kProperties[0]);
 
+// Every property the operations choose from: kProperties (in their order, so that the
+// inputs kept stay as they were), then every numeric property of the components' table
+// of ranges that kProperties does not name, each number an 'n'.
+inline const std::vector<Property> &Properties()
+{
+    static const std::vector<Property> &all = *[] {
+        static const char *const kNumbers[] = {"", "n", "nn", "nnn", "nnnn"};
+        auto *list = new std::vector<Property>(kProperties, kProperties + kPropertyCount);
+        for (const UINumberProperty &p : UINumberProperties()) {
+            bool named = false;
+            for (const Property &q : *list)
+                named = named || strcmp(q.name, p.name) == 0;
+            if (!named)
+                list->push_back({p.name, kNumbers[p.values < 0 ? 0 : p.values > 4 ? 4 : p.values]});
+        }
+        return list;
+    }();
+    return all;
+}
+
 inline constexpr const char *kKinds[] = {"Button",   "Slider",     "Editbox",   "Checkbox",  "Listbox", "Path",  "Emitter",
                               "Touchfield", "Touchgrid", "Ninepatch", "Textbox",  "Rectangle", "Image", "Marker",
                               "Ruler",    "Ad",         "Aligner",   "Unknown"};
@@ -169,15 +192,16 @@ public:
     }
     // SetProperty of a component named in the screen's UI, its numbers and texts in the
     // order the property takes them ('n' from numbers, 's' from texts, 'c' from comps).
-    Writer &Property(const char *comp, const char *property, std::initializer_list<float> numbers,
+    Writer &Property(const char *comp, const char *property, const std::vector<float> &numbers,
                      std::initializer_list<const char *> texts = {}, std::initializer_list<const char *> comps = {})
     {
-        const int p = IndexOf(kProperties, kPropertyCount, property, [](const struct Property &q) { return q.name; });
+        const std::vector<struct Property> &all = Properties();
+        const int p = IndexOf(all.data(), (int)all.size(), property, [](const struct Property &q) { return q.name; });
         Byte(PROPERTY).Comp(comp).Index(p);
-        const float *n = numbers.begin();
+        auto n = numbers.begin();
         const char *const *t = texts.begin();
         const char *const *c = comps.begin();
-        for (const char *a = p >= 0 ? kProperties[p].args : ""; *a; a++) {
+        for (const char *a = p >= 0 ? all[(size_t)p].args : ""; *a; a++) {
             if (*a == 'n')
                 Number(n != numbers.end() ? *n++ : 0.0f);
             else if (*a == 's')
@@ -218,8 +242,13 @@ private:
         bytes_.append(name, strlen(name) + 1);
         return *this;
     }
+    // A number of the table of values is written as its index, so that a change of one
+    // byte turns it into another value of the table; any other number as itself.
     Writer &Number(float v)
     {
+        for (int i = 0; i < kValueCount; i++)
+            if (memcmp(&kValues[i], &v, sizeof v) == 0)
+                return Byte((uint8_t)i);
         Byte(kRawNumber);
         bytes_.append((const char *)&v, sizeof v);
         return *this;

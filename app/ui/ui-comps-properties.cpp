@@ -7,6 +7,7 @@
 #include "app/services/featureman.h"
 #include "app/services/luaman.h"
 #include "app/ui/ui-comps-internal.h"
+#include "app/ui/ui-property-numbers.h"
 #include "nnumber.h"
 #include "nstring.h"
 
@@ -28,11 +29,14 @@ const char *const kScaleTypeWords[8] = {
 };
 
 // A text value without converting a number in place (a later number or flag read of
-// the same argument must still see a number): numbers are formatted into buf.
+// the same argument must still see a number): a number is converted on a copy and its
+// text kept in buf.
 const char *Text(lua_State *L, int index, char *buf, int size)
 {
     if (lua_type(L, index) == LUA_TNUMBER) {
-        nStringFormat(buf, size, "%.14g", lua_tonumber(L, index));
+        lua_pushvalue(L, index);
+        nStringFormat(buf, size, "%s", lua_tostring(L, -1));
+        lua_pop(L, 1);
         return buf;
     }
     return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
@@ -87,54 +91,54 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
     char number_text[32];
     const char *text = Text(L, 2, number_text, sizeof number_text);
     if (nStringsMatch(prop, "alpha")) {
-        alpha = LuaToFloat(L, 2);
+        alpha = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "position_offset")) {
-        position_offset_x = LuaToFloat(L, 2);
-        position_offset_y = LuaToFloat(L, 3);
+        position_offset_x = UIPropertyFloat(this, L, 2, prop);
+        position_offset_y = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "position_offset.x")) {
-        position_offset_x = LuaToFloat(L, 2);
+        position_offset_x = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "position_offset.y")) {
-        position_offset_y = LuaToFloat(L, 2);
+        position_offset_y = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "position_offset.z")) {
-        position_offset_z = LuaToFloat(L, 2);
+        position_offset_z = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "position")) {
-        position_x = LuaToFloat(L, 2);
-        position_y = LuaToFloat(L, 3);
+        position_x = UIPropertyFloat(this, L, 2, prop);
+        position_y = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "position.x")) {
-        position_x = LuaToFloat(L, 2);
+        position_x = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "position.y")) {
-        position_y = LuaToFloat(L, 2);
+        position_y = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "position.z")) {
-        position_z = LuaToFloat(L, 2);
+        position_z = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "angle")) {
-        angle = LuaToFloat(L, 2);
+        angle = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "scale")) {
-        scale = LuaToFloat(L, 2);
+        scale = UIPropertyFloat(this, L, 2, prop);
         UpdateDimensions();
         CalculateDynamicScale();
     } else if (nStringsMatch(prop, "color")) {
-        color.r = LuaToFloat(L, 2);
-        color.g = LuaToFloat(L, 3);
-        color.b = LuaToFloat(L, 4);
+        color.r = UIPropertyFloat(this, L, 2, prop);
+        color.g = UIPropertyFloat(this, L, 3, prop);
+        color.b = UIPropertyFloat(this, L, 4, prop);
         if (lua_gettop(L) >= 5)
-            color.a = LuaToFloat(L, 5);
+            color.a = UIPropertyFloat(this, L, 5, prop);
     } else if (nStringsMatch(prop, "color.r")) {
-        color.r = LuaToFloat(L, 2);
+        color.r = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "color.g")) {
-        color.g = LuaToFloat(L, 2);
+        color.g = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "color.b")) {
-        color.b = LuaToFloat(L, 2);
+        color.b = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "color.a")) {
-        color.a = LuaToFloat(L, 2);
+        color.a = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "tags")) {
         ReplaceString(&tags, text ? text : "");
     } else if (nStringsMatch(prop, "required_features")) {
         ReplaceString(&required_features, text);
         features_present = feature_man.EvaluateProductFeatureRequirementList(required_features);
     } else if (nStringsMatch(prop, "width")) {
-        width = (float)LuaToInt(L, 2);
+        width = (float)UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "height")) {
-        height = (float)LuaToInt(L, 2);
+        height = (float)UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "active")) {
         active = LuaToFlag(L, 2);
     } else if (nStringsMatch(prop, "interactive")) {
@@ -158,7 +162,7 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
                           text ? text : "");
         }
     } else if (nStringsMatch(prop, "fading_akey")) {
-        fading_akey = LuaToFloat(L, 2);
+        fading_akey = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "inherit_scale")) {
         inherit_scale = lua_toboolean(L, 2) != 0;
     } else if (nStringsMatch(prop, "inherit_angle")) {
@@ -180,11 +184,11 @@ int UIComp::SetProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "inherit")) {
         InheritByName(text);
     } else if (nStringsMatch(prop, "localize")) {
-        localize = LuaToInt(L, 2) != 0;
+        localize = UIPropertyInt(this, L, 2, prop) != 0;
     } else if (nStringsMatch(prop, "scale_type")) {
         SetScaleTypeWord(text, CallingSet(L));
     } else if (nStringsMatch(prop, "expanded_hit_area")) {
-        expanded_hit_area = LuaToFloat(L, 2);
+        expanded_hit_area = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "name")) {
         SetName(text);
     } else if (nStringsMatch(prop, "parent_anchor")) {

@@ -5,6 +5,7 @@
 
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
+#include "app/ui/ui-property-numbers.h"
 
 #include <lua.hpp>
 #include <math.h>
@@ -26,7 +27,7 @@ int SetAreaProperty(const UIArea &area, UIComp *comp, const char *prop, lua_Stat
 {
     float *field = NamedSide(area, prop, "area_width", "area_height");
     if (field)
-        *field = LuaToFloat(L, 2);
+        *field = UIPropertyFloat(comp, L, 2, prop);
     else
         ov->OV_Popupf(1, "%s::SetProperty: Unknown Property '%s' for UIComp '%s'\n", area.class_name, prop,
                       comp->name ? comp->name : "");

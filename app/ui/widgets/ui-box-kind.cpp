@@ -2,6 +2,7 @@
 #include "app/ui/widgets/ui-box-kind.h"
 
 #include "app/services/luaman.h"
+#include "app/ui/ui-property-numbers.h"
 
 #include <lua.hpp>
 #include <string.h>
@@ -19,7 +20,7 @@ int GetBoxProperty(const UIBox &box, const char *prop, lua_State *L)
 int SetBoxProperty(const UIBox &box, UIComp *comp, const char *prop, lua_State *L)
 {
     if (float *side = NamedSide(box, prop, "rect_width", "rect_height")) {
-        *side = LuaToFloat(L, 2);
+        *side = UIPropertyFloat(comp, L, 2, prop);
         comp->UpdateDimensions();
     } else {
         ov->OV_Popupf(1, "%s::SetProperty: Unknown Property '%s' for UIComp '%s'\n", box.class_name, prop,

@@ -5,6 +5,7 @@
 #include "app/services/small-maths.h"
 
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
@@ -29,12 +30,12 @@ color_t Mix(const color_t &a, const color_t &b, float t)
     return {t * a.r + (1 - t) * b.r, t * a.g + (1 - t) * b.g, t * a.b + (1 - t) * b.b, t * a.a + (1 - t) * b.a};
 }
 
-void ReadColor(lua_State *L, color_t *c)
+void ReadColor(UIComp *comp, lua_State *L, const char *prop, color_t *c)
 {
-    c->r = LuaToFloat(L, 2);
-    c->g = LuaToFloat(L, 3);
-    c->b = LuaToFloat(L, 4);
-    c->a = LuaToFloat(L, 5);
+    c->r = UIPropertyFloat(comp, L, 2, prop);
+    c->g = UIPropertyFloat(comp, L, 3, prop);
+    c->b = UIPropertyFloat(comp, L, 4, prop);
+    c->a = UIPropertyFloat(comp, L, 5, prop);
 }
 
 }  // namespace
@@ -227,7 +228,8 @@ int UICompButton::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompButton::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
+    char number_text[32];
+    const char *value = ArgumentText(L, 2, number_text, sizeof number_text);
     if (SetLabelProperty(prop, value))
         return 0;
     if (nStringsMatch(prop, "button.bm_idle")) {
@@ -242,45 +244,45 @@ int UICompButton::SetOwnProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "button.bm_icon")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_icon, value);
     } else if (nStringsMatch(prop, "button.text_offset")) {
-        text_offset_x = LuaToFloat(L, 2);
-        text_offset_y = LuaToFloat(L, 3);
+        text_offset_x = UIPropertyFloat(this, L, 2, prop);
+        text_offset_y = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "button.icon_offset")) {
-        icon_offset_x = LuaToFloat(L, 2);
-        icon_offset_y = LuaToFloat(L, 3);
+        icon_offset_x = UIPropertyFloat(this, L, 2, prop);
+        icon_offset_y = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "button.text_align")) {
         text_align = ParseAlignFlags(value);
     } else if (nStringsMatch(prop, "button.text_scale_idle")) {
-        text_scale_idle = LuaToFloat(L, 2);
+        text_scale_idle = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.text_scale_over")) {
-        text_scale_over = LuaToFloat(L, 2);
+        text_scale_over = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.text_scale_pressed")) {
-        text_scale_pressed = LuaToFloat(L, 2);
+        text_scale_pressed = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.text_scale_disabled")) {
-        text_scale_disabled = LuaToFloat(L, 2);
+        text_scale_disabled = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.dynamic_text_scale_limits")) {
-        dynamic_text_scale_min = LuaToFloat(L, 2);
-        dynamic_text_scale_max = LuaToFloat(L, 3);
+        dynamic_text_scale_min = UIPropertyFloat(this, L, 2, prop);
+        dynamic_text_scale_max = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "button.textbox_size")) {
-        textbox_width = LuaToFloat(L, 2);
-        textbox_height = LuaToFloat(L, 3);
+        textbox_width = UIPropertyFloat(this, L, 2, prop);
+        textbox_height = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "button.scale_idle")) {
-        scale_idle = LuaToFloat(L, 2);
+        scale_idle = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.scale_over")) {
-        scale_over = LuaToFloat(L, 2);
+        scale_over = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.scale_pressed")) {
-        scale_pressed = LuaToFloat(L, 2);
+        scale_pressed = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.scale_disabled")) {
-        scale_disabled = LuaToFloat(L, 2);
+        scale_disabled = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "button.text_color_idle")) {
-        ReadColor(L, &text_color_idle);
+        ReadColor(this, L, prop, &text_color_idle);
     } else if (nStringsMatch(prop, "button.text_color_over")) {
-        ReadColor(L, &text_color_over);
+        ReadColor(this, L, prop, &text_color_over);
     } else if (nStringsMatch(prop, "button.text_color_pressed")) {
-        ReadColor(L, &text_color_pressed);
+        ReadColor(this, L, prop, &text_color_pressed);
     } else if (nStringsMatch(prop, "button.text_color_disabled")) {
-        ReadColor(L, &text_color_disabled);
+        ReadColor(this, L, prop, &text_color_disabled);
     } else if (nStringsMatch(prop, "button.max_text_width_percentage")) {
-        max_text_width_percentage = LuaToFloat(L, 2);
+        max_text_width_percentage = UIPropertyFloat(this, L, 2, prop);
     } else {
         ov->OV_Popupf(1, "UICompButton::SetProperty: Unknown Property '%s'\n", prop);
     }

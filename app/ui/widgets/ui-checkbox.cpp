@@ -3,6 +3,7 @@
 
 #include "app/services/luaman.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
@@ -97,14 +98,15 @@ int UICompCheckbox::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompCheckbox::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *value_text = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
+    char number_text[32];
+    const char *value_text = ArgumentText(L, 2, number_text, sizeof number_text);
     if (SetLabelProperty(prop, value_text))
         return 0;
     if (nStringsMatch(prop, "checkbox.value")) {
         if (lua_type(L, 2) == LUA_TBOOLEAN)
             value = lua_toboolean(L, 2) ? 1 : 0;
         else
-            value = LuaToInt(L, 2);
+            value = UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "checkbox.bm_idle")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_idle, value_text);
         UpdateDimensions();

@@ -5,6 +5,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
@@ -294,7 +295,8 @@ int UICompEditbox::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompEditbox::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
+    char number_text[32];
+    const char *value = ArgumentText(L, 2, number_text, sizeof number_text);
     if (nStringsMatch(prop, "editbox.bm_panel")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_panel, value);
     } else if (nStringsMatch(prop, "editbox.bm_panel_over")) {
@@ -304,24 +306,24 @@ int UICompEditbox::SetOwnProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "editbox.font")) {
         SetFont(value ? ov->OV_GetFont(value) : nullptr);
     } else if (nStringsMatch(prop, "editbox.caps_only")) {
-        caps_only = lua_type(L, 2) == LUA_TBOOLEAN ? lua_toboolean(L, 2) != 0 : LuaToInt(L, 2) != 0;
+        caps_only = lua_type(L, 2) == LUA_TBOOLEAN ? lua_toboolean(L, 2) != 0 : UIPropertyInt(this, L, 2, prop) != 0;
     } else if (nStringsMatch(prop, "editbox.max_chars")) {
-        max_chars = LuaToInt(L, 2);
+        max_chars = UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "editbox.padding")) {
-        padding = LuaToFloat(L, 2);
+        padding = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "editbox.text_offset")) {
-        text_offset_x = LuaToFloat(L, 2);
-        text_offset_y = LuaToFloat(L, 3);
+        text_offset_x = UIPropertyFloat(this, L, 2, prop);
+        text_offset_y = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "editbox.text_offset.x")) {
-        text_offset_x = LuaToFloat(L, 2);
+        text_offset_x = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "editbox.text_offset.y")) {
-        text_offset_y = LuaToFloat(L, 2);
+        text_offset_y = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "editbox.text_scale")) {
-        text_scale = LuaToFloat(L, 2);
+        text_scale = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "editbox.text_color")) {
-        text_color.r = LuaToFloat(L, 2);
-        text_color.g = LuaToFloat(L, 3);
-        text_color.b = LuaToFloat(L, 4);
+        text_color.r = UIPropertyFloat(this, L, 2, prop);
+        text_color.g = UIPropertyFloat(this, L, 3, prop);
+        text_color.b = UIPropertyFloat(this, L, 4, prop);
     } else if (nStringsMatch(prop, "editbox.text")) {
         if (value) {
             const size_t n = strlen(value);

@@ -7,6 +7,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps-internal.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/uiset.h"
 #include "nmaths.h"
 
@@ -150,18 +151,18 @@ int UICompEmitter::SetOwnProperty(const char *prop, lua_State *L)
         const char *file = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         SetFX(file ? pbman.LoadFX(file, true, 0) : nullptr);
     } else if (strcmp(prop, "emitter.time_interval") == 0) {
-        time_interval = LuaToFloat(L, 2);
+        time_interval = UIPropertyFloat(this, L, 2, prop);
         RescaleParticleSystem();
     } else if (strcmp(prop, "emitter.initial_simulation_time") == 0) {
-        initial_simulation_time = LuaToFloat(L, 2);
+        initial_simulation_time = UIPropertyFloat(this, L, 2, prop);
         Presimulate(initial_simulation_time);
     } else if (strcmp(prop, "emitter.cam_x") == 0) {
-        particles.cam_x = LuaToFloat(L, 2);
+        particles.cam_x = UIPropertyFloat(this, L, 2, prop);
     } else if (strcmp(prop, "emitter.cam_y") == 0) {
-        particles.cam_y = LuaToFloat(L, 2);
+        particles.cam_y = UIPropertyFloat(this, L, 2, prop);
     } else if (strcmp(prop, "emitter.cam") == 0) {
-        particles.cam_x = LuaToFloat(L, 2);
-        particles.cam_y = LuaToFloat(L, 3);
+        particles.cam_x = UIPropertyFloat(this, L, 2, prop);
+        particles.cam_y = UIPropertyFloat(this, L, 3, prop);
     } else {
         ov->OV_Popupf(1, "UICompEmitter::SetProperty: Unknown Property '%s'\n", prop);
     }

@@ -5,6 +5,7 @@
 #include "app/services/luaman.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "ovrecords.h"
 
@@ -255,11 +256,11 @@ int UICompImage::SetOwnProperty(const char *prop, lua_State *L)
         const char *bitmap_name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         SetBitmap(bitmap_name);
     } else if (strcmp(rest, "anim_loop_time") == 0) {
-        anim_loop_time = LuaToFloat(L, 2);
+        anim_loop_time = UIPropertyFloat(this, L, 2, "image.anim_loop_time");
     } else if (strcmp(rest, "anim_pause_time") == 0) {
-        anim_pause_time = LuaToFloat(L, 2);
+        anim_pause_time = UIPropertyFloat(this, L, 2, "image.anim_pause_time");
     } else if (strcmp(rest, "anim_key") == 0) {
-        cycle_time = LuaToFloat(L, 2);
+        cycle_time = UIPropertyFloat(this, L, 2, "image.anim_key");
     } else if (strcmp(rest, "anim_mode") == 0) {
         const char *word = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         if (word && (strcmp(word, "LOOP") == 0 || strcmp(word, "LOOP_FOREVER") == 0)) {

@@ -5,10 +5,12 @@
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
 
+#include <limits.h>
 #include <lua.hpp>
 #include <math.h>
 #include <stdarg.h>
@@ -182,12 +184,14 @@ void UICompListbox::SetFont(ov_font_t *new_font)
 
 // ---- scrolling
 
+// The band between the paddings is counted in 64 bits: a padding set in code, past what
+// its property holds, leaves the count defined.
 int UICompListbox::VisibleLines(int band_height) const
 {
     if (line_height <= 0)
         return 0;
-    const int v = (band_height - padding_top - padding_bottom) / line_height;
-    return v > 0 ? v : 0;
+    const long long v = ((long long)band_height - padding_top - padding_bottom) / line_height;
+    return v > 0 ? (int)(v < INT_MAX ? v : INT_MAX) : 0;
 }
 
 void UICompListbox::LimitPendingScroll()
@@ -224,8 +228,8 @@ int UICompListbox::ProcessKey(int key)
     switch (key) {
     case 38: selected--; break;
     case 40: selected++; break;
-    case 33: selected -= v / 2; break;
-    case 34: selected += v / 2; break;
+    case 33: selected = SaturatedInt((double)selected - v / 2); break;
+    case 34: selected = SaturatedInt((double)selected + v / 2); break;
     case 36: selected = 0; break;
     case 35: selected = count - 1; break;
     default: return 0;
@@ -255,7 +259,7 @@ int UICompListbox::ProcessCursorMove(UICursor *cursor, const vec2_t &p, float)
     const float local_y = (p.y - GetAlignedPos().y) / ds;
     const int first = scroll_offset > 0.0f ? SaturatedInt(scroll_offset) : 0;
     float top = (float)padding_top - (scroll_offset - (float)first) * (float)line_height;
-    const int last = first + VisibleLines(content_height) + 1;
+    const long long last = (long long)first + VisibleLines(content_height) + 1;
     for (int i = first; i < lines.Count() && i < last; i++) {
         if (local_y >= top && local_y < top + (float)line_height) {
             selected = i;
@@ -395,7 +399,7 @@ void UICompListbox::Draw()
     SetDrawState(this, alpha * color.a);
     const bool rotated = PushRotation(this);
     DrawBitmapAt(bm_frame, pos, ds);
-    const float band = height - ds * (float)(padding_top + padding_bottom);
+    const float band = height - ds * ((float)padding_top + (float)padding_bottom);
     if (font && lines.Count() >= 1 && band > 0.0f && line_height > 0) {
         const int sx = SaturatedInt(pos.x - 10.0f * ds), sy = SaturatedInt(pos.y + ds * (float)padding_top);
         const int sw = SaturatedInt(width + 20.0f * ds), sh = SaturatedInt(band);
@@ -509,13 +513,14 @@ int UICompListbox::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompListbox::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
+    char number_text[32];
+    const char *value = ArgumentText(L, 2, number_text, sizeof number_text);
     if (nStringsMatch(prop, "listbox.selected")) {
-        selected = LuaToInt(L, 2);
+        selected = UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "listbox.text_color")) {
-        text_color.r = LuaToFloat(L, 2);
-        text_color.g = LuaToFloat(L, 3);
-        text_color.b = LuaToFloat(L, 4);
+        text_color.r = UIPropertyFloat(this, L, 2, prop);
+        text_color.g = UIPropertyFloat(this, L, 3, prop);
+        text_color.b = UIPropertyFloat(this, L, 4, prop);
     } else if (nStringsMatch(prop, "listbox.bm_frame")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_frame, value);
         UpdateDimensions();
@@ -524,19 +529,19 @@ int UICompListbox::SetOwnProperty(const char *prop, lua_State *L)
     } else if (nStringsMatch(prop, "listbox.bm_selection")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_selection, value);
     } else if (nStringsMatch(prop, "listbox.content_size")) {
-        content_width = LuaToInt(L, 2);
-        content_height = LuaToInt(L, 3);
+        content_width = UIPropertyInt(this, L, 2, prop);
+        content_height = UIPropertyInt(this, L, 3, prop);
         UpdateDimensions();
     } else if (nStringsMatch(prop, "listbox.font")) {
         SetFont(value ? ov->OV_GetFont(value) : nullptr);
     } else if (nStringsMatch(prop, "listbox.padding_left")) {
-        padding_left = LuaToInt(L, 2);
+        padding_left = UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "listbox.padding_right")) {
-        padding_right = LuaToInt(L, 2);
+        padding_right = UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "listbox.padding_top")) {
-        padding_top = LuaToInt(L, 2);
+        padding_top = UIPropertyInt(this, L, 2, prop);
     } else if (nStringsMatch(prop, "listbox.padding_bottom")) {
-        padding_bottom = LuaToInt(L, 2);
+        padding_bottom = UIPropertyInt(this, L, 2, prop);
     } else {
         ov->OV_Popupf(1, "UICompListbox::SetProperty: Unknown Property '%s'\n", prop);
     }

@@ -3,6 +3,7 @@
 
 #include "app/services/luaman.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nnumber.h"
 #include "ovrecords.h"
@@ -142,13 +143,13 @@ int UICompNinePatch::SetOwnProperty(const char *prop, lua_State *L)
     if (strcmp(prop, "ninepatch.bitmap") == 0) {
         SetBitmap(lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr);
     } else if (strcmp(prop, "ninepatch.bitmap_client_rect") == 0) {
-        client_x1 = LuaToFloat(L, 2);
-        client_y1 = LuaToFloat(L, 3);
-        client_x2 = LuaToFloat(L, 4);
-        client_y2 = LuaToFloat(L, 5);
+        client_x1 = UIPropertyFloat(this, L, 2, prop);
+        client_y1 = UIPropertyFloat(this, L, 3, prop);
+        client_x2 = UIPropertyFloat(this, L, 4, prop);
+        client_y2 = UIPropertyFloat(this, L, 5, prop);
     } else if (strcmp(prop, "ninepatch.client_size") == 0) {
-        client_width = LuaToInt(L, 2);
-        client_height = LuaToInt(L, 3);
+        client_width = UIPropertyInt(this, L, 2, prop);
+        client_height = UIPropertyInt(this, L, 3, prop);
         UpdateDimensions();
     } else {
         ov->OV_Popupf(1, "UICompNinePatch::SetProperty: Unknown Property '%s'\n", prop);

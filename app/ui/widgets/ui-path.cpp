@@ -5,6 +5,7 @@
 #include "app/services/luaman.h"
 
 #include "app/ui/screen-manager.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 
 #include <lua.hpp>
@@ -324,7 +325,7 @@ int UICompPath::GetOwnProperty(const char *prop, lua_State *L)
 int UICompPath::SetOwnProperty(const char *prop, lua_State *L)
 {
     if (strcmp(prop, "path.point") == 0)
-        AddPoint({LuaToFloat(L, 2), LuaToFloat(L, 3)});
+        AddPoint({UIPropertyFloat(this, L, 2, prop), UIPropertyFloat(this, L, 3, prop)});
     else if (strcmp(prop, "path.num_points") == 0)
         ;   // accepted and ignored
     else

@@ -6,6 +6,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps-internal.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "ovrecords.h"
 
@@ -223,13 +224,13 @@ int UICompRuler::SetOwnProperty(const char *prop, lua_State *L)
     } else if (strcmp(prop, "ruler.repeat_bitmap") == 0) {
         SetRepeatBitmap(lua_tostring(L, 2));
     } else if (strcmp(prop, "ruler.client_width") == 0) {
-        client_width = LuaToFloat(L, 2);
+        client_width = UIPropertyFloat(this, L, 2, prop);
         UpdateDimensions();
     } else if (strcmp(prop, "ruler.client_height") == 0) {
-        client_height = LuaToFloat(L, 2);
+        client_height = UIPropertyFloat(this, L, 2, prop);
         UpdateDimensions();
     } else if (strcmp(prop, "ruler.endpoint_offset") == 0) {
-        endpoint_offset = LuaToFloat(L, 2);
+        endpoint_offset = UIPropertyFloat(this, L, 2, prop);
         UpdateDimensions();
     } else {
         ov->OV_Popupf(1, "UICompRuler::SetProperty: Unknown Property '%s'\n", prop);

@@ -5,6 +5,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
@@ -204,12 +205,13 @@ int UICompSlider::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompSlider::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *name_value = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
+    char number_text[32];
+    const char *name_value = ArgumentText(L, 2, number_text, sizeof number_text);
     if (nStringsMatch(prop, "slider.value")) {
-        value = LuaToFloat(L, 2);
+        value = UIPropertyFloat(this, L, 2, prop);
     } else if (nStringsMatch(prop, "slider.padding")) {
-        padding_start = LuaToFloat(L, 2);
-        padding_end = LuaToFloat(L, 3);
+        padding_start = UIPropertyFloat(this, L, 2, prop);
+        padding_end = UIPropertyFloat(this, L, 3, prop);
     } else if (nStringsMatch(prop, "slider.bm_panel")) {
         ReplaceBitmapApplyingReferenceCounting(&bm_panel, name_value);
         UpdateDimensions();

@@ -6,6 +6,7 @@
 #include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nnumber.h"
 #include "ovrecords.h"
@@ -151,7 +152,7 @@ int UICompTextbox::SetOwnProperty(const char *prop, lua_State *L)
         const int t = lua_type(L, 2);
         SetText("%s", t == LUA_TSTRING || t == LUA_TNUMBER ? lua_tostring(L, 2) : "");
     } else if (strcmp(prop, "textbox.textbox_width") == 0) {
-        textbox_width = LuaToInt(L, 2);
+        textbox_width = UIPropertyInt(this, L, 2, prop);
         ReapplyText();
     } else if (strcmp(prop, "textbox.textbox_align") == 0 || strcmp(prop, "textbox.text_align") == 0) {
         textbox_align = ParseAlignFlags(lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr);

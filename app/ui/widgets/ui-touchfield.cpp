@@ -6,6 +6,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
@@ -389,32 +390,33 @@ int UICompTouchField::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompTouchField::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const float v = LuaToFloat(L, 2);
+    // The first number of the property, read only by a property that takes one.
+    auto v = [&] { return UIPropertyFloat(this, L, 2, prop); };
     if (nStringsMatch(prop, "touchfield.value_x")) {
-        SetValueX(v);
+        SetValueX(v());
     } else if (nStringsMatch(prop, "touchfield.value_y")) {
-        SetValueY(v);
+        SetValueY(v());
     } else if (nStringsMatch(prop, "touchfield.target_value_x")) {
-        SlideToTargetValueX(v);
+        SlideToTargetValueX(v());
     } else if (nStringsMatch(prop, "touchfield.target_value_y")) {
-        SlideToTargetValueY(v);
+        SlideToTargetValueY(v());
     } else if (nStringsMatch(prop, "touchfield.area_width")) {
-        SetAreaWidth(v);
+        SetAreaWidth(v());
     } else if (nStringsMatch(prop, "touchfield.area_height")) {
-        SetAreaHeight(v);
+        SetAreaHeight(v());
     } else if (nStringsMatch(prop, "touchfield.content_width")) {
-        SetContentWidth(v);
+        SetContentWidth(v());
     } else if (nStringsMatch(prop, "touchfield.content_height")) {
-        SetContentHeight(v);
+        SetContentHeight(v());
     } else if (nStringsMatch(prop, "touchfield.axis_x_enabled")) {
         axis_x.enabled = LuaToFlag(L, 2);
     } else if (nStringsMatch(prop, "touchfield.axis_y_enabled")) {
         axis_y.enabled = LuaToFlag(L, 2);
     } else if (nStringsMatch(prop, "touchfield.limits_x") || nStringsMatch(prop, "touchfield.limits_y")) {
         SlidingValue &a = nStringsMatch(prop, "touchfield.limits_x") ? axis_x : axis_y;
-        const float hi = LuaToFloat(L, 3);
-        a.limit_min = v;
-        a.limit_max = hi > v ? hi : v;
+        const float lo = v(), hi = UIPropertyFloat(this, L, 3, prop);
+        a.limit_min = lo;
+        a.limit_max = hi > lo ? hi : lo;
     } else if (nStringsMatch(prop, "touchfield.limit_type")) {
         const char *word = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         int kind = UITOUCH_SPRING;

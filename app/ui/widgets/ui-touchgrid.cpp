@@ -6,6 +6,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
 #include "nstring.h"
 #include "ovrecords.h"
@@ -253,22 +254,23 @@ int UICompTouchGrid::SetOwnProperty(const char *prop, lua_State *L)
     const size_t len = strlen(prop);
     AxisValue &a = len > 0 && prop[len - 1] == 'y' ? axis_y : axis_x;
     AxisValue &b = strstr(prop, "_y_instant") ? axis_y : strstr(prop, "_x_instant") ? axis_x : a;
-    const int value = LuaToInt(L, 2);
+    // The number of the property, read only by a property that takes one.
+    auto value = [&] { return UIPropertyInt(this, L, 2, prop); };
     if (nStringsMatch(prop, "touchgrid.selected_step_axis_x") ||
         nStringsMatch(prop, "touchgrid.selected_step_axis_y")) {
-        a.Select(value);
+        a.Select(value());
     } else if (nStringsMatch(prop, "touchgrid.offset_selected_step_axis_x") ||
                nStringsMatch(prop, "touchgrid.offset_selected_step_axis_y")) {
-        a.Select(SaturatedInt((double)a.selected + value));
+        a.Select(SaturatedInt((double)a.selected + value()));
     } else if (nStringsMatch(prop, "touchgrid.selected_step_axis_x_instant") ||
                nStringsMatch(prop, "touchgrid.selected_step_axis_y_instant")) {
-        b.Select(value);
+        b.Select(value());
         b.current_offset = b.target_offset;
     } else if (nStringsMatch(prop, "touchgrid.step_size_axis_x") || nStringsMatch(prop, "touchgrid.step_size_axis_y")) {
-        a.step_size = LuaToFloat(L, 2);
+        a.step_size = UIPropertyFloat(this, L, 2, prop);
         UpdateDimensions();
     } else if (nStringsMatch(prop, "touchgrid.num_steps_axis_x") || nStringsMatch(prop, "touchgrid.num_steps_axis_y")) {
-        a.num_steps = value;
+        a.num_steps = value();
         UpdateDimensions();
     } else if (nStringsMatch(prop, "touchgrid.axis_x_enabled")) {
         axis_x.enabled = LuaToFlag(L, 2);

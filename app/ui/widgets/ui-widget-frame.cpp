@@ -168,6 +168,18 @@ bool PushBitmapNameOf(lua_State *L, const char *prop, std::initializer_list<Bitm
     return false;
 }
 
+const char *ArgumentText(lua_State *L, int index, char *buf, int size)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tostring(L, index);
+    if (lua_type(L, index) != LUA_TNUMBER || size <= 0)
+        return nullptr;
+    lua_pushvalue(L, index);
+    snprintf(buf, (size_t)size, "%s", lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return buf;
+}
+
 const char *DisplayText(UIComp *comp, const char *text)
 {
     if (text && comp->features_present && comp->localize)

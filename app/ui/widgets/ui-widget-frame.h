@@ -83,6 +83,11 @@ void ExportChangedBitmaps(FILE *f, std::initializer_list<BitmapProperty> bitmaps
 // returns true; false, nothing pushed, when no property of the list is named.
 bool PushBitmapNameOf(lua_State *L, const char *prop, std::initializer_list<BitmapProperty> bitmaps);
 
+// Argument `index` of a property call as text (null unless a string or a number) without
+// converting a number in place, so that a number read of the same argument still sees a
+// number: a number's text is made in buf (Lua's own format).
+const char *ArgumentText(lua_State *L, int index, char *buf, int size);
+
 // The text a component shows for its stored text: the localised form when its
 // features are present and its localize flag is set, else the text itself.
 const char *DisplayText(UIComp *comp, const char *text);

@@ -58,7 +58,7 @@ TEST_F(Checkbox, ValuesPropertiesAndExport)
         int stored;
         const char *read;
     } values[] = {{"true", 1, "1"}, {"false", 0, "0"}, {"5", 5, "5"}, {"'7'", 7, "7"}, {"-2.9", -2, "-2"},
-                  {"nil", 0, "0"}, {"1e300", 2147483647, "2147483647"}};
+                  {"nil", 0, "0"}, {"1e300", 1000000000, "1000000000"}};
     for (const auto &v : values) {
         SCOPED_TRACE(v.value);
         ASSERT_TRUE(Run(s, std::string("SetProperty ('c:checkbox.value', ") + v.value + ")"));

@@ -193,8 +193,13 @@ TEST_F(NinePatch, ScaleTypesAndAZeroSidedBitmap)
                                       "SetProperty ('scale_type', 'FIT_INSIDE_SCREEN')\n");
     ASSERT_NE(np, nullptr);
     EXPECT_FLOAT_EQ(np->dynamic_scale, 20.0f);   // min (800 / 30, 600 / 30)
-    // A natural size of 0 keeps factor 1 (no division by zero).
+    // A script's negative client size is held at 0.
     ASSERT_TRUE(Run(s_->ui, "SetProperty ('np:ninepatch.client_size', -20, -20)"));
+    EXPECT_EQ(np->client_width, 0);
+    EXPECT_EQ(np->client_height, 0);
+    // A natural size of 0 (a client size set in code) keeps factor 1 (no division by zero).
+    np->client_width = np->client_height = -20;
+    np->UpdateDimensions();
     EXPECT_FLOAT_EQ(np->dynamic_scale, 1.0f);
     EXPECT_FLOAT_EQ(np->width, 0.0f);
     Draw();   // draws a degenerate patch without failing

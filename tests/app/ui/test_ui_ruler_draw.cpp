@@ -138,8 +138,9 @@ bool Lit(const Rgba &p)
     return p[0] + p[1] + p[2] > 60;
 }
 
-// Rulers a billion units long: each frame draws no more tiles than lie across the
-// 800 x 600 screen (tiles are 10 units apart), and the tiles reach the screen's edges.
+// Rulers asked to be a billion units long (held at the longest a size may be, a hundred
+// thousand): each frame draws no more tiles than lie across the 800 x 600 screen (tiles
+// are 10 units apart), and the tiles reach the screen's edges.
 TEST_F(RulerDraw, ABillionUnitsLongDrawsAScreensWorthOfTilesAFrame)
 {
     const struct {
@@ -167,7 +168,7 @@ TEST_F(RulerDraw, ABillionUnitsLongDrawsAScreensWorthOfTilesAFrame)
         SCOPED_TRACE(c.what);
         UICompRuler *r = Make(c.script);
         ASSERT_NE(r, nullptr);
-        ASSERT_GE(r->width + r->height, 1e8f) << "a ruler as long as asked";
+        ASSERT_GE(r->width + r->height, 1e5f) << "a ruler as long as its property holds";
         const widgettest::Frame f = DrawCounted(r);
         EXPECT_LE(g_repeat_draws, c.most);
         if (c.most > 0) {

@@ -229,8 +229,8 @@ TEST_F(Slider, PropertiesExportAndInheritance)
                                        "SetProperty ('slider.bm_marker', 'gfx/knob.png')\n"
                                        "SetProperty ('slider.padding', 4.5)\nSetProperty ('slider.value', 1.5)\n");
     UICompSlider *p = Get(s, "p");
-    // A script's value is not clamped; keys and drags clamp it.
-    EXPECT_EQ(Eval(s, "GetProperty ('p:slider.value')"), "1.5");
+    // A script's value is held to the slider's range, as keys and drags hold it.
+    EXPECT_EQ(Eval(s, "GetProperty ('p:slider.value')"), "1");
     EXPECT_EQ(Eval(s, "GetProperty ('p:slider.bm_panel')"), "gfx/hpanel.png");
     EXPECT_EQ(Eval(s, "GetProperty ('p:slider.bm_panel_over')"), "gfx/hpanel.png");
     EXPECT_EQ(Eval(s, "GetProperty ('p:slider.bm_full')"), "gfx/hfull.png");

@@ -189,13 +189,13 @@ TEST_F(Widgets, RulerSizeLayoutAndProperties)
     DrawFrame();
 }
 
-// Sizes a script scales past the int range: an aligner's area scaled by a billion over
-// children scaled back to their own size lays them out in one column (as many rows fit
-// as an int holds), and sizes read back as whole numbers are held in the int range.
+// Sizes past the int range (set in code: a script's are held to their meaning): an
+// aligner's area scaled by a billion over children scaled back to their own size lays
+// them out in one column (as many rows fit as an int holds), and sizes read back as
+// whole numbers are held in the int range.
 TEST_F(Widgets, SizesPastTheIntRangeAreLaidOutAndReadHeld)
 {
-    Screen *s = MakeScreen("Huge", "CreateComp ('Aligner', 'al')\nSetProperty ('aligner.area_width', 1e9)\n"
-                                   "SetProperty ('aligner.area_height', 1e9)\nSetProperty ('scale', 1e9)\n"
+    Screen *s = MakeScreen("Huge", "CreateComp ('Aligner', 'al')\n"
                                    "for i = 0, 2 do\n"
                                    "  CreateComp ('Marker', 'k' .. i)\nSetProperty ('parent', 'al')\n"
                                    "  SetProperty ('scale', 1e-9)\n"
@@ -205,6 +205,11 @@ TEST_F(Widgets, SizesPastTheIntRangeAreLaidOutAndReadHeld)
     UICompRuler *r = dynamic_cast<UICompRuler *>(s->GetComp("r"));
     ASSERT_NE(al, nullptr);
     ASSERT_NE(r, nullptr);
+    auto *aligner = dynamic_cast<UICompAligner *>(al);
+    ASSERT_NE(aligner, nullptr);
+    aligner->area_width = aligner->area_height = 1e9f;
+    al->scale = 1e9f;
+    al->UpdateDimensions();
     ASSERT_GE(al->height, 1e17f);
     ASSERT_LE(s->GetComp("k0")->height, 100.0f);
     al->Update(0.016f);

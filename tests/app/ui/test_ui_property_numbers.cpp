@@ -1,0 +1,234 @@
+// The numbers of component properties: every numeric property of every kind has a
+// declared range, every number a script gives goes through the one reader, and a value
+// outside its range or not wholly a number is held and said once in a developer run.
+#include "app/services/prog.h"
+#include "app/ui/ui-factory.h"
+#include "app/ui/ui-property-numbers.h"
+#include "app/ui/uiset.h"
+#include "app/ui/widgets/ui-listbox.h"
+#include "tests/app/ui/comp_fixture.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <ctype.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::CountLogged;
+using apptest::Logged;
+
+const char kSourceDir[] = ORVEX_SOURCE_DIR;
+
+// The files that hold the component base's properties and every kind's own.
+std::vector<fs::path> PropertySources()
+{
+    std::vector<fs::path> files = {fs::path(kSourceDir) / "app/ui/ui-comps-properties.cpp"};
+    for (const auto &e : fs::directory_iterator(fs::path(kSourceDir) / "app/ui/widgets"))
+        files.push_back(e.path());
+    return files;
+}
+
+std::string ReadAll(const fs::path &p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every word-like text in those sources: each may be a property's name, alone or after a
+// kind's word ("area_width" is "marker.area_width" of a marker).
+std::set<std::string> SourceWords()
+{
+    std::set<std::string> words;
+    const std::regex literal("\"([a-z_]+(\\.[a-z_]+)*)\"");
+    for (const fs::path &f : PropertySources()) {
+        const std::string text = ReadAll(f);
+        for (std::sregex_iterator i(text.begin(), text.end(), literal), end; i != end; ++i)
+            words.insert((*i)[1].str());
+    }
+    return words;
+}
+
+// The word a kind's own properties start with ("ad" for the advert).
+std::string KindWord(int type)
+{
+    if (type == UICOMP_AD)
+        return "ad";
+    std::string kind = UIComp::GetCompTypeString(type);
+    for (char &c : kind)
+        c = (char)tolower((unsigned char)c);
+    return kind;
+}
+
+class PropertyNumbers : public comptest::CompTest {
+protected:
+    void SetUp() override
+    {
+        CompTest::SetUp();
+        StartUI();
+        screen_ = MakeScreen("Numbers", "CreateComp ('Listbox', 'l')\n");
+        ASSERT_NE(screen_->ui, nullptr);
+        ASSERT_TRUE(prog.parms.developer_mode);
+    }
+    // Sets the property on the component with the numbers given as arguments 2 on.
+    void Set(UIComp *comp, const std::string &prop, const std::vector<double> &numbers)
+    {
+        lua_State *L = screen_->ui->L;
+        lua_settop(L, 0);
+        lua_pushstring(L, prop.c_str());
+        for (double n : numbers)
+            lua_pushnumber(L, n);
+        comp->SetProperty(prop.c_str(), L);
+        lua_settop(L, 0);
+    }
+    Screen *screen_ = nullptr;
+};
+
+// Every name any property source names, set with ordinary numbers on a component of
+// every kind: no number is read that the table has no range for. And no source reads a
+// script's number but through the reader.
+TEST_F(PropertyNumbers, EveryNumericPropertyOfEveryKindHasADeclaredRange)
+{
+    const std::set<std::string> words = SourceWords();
+    ASSERT_GT(words.size(), 100u);
+    for (int type = 0; type < UICOMP_NUM_TYPES; type++) {
+        if (!UICompFactory::KindExists(type))
+            continue;
+        std::unique_ptr<UIComp> comp(UICompFactory::Construct(type));
+        comp->type = type;
+        comp->SetName("k");
+        for (const std::string &word : words) {
+            if (word == "parent" || word == "inherit" || word == "name")
+                continue;   // texts that change what the component is
+            Set(comp.get(), word, {0.5, 0.5, 0.5, 0.5});
+            Set(comp.get(), KindWord(type) + "." + word, {0.5, 0.5, 0.5, 0.5});
+        }
+    }
+    const std::vector<std::string> unranged = UIUnrangedNumberReads();
+    std::string list;
+    for (const std::string &u : unranged)
+        list += u + "\n";
+    EXPECT_TRUE(unranged.empty()) << "numbers read without a declared range:\n" << list;
+
+    const std::regex own_read("\\b(LuaToFloat|LuaToInt|lua_tonumber|lua_tointeger|atof|atoi|atol|strtod|strtof)\\s*\\(");
+    for (const fs::path &f : PropertySources()) {
+        const std::string text = ReadAll(f);
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(text, m, own_read))
+            << f.filename() << " reads a script's number on its own (" << m.str() << "); SetProperty reads "
+            << "numbers through UIReadNumberProperty";
+    }
+}
+
+// Every entry of the table is read through the reader by its kind: each value of each
+// entry, given beyond both ends of its range, is said as held.
+TEST_F(PropertyNumbers, EveryDeclaredPropertyIsHeldByItsKind)
+{
+    for (const UINumberProperty &p : UINumberProperties()) {
+        SCOPED_TRACE(p.name);
+        const int type = p.kind < 0 ? UICOMP_UNKNOWN : p.kind;
+        std::unique_ptr<UIComp> comp(UICompFactory::Construct(type));
+        comp->type = type;
+        const std::string name = std::string("held-") + p.name;
+        comp->SetName(name.c_str());
+        for (double beyond : {p.meaning->highest * 2 + 3e9, p.meaning->lowest * 2 - 3e9}) {
+            Set(comp.get(), p.name, std::vector<double>((size_t)p.values, beyond));
+            char given[48];
+            snprintf(given, sizeof given, "%.9g", beyond);
+            for (int v = 1; v <= p.values; v++) {
+                std::string said = std::string(p.name) + " of '" + name + "' given " + given;
+                if (p.values > 1)
+                    said += " (value " + std::to_string(v) + ")";
+                EXPECT_TRUE(Logged(said + " is outside its range")) << said;
+            }
+        }
+    }
+}
+
+// The list box's paddings as a script gives them: held to a padding's range, texts read
+// by the rule of numbers in text, each said once; nothing said outside a developer run.
+TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
+{
+    auto *l = dynamic_cast<UICompListbox *>(screen_->ui->GetComp("l"));
+    ASSERT_NE(l, nullptr);
+    const struct {
+        const char *value;
+        int held;
+        const char *said;  // null: nothing said
+    } cases[] = {
+        {"8", 8, nullptr},
+        {"5.9", 5, nullptr},
+        {"'7'", 7, nullptr},
+        {"-3e9", -10000, "given -3e+09 is outside its range (a padding from -10000 to 10000); read as -10000."},
+        {"1.1e9", 10000, "given 1.1e+09 is outside its range (a padding from -10000 to 10000); read as 10000."},
+        {"1/0", 10000, "given inf is outside its range (a padding from -10000 to 10000); read as 10000."},
+        {"0/0", 0, "given nan is not a decimal number (a padding from -10000 to 10000); read as 0."},
+        {"'12abc'", 12, "given '12abc' is not wholly a number (a padding from -10000 to 10000); read as 12."},
+        {"'inf'", 0, "given 'inf' is not a decimal number (a padding from -10000 to 10000); read as 0."},
+        {"' 1e999'", 10000, "given ' 1e999' is outside its range (a padding from -10000 to 10000); read as 10000."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string line = std::string("SetProperty ('l:listbox.padding_top', ") + c.value + ")";
+        const std::string said = std::string("ui/Numbers.lua: listbox.padding_top of 'l' ") + (c.said ? c.said : "");
+        ASSERT_TRUE(Run(screen_->ui, line));
+        EXPECT_EQ(l->padding_top, c.held);
+        const int once = CountLogged(said);
+        ASSERT_TRUE(Run(screen_->ui, line));
+        EXPECT_EQ(l->padding_top, c.held);
+        if (c.said) {
+            EXPECT_GT(once, 0);
+            EXPECT_EQ(CountLogged(said), once) << "said once";
+        }
+    }
+    EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given 8 "), 0);
+    EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given 5.9"), 0);
+    EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given '7'"), 0);
+
+    prog.parms.developer_mode = 0;
+    ASSERT_TRUE(Run(screen_->ui, "SetProperty ('l:listbox.padding_bottom', -4e9)"));
+    prog.parms.developer_mode = 1;
+    EXPECT_EQ(l->padding_bottom, -10000);
+    EXPECT_FALSE(Logged("listbox.padding_bottom of 'l' given"));
+}
+
+// The list box's sums over paddings set in code past any property's range (a script's
+// are held): the visible lines and the drawn band stay defined (the sanitizer build
+// stops at an int overflow).
+TEST_F(PropertyNumbers, ListboxSumsOverPaddingsPastTheIntRangeStayDefined)
+{
+    auto *l = dynamic_cast<UICompListbox *>(screen_->ui->GetComp("l"));
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(Run(screen_->ui, "SetProperty ('l:listbox.font', 'fonts/medium.mft')\nAddListboxLine ('l', '', 'a')"));
+    l->line_height = 16;
+    const struct {
+        int top, bottom, band, lines;
+    } cases[] = {
+        {-2147483647 - 1, 0, 96, 134217734},
+        {2147483647, 2147483647, 96, 0},
+        {1100000000, 1100000000, 96, 0},
+        {-2147483647 - 1, -2147483647 - 1, 2147483647, 402653183},
+        {8, 8, 96, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + " " + std::to_string(c.bottom));
+        l->padding_top = c.top;
+        l->padding_bottom = c.bottom;
+        EXPECT_EQ(l->VisibleLines(c.band), c.lines);
+        l->Update(0.02f);
+        l->Draw();
+    }
+}
+
+}  // namespace
