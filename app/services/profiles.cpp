@@ -219,7 +219,13 @@ bool Profile::Save()
     char text[16];
     snprintf(text, sizeof text, "%d", time_active_);
     db_->SetValue("!INFO", "time_active", "value", text);
-    return db_->Save(db_->name);
+    if (!db_->Save(db_->name))
+        return false;
+    if (void (*action)(Profile *) = after_next_write_) {
+        after_next_write_ = nullptr;
+        action(this);
+    }
+    return true;
 }
 
 void Profile::Delete()

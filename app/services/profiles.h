@@ -46,6 +46,10 @@ public:
     bool Save();
     // Deletes the profile's saved games, its file, and releases its database.
     void Delete();
+    // Once, right after the next write of this profile that succeeds, the action is called
+    // with the profile (a later call replaces it; null forgets it): for what a caller keeps
+    // only until a change held in this profile is on the disk.
+    void AfterNextWrite(void (*action)(Profile *written)) { after_next_write_ = action; }
 
     nString GetName();
     // Stores the name, cut to 127 characters.
@@ -106,6 +110,7 @@ private:
     Damage damage_ = Damage::None;
     DamagedFileHold hold_;
     char *file_name_ = nullptr;
+    void (*after_next_write_)(Profile *) = nullptr;
 };
 
 class ProfileManager {
