@@ -15,6 +15,7 @@
 #include "game/entities/stock.h"
 #include "game/savegame-format.h"
 #include "game/scape.h"
+#include "game/won-battle-kept.h"
 #include "nstring.h"
 #include "orvex.h"
 #include "ovrecords.h"
@@ -325,6 +326,7 @@ bool GameState::SaveGameState()
         ov->OV_Printf("Saving game state failed: the previous saved game is kept.\n");
         return false;
     }
+    ForgetSavedBattleForWin();  // this battle's now, not a won one's
     return true;
 }
 
@@ -376,8 +378,10 @@ int GameState::DeleteSaveGameState()
         return 0;
     bool deleted = ov->OV_DeleteFile(name) != 0;
     std::string reason = deleted ? "" : LastFileErrorText();
-    if (!FileOpens(name))
+    if (!FileOpens(name)) {
+        ForgetSavedBattleForWin();
         return 1;
+    }
     // Still there: the menu would offer a battle that has ended.
     ov->OV_Printf("The saved game '%s' could not be deleted.\n", name);
     ReportFailedSave(name, reason.empty() ? "the file is still there" : reason.c_str());

@@ -185,7 +185,6 @@ void Profile::Load(const char *file_name)
             break;
         }
     }
-    time_loaded_ = time_active_;
 }
 
 void Profile::Reset(const char *file_name)
@@ -202,7 +201,6 @@ void Profile::Reset(const char *file_name)
     db_->SetValue("!INFO", "name", "value", player.Get() ? player.Get() : "");
     damage_ = Damage::None;
     hold_.Release();
-    time_loaded_ = 0;
     dirty_ = true;
 }
 
@@ -221,7 +219,13 @@ bool Profile::Save()
     char text[16];
     snprintf(text, sizeof text, "%d", time_active_);
     db_->SetValue("!INFO", "time_active", "value", text);
-    return db_->Save(db_->name);
+    if (!db_->Save(db_->name))
+        return false;
+    if (void (*action)(Profile *) = after_next_write_) {
+        after_next_write_ = nullptr;
+        action(this);
+    }
+    return true;
 }
 
 void Profile::Delete()
@@ -247,14 +251,39 @@ void Profile::Delete()
     ReleaseDatabase();
 }
 
+namespace {
+
+// The categories of a profile that hold nothing a player would miss: the profile's own
+// lines (its name, and the time it was active, which grows on the menus as much as in
+// battle), which timeline is the current one, the squad's chosen upgrades and the score
+// service's name for the player. Every other category is the game's record of play.
+const char *const kNoProgress[] = {"!INFO", "!SAVE_STATE", "team_setup", "GAME_CENTER"};
+
+bool HoldsNoProgress(const char *category)
+{
+    for (const char *listed : kNoProgress)
+        if (nStringsMatch(category, listed))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool Profile::HasProgress()
 {
-    if (time_loaded_ > 0)
-        return true;
-    DMArray *missions = db_ ? db_->GetArray("missions") : nullptr;
-    for (int i = 0; missions && i < missions->GetSize(); i++)
-        if (missions->GetNode(i)->GetValue("rating"))
-            return true;
+    for (int a = 0; db_ && a < db_->GetNumberOfArrays(); a++) {
+        DMArray *category = db_->GetArray(a);
+        if (!category || HoldsNoProgress(category->id))
+            continue;
+        // A record with something in it beside its id: a mission played or rated, a
+        // feature or chapter unlocked, a statistic, an achievement, a score, a saved game.
+        for (int i = 0; i < category->GetSize(); i++) {
+            const DMNode *node = category->GetNode(i);
+            for (int k = 0; node && k < node->count; k++)
+                if (!nStringsMatch(node->pairs[k].key, "id"))
+                    return true;
+        }
+    }
     return false;
 }
 

@@ -46,6 +46,10 @@ public:
     bool Save();
     // Deletes the profile's saved games, its file, and releases its database.
     void Delete();
+    // Once, right after the next write of this profile that succeeds, the action is called
+    // with the profile (a later call replaces it; null forgets it): for what a caller keeps
+    // only until a change held in this profile is on the disk.
+    void AfterNextWrite(void (*action)(Profile *written)) { after_next_write_ = action; }
 
     nString GetName();
     // Stores the name, cut to 127 characters.
@@ -89,9 +93,11 @@ public:
     // True when the last Load found the file damaged (see GetDamage).
     bool HadDamage() const { return damage_ != Damage::None; }
     Damage GetDamage() const { return damage_; }
-    // True when the profile holds a player's progress: a mission rated, or time played as
-    // its file held it when it was loaded. (A profile made in this run has no time of its
-    // own before then: the time it counts while it waits on the menus is no progress.)
+    // True when the profile holds a player's progress: any record of the game's play (a
+    // mission played, won or rated, an unlocked feature or chapter, a statistic, an
+    // achievement, a score, a tutorial seen, a saved game). Its name, the time it was
+    // active (which grows on the menus), the current timeline, the squad's chosen
+    // upgrades and the score service's name for the player are none.
     bool HasProgress();
 
 private:
@@ -99,12 +105,12 @@ private:
 
     DMDatabase *db_ = nullptr;
     int time_active_ = 0;
-    int time_loaded_ = 0;  // the time active its file held when loaded
     int random_;
     bool dirty_ = false;
     Damage damage_ = Damage::None;
     DamagedFileHold hold_;
     char *file_name_ = nullptr;
+    void (*after_next_write_)(Profile *) = nullptr;
 };
 
 class ProfileManager {

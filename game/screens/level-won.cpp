@@ -11,6 +11,7 @@
 #include "app/ui/ui-comps.h"
 #include "game/gamestate.h"
 #include "game/screens/game-over.h"
+#include "game/won-battle-kept.h"
 #include "online/leaderboards-manager.h"
 #include "game/missions.h"
 
@@ -268,13 +269,15 @@ void ScreenLevelWon::Enter()
     // The saved battle goes only once the win is saved (the active profile written; the
     // index or another profile that could not be written is said on its own): a kill
     // before this point leaves the battle to resume, and a profile that cannot be written
-    // keeps it too.
+    // keeps it too, until a later save writes that profile.
     bool win_saved = false;
     profile_man().SaveProfiles(&win_saved);
-    if (win_saved)
+    if (win_saved) {
         game.DeleteSaveGameState();
-    else
+    } else {
         ov->OV_Printf("The win could not be saved: the saved battle is kept.\n");
+        KeepSavedBattleForWin(prof);
+    }
     LogLevelStats("LEVEL_WON");
 }
 

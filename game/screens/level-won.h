@@ -34,7 +34,8 @@ public:
     void Draw(float dt) override;
     void Update(float dt) override;
     // Records the win in the profile, saves the profiles and then deletes the saved
-    // battle (kept when the profiles could not be saved).
+    // battle (kept when the profile could not be written, until a later save writes it:
+    // won-battle-kept.h).
     void Enter() override;
     bool ProcessUICompClick(UIComp *comp, int flags) override;
     int ProcessEvent(ov_event_t *event) override;

@@ -14,6 +14,7 @@
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/won-battle-kept.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -268,6 +269,10 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         phase = LOADER_PHASE_RESUME;
         status_text = "Returning to Battlefield...";
         ShowPicture(false);
+        // A battle kept for a win not yet written: the win is written first when it can
+        // be, and a battle whose win is saved is over (it goes, and the menu comes back).
+        if (SavedBattleKeptForWin())
+            profile_man().SaveProfiles();
         if (game.LoadGameState(true))
             sman.SwitchScreen("LoaderTransition");
         else

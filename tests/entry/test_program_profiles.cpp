@@ -1,10 +1,11 @@
 // The player's profiles in the built program, run headless as a child process from a run
 // folder whose program directory is the built one (as scripts/run.sh lays it out): a
 // profile recovered from damage, or one with no name that holds progress, outlives a new
-// player made on the Profiles screen; the active player stays active when the index is
-// rebuilt or an entry of it is gone; a damaged profile whose copy cannot be kept aside is
-// told to the player at each save and written once the way is clear; and a new player's
-// save killed at each of its steps leaves the players as they were before or after it.
+// player made on the Profiles screen, and one with no name that only waited on the menus
+// does not; the active player stays active when the index is rebuilt or an entry of it is
+// gone; a damaged profile whose copy cannot be kept aside is told to the player at each
+// save and written once the way is clear; and a new player's save killed at each of its
+// steps leaves the players as they were before or after it.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ protected:
 const char kExtras[] = "512 396", kProfiles[] = "512 234", kNew[] = "408 411", kNewOk[] = "608 372";
 // OK of the Profiles screen (ui/profiles.lua), which saves; OK of the notice (ui/popup-ok.lua).
 const char kProfilesOk[] = "512 474", kPopupOk[] = "512 354";
+// Delete (ui/profiles.lua) and Yes of its question (ui/delete-profile.lua).
+const char kDelete[] = "616 411", kDeleteYes[] = "608 360";
 
 // The script of a new player "Cara" made as a player makes one: Extras, Profiles, New,
 // the name typed, OK; then the Profiles list shows it, and the run ends.
@@ -125,6 +128,47 @@ TEST_F(ProgramProfiles, NamelessProfileWithProgressOutlivesANewPlayerMadeOnThePr
         EXPECT_NE(ReadAll(Player() / "profiles/2.xml").find("<node id=\"name\" value=\"Cara\" />"),
                   std::string::npos);
     }
+}
+
+// The temporary profile stays temporary across a restart: the last player deleted (as a
+// player does: Extras, Profiles, Delete, Yes) leaves a profile with no name, which waits on
+// the menus (its time active grows) and is written at the exit. At the next start it is
+// still no player's: nothing names it, and a new player made on the Profiles screen
+// replaces it; the start after lists the new player alone.
+TEST_F(ProgramProfiles, TemporaryProfileWithTimeOnTheMenusIsReplacedByANewPlayerAfterARestart)
+{
+    const std::string first = LogName(1);
+    ASSERT_EQ(RunScript(TapOn(first, "MainMenu", kExtras) + TapOn(first, "Extras", kProfiles) +
+                        TapOn(first, "Profiles", kDelete) + TapOn(first, "DeleteProfile", kDeleteYes) +
+                        Await(first, "Saving profile ''") + "wait 1000\nexit\n"),
+              0)
+        << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    const std::string temporary = ReadAll(Player() / "profiles/1.xml");
+    EXPECT_NE(temporary.find("<node id=\"name\" value=\"\" />"), std::string::npos) << temporary;
+    const std::string time_line = "<node id=\"time_active\" value=\"";
+    const size_t time_at = temporary.find(time_line);
+    ASSERT_NE(time_at, std::string::npos) << temporary;
+    EXPECT_GT(atol(temporary.c_str() + time_at + time_line.size()), 0)
+        << "no time on the menus: the case is not made\n" << temporary;
+
+    const std::string second = LogName(2);
+    ASSERT_EQ(RunScript(NewPlayerCara(second)), 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    const std::string log = Log(2);
+    EXPECT_EQ(log.find("has no name but holds progress"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Detecting temporary profile at index #0, deleting it.."), 1u) << log;
+    EXPECT_NE(log.find("Profiles listed: 'Cara'; chosen: 'Cara'."), std::string::npos) << log;
+    EXPECT_NE(log.find("ORVEX log: 0 errors,"), std::string::npos) << log;
+
+    ASSERT_EQ(RunScript(TapOn(LogName(3), "MainMenu", kExtras) + TapOn(LogName(3), "Extras", kProfiles) +
+                        Await(LogName(3), "Screen 'Profiles' shown.") + "wait 300\nexit\n"),
+              0)
+        << Output();
+    EXPECT_NE(Log(3).find("Profiles listed: 'Cara'; chosen: 'Cara'."), std::string::npos) << Log(3);
+    EXPECT_FALSE(fs::exists(Player() / "profiles/1.xml"));
+    const std::string index = ReadAll(Player() / "profiles/index.xml");
+    EXPECT_EQ(Count(index, ".xml\" />"), 1u) << index;
 }
 
 // The active player is remembered by position in the index as written. An index that is

@@ -520,28 +520,45 @@ TEST_F(ProfileDamageTest, RecoveredProfileHasANameAndOutlivesANewPlayer)
     }
 }
 
-// A profile with no name is the program's temporary one only while it holds no progress.
-// One with a rated mission or time played (an older version wrote such a profile when
-// it recovered one, or the file was edited by hand) is named at load as a recovered
-// profile is, and a new player leaves it listed, its progress there after the next
-// start; so does one made in this run that has a mission rated since. One without
-// progress is still replaced by the new player.
+// A profile with no name is the program's temporary one only while it holds no progress:
+// a record of the game's play (a mission won or rated, a feature unlocked, a battle lost,
+// a statistic), whatever its time active. One with progress (an older version wrote such
+// a profile when it recovered one, or the file was edited by hand) is named at load as a
+// recovered profile is, and a new player leaves it listed, its progress there after the
+// next start; so does one made in this run that has a mission rated since. One without
+// progress is replaced by the new player, however long it waited on the menus (its time
+// active) and whatever it holds that is no progress: the squad's chosen upgrades, the
+// current timeline, the score service's name for the player, a mission's empty record.
 TEST_F(ProfileDamageTest, NamelessProfileWithProgressIsNamedAndOutlivesANewPlayer)
 {
     struct Case {
         const char *name;
-        const char *time;         // the time active in its file, null for a profile made in this run
-        const char *missions;     // nodes of its "missions" array
+        const char *time;     // the time active in its file, null for a profile made in this run
+        std::string records;  // its arrays after "!INFO"
         std::vector<std::string> listed;  // after New "Cara", the save and the next start
+    };
+    auto array = [](const char *id, const std::string &nodes) {
+        return std::string("\t<array id=\"") + id + "\">\n" + nodes + "\t</array>\n";
     };
     const Case kCases[] = {
         {"an hour and three rated missions", "3600000",
-         "\t\t<node id=\"M1\" rating=\"3\" />\n\t\t<node id=\"M2\" rating=\"2\" />\n"
-         "\t\t<node id=\"M3\" rating=\"1\" />\n",
+         array("missions", "\t\t<node id=\"M1\" rating=\"3\" />\n\t\t<node id=\"M2\" rating=\"2\" />\n"
+                           "\t\t<node id=\"M3\" rating=\"1\" />\n"),
          {"Player 1+M1+M2+M3", "Cara"}},
-        {"a rated mission", "0", "\t\t<node id=\"M1\" rating=\"3\" />\n", {"Player 1+M1", "Cara"}},
-        {"time played", "60000", "", {"Player 1", "Cara"}},
-        {"no progress: the temporary profile", "0", "\t\t<node id=\"M1\" />\n", {"Cara"}},
+        {"a rated mission", "0", array("missions", "\t\t<node id=\"M1\" rating=\"3\" />\n"), {"Player 1+M1", "Cara"}},
+        {"a feature unlocked", "0", array("features", "\t\t<node id=\"TACTICAL_MODE\" tag=\"1\" />\n"),
+         {"Player 1", "Cara"}},
+        {"a battle lost", "0", array("current_game", "\t\t<node id=\"times_lost\" value=\"1\" />\n"),
+         {"Player 1", "Cara"}},
+        {"a statistic", "0", array("stats", "\t\t<node id=\"aliens_killed\" value=\"12\" />\n"),
+         {"Player 1", "Cara"}},
+        {"an hour on the menus", "3600000", "", {"Cara"}},
+        {"time on the menus and what is no progress", "60000",
+         array("team_setup", "\t\t<node id=\"Trooper_0\" active_upgrade=\"\" />\n") +
+             array("!SAVE_STATE", "\t\t<node id=\"timeline\" value=\"main\" />\n") +
+             array("GAME_CENTER", "\t\t<node id=\"profile\" uid=\"7\" alias=\"x\" />\n") +
+             array("missions", "\t\t<node id=\"M1\" />\n"),
+         {"Cara"}},
         {"made in this run, a mission rated since", nullptr, "", {"Player 1+M1", "Cara"}},
         {"made in this run, nothing since", nullptr, "", {"Cara"}},
     };
@@ -552,8 +569,7 @@ TEST_F(ProfileDamageTest, NamelessProfileWithProgressIsNamedAndOutlivesANewPlaye
             ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"),
                                     std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"\" />\n"
                                                          "\t\t<node id=\"time_active\" value=\"" + c.time +
-                                        "\" />\n\t</array>\n\t<array id=\"missions\">\n" + c.missions +
-                                        "\t</array>\n</root>\n"));
+                                        "\" />\n\t</array>\n" + c.records + "</root>\n"));
             ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
         }
         datatest::ClearMessages();
@@ -567,8 +583,9 @@ TEST_F(ProfileDamageTest, NamelessProfileWithProgressIsNamedAndOutlivesANewPlaye
                 << datatest::Dump();
         } else {
             // The first start's player, its name taken away (as deleting the last profile
-            // leaves one), then a mission won or not.
+            // leaves one), a while on the menus, then a mission won or not.
             prof->SetName("");
+            prof->Update(90.0f);
             if (progress)
                 prof->SetValue("missions", "M1", "rating", "2");
         }
@@ -583,9 +600,10 @@ TEST_F(ProfileDamageTest, NamelessProfileWithProgressIsNamedAndOutlivesANewPlaye
         EXPECT_EQ(Listed(), c.listed);
         EXPECT_EQ(Name(prof), "Cara");
         if (c.time && progress) {
-            EXPECT_NE(ReadNative(UserPath("profiles/1.xml")).find("<node id=\"time_active\" value=\"" +
-                                                                  std::string(c.time) + "\" />"),
+            const std::string kept = ReadNative(UserPath("profiles/1.xml"));
+            EXPECT_NE(kept.find("<node id=\"time_active\" value=\"" + std::string(c.time) + "\" />"),
                       std::string::npos);
+            EXPECT_NE(kept.find(c.records.substr(c.records.find('\n') + 1)), std::string::npos) << kept;
         }
     }
 }

@@ -401,6 +401,49 @@ TEST_F(LevelWon, WinIsSavedExactlyWhenItsProfileIsWritten)
     }
 }
 
+// A win whose profile could not be written keeps the saved battle until a later save
+// writes that profile (whatever calls it: the won screen's Continue, a screen, the exit):
+// then the battle goes. A saved battle deleted since (the prompt's "No") and another one
+// written in its place is another battle: the write of the win leaves it.
+TEST_F(LevelWon, KeptBattleGoesOnceItsWinIsWrittenAndNoOtherBattle)
+{
+    const struct {
+        const char *name;
+        bool replaced;  // the kept battle deleted and another battle saved before the write
+    } kCases[] = {{"the kept battle", false}, {"another battle saved since", true}};
+    std::unique_ptr<SavedGame> saved(new SavedGame());
+    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "%s", "MISSION1_9");
+    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
+    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
+    char save_name[512];
+    ov->OV_GetPathEx(save_name, 511, 1, "%s", "user/save-15.dat");
+    ov->OV_CreateDirectory("user://user");
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        const int dropped_before = apptest::CountLogged("The win is saved now");
+        killwin::engine_open = ov->OV_OpenFile;
+        ov->OV_OpenFile = RefuseWrites;
+        Win("CHAPTER1", "MISSION1_9", 3);
+        profile_man().SaveProfiles();  // refused as well: still kept
+        ov->OV_OpenFile = killwin::engine_open;
+        ASSERT_TRUE(game.GameStateExists());
+        if (c.replaced) {
+            game.DeleteSaveGameState();
+            ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        }
+        ASSERT_TRUE(profile_man().SaveProfiles());
+        EXPECT_EQ(game.GameStateExists(), c.replaced);
+        EXPECT_EQ(apptest::CountLogged("The win is saved now: the saved battle kept for it goes.\n") - dropped_before,
+                  c.replaced ? 0 : 1);
+        // Written once: later saves find nothing kept.
+        ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        ASSERT_TRUE(profile_man().SaveProfiles());
+        EXPECT_TRUE(game.GameStateExists());
+        game.DeleteSaveGameState();
+    }
+}
+
 // A profile holding the largest numbers a text can hold: every rating counts 5 stars,
 // counts stay at their largest, and the sums overflow nothing.
 TEST_F(LevelWon, ExtremeProfileNumbersCountInTheirRanges)

@@ -15,6 +15,7 @@
 #include "game/scape.h"
 #include "game/screens/battle-screen.h"
 #include "game/screens/loader-transition.h"
+#include "game/won-battle-kept.h"
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 
@@ -260,6 +261,37 @@ TEST_F(LoaderTransition, ResumingReadsTheSavedBattleTwice)
     ASSERT_TRUE(FramesUntil([this] { return OnTop("Game"); }));
     EXPECT_STREQ("MISSION2_4", game.parms.mission_id);
     EXPECT_EQ(1234, game.score);
+}
+
+// A saved battle kept for a win its profile could not write yet: "Yes" of the prompt writes
+// the profiles first. A battle saved again since is that battle's own and is resumed; a
+// kept battle whose win is now written is over: it goes, and the road leads to the main
+// menu instead of replaying its last wave.
+TEST_F(LoaderTransition, AKeptBattleWhoseWinIsNowWrittenIsNotResumed)
+{
+    SendAndSwitch("ENTER_BATTLE", "CHAPTER2:MISSION2_4");
+    ASSERT_TRUE(FramesUntil([this] { return OnTop("Game"); }));
+    Frames(30);
+    game.saving_allowed = 1;
+    Profile *holder = profile_man().CreateNewProfile();  // listed: a save writes it
+    ASSERT_NE(holder, nullptr);
+    const struct {
+        const char *name;
+        bool saved_since;
+    } kCases[] = {{"the battle saved again since", true}, {"the kept battle", false}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(game.SaveGameState());
+        KeepSavedBattleForWin(holder);
+        if (c.saved_since) {
+            ASSERT_TRUE(game.SaveGameState());
+        }
+        sman.SendScreenMessage(nullptr, loader, "ENTER_OLD_BATTLE", "");
+        EXPECT_EQ(game.GameStateExists(), c.saved_since);
+        EXPECT_EQ(apptest::Logged("The win is saved now: the saved battle kept for it goes."), !c.saved_since);
+        EXPECT_EQ(c.saved_since ? static_cast<Screen *>(loader) : Screen::PeekScreen("MainMenu"),
+                  screen_transition.target);
+    }
 }
 
 TEST_F(LoaderTransition, APictureWaitsForATapAKeyOrEscape)
