@@ -16,6 +16,7 @@
 namespace {
 
 const char kStatsFile[] = "user/stats-v111.dat";
+const PlayerFile kStatsFileEntry(kStatsFile);
 
 // "user://user/stats-v111.dat", with its folder created for a write.
 const char *StatsFileName(char *buf, int size, bool for_writing)

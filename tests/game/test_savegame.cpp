@@ -102,14 +102,6 @@ int CountedZero()
     return 0;
 }
 
-unsigned short_writes = 0;
-unsigned (*real_write)(const void *, unsigned, ov_file_t *) = nullptr;
-// Writes half of what it is given and reports that: a disk that fills up.
-unsigned HalfWrite(const void *buf, unsigned size, ov_file_t *f)
-{
-    short_writes++;
-    return real_write(buf, size / 2, f);
-}
 
 // The calling thread without the capabilities that let root pass file permissions,
 // so that a directory of mode 0555 refuses it too; restored on destruction.
@@ -569,22 +561,27 @@ TEST_F(SaveGameTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
 }
 
-TEST_F(SaveGameTest, ShortWriteKeepsTheOldFile)
+// A write that fails (a folder in the place of the file's sibling, which the writer
+// neither removes nor writes into) keeps the old file; the next write goes through.
+TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
 {
     SetUpBattle();
     ASSERT_TRUE(game.SaveGameState());
     const Bytes old = ReadSave();
     game.score = 99;
     prog.parms.developer_mode = 1;  // the file helper's popup says why
-    real_write = ov->OV_WriteFile;
-    short_writes = 0;
-    ov->OV_WriteFile = HalfWrite;
+    std::string sibling;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "save-15.dat")
+            sibling = entry.path().string() + ".tmp";
+    ASSERT_FALSE(sibling.empty());
+    ASSERT_TRUE(std::filesystem::create_directory(sibling));
     bool saved = game.SaveGameState();
-    ov->OV_WriteFile = real_write;
-    EXPECT_GT(short_writes, 0u);
+    ASSERT_TRUE(std::filesystem::remove(sibling));
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
-    EXPECT_TRUE(apptest::Logged("Unable to write file 'user://user/save-15.dat'."));
+    EXPECT_TRUE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': Is a directory"));
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
     // The next write goes through.
     ASSERT_TRUE(game.SaveGameState());

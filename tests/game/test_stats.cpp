@@ -78,11 +78,6 @@ bool RemoveFolderNamed(const std::string &leaf)
     return false;
 }
 
-unsigned (*real_write)(const void *, unsigned, ov_file_t *) = nullptr;
-unsigned NoWrite(const void *, unsigned, ov_file_t *)
-{
-    return 0;
-}
 
 class StatsTest : public gametest::GameTest {
 protected:
@@ -205,8 +200,9 @@ TEST_F(StatsTest, DamagedFileIsWrittenOverOnlyOnceItsCopyIsKept)
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept aside "
-                      "(Is a directory)");
+    EXPECT_EQ(notice, "Your progress could not be saved: the file \"user/stats-v111.dat\" in the game's save folder is damaged or "
+                      "cannot be read, and a copy of it could not be kept beside it first (Is a directory). Remove "
+                      "or move away what is in the way there, then play on: the game saves again.");
     EXPECT_FALSE(game.ReadStats());  // it would lose the counters it cannot write first
     EXPECT_EQ(ReadFileBytes(kStats), damaged);
     EXPECT_EQ(game.stats.enemies_killed, 3);
@@ -283,17 +279,24 @@ TEST_F(StatsTest, ScoreScriptsKeepCountersAndBestScoresStayAsRead)
     EXPECT_EQ(file[200], 0x5A);
 }
 
+// A write that fails (a folder in the way of the file's sibling: the writer neither
+// removes it nor writes into it) keeps the file and the counters it could not write.
 TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
 {
     WriteFileBytes(kStats, PlayerFile());
     ASSERT_TRUE(game.ReadStats());
     game.stats.enemies_killed += 5;
-    real_write = ov->OV_WriteFile;
-    ov->OV_WriteFile = NoWrite;
+    std::string sibling;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "stats-v111.dat")
+            sibling = entry.path().string() + ".tmp";
+    ASSERT_FALSE(sibling.empty());
+    ASSERT_TRUE(std::filesystem::create_directory(sibling));
     EXPECT_FALSE(game.WriteStats());
     // The read would lose the counters it cannot write first: it does not read.
     EXPECT_FALSE(game.ReadStats());
-    ov->OV_WriteFile = real_write;
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': Is a directory"));
+    ASSERT_TRUE(std::filesystem::remove(sibling));
     EXPECT_EQ(game.stats.enemies_killed, 255);
     EXPECT_EQ(ReadFileBytes(kStats), PlayerFile());
     ASSERT_TRUE(game.ReadStats());

@@ -306,8 +306,10 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
             EXPECT_EQ(ReadNative(file), c.damaged);
         }
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept "
-                          "aside (Is a directory)");
+        EXPECT_EQ(notice, "Your progress could not be saved: the file \"profiles/" + std::string(c.file) +
+                              "\" in the game's save folder is damaged or cannot be read, and a copy of it could "
+                              "not be kept beside it first (Is a directory). Remove or move away what is in the way "
+                              "there, then play on: the game saves again.");
 
         // The way clear: the next save keeps the copy (or finds nothing to keep) and writes.
         ASSERT_EQ(rmdir((file + ".bad").c_str()), 0);
@@ -365,17 +367,18 @@ TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideOutlivesANewPlayer)
 }
 
 // The steps of a save as the engine is asked for them: "replace <name>" for each
-// "ReplaceFile" that succeeded, "delete <name>" for each file deleted.
+// write of the engine's crash-safe writer that succeeded, "delete <name>" for each
+// file deleted.
 std::vector<std::string> s_steps;
-const char *(*s_call_extension)(const char *, const char *) = nullptr;
+ov_write_file_replacing_fn s_write = nullptr;
 int (*s_delete_file)(const char *) = nullptr;
 
-const char *RecordingCallExtension(const char *cmd, const char *arg)
+int RecordingWrite(const char *name, const void *data, size_t size)
 {
-    const char *reply = s_call_extension(cmd, arg);
-    if (cmd && strcmp(cmd, "ReplaceFile") == 0 && reply && strcmp(reply, "OK") == 0)
-        s_steps.push_back(std::string("replace ") + (arg ? arg : ""));
-    return reply;
+    const int result = s_write(name, data, size);
+    if (result == OV_WRITE_DONE)
+        s_steps.push_back(std::string("replace ") + (name ? name : ""));
+    return result;
 }
 
 int RecordingDeleteFile(const char *path)
@@ -423,13 +426,13 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
         added->SetName("Cara");
         ASSERT_TRUE(profile_man().DeleteProfile(profile_man().GetProfileByIndex(0)));
         s_steps.clear();
-        s_call_extension = ov->OV_CallExtension;
+        s_write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext[OV_EXT_WRITE_FILE_REPLACING]);
         s_delete_file = ov->OV_DeleteFile;
-        ov->OV_CallExtension = RecordingCallExtension;
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RecordingWrite);
         ov->OV_DeleteFile = RecordingDeleteFile;
         bool active_saved = false;
         const bool saved = profile_man().SaveProfiles(&active_saved);
-        ov->OV_CallExtension = s_call_extension;
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(s_write);
         ov->OV_DeleteFile = s_delete_file;
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(active_saved, c.steps.size() > 0);

@@ -41,7 +41,10 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
     Steps(1, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), popup);
     EXPECT_EQ(CallsOf("PopupOk:Message"),
-              (std::vector<std::string>{"PopupOk:Message null text Your progress could not be saved: No space left on device"}));
+              (std::vector<std::string>{"PopupOk:Message null text Your progress could not be saved: the file "
+                                        "\"profiles/1.xml\" in the game's save folder could not be written (No "
+                                        "space left on device). Free some space on the device, then play on: the "
+                                        "game saves again."}));
     // Closed by the player; later failures in the same run are only logged.
     sman.PopScreen(popup, false);
     Steps(10, 0.05f);
@@ -50,6 +53,48 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
     EXPECT_EQ(sman.PeekScreen(0), menu);
     EXPECT_EQ(CallsOf("PopupOk:Message").size(), 1u);
     EXPECT_EQ(CallsOf("PopupOk:Enter").size(), 1u);
+}
+
+// The notice names the file where it is in the player's folder, what failed and why, and
+// what helps with that reason, in sentences.
+TEST(SaveNoticeText, NamesTheFileWhatFailedAndWhatHelps)
+{
+    struct Case {
+        const char *name, *reason;
+        FailedStep step;
+        const char *text;
+    };
+    const Case kCases[] = {
+        {"user://user/stats-v111.dat", "No space left on device", FailedStep::Write,
+         "the file \"user/stats-v111.dat\" in the game's save folder could not be written (No space left on device). "
+         "Free some space on the device, then play on: the game saves again."},
+        {"user://profiles/index.xml", "Read-only file system", FailedStep::Write,
+         "the file \"profiles/index.xml\" in the game's save folder could not be written (Read-only file system). "
+         "Allow the game to read and write there, then play on: the game saves again."},
+        {"user://user/save-15.dat", "Permission denied", FailedStep::KeepAside,
+         "the file \"user/save-15.dat\" in the game's save folder is damaged or cannot be read, and a copy of it "
+         "could not be kept beside it first (Permission denied). Allow the game to read and write there, then play "
+         "on: the game saves again."},
+        {"user://profiles/1.xml", "Is a directory", FailedStep::KeepAside,
+         "the file \"profiles/1.xml\" in the game's save folder is damaged or cannot be read, and a copy of it could "
+         "not be kept beside it first (Is a directory). Remove or move away what is in the way there, then play on: "
+         "the game saves again."},
+        {"user://profiles/2.xml", "File too large", FailedStep::KeepAside,
+         "the file \"profiles/2.xml\" in the game's save folder is damaged or cannot be read, and a copy of it could "
+         "not be kept beside it first (File too large). Free some space on the device, remove what is in the way "
+         "there or allow the game to read and write there, then play on: the game saves again."},
+        {"user://user/save-15.dat", "Operation not permitted", FailedStep::Delete,
+         "the file \"user/save-15.dat\" in the game's save folder could not be deleted (Operation not permitted). "
+         "Allow the game to read and write there, then play on: the game saves again."},
+        {"user://talvik-news.txt", "", FailedStep::Write,
+         "the file \"talvik-news.txt\" in the game's save folder could not be written (unknown error). Free some "
+         "space on the device, remove what is in the way there or allow the game to read and write there, then play "
+         "on: the game saves again."},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SaveNoticeText(c.name, c.reason, c.step), std::string("Your progress could not be saved: ") + c.text);
+    }
 }
 
 TEST_F(SaveNotice, ProgramFilesAreNotThePlayersProgress)
