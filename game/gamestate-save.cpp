@@ -379,6 +379,10 @@ int GameState::DeleteSaveGameState()
     char name[512];
     if (!SaveFileName(name, sizeof name, false))
         return 0;
+    // A damaged saved game whose copy could not be kept is not deleted before it is kept
+    // aside; it offers no battle meanwhile (it fails its checks).
+    if (!KeepHeldFileAside(name))
+        return 1;
     bool deleted = ov->OV_DeleteFile(name) != 0;
     std::string reason = deleted ? "" : LastFileErrorText();
     if (!FileOpens(name))

@@ -171,23 +171,13 @@ bool ReasonIs(const std::string &reason, std::initializer_list<int> errors)
 // What helps with a failed save, by its reason, as a sentence.
 const char *WhatHelps(const std::string &reason)
 {
-    const char *then = ", then play on: the game saves again.";
-    static std::string space, allow, remove, any;
-    if (space.empty()) {
-        space = std::string("Free some space on the device") + then;
-        allow = std::string("Allow the game to read and write there") + then;
-        remove = std::string("Remove or move away what is in the way there") + then;
-        any = std::string("Free some space on the device, remove what is in the way there or allow the game to "
-                          "read and write there") +
-              then;
-    }
     if (ReasonIs(reason, {ENOSPC, EDQUOT}))
-        return space.c_str();
+        return "Free some space on the device, then play on.";
     if (ReasonIs(reason, {EACCES, EPERM, EROFS}))
-        return allow.c_str();
+        return "Let the game read and write there, then play on.";
     if (ReasonIs(reason, {EISDIR, ENOTDIR, EEXIST, ENOTEMPTY, ELOOP}))
-        return remove.c_str();
-    return any.c_str();
+        return "Remove what is in the way, then play on.";
+    return "Free some space or remove what is in the way, then play on.";
 }
 
 }  // namespace
@@ -199,13 +189,13 @@ std::string SaveNoticeText(const char *name, const char *reason, FailedStep step
         file = file.substr(7);
     const std::string why = reason && reason[0] ? reason : "unknown error";
     std::string text = kNoticePrefix;
-    text += "the file \"" + file + "\" in the game's save folder ";
+    text += "\"" + file + "\" in the game's save folder ";
     switch (step) {
     case FailedStep::Write:
         text += "could not be written";
         break;
     case FailedStep::KeepAside:
-        text += "is damaged or cannot be read, and a copy of it could not be kept beside it first";
+        text += "cannot be read or is damaged, and no copy of it could be kept";
         break;
     case FailedStep::Delete:
         text += "could not be deleted";
@@ -274,24 +264,6 @@ WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size
     return result == OV_WRITE_NOT_OPENED ? WriteFailure::Open : WriteFailure::Write;
 }
 
-// A held file (HoldUnreadFile) is kept aside before it is written: true when it may be
-// written (nothing held, the copy kept now, or the file gone), else the failure told.
-bool MayWriteHeld(const char *name)
-{
-    {
-        std::lock_guard<std::mutex> lock(s_held_lock);
-        if (!s_held.count(name))
-            return true;
-    }
-    DamagedFileHold hold;
-    hold.Hold();
-    if (!hold.MayWrite(name))
-        return false;
-    std::lock_guard<std::mutex> lock(s_held_lock);
-    s_held.erase(name);
-    return true;
-}
-
 // True when the file opens and holds exactly these bytes (its size is compared first,
 // so a copy of another length is not read).
 bool FileHolds(const char *name, const char *data, long size)
@@ -317,7 +289,7 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 {
     if (!name || !name[0])
         return false;
-    if (!MayWriteHeld(name))
+    if (!KeepHeldFileAside(name))
         return false;
     std::string reason;
     WriteFailure failure = WriteThroughSibling(name, data, size, &reason);
@@ -414,6 +386,22 @@ void CreateFolderOf(const char *name)
     int n = snprintf(folder, sizeof folder, "%.*s", (int)(slash - name), name);
     if (n > 0 && n < (int)sizeof folder)
         ov->OV_CreateDirectory(folder);
+}
+
+bool KeepHeldFileAside(const char *name)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_held_lock);
+        if (!s_held.count(name))
+            return true;
+    }
+    DamagedFileHold hold;
+    hold.Hold();
+    if (!hold.MayWrite(name))
+        return false;
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held.erase(name);
+    return true;
 }
 
 void HoldUnreadFile(const char *name)

@@ -48,6 +48,10 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 // kept aside: every later write of it (SaveFileReplacing) first keeps a copy of it
 // aside, and fails, told to the player, while none can be kept. Any thread.
 void HoldUnreadFile(const char *name);
+// Before a held file is written over or deleted: true when nothing is held, or its copy
+// is kept now (said in the log), or it is gone; otherwise false, the failure told as a
+// refused save (the error line, and the player's notice).
+bool KeepHeldFileAside(const char *name);
 // A new run: nothing is held.
 void ReleaseHeldFiles();
 

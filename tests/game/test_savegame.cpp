@@ -756,4 +756,58 @@ TEST_F(SaveGameTest, DeleteReportsTheFileGone)
     EXPECT_EQ(game.DeleteSaveGameState(), 1);
 }
 
+// A damaged saved game (not a saved game's header) whose copy cannot be kept aside (a
+// folder named save-15.dat.bad in the way) and one that is there but cannot be read (a
+// folder in its place): the look at it offers no battle and says so; the next save is
+// refused, said and told to the player; the end of a battle does not delete it. Once
+// the way is clear the next save keeps the damaged bytes aside and writes.
+TEST_F(SaveGameTest, DamagedOrUnreadableSaveWhoseCopyCannotBeKeptIsNeverWrittenOverNorDeleted)
+{
+    SetUpBattle();
+    ASSERT_TRUE(game.SaveGameState());
+    std::string save;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "save-15.dat")
+            save = entry.path().string();
+    ASSERT_FALSE(save.empty());
+    const Bytes damaged(1000, 'x');
+    ASSERT_TRUE(std::filesystem::create_directory(save + ".bad"));
+    ASSERT_TRUE(WriteSave(damaged));
+    ResetFailedSaveNotice();
+    EXPECT_FALSE(game.GameStateExists());
+    EXPECT_TRUE(apptest::Logged("The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set "
+                                "aside: Is a directory."));
+    EXPECT_FALSE(game.SaveGameState());
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': the damaged file it would replace could "
+                                "not be kept aside (Is a directory)"));
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/save-15.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
+    EXPECT_EQ(game.DeleteSaveGameState(), 1) << "no battle is offered";
+    EXPECT_EQ(ReadSave(), damaged);
+    // The way clear: kept aside, then written.
+    ASSERT_TRUE(std::filesystem::remove(save + ".bad"));
+    ASSERT_TRUE(game.SaveGameState());
+    EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/save-15.dat' is kept aside as "
+                                "'user://user/save-15.dat.bad' now: it is written over."));
+    EXPECT_TRUE(game.GameStateExists());
+    long size = 0;
+    char *kept = ReadWholeFile("user://user/save-15.dat.bad", &size);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Bytes(kept, kept + size), damaged);
+    free(kept);
+
+    // A folder in the saved game's place cannot be read: said, and never taken for none.
+    ASSERT_EQ(game.DeleteSaveGameState(), 1);
+    std::filesystem::remove(save + ".bad");
+    ASSERT_TRUE(std::filesystem::create_directory(save));
+    ASSERT_TRUE(std::filesystem::create_directory(save + ".bad"));
+    EXPECT_FALSE(game.GameStateExists());
+    EXPECT_TRUE(apptest::Logged("The file 'user://user/save-15.dat' is there but cannot be read (Is a directory)"));
+    EXPECT_FALSE(game.SaveGameState());
+    EXPECT_TRUE(std::filesystem::is_directory(save));
+}
+
 }  // namespace

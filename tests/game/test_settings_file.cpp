@@ -247,9 +247,9 @@ TEST_F(SettingsTest, IncompatibleFileIsWrittenOverOnlyOnceItsCopyIsKept)
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the file \"user/config.dat\" in the game's save folder is damaged or "
-                      "cannot be read, and a copy of it could not be kept beside it first (Is a directory). Remove "
-                      "or move away what is in the way there, then play on: the game saves again.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/config.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
     ASSERT_EQ(rmdir(UserPath("user/config.dat.bad").c_str()), 0);
     ASSERT_TRUE(WriteScapeConfig(name, &config));
     EXPECT_EQ(ReadNative(UserPath("user/config.dat.bad")), old);

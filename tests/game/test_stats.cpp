@@ -200,9 +200,9 @@ TEST_F(StatsTest, DamagedFileIsWrittenOverOnlyOnceItsCopyIsKept)
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the file \"user/stats-v111.dat\" in the game's save folder is damaged or "
-                      "cannot be read, and a copy of it could not be kept beside it first (Is a directory). Remove "
-                      "or move away what is in the way there, then play on: the game saves again.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
     EXPECT_FALSE(game.ReadStats());  // it would lose the counters it cannot write first
     EXPECT_EQ(ReadFileBytes(kStats), damaged);
     EXPECT_EQ(game.stats.enemies_killed, 3);

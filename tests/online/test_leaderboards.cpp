@@ -362,10 +362,9 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
             << datatest::Dump();
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: the file \"leaderboards-db.xml\" in the game's save "
-                          "folder is damaged or cannot be read, and a copy of it could not be kept beside it first (Is "
-                          "a directory). Remove or move away what is in the way there, then play on: the game saves "
-                          "again.");
+        EXPECT_EQ(notice, "Your progress could not be saved: \"leaderboards-db.xml\" in the game's save folder "
+                          "cannot be read or is damaged, and no copy of it could be kept (Is a directory). Remove "
+                          "what is in the way, then play on.");
         ASSERT_EQ(rmdir(UserPath("leaderboards-db.xml.bad.tmp").c_str()), 0);
         c->SubmitScore(60, 4);
         EXPECT_FALSE(board.server.IsSavePending());

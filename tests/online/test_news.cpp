@@ -456,9 +456,9 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the file \"talvik-news.txt\" in the game's save folder is damaged or "
-                      "cannot be read, and a copy of it could not be kept beside it first (Is a directory). Remove "
-                      "or move away what is in the way there, then play on: the game saves again.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);

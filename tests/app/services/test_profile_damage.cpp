@@ -306,10 +306,9 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
             EXPECT_EQ(ReadNative(file), c.damaged);
         }
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: the file \"profiles/" + std::string(c.file) +
-                              "\" in the game's save folder is damaged or cannot be read, and a copy of it could "
-                              "not be kept beside it first (Is a directory). Remove or move away what is in the way "
-                              "there, then play on: the game saves again.");
+        EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/" + std::string(c.file) +
+                              "\" in the game's save folder cannot be read or is damaged, and no copy of it could be "
+                              "kept (Is a directory). Remove what is in the way, then play on.");
 
         // The way clear: the next save keeps the copy (or finds nothing to keep) and writes.
         ASSERT_EQ(rmdir((file + ".bad").c_str()), 0);

@@ -109,10 +109,9 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
     }
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the file \"no-such-dir/db.xml\" in the game's save folder "
-                      "could not be written (No such file or directory). Free some space on the device, remove what "
-                      "is in the way there or allow the game to read and write there, then play on: the game saves "
-                      "again.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"no-such-dir/db.xml\" in the game's save folder could not "
+                      "be written (No such file or directory). Free some space or remove what is in the way, then "
+                      "play on.");
     EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << "once per run";
     datatest::Record().parms.developer_mode = 1;
 }

@@ -41,10 +41,9 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
     Steps(1, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), popup);
     EXPECT_EQ(CallsOf("PopupOk:Message"),
-              (std::vector<std::string>{"PopupOk:Message null text Your progress could not be saved: the file "
-                                        "\"profiles/1.xml\" in the game's save folder could not be written (No "
-                                        "space left on device). Free some space on the device, then play on: the "
-                                        "game saves again."}));
+              (std::vector<std::string>{"PopupOk:Message null text Your progress could not be saved: "
+                                        "\"profiles/1.xml\" in the game's save folder could not be written (No space "
+                                        "left on device). Free some space on the device, then play on."}));
     // Closed by the player; later failures in the same run are only logged.
     sman.PopScreen(popup, false);
     Steps(10, 0.05f);
@@ -66,30 +65,26 @@ TEST(SaveNoticeText, NamesTheFileWhatFailedAndWhatHelps)
     };
     const Case kCases[] = {
         {"user://user/stats-v111.dat", "No space left on device", FailedStep::Write,
-         "the file \"user/stats-v111.dat\" in the game's save folder could not be written (No space left on device). "
-         "Free some space on the device, then play on: the game saves again."},
+         "\"user/stats-v111.dat\" in the game's save folder could not be written (No space left on device). "
+         "Free some space on the device, then play on."},
         {"user://profiles/index.xml", "Read-only file system", FailedStep::Write,
-         "the file \"profiles/index.xml\" in the game's save folder could not be written (Read-only file system). "
-         "Allow the game to read and write there, then play on: the game saves again."},
+         "\"profiles/index.xml\" in the game's save folder could not be written (Read-only file system). "
+         "Let the game read and write there, then play on."},
         {"user://user/save-15.dat", "Permission denied", FailedStep::KeepAside,
-         "the file \"user/save-15.dat\" in the game's save folder is damaged or cannot be read, and a copy of it "
-         "could not be kept beside it first (Permission denied). Allow the game to read and write there, then play "
-         "on: the game saves again."},
+         "\"user/save-15.dat\" in the game's save folder cannot be read or is damaged, and no copy of it "
+         "could be kept (Permission denied). Let the game read and write there, then play on."},
         {"user://profiles/1.xml", "Is a directory", FailedStep::KeepAside,
-         "the file \"profiles/1.xml\" in the game's save folder is damaged or cannot be read, and a copy of it could "
-         "not be kept beside it first (Is a directory). Remove or move away what is in the way there, then play on: "
-         "the game saves again."},
+         "\"profiles/1.xml\" in the game's save folder cannot be read or is damaged, and no copy of it "
+         "could be kept (Is a directory). Remove what is in the way, then play on."},
         {"user://profiles/2.xml", "File too large", FailedStep::KeepAside,
-         "the file \"profiles/2.xml\" in the game's save folder is damaged or cannot be read, and a copy of it could "
-         "not be kept beside it first (File too large). Free some space on the device, remove what is in the way "
-         "there or allow the game to read and write there, then play on: the game saves again."},
+         "\"profiles/2.xml\" in the game's save folder cannot be read or is damaged, and no copy of it "
+         "could be kept (File too large). Free some space or remove what is in the way, then play on."},
         {"user://user/save-15.dat", "Operation not permitted", FailedStep::Delete,
-         "the file \"user/save-15.dat\" in the game's save folder could not be deleted (Operation not permitted). "
-         "Allow the game to read and write there, then play on: the game saves again."},
+         "\"user/save-15.dat\" in the game's save folder could not be deleted (Operation not permitted). "
+         "Let the game read and write there, then play on."},
         {"user://talvik-news.txt", "", FailedStep::Write,
-         "the file \"talvik-news.txt\" in the game's save folder could not be written (unknown error). Free some "
-         "space on the device, remove what is in the way there or allow the game to read and write there, then play "
-         "on: the game saves again."},
+         "\"talvik-news.txt\" in the game's save folder could not be written (unknown error). Free some "
+         "space or remove what is in the way, then play on."},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
