@@ -47,8 +47,9 @@ ov_file_t *OpenOrSayWhy(const char *name, bool *missing, std::string *reason)
     if (f || !name || !name[0])
         return f;
     const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
-    *missing = kind && strcmp(kind, "Missing") == 0;
     *reason = LastFileErrorText();
+    // A file in the place of a folder of its path: nothing can be at the name either.
+    *missing = (kind && strcmp(kind, "Missing") == 0) || *reason == strerror(ENOTDIR);
     return nullptr;
 }
 
