@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <string>
@@ -340,6 +341,112 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         const bool win_recorded = t.profile.find(kFirstMissionRecord) != std::string::npos;
         if (i > first_save) {
             EXPECT_TRUE(win_recorded || !t.save.empty()) << "neither the win nor the battle is left";
+        }
+        EXPECT_EQ(t.leftovers, std::vector<std::string>{});
+    }
+}
+
+// Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
+// Delete (ui/profiles.lua), Yes of the question (ui/delete-profile.lua).
+const char kExtras[] = "512 396", kProfiles[] = "512 234", kDelete[] = "616 411", kYes[] = "608 360";
+
+// The active player Bob deleted on the Profiles screen (Delete, Yes: the profiles saved),
+// then the run ends (saved again), killed at each step of its files (each rename that
+// puts a written file in place, each deletion). The next start after each kill is quiet,
+// with Bob active (the index not yet written) or Ann, Ann's progress in her file, every
+// listed profile there, and nothing a write left over. The kills run side by side.
+TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
+{
+    const std::string ann = "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"2\" />\n";
+    auto start_over = [&](const fs::path &dir) {
+        const fs::path profiles = dir / kUserDir / "profiles";
+        fs::create_directories(profiles);
+        std::ofstream(profiles / "1.xml") << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Ann\" "
+                                                      "/>\n\t</array>\n\t<array id=\"missions\">\n"
+                                          << ann << "\t</array>\n</root>\n";
+        std::ofstream(profiles / "2.xml") << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Bob\" "
+                                                      "/>\n\t</array>\n</root>\n";
+        std::ofstream(profiles / "index.xml")
+            << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n"
+            << "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1\" />\n\t</array>\n</root>\n";
+    };
+    auto preload = [](const fs::path &dir, int kill_at) {
+        const char *asan = getenv("ASAN_OPTIONS");
+        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
+               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
+               "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+    };
+    const std::string log = LogName(1);
+    const std::string script = TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) +
+                               TapOn(log, "Profiles", kDelete) + TapOn(log, "DeleteProfile", kYes) +
+                               Await(log, "Deleting file 'user://profiles/2.xml'") + "wait 300\nexit\n";
+    start_over(dir_);
+    ASSERT_EQ(RunScript(script, "", preload(dir_, 0)), 0) << Output();
+    ASSERT_TRUE(AllAwaitsSeen()) << Output();
+    std::vector<std::string> steps;
+    {
+        std::ifstream in(dir_ / "steps.txt");
+        for (std::string line; std::getline(in, line);)
+            steps.push_back(line);
+    }
+    const std::string index_step = "rename ./" + std::string(kUserDir) + "/profiles/index.xml";
+    const size_t index_at = std::find(steps.begin(), steps.end(), index_step) - steps.begin();
+    ASSERT_LT(index_at, steps.size()) << "the index is written";
+    ASSERT_NE(std::find(steps.begin(), steps.end(), "unlink ./" + std::string(kUserDir) + "/profiles/2.xml"),
+              steps.end());
+    RecordProperty("file_steps", (int)steps.size());
+    struct Trial {
+        fs::path dir;
+        int restarted = -1;
+        std::string steps, log, out, index, ann;
+        bool bob_file = false;
+        std::vector<std::string> leftovers;
+    };
+    std::vector<Trial> trials(steps.size());
+    std::vector<std::thread> runs;
+    std::atomic<size_t> next{0};
+    for (int worker = 0; worker < 4; worker++) {
+        runs.emplace_back([&] {
+            for (size_t i; (i = next++) < trials.size();) {
+                Trial &t = trials[i];
+                t.dir = testsupport::MakeRunFolder("killdelete", kProgramDir);
+                if (t.dir.empty())
+                    continue;
+                start_over(t.dir);
+                std::ofstream(t.dir / "delete.txt") << script;
+                testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "delete.txt", "", "killed.out",
+                                         preload(t.dir, (int)i + 1));
+                t.steps = ReadAll(t.dir / "steps.txt");
+                std::ofstream(t.dir / "restart.txt") << Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n";
+                t.restarted = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "",
+                                                       "restart.out");
+                const fs::path profiles = t.dir / kUserDir / "profiles";
+                t.log = ReadAll(t.dir / LogName(2));
+                t.out = ReadAll(t.dir / "restart.out");
+                t.index = ReadAll(profiles / "index.xml");
+                t.ann = ReadAll(profiles / "1.xml");
+                t.bob_file = fs::exists(profiles / "2.xml");
+                t.leftovers = FilesEndingWith(t.dir / kUserDir, ".tmp");
+            }
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+    for (size_t i = 0; i < trials.size(); i++) {
+        const Trial &t = trials[i];
+        SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
+        std::error_code ignored;
+        if (!t.dir.empty())
+            fs::remove_all(t.dir, ignored);
+        ASSERT_NE(t.steps.find("killed before step " + std::to_string(i + 1)), std::string::npos) << t.steps;
+        ASSERT_EQ(t.restarted, 0) << t.out;
+        EXPECT_EQ(Count(t.log, "ORVEX log: 0 errors,"), 1u) << t.log;
+        const std::string active = i <= index_at ? "Bob" : "Ann";
+        EXPECT_EQ(Count(t.log, "Saving profile '" + active + "'"), 1u) << t.log;
+        EXPECT_EQ(Count(t.log, "Saving profile '"), 1u) << t.log;
+        EXPECT_NE(t.ann.find(ann), std::string::npos) << t.ann;
+        if (t.index.find("<node id=\"2.xml\" />") != std::string::npos) {
+            EXPECT_TRUE(t.bob_file) << t.index;
         }
         EXPECT_EQ(t.leftovers, std::vector<std::string>{});
     }
