@@ -223,8 +223,7 @@ void Analyst::AddLocalStoreLine(const char *line)
     // that the next does not run on from it), the new line and its end, written whole
     // through the one writer of the player's files: a kill leaves the old log or the new.
     long size = 0;
-    bool unreadable = false;
-    char *text = ReadWholeFile(file.Get(), &size, &unreadable);
+    char *text = ReadWholeFile(file.Get(), &size);
     std::string log;
     if (text) {
         const size_t whole = WholeLinesLength(text, (size_t)size);
