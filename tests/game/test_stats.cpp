@@ -100,6 +100,40 @@ TEST_F(StatsTest, MissingFileGivesTheBlockOfANewPlayer)
     EXPECT_TRUE(ReadFileBytes(kStats).empty());  // reading writes nothing
 }
 
+// A file that is there but cannot be read (a folder in its place) is no missing one: it
+// is said with its reason, and the next write of the counters is refused and told to
+// the player, the folder and what is in it kept. Once it is gone the write goes through.
+TEST_F(StatsTest, UnreadableFileIsSaidAndNeverWrittenOver)
+{
+    ASSERT_TRUE(ov->OV_CreateDirectory("user://user"));
+    ASSERT_TRUE(ov->OV_CreateDirectory("user://user/stats-v111.dat"));
+    ResetFailedSaveNotice();
+    EXPECT_FALSE(game.ReadStats());
+    EXPECT_EQ(apptest::CountLogged("The file 'user://user/stats-v111.dat' is there but cannot be read (Is a "
+                                   "directory): it is kept as it is and not written over before it can be read "
+                                   "and kept aside."),
+              1);
+    game.stats.enemies_killed += 2;
+    EXPECT_FALSE(game.WriteStats());
+    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would replace "
+                                   "could not be kept aside (Is a directory)"),
+              1);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
+    std::string folder;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "stats-v111.dat")
+            folder = entry.path().string();
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    ASSERT_TRUE(std::filesystem::remove(folder));
+    EXPECT_TRUE(game.WriteStats());
+    EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/stats-v111.dat' is gone: nothing is left to keep aside."));
+    EXPECT_EQ(Int32At(ReadFileBytes(kStats), 116), 2);
+}
+
 TEST_F(StatsTest, NothingWithoutTheWorld)
 {
     WriteFileBytes(kStats, PlayerFile());
