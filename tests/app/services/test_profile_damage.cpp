@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,41 @@ TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideOutlivesANewPlayer)
     EXPECT_TRUE(active_saved);
     EXPECT_EQ(ReadNative(UserPath("profiles/1.xml")), damaged);
     EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"1.xml", "2.xml"}));
+}
+
+// A profile of 3 GB (larger than any read can address) is said with its true reason at
+// the load and at each refused save, told to the player with it, and never written over.
+TEST_F(ProfileDamageTest, TooLargeProfileIsToldWithItsTrueReason)
+{
+    datatest::Record().parms.developer_mode = 0;
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), "<?xml"));
+    std::filesystem::resize_file(UserPath("profiles/1.xml"), 3ull << 30);  // sparse: no disk taken
+    ResetFailedSaveNotice();
+    datatest::ClearMessages();
+    Load();
+    const std::vector<std::string> errors = ErrorLines();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The file 'user://profiles/1.xml' is there but cannot be read (File too large): it is kept "
+                         "as it is and not written over before it can be read and kept aside.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The profile 'user://profiles/1.xml' is damaged (its XML does not read whole) and could not "
+                         "be kept aside: File too large.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("unknown error"), 0) << datatest::Dump();
+    bool active_saved = true;
+    EXPECT_FALSE(profile_man().SaveProfiles(&active_saved));
+    EXPECT_FALSE(active_saved);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/1.xml\" in the game's save folder cannot be read or "
+                      "is damaged, and no copy of it could be kept (File too large). Free some space or remove what "
+                      "is in the way, then play on.");
+    EXPECT_EQ(std::filesystem::file_size(UserPath("profiles/1.xml")), 3ull << 30);
+    std::filesystem::remove(UserPath("profiles/1.xml"));
 }
 
 // The steps of a save as the engine is asked for them: "replace <name>" for each
