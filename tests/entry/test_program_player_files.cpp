@@ -97,6 +97,8 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
 {
     if (system("command -v setpriv > /dev/null") != 0)
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (system((std::string(kAsNobody) + " test -x '" + kProgram + "' -a -r '" + kProgramDir + "/prog.xml'").c_str()) != 0)
+        GTEST_SKIP() << "the ordinary user cannot reach the built program (a folder on its way is private)";
     ASSERT_NO_FATAL_FAILURE(GiveToNobody());
     ASSERT_EQ(RunScript(ToMenuAndExit(1), "", kAsNobody), 0) << Output();
     const std::vector<std::pair<std::string, std::string>> files = {
