@@ -149,6 +149,7 @@ void OVI_SetBasicInterface(orvex_t *t)
     ov_ext[3] = (void *)OV_SetShaderParm;
     ov_ext[4] = (void *)OVE_DrawBitmapRS;
     ov_ext[OV_EXT_GET_SOUND_LENGTH] = (void *)OVE_GetSoundLength;
+    ov_ext[OV_EXT_WRITE_FILE_REPLACING] = (void *)OVE_WriteFileReplacing;
     t->ext = ov_ext;
 }
 

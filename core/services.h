@@ -115,5 +115,7 @@ void OV_SetShaderParm(struct ov_shader_t *s, int index, float *values);
 void OVE_DrawBitmapRS(struct ov_bitmap_t *b, float x, float y, float rotation, float scale);
 // Extension slot OV_EXT_GET_SOUND_LENGTH (audio/sound-calls.cpp).
 float OVE_GetSoundLength(struct ov_sound_t *s);
+// Extension slot OV_EXT_WRITE_FILE_REPLACING (core/fs/replace.cpp).
+int OVE_WriteFileReplacing(const char *name, const void *data, size_t size);
 
 #endif

@@ -31,6 +31,7 @@
 namespace {
 
 const char kSaveFile[] = "user/save-15.dat";
+const PlayerFile kSaveFileEntry(kSaveFile);
 const char kIncompatible[] = "Incompatible save game header. Ignoring save game.\n";
 
 // "user://user/save-15.dat", with its folder created for a write.
@@ -59,7 +60,8 @@ int CountWaveNodes(const char *level_file)
 
 // A saved game that fails its checks can never be resumed: it is kept aside as ".bad"
 // (the copy a maintainer can look at) and taken out of its place, so that the menus no
-// longer offer it; an error either way.
+// longer offer it; an error either way. One whose copy cannot be kept is held: the next
+// save keeps it aside first, and is refused and told to the player while it cannot.
 void SetDamagedSaveGameAside(const char *name, long length)
 {
     DamagedCopy copy = KeepDamagedCopy(name);
@@ -71,6 +73,8 @@ void SetDamagedSaveGameAside(const char *name, long length)
     const std::string reason = copy.kept ? LastFileErrorText() : copy.reason;
     ov->OV_PrintDebugf(2, "The saved game '%s' is damaged (%ld bytes) and could not be set aside: %s.\n", name,
                        length, reason.c_str());
+    if (!copy.kept)
+        HoldUnreadFile(name);
 }
 
 // The file read whole and checked: true with *saved filled, else the incompatibility
@@ -81,8 +85,9 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading)
     char name[512];
     if (!SaveFileName(name, sizeof name, false))
         return false;
-    // Measured first: a file far larger than any saved game is not read into memory.
-    ov_file_t *f = ov->OV_OpenFile(name, "rb");
+    // Measured first: a file far larger than any saved game is not read into memory. One
+    // that is there but does not open is said and held by the reader.
+    ov_file_t *f = OpenFileForReading(name);
     if (!f)
         return false;
     long length = ov->OV_SetFilePosition(f, 0, 2) ? ov->OV_GetFilePosition(f) : -1;
@@ -376,6 +381,10 @@ int GameState::DeleteSaveGameState()
     char name[512];
     if (!SaveFileName(name, sizeof name, false))
         return 0;
+    // A damaged saved game whose copy could not be kept is not deleted before it is kept
+    // aside; it offers no battle meanwhile (it fails its checks).
+    if (!KeepHeldFileAside(name))
+        return 1;
     bool deleted = ov->OV_DeleteFile(name) != 0;
     std::string reason = deleted ? "" : LastFileErrorText();
     if (!FileOpens(name)) {
@@ -384,6 +393,6 @@ int GameState::DeleteSaveGameState()
     }
     // Still there: the menu would offer a battle that has ended.
     ov->OV_Printf("The saved game '%s' could not be deleted.\n", name);
-    ReportFailedSave(name, reason.empty() ? "the file is still there" : reason.c_str());
+    ReportFailedSave(name, reason.empty() ? "the file is still there" : reason.c_str(), FailedStep::Delete);
     return 0;
 }

@@ -16,6 +16,7 @@
 namespace {
 
 const char kStatsFile[] = "user/stats-v111.dat";
+const PlayerFile kStatsFileEntry(kStatsFile);
 
 // "user://user/stats-v111.dat", with its folder created for a write.
 const char *StatsFileName(char *buf, int size, bool for_writing)
@@ -52,12 +53,14 @@ bool GameState::WriteStats()
     return true;
 }
 
-// The block as read; a missing file gives the block of a new player, and so does a
-// damaged one (another size, another header, a negative score or count: see
-// GameStatsFromBytes), which is first kept aside as ".bad" and then replaced by that
-// block (so that it is copied once, not at every read); one whose copy cannot be kept is
-// held, and each write tries again to keep it (DamagedFileHold). Counters raised since
-// the block was last read or written are written first: reading must not lose them.
+// The block as read; a missing file gives the block of a new player, and so does one
+// that is there but cannot be read (said and held by the reader: no write replaces it
+// before it is kept aside) and a damaged one (another size, another header, a negative
+// score or count: see GameStatsFromBytes), which is first kept aside as ".bad" and then
+// replaced by that block (so that it is copied once, not at every read); one whose copy
+// cannot be kept is held, and each write tries again to keep it (DamagedFileHold).
+// Counters raised since the block was last read or written are written first: reading
+// must not lose them.
 bool GameState::ReadStats()
 {
     if (!GetScape())

@@ -17,6 +17,7 @@ namespace {
 
 const char kHeader[] = "CONF-2";  // with its NUL: the seven bytes compared and written
 const int kHeaderCompared = 7;
+const PlayerFile kConfigFileEntry(SCAPE_CONFIG_FILE);
 
 void PutInt32(uint8_t *at, int32_t value)
 {

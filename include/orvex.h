@@ -298,7 +298,7 @@ typedef struct orvex_t {
     void (*OV_SetRenderStateb)(ov_render_state_e s, bool v);        // 121
     void (*OV_SetRenderStatef)(ov_render_state_e s, float v);       // 122
     void (*OV_SetRenderStatei)(ov_render_state_e s, int v);         // 123
-    // 124 the extension table (35 slots: 0-4 and 6 filled, see OV_EXT_* below)
+    // 124 the extension table (35 slots: 0-4, 6 and 7 filled, see OV_EXT_* below)
     void **ext;
 } orvex_t;
 
@@ -310,6 +310,20 @@ typedef struct orvex_t {
 //    a file whose length is not known before playing, the null sound implementation).
 #define OV_EXT_GET_SOUND_LENGTH 6
 typedef float (*ov_get_sound_length_fn)(struct ov_sound_t *s);
+// 7: int (*)(const char *name, const void *data, size_t size): writes the bytes as the
+//    whole new content of the file behind a static name ("user://profiles/1.xml"),
+//    crash-safely: into a sibling named with ".tmp" appended, made afresh (whatever a
+//    crashed write left there is removed first, and a link there is never followed:
+//    the bytes land in the sibling itself), every write checked, flushed and synced to
+//    the disk, renamed over the file (which need not exist yet) and the folder synced.
+//    After a crash or kill at any moment the file is the old one or the new one, whole.
+//    Replies OV_WRITE_DONE; OV_WRITE_NOT_OPENED when the sibling could not be made,
+//    OV_WRITE_FAILED when a later step failed: the file untouched, no sibling left, a
+//    log line and the reason in "LastFileError". One writer per file at a time; any
+//    thread.
+#define OV_EXT_WRITE_FILE_REPLACING 7
+typedef int (*ov_write_file_replacing_fn)(const char *name, const void *data, size_t size);
+enum { OV_WRITE_FAILED = 0, OV_WRITE_DONE = 1, OV_WRITE_NOT_OPENED = 2 };
 
 // Extension commands (slot 22, OV_CallExtension): replies are borrowed texts, null
 // means "not available here" or "failed"; a caller copies what it keeps.
@@ -327,7 +341,9 @@ typedef float (*ov_get_sound_length_fn)(struct ov_sound_t *s);
 // "LastFileError", no arg: why the calling thread's last failed file operation failed
 //   (an open, write, flush, close, "ReplaceFile" or delete), as the system words it
 //   ("No space left on device", "Read-only file system"); null when none failed since
-//   the thread's last OV_OpenFile. Any thread; each thread has its own.
+//   the thread's last OV_OpenFile (or write of OV_EXT_WRITE_FILE_REPLACING). Any
+//   thread; each thread has its own. A read that stops short on an error of the disk
+//   is such a failure too.
 //   With arg "Kind": the same failure as a word to test instead of a text to show:
 //   "Missing" when nothing is at the name (nor at a folder of its path), "Other" for
 //   any other reason (a folder in its place, no permission, a full disk...).

@@ -190,26 +190,6 @@ size_t WholeLinesLength(const char *text, size_t size)
     return whole;
 }
 
-// Rewrites the play log without a last line that a kill or a full disk cut short, so
-// that the next line does not run on from it; true when the log ends with a whole line
-// (or is missing or empty). The log is read whole: a cut can fall inside a quoted field,
-// after one of its line breaks.
-bool DropCutLine(const char *file)
-{
-    long size = 0;
-    char *text = ReadWholeFile(file, &size);
-    if (!text)
-        return true;
-    size_t whole = WholeLinesLength(text, (size_t)size);
-    bool ok = true;
-    if (whole < (size_t)size) {
-        ov->OV_Printf("The play log '%s' ends in a cut line (%ld bytes): dropped.\n", file, size - (long)whole);
-        ok = SaveFileReplacing(file, text, whole);
-    }
-    free(text);
-    return ok;
-}
-
 }  // namespace
 
 std::vector<std::string> Analyst::ReadPlayLog(const char *file)
@@ -239,33 +219,24 @@ void Analyst::AddLocalStoreLine(const char *line)
     if (!feature_man.ProductFeatureExists("ANALYST_LOCAL_STORE"))
         return;
     nString file = GetPlayLogFileName();
-    if (!DropCutLine(file.Get()))
-        return;  // reported by the rewrite
-    // The line and its end in one write: a kill leaves all of it or a cut line, which
-    // the reader and the next append leave out.
-    std::string record = line ? line : "";
-    record += '\n';
-    ov_file_t *f = ov->OV_OpenFile(file.Get(), "a");
-    if (!f) {
-        // The folder may simply not exist yet.
-        ov->OV_CreateDirectory("user://logs");
-        f = ov->OV_OpenFile(file.Get(), "a");
+    // The log's whole lines (a last line a kill or a full disk cut short is dropped, so
+    // that the next does not run on from it), the new line and its end, written whole
+    // through the one writer of the player's files: a kill leaves the old log or the new.
+    long size = 0;
+    char *text = ReadWholeFile(file.Get(), &size);
+    std::string log;
+    if (text) {
+        const size_t whole = WholeLinesLength(text, (size_t)size);
+        if (whole < (size_t)size)
+            ov->OV_Printf("The play log '%s' ends in a cut line (%ld bytes): dropped.\n", file.Get(), size - (long)whole);
+        log.assign(text, whole);
+        free(text);
     }
-    bool ok = f != nullptr;
-    std::string reason;
-    if (f) {
-        ok = ov->OV_WriteFile(record.data(), (unsigned)record.size(), f) == record.size();
-        ok = ov->OV_FlushFile(f) == 1 && ok;
-        if (!ok)
-            reason = LastFileErrorText();
-        ok = ov->OV_CloseFile(f) == 0 && ok;
-    }
-    if (!ok) {
-        if (reason.empty())
-            reason = LastFileErrorText();
+    log += line ? line : "";
+    log += '\n';
+    CreateFolderOf(file.Get());
+    if (!SaveFileReplacing(file.Get(), log.data(), log.size()))
         ov->OV_PrintDebugf(1, "Unable to append playlog to '%s'.\n", file.Get());
-        ReportFailedSave(file.Get(), reason.c_str());
-    }
 }
 
 void Analyst::LogEventWithKeyValues(const char *event, KeyValues pairs)

@@ -76,12 +76,12 @@ public:
     // active profile.
     static nString BuildUploadAddress(const char *body);
 
-    // With ANALYST_LOCAL_STORE appends the line and "\n" to the play log in one write
-    // (creating "user://logs/" when missing), so that a kill leaves the line whole or
-    // cut, never split around another. A log whose last line was cut short (a kill, a
-    // full disk) is first rewritten without it. A log that cannot be written is reported
-    // at level 1 as "Unable to append playlog to '%s'.\n" and as a failed save
-    // (ReportFailedSave).
+    // With ANALYST_LOCAL_STORE adds the line and "\n" to the play log (creating
+    // "user://logs/" when missing): the log is written whole again through the one writer
+    // of the player's files (SaveFileReplacing), so that a kill leaves the old log or the
+    // new one; a last line an older version's kill or a full disk cut short is dropped
+    // first. A log that cannot be written is reported at level 1 as "Unable to append
+    // playlog to '%s'.\n" and as a failed save (ReportFailedSave).
     void AddLocalStoreLine(const char *line);
     // The play log's whole lines, each without its "\n" (a quoted field may hold line
     // breaks); a last line without its end, cut short, is left out. Empty when the file

@@ -14,6 +14,8 @@
 
 namespace {
 
+const PlayerFile kDatabaseFileEntry(LEADERBOARDS_DB_FILE);
+
 // Removes the nodes whose points are not an integer; true when any went.
 bool DropUnreadableScores(DMDatabase *db)
 {
@@ -58,11 +60,16 @@ bool LeaderboardsServerLocalDatabase::Initialize()
     if (db_)
         return true;
     db_ = new DMDatabase;
-    if (!FileOpens(LEADERBOARDS_DB_FILE)) {
+    if (FileMissing(LEADERBOARDS_DB_FILE)) {
         db_->name = nStringDuplicate(LEADERBOARDS_DB_FILE);
         return true;
     }
     bool loaded = db_->Load(LEADERBOARDS_DB_FILE);
+    if (!loaded && !db_->HadParseError()) {
+        // There but unreadable: said and held by the reader (no write replaces it before
+        // it is kept aside); the scores start empty in memory.
+        return true;
+    }
     bool damaged = !loaded || db_->HadParseError();
     damaged = DropUnreadableScores(db_) || damaged;
     if (damaged) {

@@ -20,6 +20,8 @@ NewsManager news_man;
 
 namespace {
 
+const PlayerFile kStateFileEntry(NEWS_STATE_FILE);
+
 const char kStateHeader[] = "OLD_NEWS=";
 
 char *CopyOrNull(const char *text)
@@ -305,10 +307,11 @@ void NewsManager::LoadState()
     }
     state_loaded_ = false;
     state_hold_.Release();
+    // A state file that is there but cannot be read is said and held by the reader: the
+    // items count as new, and no save writes over it before it is kept aside.
     long size = 0;
-    bool too_large = false;
-    char *data = ReadWholeFile(NEWS_STATE_FILE, &size, &too_large);
-    bool damaged = (data || too_large) && !ParseNewsState(data, size, &seen_);
+    char *data = ReadWholeFile(NEWS_STATE_FILE, &size);
+    bool damaged = data && !ParseNewsState(data, size, &seen_);
     free(data);
     state_loaded_ = true;
     if (!damaged)

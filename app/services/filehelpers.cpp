@@ -1,18 +1,23 @@
-// File helpers: whole-file reads, replacing writes of player files through a ".tmp"
-// sibling and the engine's "ReplaceFile" command, copies of damaged files and the rule
-// that a damaged file is written over only once its copy is kept.
+// File helpers: the one reader (a missing file told apart from one that cannot be read),
+// the one writer of player files (the engine's crash-safe writer), copies of damaged
+// files and the rule that a damaged or unreadable file is written over only once its
+// copy is kept, and the clearing of what writes cut short left.
 #include "app/services/filehelpers.h"
 
 #include "nstring.h"
 #include "orvex.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,18 +28,80 @@ std::mutex s_notice_lock;
 std::string s_notice;
 bool s_notice_raised = false;  // once per run
 
-// Writes in pieces that fit the engine's unsigned count; false on any short write.
-bool WriteAll(ov_file_t *file, const void *data, size_t size)
+// The player's files that were found unreadable (or damaged without a copy) and must be
+// kept aside before they are written.
+std::mutex s_held_lock;
+std::set<std::string> s_held;
+
+bool IsPlayersFile(const char *name)
 {
-    const char *p = (const char *)data;
-    while (size > 0) {
-        unsigned chunk = size > (1u << 30) ? (1u << 30) : (unsigned)size;
-        if (ov->OV_WriteFile(p, chunk, file) != chunk)
-            return false;
-        p += chunk;
-        size -= chunk;
+    return name && strncmp(name, "user://", 7) == 0;
+}
+
+// Opens for reading; on failure *missing says whether nothing is at the name and
+// *reason why it does not open.
+ov_file_t *OpenOrSayWhy(const char *name, bool *missing, std::string *reason)
+{
+    *missing = false;
+    ov_file_t *f = name && name[0] ? ov->OV_OpenFile(name, "rb") : nullptr;
+    if (f || !name || !name[0])
+        return f;
+    const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
+    *reason = LastFileErrorText();
+    // A file in the place of a folder of its path: nothing can be at the name either.
+    *missing = (kind && strcmp(kind, "Missing") == 0) || *reason == strerror(ENOTDIR);
+    return nullptr;
+}
+
+// Reads the whole file without the rule of unreadable player files (the copy of a
+// damaged file reads so); on failure *missing and *reason as OpenOrSayWhy, a file too
+// large to address giving the system's words for it.
+char *ReadWhole(const char *name, long *size, bool *missing, std::string *reason)
+{
+    *size = 0;
+    ov_file_t *f = OpenOrSayWhy(name, missing, reason);
+    if (!f)
+        return nullptr;
+    long length = -1;
+    if (ov->OV_SetFilePosition(f, 0, 2))
+        length = ov->OV_GetFilePosition(f);
+    if (length < 0 || length >= INT32_MAX || !ov->OV_SetFilePosition(f, 0, 0)) {
+        ov->OV_CloseFile(f);
+        *reason = length >= INT32_MAX ? strerror(EFBIG) : LastFileErrorText();
+        return nullptr;
     }
-    return true;
+    char *data = (char *)malloc((size_t)length + 1);
+    if (!data) {
+        ov->OV_CloseFile(f);
+        *reason = strerror(ENOMEM);
+        return nullptr;
+    }
+    unsigned got = length > 0 ? ov->OV_ReadFile(data, (unsigned)length, f) : 0;
+    if ((long)got != length)
+        *reason = LastFileErrorText();
+    ov->OV_CloseFile(f);
+    if ((long)got != length) {
+        free(data);
+        return nullptr;
+    }
+    data[length] = '\0';
+    *size = length;
+    return data;
+}
+
+// The rule of a file that is there but cannot be read: a player's file is said, with
+// why, and held until it can be read and kept aside.
+void SayUnreadable(const char *name, const std::string &reason, bool *unreadable)
+{
+    if (unreadable)
+        *unreadable = true;
+    if (!IsPlayersFile(name))
+        return;
+    ov->OV_PrintDebugf(2,
+                       "The file '%s' is there but cannot be read (%s): it is kept as it is and not written over "
+                       "before it can be read and kept aside.\n",
+                       name, reason.c_str());
+    HoldUnreadFile(name);
 }
 
 }  // namespace
@@ -56,40 +123,28 @@ bool FileMissing(const char *name)
     return kind && strcmp(kind, "Missing") == 0;
 }
 
-// Opens, measures (seeking to the end) and reads the whole file.
-char *ReadWholeFile(const char *name, long *size, bool *too_large)
+char *ReadWholeFile(const char *name, long *size, bool *unreadable)
 {
-    if (too_large)
-        *too_large = false;
-    *size = 0;
-    if (!name || !name[0])
-        return nullptr;
-    ov_file_t *f = ov->OV_OpenFile(name, "rb");
-    if (!f)
-        return nullptr;
-    long length = -1;
-    if (ov->OV_SetFilePosition(f, 0, 2))
-        length = ov->OV_GetFilePosition(f);
-    if (length < 0 || !ov->OV_SetFilePosition(f, 0, 0) || length >= INT32_MAX) {
-        if (too_large && length >= INT32_MAX)
-            *too_large = true;
-        ov->OV_CloseFile(f);
-        return nullptr;
-    }
-    char *data = (char *)malloc((size_t)length + 1);
-    if (!data) {
-        ov->OV_CloseFile(f);
-        return nullptr;
-    }
-    unsigned got = length > 0 ? ov->OV_ReadFile(data, (unsigned)length, f) : 0;
-    ov->OV_CloseFile(f);
-    if ((long)got != length) {
-        free(data);
-        return nullptr;
-    }
-    data[length] = '\0';
-    *size = length;
+    if (unreadable)
+        *unreadable = false;
+    bool missing = false;
+    std::string reason;
+    char *data = ReadWhole(name, size, &missing, &reason);
+    if (!data && !missing && name && name[0])
+        SayUnreadable(name, reason, unreadable);
     return data;
+}
+
+ov_file_t *OpenFileForReading(const char *name, bool *unreadable)
+{
+    if (unreadable)
+        *unreadable = false;
+    bool missing = false;
+    std::string reason;
+    ov_file_t *f = OpenOrSayWhy(name, &missing, &reason);
+    if (!f && !missing && name && name[0])
+        SayUnreadable(name, reason, unreadable);
+    return f;
 }
 
 std::string LastFileErrorText()
@@ -103,18 +158,72 @@ void ReportFailedWrite(const char *name, const char *reason)
     ov->OV_PrintDebugf(2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
 }
 
-void ReportFailedSave(const char *name, const char *reason)
+namespace {
+
+// Whether the system's reason is one of the errors.
+bool ReasonIs(const std::string &reason, std::initializer_list<int> errors)
+{
+    for (int e : errors)
+        if (reason == strerror(e))
+            return true;
+    return false;
+}
+
+// What helps with a failed save, by its reason, as a sentence.
+const char *WhatHelps(const std::string &reason)
+{
+    if (ReasonIs(reason, {ENOSPC, EDQUOT}))
+        return "Free some space on the device, then play on.";
+    if (ReasonIs(reason, {EACCES, EPERM, EROFS}))
+        return "Let the game read and write there, then play on.";
+    if (ReasonIs(reason, {EISDIR, ENOTDIR, EEXIST, ENOTEMPTY, ELOOP}))
+        return "Remove what is in the way, then play on.";
+    return "Free some space or remove what is in the way, then play on.";
+}
+
+}  // namespace
+
+std::string SaveNoticeText(const char *name, const char *reason, FailedStep step)
+{
+    std::string file = name ? name : "";
+    if (IsPlayersFile(file.c_str()))
+        file = file.substr(7);
+    const std::string why = reason && reason[0] ? reason : "unknown error";
+    std::string text = kNoticePrefix;
+    text += "\"" + file + "\" in the game's save folder ";
+    switch (step) {
+    case FailedStep::Write:
+        text += "could not be written";
+        break;
+    case FailedStep::KeepAside:
+        text += "cannot be read or is damaged, and no copy of it could be kept";
+        break;
+    case FailedStep::Delete:
+        text += "could not be deleted";
+        break;
+    }
+    text += " (" + why + "). ";
+    text += WhatHelps(why);
+    return text;
+}
+
+void ReportFailedSave(const char *name, const char *reason, FailedStep step)
 {
     name = name ? name : "";
     reason = reason && reason[0] ? reason : "unknown error";
-    ReportFailedWrite(name, reason);
-    if (strncmp(name, "user://", 7) != 0)
+    if (step == FailedStep::KeepAside)
+        ReportFailedWrite(name, (std::string("the damaged file it would replace could not be kept aside (") + reason +
+                                 ")").c_str());
+    else
+        ReportFailedWrite(name, reason);
+    if (!IsPlayersFile(name))
         return;
+    std::string text = SaveNoticeText(name, reason, step);
     std::lock_guard<std::mutex> lock(s_notice_lock);
     if (s_notice_raised)
         return;
     s_notice_raised = true;
-    s_notice = std::string(kNoticePrefix) + reason;
+    s_notice = text;
 }
 
 bool TakeFailedSaveNotice(std::string *text)
@@ -137,31 +246,23 @@ void ResetFailedSaveNotice()
 
 namespace {
 
-// Where a write through the sibling failed: opening the sibling, or anything later.
+// Where a write failed: making the sibling, or anything later.
 enum class WriteFailure { None, Open, Write };
 
-// Sibling, checked writes, flush and close, then "ReplaceFile". The reason of the
-// first failure is taken before the clean-up (deleting the sibling) can replace it.
+// The engine's crash-safe writer (a fresh sibling that never follows a link, flushed,
+// synced, renamed over, the folder synced); the reason of a failure as the engine says it.
 WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, std::string *reason)
 {
-    std::string sibling = std::string(name) + ".tmp";
-    ov_file_t *f = ov->OV_OpenFile(sibling.c_str(), "wb");
-    if (!f) {
-        *reason = LastFileErrorText();
+    auto write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext ? ov->ext[OV_EXT_WRITE_FILE_REPLACING] : nullptr);
+    if (!write) {
+        *reason = "the engine has no safe writer";
         return WriteFailure::Open;
     }
-    bool ok = WriteAll(f, data, size);
-    ok = ov->OV_FlushFile(f) == 1 && ok;
-    ok = ov->OV_CloseFile(f) == 0 && ok;
-    if (ok) {
-        const char *reply = ov->OV_CallExtension("ReplaceFile", name);
-        ok = reply != nullptr && strcmp(reply, "OK") == 0;
-    }
-    if (ok)
+    int result = write(name, data, size);
+    if (result == OV_WRITE_DONE)
         return WriteFailure::None;
     *reason = LastFileErrorText();
-    ov->OV_DeleteFile(sibling.c_str());
-    return WriteFailure::Write;
+    return result == OV_WRITE_NOT_OPENED ? WriteFailure::Open : WriteFailure::Write;
 }
 
 // True when the file opens and holds exactly these bytes (its size is compared first,
@@ -189,6 +290,8 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 {
     if (!name || !name[0])
         return false;
+    if (!KeepHeldFileAside(name))
+        return false;
     std::string reason;
     WriteFailure failure = WriteThroughSibling(name, data, size, &reason);
     if (failure == WriteFailure::None)
@@ -197,7 +300,10 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
     else
         ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
-    (players_data ? ReportFailedSave : ReportFailedWrite)(name, reason.c_str());
+    if (players_data)
+        ReportFailedSave(name, reason.c_str());
+    else
+        ReportFailedWrite(name, reason.c_str());
     return false;
 }
 
@@ -207,11 +313,10 @@ DamagedCopy KeepDamagedCopy(const char *name)
 {
     DamagedCopy copy;
     long size = 0;
-    char *data = ReadWholeFile(name, &size);
-    if (!data) {
-        copy.reason = LastFileErrorText();
+    bool missing = false;
+    char *data = ReadWhole(name, &size, &missing, &copy.reason);
+    if (!data)
         return copy;
-    }
     for (int n = 1; n <= 999; n++) {
         std::string candidate = std::string(name) + ".bad";
         if (n > 1)
@@ -247,7 +352,7 @@ bool KeepAsideBeforeWriting(const char *name, std::string *kept_as)
             *kept_as = copy.name;
         return true;
     }
-    ReportFailedSave(name, ("the damaged file it would replace could not be kept aside (" + copy.reason + ")").c_str());
+    ReportFailedSave(name, copy.reason.c_str(), FailedStep::KeepAside);
     return false;
 }
 
@@ -282,4 +387,92 @@ void CreateFolderOf(const char *name)
     int n = snprintf(folder, sizeof folder, "%.*s", (int)(slash - name), name);
     if (n > 0 && n < (int)sizeof folder)
         ov->OV_CreateDirectory(folder);
+}
+
+bool KeepHeldFileAside(const char *name)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_held_lock);
+        if (!s_held.count(name))
+            return true;
+    }
+    DamagedFileHold hold;
+    hold.Hold();
+    if (!hold.MayWrite(name))
+        return false;
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held.erase(name);
+    return true;
+}
+
+void HoldUnreadFile(const char *name)
+{
+    if (!IsPlayersFile(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held.insert(name);
+}
+
+void ReleaseHeldFiles()
+{
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held.clear();
+}
+
+namespace {
+
+// A registered player's file, or a numbered run of them: prefix, number, suffix.
+struct PlayerFileNames {
+    std::string prefix, suffix;
+    int first, last;  // last < first: one name, prefix alone
+};
+
+// Filled by static objects before main, read at the start: no lock.
+std::vector<PlayerFileNames> &PlayerFileList()
+{
+    static std::vector<PlayerFileNames> list;
+    return list;
+}
+
+// What a write cut short leaves beside a file: its sibling, and its kept copy's sibling.
+const char *const kUnfinished[] = {".tmp", ".bad.tmp"};
+
+void RemoveUnfinishedWrite(const std::string &name)
+{
+    // Only a file that reads: a folder or anything else in that place is not one of
+    // ours, and stays (a later write of that file says why it fails).
+    if (!FileOpens(name.c_str()))
+        return;
+    if (ov->OV_DeleteFile(name.c_str()))
+        ov->OV_Printf("Removed '%s', left by a write that was cut short.\n", name.c_str());
+    else
+        ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
+                           LastFileErrorText().c_str());
+}
+
+}  // namespace
+
+PlayerFile::PlayerFile(const char *in_players_folder, int first, int last)
+{
+    std::string pattern = IsPlayersFile(in_players_folder) ? in_players_folder
+                                                           : std::string("user://") + in_players_folder;
+    size_t at = pattern.find("%d");
+    if (at == std::string::npos || last < first)
+        PlayerFileList().push_back({pattern, "", 0, -1});
+    else
+        PlayerFileList().push_back({pattern.substr(0, at), pattern.substr(at + 2), first, last});
+}
+
+void RemoveUnfinishedWrites(const char *under)
+{
+    for (const PlayerFileNames &names : PlayerFileList()) {
+        const bool numbered = names.last >= names.first;
+        for (int n = numbered ? names.first : 0; n <= (numbered ? names.last : 0); n++) {
+            std::string name = numbered ? names.prefix + std::to_string(n) + names.suffix : names.prefix;
+            if (under && name.compare(0, strlen(under), under) != 0)
+                continue;
+            for (const char *unfinished : kUnfinished)
+                RemoveUnfinishedWrite(name + unfinished);
+        }
+    }
 }

@@ -11,10 +11,20 @@
 
 #include <string>
 
-// The whole file as a malloc'd, zero-terminated block (release with free) and its
-// length in *size. Null when the file does not open, cannot be read whole, or is
-// larger than a 32-bit signed position can address (then *too_large is set when given).
-char *ReadWholeFile(const char *name, long *size, bool *too_large = nullptr);
+struct ov_file_t;
+
+// The one way the application reads a file. Null when the file does not open or cannot
+// be read whole (its length in *size otherwise, the block malloc'd and zero-terminated:
+// release with free). A file that is missing (nothing at the name) is no fault; one that
+// is there but cannot be read (no permission, an error of the disk, a folder in its
+// place, larger than a 32-bit signed position can address) is: *unreadable is set, and
+// when it is a player's file ("user://") it is said at error level with its reason and
+// held as a damaged file is (HoldUnreadFile): never written over before it has been read
+// and kept aside.
+char *ReadWholeFile(const char *name, long *size, bool *unreadable = nullptr);
+// Opens a file for reading by the same rule (null when missing or unreadable; then the
+// same as ReadWholeFile), for a reader that measures before it reads.
+ov_file_t *OpenFileForReading(const char *name, bool *unreadable = nullptr);
 
 // True when the file opens for reading (on any search path).
 bool FileOpens(const char *name);
@@ -23,25 +33,62 @@ bool FileOpens(const char *name);
 // its place is not missing (a new file could not take the name).
 bool FileMissing(const char *name);
 
-// Writes size bytes as the new content of the file: the bytes go to the sibling named
-// with ".tmp" appended (a leftover sibling is overwritten), every write, the flush and
-// the close are checked, then the engine's "ReplaceFile" command puts the sibling in
-// place. False with the old file untouched and the sibling deleted on any failure,
-// after the popup "Unable to open file '%s' for writing.\n" (the sibling did not open)
-// or "Unable to write file '%s'.\n" (anything later), and the report of
-// ReportFailedSave with the reason (with players_data false, for files that are not
-// the player's progress, only its error line).
+// The one writer of the application's files: writes size bytes as the new content of
+// the file through the engine's crash-safe writer (OV_EXT_WRITE_FILE_REPLACING: a fresh
+// ".tmp" sibling that never follows a link, checked writes, flushed, synced, renamed
+// over, the folder synced). A file held as damaged or unreadable is first kept aside
+// (HoldUnreadFile). False with the old file untouched and no sibling left on any
+// failure, after the popup "Unable to open file '%s' for writing.\n" (the sibling could
+// not be made) or "Unable to write file '%s'.\n" (anything later), and the report of
+// ReportFailedSave with the reason (with players_data false, for files that are not the
+// player's progress, only its error line).
 bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data = true);
+
+// A player's file that exists but could not be read, or is damaged and could not be
+// kept aside: every later write of it (SaveFileReplacing) first keeps a copy of it
+// aside, and fails, told to the player, while none can be kept. Any thread.
+void HoldUnreadFile(const char *name);
+// Before a held file is written over or deleted: true when nothing is held, or its copy
+// is kept now (said in the log), or it is gone; otherwise false, the failure told as a
+// refused save (the error line, and the player's notice).
+bool KeepHeldFileAside(const char *name);
+// A new run: nothing is held.
+void ReleaseHeldFiles();
+
+// A player's file: its name is registered, so that what a write cut short left beside it
+// (the ".tmp" sibling, and the ".bad.tmp" one of its kept copy) is cleared at each start
+// (RemoveUnfinishedWrites). Made as a static object by the file's owner.
+class PlayerFile {
+public:
+    // The name in the player's folder ("user/save-15.dat", or whole: "user://x.xml"), or
+    // a "%d" pattern of such names numbered from first to last ("profiles/%d.xml", 1, 64).
+    explicit PlayerFile(const char *in_players_folder, int first = 0, int last = -1);
+};
+// Removes the leftovers of writes cut short beside every registered player's file whose
+// name starts with under ("user://profiles/"; null: all), each said in the log. Only at a
+// start, before anything is written: a leftover that is not a file (a folder) stays.
+void RemoveUnfinishedWrites(const char *under = nullptr);
 
 // Why the calling thread's last file operation failed, as the engine's "LastFileError"
 // words it ("No space left on device"); "unknown error" when the engine does not say.
 std::string LastFileErrorText();
 
+// What of a save failed, for the player's notice.
+enum class FailedStep {
+    Write,      // the file could not be written
+    KeepAside,  // the damaged or unreadable file it would replace could not be kept aside
+    Delete,     // the file could not be deleted
+};
+
 // Reports a failed write (or delete) of a file: the error line "Unable to save '%s':
 // %s\n" (name, reason) in every mode, counted in the log's summary; and when the file is
-// the player's (a "user://" name) the notice for the player "Your progress could not be
-// saved: <reason>", kept until the screens show it, once per run. Any thread.
-void ReportFailedSave(const char *name, const char *reason);
+// the player's (a "user://" name) the notice for the player (SaveNoticeText), kept until
+// the screens show it, once per run. Any thread.
+void ReportFailedSave(const char *name, const char *reason, FailedStep step = FailedStep::Write);
+// The player's notice of a failed save of the file: that the progress could not be
+// saved, which file (where it is in the player's folder), what failed and why, and what
+// helps (free space, remove what is in the way, allow writing), in sentences.
+std::string SaveNoticeText(const char *name, const char *reason, FailedStep step);
 // The error line alone, for a file that is not the player's progress.
 void ReportFailedWrite(const char *name, const char *reason);
 
@@ -94,6 +141,8 @@ public:
     bool MayWrite(const char *name);
     // The file read sound, or is started afresh: nothing to keep.
     void Release() { held_ = false; }
+    // Held without trying a copy now (the file was found unreadable).
+    void Hold() { held_ = true; }
 
 private:
     bool held_ = false;

@@ -73,8 +73,12 @@ int Manager::PreInitializeBeforeVideoInit()
 {
     // "--seed N": every draw of the run starts from it (logged).
     ApplyCommandLineSeed(prog.parms.command_line);
-    // The player hears of a failed save once in each run.
+    // The player hears of a failed save once in each run; nothing is held from an
+    // earlier one, and what writes cut short left beside the player's files goes before
+    // anything reads or writes them.
     ResetFailedSaveNotice();
+    ReleaseHeldFiles();
+    RemoveUnfinishedWrites();
     // The developer's unpacked data is searched after everything else; the player's
     // own files before everything else.
     if (prog.parms.developer_mode)

@@ -26,6 +26,8 @@ Profile *prof = nullptr;
 namespace {
 
 const char kIndexFile[] = "user://profiles/index.xml";
+const PlayerFile kIndexFileEntry(kIndexFile);
+const PlayerFile kProfileFileEntries("profiles/%d.xml", 1, PROFILE_MAX_FILES);
 
 int SaturatingAdd(int a, long long b)
 {
@@ -476,7 +478,7 @@ void ProfileManager::LoadProfiles()
     FreeProfiles();
     index_hold_.Release();
     ov->OV_CreateDirectory("user://profiles");
-    RemoveUnfinishedWrites();
+    RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
     const bool index_opens = FileOpens(kIndexFile);
@@ -616,26 +618,6 @@ void ProfileManager::NameRecoveredProfiles()
         if (!p->HadDamage())
             ov->OV_Printf("The profile 'user://profiles/%s' has no name but holds progress: named '%s'.\n",
                           p->GetFileName(), player.Get());
-    }
-}
-
-void ProfileManager::RemoveUnfinishedWrites()
-{
-    char name[64];
-    for (int n = 0; n <= PROFILE_MAX_FILES; n++) {
-        if (n == 0)
-            snprintf(name, sizeof name, "%s.tmp", kIndexFile);
-        else
-            snprintf(name, sizeof name, "user://profiles/%d.xml.tmp", n);
-        // Only a file that reads: a folder or anything else in that place is not one of
-        // ours, and stays (a later write of that file says why it fails).
-        if (!FileOpens(name))
-            continue;
-        if (ov->OV_DeleteFile(name))
-            ov->OV_Printf("Removed '%s', left by a write that was cut short.\n", name);
-        else
-            ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name,
-                               LastFileErrorText().c_str());
     }
 }
 

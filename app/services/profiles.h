@@ -192,9 +192,6 @@ private:
     bool NameListed(const char *player);
     // Names each profile with no name that was recovered from damage or holds progress.
     void NameRecoveredProfiles();
-    // Removes the ".tmp" siblings of the index and the profile files that a write cut
-    // short left behind.
-    void RemoveUnfinishedWrites();
     // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
     void StoreProfileList();
     // The list, the active profile ("!STATE") and the settings into the index.

@@ -134,9 +134,15 @@ void ovFilePosix::NoteWriteError(int error)
     OVFS_SetFileError(write_error_);
 }
 
+// A read cut short by an error of the disk (not by the end of the file) keeps its
+// reason for "LastFileError": a file that cannot be read must not pass for a short one.
 unsigned ovFilePosix::Read(void *buffer, unsigned bytes)
 {
-    return (unsigned)fread(buffer, 1, bytes, stream_);
+    errno = 0;
+    unsigned got = (unsigned)fread(buffer, 1, bytes, stream_);
+    if (got < bytes && ferror(stream_))
+        OVFS_SetFileError(errno ? errno : EIO);
+    return got;
 }
 
 unsigned ovFilePosix::Write(const void *buffer, unsigned bytes)

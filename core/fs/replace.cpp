@@ -190,10 +190,13 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
         return nullptr;
     // A sibling left by a crashed save is removed first; the new one is created afresh
     // and never through a link, so the write lands in the sibling itself.
-    unlink(temp.Get());
+    int in_the_way = unlink(temp.Get()) == 0 || errno == ENOENT ? 0 : errno;
     int fd = open(temp.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        // What could not be removed (a folder: "Is a directory") says more than "exists".
+        OVFS_SetFileError(errno == EEXIST && in_the_way ? in_the_way : errno);
         return nullptr;
+    }
     SiblingCookie *cookie = new (std::nothrow) SiblingCookie{fd, 0};
     cookie_io_functions_t io = {nullptr, CookieWrite, CookieSeek, CookieClose};
     FILE *stream = cookie ? fopencookie(cookie, "w", io) : nullptr;
@@ -201,6 +204,7 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
         close(fd);
         delete cookie;
         unlink(temp.Get());
+        OVFS_SetFileError(ENOMEM);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(s_cookies_lock);
@@ -233,9 +237,42 @@ bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written)
             OV_PrintDebugf(OV_ERROR, "Unable to write file '%s': %s. The file is unchanged.\n", native_path,
                            strerror(err ? err : EIO));
         unlink(temp.Get());
+        OVFS_SetFileError(err ? err : EIO);
         return false;
     }
     return OVFS_ReplaceFile(native_path);
+}
+
+// Extension slot OV_EXT_WRITE_FILE_REPLACING: the whole content of a file behind a static
+// name, written through its fresh sibling and put in place (see orvex.h).
+int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
+{
+    OVFS_SetFileError(0);
+    if (!OV_IsValidFileName(name) || !OV_FileNameContainsStaticPath(name) || strncmp(name, "http://", 7) == 0 ||
+        (size > 0 && !data)) {
+        OV_PrintDebugf(OV_ERROR, "WriteFileReplacing: '%s' does not name a writable engine file.\n",
+                       name ? name : "(null)");
+        OVFS_SetFileError(EINVAL);
+        return OV_WRITE_NOT_OPENED;
+    }
+    char *native = OV_ConvertStaticPathToNativeOSPath(name);
+    if (!native) {
+        OV_PrintDebugf(OV_ERROR, "WriteFileReplacing: '%s' does not name a writable engine file.\n", name);
+        OVFS_SetFileError(EINVAL);
+        return OV_WRITE_NOT_OPENED;
+    }
+    FILE *stream = OVFS_OpenTempSibling(native, "wb");
+    if (!stream) {
+        int error = OVFS_GetFileError();
+        OV_PrintDebugf(OV_ERROR, "Unable to make the file '%s.tmp' to write '%s': %s. The file is unchanged.\n",
+                       native, name, strerror(error ? error : EIO));
+        nStringFree(native);
+        return OV_WRITE_NOT_OPENED;
+    }
+    bool written = size == 0 || fwrite(data, 1, size, stream) == size;
+    bool ok = OVFS_FinishTempSibling(stream, native, written);
+    nStringFree(native);
+    return ok ? OV_WRITE_DONE : OV_WRITE_FAILED;
 }
 
 // Opens the ".tmp" sibling of a static name for writing through the engine's files,

@@ -229,8 +229,9 @@ TEST_F(ProgramProfiles, DamagedProfileWhoseCopyCannotBeKeptIsToldAndWrittenOnceT
     fs::create_directory(Player() / "profiles/1.xml.bad");
 
     const std::string first = LogName(1);
-    const char kNotice[] = "Telling the player: Your progress could not be saved: the damaged file it would replace "
-                           "could not be kept aside (Is a directory)";
+    const char kNotice[] = "Telling the player: Your progress could not be saved: \"profiles/1.xml\" in the game's "
+                           "save folder cannot be read or is damaged, and no copy of it could be kept (Is a "
+                           "directory). Remove what is in the way, then play on.";
     const std::string script =
         TapOn(first, "MainMenu", kExtras) + TapOn(first, "Extras", kProfiles) + TapOn(first, "Profiles", kProfilesOk) +
         Await(first, kNotice) + Await(first, "Screen 'PopupOk' shown.") + Await("way-clear.txt", "cleared") +

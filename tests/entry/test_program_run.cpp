@@ -83,7 +83,9 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     ExpectInOrder(text, {"PushScreen: 'LoaderTransition'", "Saving all profiles.",
                         "Unable to save 'user://profiles/1.xml': " + reason,
                         "Unable to save 'user://profiles/index.xml': " + reason,
-                        "Telling the player: Your progress could not be saved: " + reason + "\n",
+                        "Telling the player: Your progress could not be saved: \"profiles/1.xml\" in the game's save "
+                        "folder could not be written (" +
+                            reason + "). Let the game read and write there, then play on.\n",
                         "PushScreen: 'PopupOk'", "ORVEX Shutdown."});
     size_t told = 0, failed = 0;
     for (size_t at = text.find("Telling the player"); at != std::string::npos; at = text.find("Telling the player", at + 1))

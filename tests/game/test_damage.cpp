@@ -46,9 +46,14 @@ const char *kTypes =
 
 const char *kPowerups = "<node id=\"POWERUP_BOOM\" name=\"Boom\" rarity=\"1\" min_level=\"2\"/>\n";
 
+// The commands the game sends to the device (vibration); the file queries go to the
+// engine, unrecorded.
 std::vector<std::string> extension_calls;
+const char *(*engine_extension)(const char *, const char *) = nullptr;
 const char *RecordExtension(const char *cmd, const char *arg)
 {
+    if (cmd && strcmp(cmd, "LastFileError") == 0)
+        return engine_extension(cmd, arg);
     extension_calls.push_back(cmd ? cmd : "");
     return nullptr;
 }
@@ -74,6 +79,7 @@ protected:
         MakeWorld();
         ASSERT_TRUE(Powerup::LoadPowerups());
         extension_calls.clear();
+        engine_extension = ov->OV_CallExtension;
         ov->OV_CallExtension = RecordExtension;
         game.parms.game_mode = GAME_MODE_SURVIVAL;
     }

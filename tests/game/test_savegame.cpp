@@ -102,14 +102,6 @@ int CountedZero()
     return 0;
 }
 
-unsigned short_writes = 0;
-unsigned (*real_write)(const void *, unsigned, ov_file_t *) = nullptr;
-// Writes half of what it is given and reports that: a disk that fills up.
-unsigned HalfWrite(const void *buf, unsigned size, ov_file_t *f)
-{
-    short_writes++;
-    return real_write(buf, size / 2, f);
-}
 
 // The calling thread without the capabilities that let root pass file permissions,
 // so that a directory of mode 0555 refuses it too; restored on destruction.
@@ -569,22 +561,27 @@ TEST_F(SaveGameTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
 }
 
-TEST_F(SaveGameTest, ShortWriteKeepsTheOldFile)
+// A write that fails (a folder in the place of the file's sibling, which the writer
+// neither removes nor writes into) keeps the old file; the next write goes through.
+TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
 {
     SetUpBattle();
     ASSERT_TRUE(game.SaveGameState());
     const Bytes old = ReadSave();
     game.score = 99;
     prog.parms.developer_mode = 1;  // the file helper's popup says why
-    real_write = ov->OV_WriteFile;
-    short_writes = 0;
-    ov->OV_WriteFile = HalfWrite;
+    std::string sibling;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "save-15.dat")
+            sibling = entry.path().string() + ".tmp";
+    ASSERT_FALSE(sibling.empty());
+    ASSERT_TRUE(std::filesystem::create_directory(sibling));
     bool saved = game.SaveGameState();
-    ov->OV_WriteFile = real_write;
-    EXPECT_GT(short_writes, 0u);
+    ASSERT_TRUE(std::filesystem::remove(sibling));
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
-    EXPECT_TRUE(apptest::Logged("Unable to write file 'user://user/save-15.dat'."));
+    EXPECT_TRUE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': Is a directory"));
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
     // The next write goes through.
     ASSERT_TRUE(game.SaveGameState());
@@ -757,6 +754,60 @@ TEST_F(SaveGameTest, DeleteReportsTheFileGone)
     EXPECT_FALSE(game.GameStateExists());
     // Already gone: still gone.
     EXPECT_EQ(game.DeleteSaveGameState(), 1);
+}
+
+// A damaged saved game (not a saved game's header) whose copy cannot be kept aside (a
+// folder named save-15.dat.bad in the way) and one that is there but cannot be read (a
+// folder in its place): the look at it offers no battle and says so; the next save is
+// refused, said and told to the player; the end of a battle does not delete it. Once
+// the way is clear the next save keeps the damaged bytes aside and writes.
+TEST_F(SaveGameTest, DamagedOrUnreadableSaveWhoseCopyCannotBeKeptIsNeverWrittenOverNorDeleted)
+{
+    SetUpBattle();
+    ASSERT_TRUE(game.SaveGameState());
+    std::string save;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "save-15.dat")
+            save = entry.path().string();
+    ASSERT_FALSE(save.empty());
+    const Bytes damaged(1000, 'x');
+    ASSERT_TRUE(std::filesystem::create_directory(save + ".bad"));
+    ASSERT_TRUE(WriteSave(damaged));
+    ResetFailedSaveNotice();
+    EXPECT_FALSE(game.GameStateExists());
+    EXPECT_TRUE(apptest::Logged("The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set "
+                                "aside: Is a directory."));
+    EXPECT_FALSE(game.SaveGameState());
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': the damaged file it would replace could "
+                                "not be kept aside (Is a directory)"));
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/save-15.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
+    EXPECT_EQ(game.DeleteSaveGameState(), 1) << "no battle is offered";
+    EXPECT_EQ(ReadSave(), damaged);
+    // The way clear: kept aside, then written.
+    ASSERT_TRUE(std::filesystem::remove(save + ".bad"));
+    ASSERT_TRUE(game.SaveGameState());
+    EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/save-15.dat' is kept aside as "
+                                "'user://user/save-15.dat.bad' now: it is written over."));
+    EXPECT_TRUE(game.GameStateExists());
+    long size = 0;
+    char *kept = ReadWholeFile("user://user/save-15.dat.bad", &size);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Bytes(kept, kept + size), damaged);
+    free(kept);
+
+    // A folder in the saved game's place cannot be read: said, and never taken for none.
+    ASSERT_EQ(game.DeleteSaveGameState(), 1);
+    std::filesystem::remove(save + ".bad");
+    ASSERT_TRUE(std::filesystem::create_directory(save));
+    ASSERT_TRUE(std::filesystem::create_directory(save + ".bad"));
+    EXPECT_FALSE(game.GameStateExists());
+    EXPECT_TRUE(apptest::Logged("The file 'user://user/save-15.dat' is there but cannot be read (Is a directory)"));
+    EXPECT_FALSE(game.SaveGameState());
+    EXPECT_TRUE(std::filesystem::is_directory(save));
 }
 
 }  // namespace

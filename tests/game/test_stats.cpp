@@ -78,11 +78,6 @@ bool RemoveFolderNamed(const std::string &leaf)
     return false;
 }
 
-unsigned (*real_write)(const void *, unsigned, ov_file_t *) = nullptr;
-unsigned NoWrite(const void *, unsigned, ov_file_t *)
-{
-    return 0;
-}
 
 class StatsTest : public gametest::GameTest {
 protected:
@@ -103,6 +98,40 @@ TEST_F(StatsTest, MissingFileGivesTheBlockOfANewPlayer)
     for (size_t i = 4; i < sizeof game.stats; i++)
         ASSERT_EQ(p[i], 0) << i;
     EXPECT_TRUE(ReadFileBytes(kStats).empty());  // reading writes nothing
+}
+
+// A file that is there but cannot be read (a folder in its place) is no missing one: it
+// is said with its reason, and the next write of the counters is refused and told to
+// the player, the folder and what is in it kept. Once it is gone the write goes through.
+TEST_F(StatsTest, UnreadableFileIsSaidAndNeverWrittenOver)
+{
+    ASSERT_TRUE(ov->OV_CreateDirectory("user://user"));
+    ASSERT_TRUE(ov->OV_CreateDirectory("user://user/stats-v111.dat"));
+    ResetFailedSaveNotice();
+    EXPECT_FALSE(game.ReadStats());
+    EXPECT_EQ(apptest::CountLogged("The file 'user://user/stats-v111.dat' is there but cannot be read (Is a "
+                                   "directory): it is kept as it is and not written over before it can be read "
+                                   "and kept aside."),
+              1);
+    game.stats.enemies_killed += 2;
+    EXPECT_FALSE(game.WriteStats());
+    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would replace "
+                                   "could not be kept aside (Is a directory)"),
+              1);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
+    std::string folder;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "stats-v111.dat")
+            folder = entry.path().string();
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    ASSERT_TRUE(std::filesystem::remove(folder));
+    EXPECT_TRUE(game.WriteStats());
+    EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/stats-v111.dat' is gone: nothing is left to keep aside."));
+    EXPECT_EQ(Int32At(ReadFileBytes(kStats), 116), 2);
 }
 
 TEST_F(StatsTest, NothingWithoutTheWorld)
@@ -205,8 +234,9 @@ TEST_F(StatsTest, DamagedFileIsWrittenOverOnlyOnceItsCopyIsKept)
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept aside "
-                      "(Is a directory)");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
     EXPECT_FALSE(game.ReadStats());  // it would lose the counters it cannot write first
     EXPECT_EQ(ReadFileBytes(kStats), damaged);
     EXPECT_EQ(game.stats.enemies_killed, 3);
@@ -283,17 +313,24 @@ TEST_F(StatsTest, ScoreScriptsKeepCountersAndBestScoresStayAsRead)
     EXPECT_EQ(file[200], 0x5A);
 }
 
+// A write that fails (a folder in the way of the file's sibling: the writer neither
+// removes it nor writes into it) keeps the file and the counters it could not write.
 TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
 {
     WriteFileBytes(kStats, PlayerFile());
     ASSERT_TRUE(game.ReadStats());
     game.stats.enemies_killed += 5;
-    real_write = ov->OV_WriteFile;
-    ov->OV_WriteFile = NoWrite;
+    std::string sibling;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "stats-v111.dat")
+            sibling = entry.path().string() + ".tmp";
+    ASSERT_FALSE(sibling.empty());
+    ASSERT_TRUE(std::filesystem::create_directory(sibling));
     EXPECT_FALSE(game.WriteStats());
     // The read would lose the counters it cannot write first: it does not read.
     EXPECT_FALSE(game.ReadStats());
-    ov->OV_WriteFile = real_write;
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': Is a directory"));
+    ASSERT_TRUE(std::filesystem::remove(sibling));
     EXPECT_EQ(game.stats.enemies_killed, 255);
     EXPECT_EQ(ReadFileBytes(kStats), PlayerFile());
     ASSERT_TRUE(game.ReadStats());

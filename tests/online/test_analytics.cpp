@@ -128,29 +128,31 @@ TEST_F(AnalyticsTest, PlayLogThatCannotOpenIsReportedAndTheOtherSinksGoOn)
     EXPECT_EQ(CommandArgs("LogEvent"), (std::vector<std::string>{"START"}));
 }
 
-// The bytes handed to the engine's writes, one entry per call.
+// The files and bytes handed to the engine's crash-safe writer, one entry per call.
 std::vector<std::string> writes;
-unsigned (*engine_write)(const void *, unsigned, ov_file_t *) = nullptr;
-unsigned RecordWrite(const void *buffer, unsigned bytes, ov_file_t *file)
+ov_write_file_replacing_fn engine_write = nullptr;
+int RecordWrite(const char *name, const void *data, size_t size)
 {
-    writes.emplace_back((const char *)buffer, bytes);
-    return engine_write(buffer, bytes, file);
+    writes.push_back(std::string(name) + ":" + std::string((const char *)data, size));
+    return engine_write(name, data, size);
 }
 
-// Each line goes out with its end in one write: a kill leaves it whole or cut, never a
-// line without its end followed by the next event's bytes.
-TEST_F(AnalyticsTest, EachLineIsOneWriteWithItsEnd)
+// Each line goes to the play log through the engine's crash-safe writer, the log whole
+// with the line and its end: a kill leaves the log before the line or after it.
+TEST_F(AnalyticsTest, EachLineIsWrittenWithTheWholeLogThroughTheSafeWriter)
 {
     SetFeatures("ANALYST_LOCAL_STORE");
     LoadProfiles();
     writes.clear();
-    engine_write = ov->OV_WriteFile;
-    ov->OV_WriteFile = RecordWrite;
+    engine_write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext[OV_EXT_WRITE_FILE_REPLACING]);
+    ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RecordWrite);
     analyst.LogEventWithKeyValue("achievement_unlocked", "id", "first_blood");
     analyst.LogEventLevelTime("jungle-3", 42);
-    ov->OV_WriteFile = engine_write;
-    EXPECT_EQ(writes, (std::vector<std::string>{"achievement_unlocked,id,first_blood\n",
-                                                "LEVELTIME,level,jungle-3,time,42\n"}));
+    ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(engine_write);
+    const std::string log = "user://logs/playlog-Player.csv:";
+    EXPECT_EQ(writes, (std::vector<std::string>{
+                          log + "achievement_unlocked,id,first_blood\n",
+                          log + "achievement_unlocked,id,first_blood\nLEVELTIME,level,jungle-3,time,42\n"}));
 }
 
 // A line cut short (a kill or a full disk in the middle of its write) is not read, and

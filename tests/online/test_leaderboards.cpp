@@ -362,8 +362,9 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
             << datatest::Dump();
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept "
-                          "aside (Is a directory)");
+        EXPECT_EQ(notice, "Your progress could not be saved: \"leaderboards-db.xml\" in the game's save folder "
+                          "cannot be read or is damaged, and no copy of it could be kept (Is a directory). Remove "
+                          "what is in the way, then play on.");
         ASSERT_EQ(rmdir(UserPath("leaderboards-db.xml.bad.tmp").c_str()), 0);
         c->SubmitScore(60, 4);
         EXPECT_FALSE(board.server.IsSavePending());
@@ -380,25 +381,17 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
     EXPECT_EQ(datatest::CountContaining("damaged"), 0);
 }
 
-// A user:// that refuses writes: the engine's open call fails for every writing mode.
-ov_file_t *(*s_engine_open)(const char *, const char *) = nullptr;
-ov_file_t *ReadOnlyOpen(const char *name, const char *mode)
-{
-    if (mode && mode[0] != 'r')
-        return nullptr;
-    return s_engine_open(name, mode);
-}
-
+// A folder in the place of the database's sibling: the writer neither removes it nor
+// writes into it, and every write fails until it is gone.
 TEST_F(LeaderboardsTest, UnwritableFolderKeepsTheScoresAndTheNextSubmissionSaves)
 {
     Board board;
     LeaderboardsClient *c = board.Client("A");
     c->SubmitScore(100, 1);
     const std::string before = ReadNative(UserPath(kDb));
-    s_engine_open = ov->OV_OpenFile;
-    ov->OV_OpenFile = ReadOnlyOpen;
+    ASSERT_EQ(mkdir(UserPath(std::string(kDb) + ".tmp").c_str(), 0755), 0);
     c->SubmitScore(200, 2);
-    ov->OV_OpenFile = s_engine_open;
+    ASSERT_EQ(rmdir(UserPath(std::string(kDb) + ".tmp").c_str()), 0);
     EXPECT_EQ(CountMessages("Unable to open file 'user://leaderboards-db.xml' for writing.\n"), 1);
     EXPECT_TRUE(board.server.IsSavePending());
     EXPECT_EQ(ReadNative(UserPath(kDb)), before);

@@ -456,11 +456,39 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept aside "
-                      "(Is a directory)");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be "
+                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
+                      "way, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);
+    EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");
+}
+
+// A state file that is there but cannot be read (a folder in its place) is said with its
+// reason, not taken for a missing one: the save of the seen ids is refused and told to
+// the player, the folder kept. Once it is gone the next save writes.
+TEST_F(NewsTest, UnreadableStateIsSaidAndNeverWrittenOver)
+{
+    Begin();
+    ASSERT_TRUE(ov->OV_CreateDirectory(NEWS_STATE_FILE));
+    news_man.Shutdown();
+    news_man.Initialize(300, 200);
+    WaitForFetch();
+    EXPECT_TRUE(news_man.IsStateLoaded());
+    EXPECT_EQ(CountLogLinesAt(2, "The file 'user://talvik-news.txt' is there but cannot be read (Is a directory)"), 1);
+    ResetFailedSaveNotice();
+    news_man.SaveState();
+    EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
+                                 "not be kept aside (Is a directory)"),
+              1);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be read "
+                      "or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the way, "
+                      "then play on.");
+    ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt"));
+    news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -306,8 +307,9 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
             EXPECT_EQ(ReadNative(file), c.damaged);
         }
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: the damaged file it would replace could not be kept "
-                          "aside (Is a directory)");
+        EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/" + std::string(c.file) +
+                              "\" in the game's save folder cannot be read or is damaged, and no copy of it could be "
+                              "kept (Is a directory). Remove what is in the way, then play on.");
 
         // The way clear: the next save keeps the copy (or finds nothing to keep) and writes.
         ASSERT_EQ(rmdir((file + ".bad").c_str()), 0);
@@ -364,18 +366,54 @@ TEST_F(ProfileDamageTest, ProfileThatCannotBeKeptAsideOutlivesANewPlayer)
     EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"1.xml", "2.xml"}));
 }
 
+// A profile of 3 GB (larger than any read can address) is said with its true reason at
+// the load and at each refused save, told to the player with it, and never written over.
+TEST_F(ProfileDamageTest, TooLargeProfileIsToldWithItsTrueReason)
+{
+    datatest::Record().parms.developer_mode = 0;
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), "<?xml"));
+    std::filesystem::resize_file(UserPath("profiles/1.xml"), 3ull << 30);  // sparse: no disk taken
+    ResetFailedSaveNotice();
+    datatest::ClearMessages();
+    Load();
+    const std::vector<std::string> errors = ErrorLines();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The file 'user://profiles/1.xml' is there but cannot be read (File too large): it is kept "
+                         "as it is and not written over before it can be read and kept aside.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The profile 'user://profiles/1.xml' is damaged (its XML does not read whole) and could not "
+                         "be kept aside: File too large.\n"),
+              1)
+        << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("unknown error"), 0) << datatest::Dump();
+    bool active_saved = true;
+    EXPECT_FALSE(profile_man().SaveProfiles(&active_saved));
+    EXPECT_FALSE(active_saved);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/1.xml\" in the game's save folder cannot be read or "
+                      "is damaged, and no copy of it could be kept (File too large). Free some space or remove what "
+                      "is in the way, then play on.");
+    EXPECT_EQ(std::filesystem::file_size(UserPath("profiles/1.xml")), 3ull << 30);
+    std::filesystem::remove(UserPath("profiles/1.xml"));
+}
+
 // The steps of a save as the engine is asked for them: "replace <name>" for each
-// "ReplaceFile" that succeeded, "delete <name>" for each file deleted.
+// write of the engine's crash-safe writer that succeeded, "delete <name>" for each
+// file deleted.
 std::vector<std::string> s_steps;
-const char *(*s_call_extension)(const char *, const char *) = nullptr;
+ov_write_file_replacing_fn s_write = nullptr;
 int (*s_delete_file)(const char *) = nullptr;
 
-const char *RecordingCallExtension(const char *cmd, const char *arg)
+int RecordingWrite(const char *name, const void *data, size_t size)
 {
-    const char *reply = s_call_extension(cmd, arg);
-    if (cmd && strcmp(cmd, "ReplaceFile") == 0 && reply && strcmp(reply, "OK") == 0)
-        s_steps.push_back(std::string("replace ") + (arg ? arg : ""));
-    return reply;
+    const int result = s_write(name, data, size);
+    if (result == OV_WRITE_DONE)
+        s_steps.push_back(std::string("replace ") + (name ? name : ""));
+    return result;
 }
 
 int RecordingDeleteFile(const char *path)
@@ -423,13 +461,13 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
         added->SetName("Cara");
         ASSERT_TRUE(profile_man().DeleteProfile(profile_man().GetProfileByIndex(0)));
         s_steps.clear();
-        s_call_extension = ov->OV_CallExtension;
+        s_write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext[OV_EXT_WRITE_FILE_REPLACING]);
         s_delete_file = ov->OV_DeleteFile;
-        ov->OV_CallExtension = RecordingCallExtension;
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RecordingWrite);
         ov->OV_DeleteFile = RecordingDeleteFile;
         bool active_saved = false;
         const bool saved = profile_man().SaveProfiles(&active_saved);
-        ov->OV_CallExtension = s_call_extension;
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(s_write);
         ov->OV_DeleteFile = s_delete_file;
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(active_saved, c.steps.size() > 0);

@@ -109,7 +109,9 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
     }
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: No such file or directory");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"no-such-dir/db.xml\" in the game's save folder could not "
+                      "be written (No such file or directory). Free some space or remove what is in the way, then "
+                      "play on.");
     EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << "once per run";
     datatest::Record().parms.developer_mode = 1;
 }

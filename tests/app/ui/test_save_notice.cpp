@@ -41,7 +41,9 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
     Steps(1, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), popup);
     EXPECT_EQ(CallsOf("PopupOk:Message"),
-              (std::vector<std::string>{"PopupOk:Message null text Your progress could not be saved: No space left on device"}));
+              (std::vector<std::string>{"PopupOk:Message null text Your progress could not be saved: "
+                                        "\"profiles/1.xml\" in the game's save folder could not be written (No space "
+                                        "left on device). Free some space on the device, then play on."}));
     // Closed by the player; later failures in the same run are only logged.
     sman.PopScreen(popup, false);
     Steps(10, 0.05f);
@@ -50,6 +52,44 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
     EXPECT_EQ(sman.PeekScreen(0), menu);
     EXPECT_EQ(CallsOf("PopupOk:Message").size(), 1u);
     EXPECT_EQ(CallsOf("PopupOk:Enter").size(), 1u);
+}
+
+// The notice names the file where it is in the player's folder, what failed and why, and
+// what helps with that reason, in sentences.
+TEST(SaveNoticeText, NamesTheFileWhatFailedAndWhatHelps)
+{
+    struct Case {
+        const char *name, *reason;
+        FailedStep step;
+        const char *text;
+    };
+    const Case kCases[] = {
+        {"user://user/stats-v111.dat", "No space left on device", FailedStep::Write,
+         "\"user/stats-v111.dat\" in the game's save folder could not be written (No space left on device). "
+         "Free some space on the device, then play on."},
+        {"user://profiles/index.xml", "Read-only file system", FailedStep::Write,
+         "\"profiles/index.xml\" in the game's save folder could not be written (Read-only file system). "
+         "Let the game read and write there, then play on."},
+        {"user://user/save-15.dat", "Permission denied", FailedStep::KeepAside,
+         "\"user/save-15.dat\" in the game's save folder cannot be read or is damaged, and no copy of it "
+         "could be kept (Permission denied). Let the game read and write there, then play on."},
+        {"user://profiles/1.xml", "Is a directory", FailedStep::KeepAside,
+         "\"profiles/1.xml\" in the game's save folder cannot be read or is damaged, and no copy of it "
+         "could be kept (Is a directory). Remove what is in the way, then play on."},
+        {"user://profiles/2.xml", "File too large", FailedStep::KeepAside,
+         "\"profiles/2.xml\" in the game's save folder cannot be read or is damaged, and no copy of it "
+         "could be kept (File too large). Free some space or remove what is in the way, then play on."},
+        {"user://user/save-15.dat", "Operation not permitted", FailedStep::Delete,
+         "\"user/save-15.dat\" in the game's save folder could not be deleted (Operation not permitted). "
+         "Let the game read and write there, then play on."},
+        {"user://talvik-news.txt", "", FailedStep::Write,
+         "\"talvik-news.txt\" in the game's save folder could not be written (unknown error). Free some "
+         "space or remove what is in the way, then play on."},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SaveNoticeText(c.name, c.reason, c.step), std::string("Your progress could not be saved: ") + c.text);
+    }
 }
 
 TEST_F(SaveNotice, ProgramFilesAreNotThePlayersProgress)

@@ -139,6 +139,77 @@ TEST_F(ReplaceFileTest, SecondReplaceWithoutANewSiblingFails)
 
 // On a full disk, 1000 bytes go into the stream's buffer and "succeed"; the close has
 // to write them and must report that it could not. With the sibling the old file stays.
+// The writer of extension slot OV_EXT_WRITE_FILE_REPLACING.
+int WriteReplacing(const char *name, const std::string &bytes)
+{
+    auto write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext[OV_EXT_WRITE_FILE_REPLACING]);
+    return write(name, bytes.data(), bytes.size());
+}
+
+// The whole-file writer of the table: the file holds the bytes, whatever stood at its
+// sibling's place: nothing, a leftover, a link to a file elsewhere (left as it was) or to
+// nothing (nothing made there). A folder in the sibling's place or in the file's stays,
+// the file is unchanged, no sibling is left, and the reason is the system's.
+TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink)
+{
+    const std::string user = UserDir();
+    const std::string elsewhere = user + "/../elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    WriteNative(elsewhere + "/target.dat", "not ours");
+    const struct {
+        const char *name;
+        const char *at_sibling;  // "file", "link", "dangling", "folder" or ""
+        int result;
+        const char *reason;
+    } kCases[] = {
+        {"a.dat", "", OV_WRITE_DONE, nullptr},
+        {"b.dat", "file", OV_WRITE_DONE, nullptr},
+        {"c.dat", "link", OV_WRITE_DONE, nullptr},
+        {"d.dat", "dangling", OV_WRITE_DONE, nullptr},
+        {"e.dat", "folder", OV_WRITE_NOT_OPENED, "Is a directory"},
+        {"f/inside.dat", "in a folder of the file's name", OV_WRITE_FAILED, "Is a directory"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = user + "/" + c.name, sibling = file + ".tmp";
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        WriteNative(file, "old");
+        const std::string at = c.at_sibling;
+        if (at == "file")
+            WriteNative(sibling, "left by a kill");
+        else if (at == "link")
+            std::filesystem::create_symlink(elsewhere + "/target.dat", sibling);
+        else if (at == "dangling")
+            std::filesystem::create_symlink(elsewhere + "/nothing.dat", sibling);
+        else if (at == "folder")
+            std::filesystem::create_directories(sibling);
+        else if (!at.empty()) {
+            std::filesystem::remove(file);
+            WriteNative(file + "/keep", "keep");
+        }
+        const std::string name = std::string("user://") + c.name;
+        EXPECT_EQ(WriteReplacing(name.c_str(), "new"), c.result);
+        const char *reason = ov->OV_CallExtension("LastFileError", nullptr);
+        if (c.result == OV_WRITE_DONE) {
+            EXPECT_EQ(ReadNative(file), "new");
+            EXPECT_FALSE(std::filesystem::is_symlink(sibling));
+            EXPECT_FALSE(NativeExists(sibling));
+        } else {
+            EXPECT_STREQ(reason, c.reason);
+            EXPECT_EQ(at == "folder", std::filesystem::is_directory(sibling));
+            if (at == "folder")
+                EXPECT_EQ(ReadNative(file), "old");
+            else
+                EXPECT_EQ(ReadNative(file + "/keep"), "keep");
+            EXPECT_FALSE(std::filesystem::is_regular_file(sibling));
+        }
+    }
+    EXPECT_EQ(ReadNative(elsewhere + "/target.dat"), "not ours");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/nothing.dat"));
+    EXPECT_EQ(WriteReplacing("http://host/x.dat", "new"), OV_WRITE_NOT_OPENED);
+    EXPECT_EQ(WriteReplacing("x.dat", "new"), OV_WRITE_NOT_OPENED);
+}
+
 TEST_F(ReplaceFileTest, CloseReportsBytesThatDidNotReachAFullDisk)
 {
     const std::string old_content = "the saved data before the disk filled up";

@@ -168,8 +168,9 @@ TEST_F(LevelWon, FirstWinWritesProgressUnlocksAndStatistics)
 }
 
 // The kill harness of the win: the engine's file calls that change the disk (an open
-// for writing or appending, the close of such a file, a replacement, a deletion) are
-// counted, and the process kills itself just before the one numbered kill_at.
+// for writing or appending, the close of such a file, a replacement, a deletion, and the
+// start and the end of each write of the engine's crash-safe writer) are counted, and
+// the process kills itself just before the one numbered kill_at.
 namespace killwin {
 
 int kill_at = -1;
@@ -179,6 +180,7 @@ ov_file_t *(*engine_open)(const char *, const char *);
 int (*engine_close)(ov_file_t *);
 int (*engine_delete)(const char *);
 const char *(*engine_extension)(const char *, const char *);
+ov_write_file_replacing_fn engine_write = nullptr;
 
 void Step()
 {
@@ -220,6 +222,14 @@ const char *Extension(const char *command, const char *arg)
     return engine_extension(command, arg);
 }
 
+int Write(const char *name, const void *data, size_t size)
+{
+    Step();
+    int result = engine_write(name, data, size);
+    Step();
+    return result;
+}
+
 void Install(int at)
 {
     kill_at = at;
@@ -232,6 +242,8 @@ void Install(int at)
     ov->OV_CloseFile = Close;
     ov->OV_DeleteFile = Delete;
     ov->OV_CallExtension = Extension;
+    engine_write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext[OV_EXT_WRITE_FILE_REPLACING]);
+    ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(Write);
 }
 
 }  // namespace killwin
@@ -329,12 +341,10 @@ TEST_F(LevelWon, KilledAtEachFileStepOfTheWinLeavesTheBattleOrTheWin)
     RecordProperty("file_steps", kills);
 }
 
-// Writes refused as on a read-only disk.
-ov_file_t *RefuseWrites(const char *name, const char *mode)
+// Writes refused as on a read-only disk: the engine's writer makes no file.
+int RefuseWrites(const char *, const void *, size_t)
 {
-    if (mode && (mode[0] == 'w' || mode[0] == 'a'))
-        return nullptr;
-    return killwin::engine_open(name, mode);
+    return OV_WRITE_NOT_OPENED;
 }
 
 // A win whose profile cannot be saved keeps the saved battle: it is the only record left.
@@ -379,13 +389,11 @@ TEST_F(LevelWon, WinIsSavedExactlyWhenItsProfileIsWritten)
         }
         const int lost_before = apptest::CountLogged("The win could not be saved");
         const int index_failures_before = apptest::CountLogged("Unable to save 'user://profiles/index.xml'");
-        if (c.refuse_writes) {
-            killwin::engine_open = ov->OV_OpenFile;
-            ov->OV_OpenFile = RefuseWrites;
-        }
-        Win("CHAPTER1", "MISSION1_9", 3);
+        void *const engine_write = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
         if (c.refuse_writes)
-            ov->OV_OpenFile = killwin::engine_open;
+            ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
+        Win("CHAPTER1", "MISSION1_9", 3);
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
         EXPECT_EQ(game.GameStateExists(), !c.saved);
         EXPECT_EQ(apptest::CountLogged("The win could not be saved: the saved battle is kept.\n") - lost_before,
                   c.saved ? 0 : 1);

@@ -1,0 +1,505 @@
+// The player's files in the built program, run headless as a child process from a run
+// folder whose program directory is the built one (as scripts/run.sh lays it out): a file
+// that is there but cannot be read (the game run as an ordinary user, the file of mode
+// 000) is said, kept as it is and never written over, and a save refused for it is told
+// to the player; links planted at the files' ".tmp" siblings are never written through;
+// what writes cut short left beside the files is gone after a restart; a damaged saved
+// battle whose copy cannot be kept is never written over nor deleted; a won battle
+// killed at each step of its files leaves the files before or after, nothing left over.
+// The notice of a refused save is on a private Xvfb at 1024 x 600, kept as a picture.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/entry/program_run_fixture.h"
+#include "tests/support/program_on_xvfb.h"
+
+using namespace programrun;
+using testsupport::WaitUntil;
+
+namespace {
+
+const char kShotsDir[] = ORVEX_SHOTS_DIR;
+// The ordinary user the permission cases run the game as (root reads any file).
+const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+// A won battle: the automated test player plays the first mission to its end screen.
+const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
+                                "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";
+// A menu that submits a score to the local leaderboards as it loads (one that keeps
+// every score), so that the run writes them.
+const char kSubmitOnMenu[] = "\nLM_SubmitScore (\"JUNGLE_SURVIVAL\", 1234, 56);\n";
+// The player's files outside profiles/ and inside it, as names in the player's folder.
+const std::vector<std::string> kPlayerFiles = {"user/stats-v111.dat", "user/save-15.dat", "user/config.dat",
+                                               "leaderboards-db.xml", "talvik-news.txt", "profiles/index.xml",
+                                               "profiles/1.xml"};
+
+std::string Bytes(const fs::path &file)
+{
+    return ReadAll(file);
+}
+
+// The profiles of the player's folder, one after the other.
+std::string AllProfiles(const fs::path &player)
+{
+    std::string all;
+    for (int n = 1; n <= 64; n++)
+        if (fs::is_regular_file(player / "profiles" / (std::to_string(n) + ".xml")))
+            all += ReadAll(player / "profiles" / (std::to_string(n) + ".xml"));
+    return all;
+}
+
+// A profile's record of the first mission, written when it is won.
+const char kFirstMissionRecord[] = "<node id=\"MISSION1_1\" ";
+
+// Every file under the folder whose name ends with the ending, as paths relative to it.
+std::vector<std::string> FilesEndingWith(const fs::path &folder, const std::string &ending)
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(folder, ignored), end; it != end; it.increment(ignored)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            found.push_back(fs::relative(it->path(), folder).string());
+    }
+    return found;
+}
+
+class ProgramPlayerFiles : public ProgramRunTest {
+protected:
+    // The run folder and everything in it (the player's files) given to the ordinary user.
+    void GiveToNobody()
+    {
+        ASSERT_EQ(system(("chown -R 65534:65534 '" + dir_.string() + "'").c_str()), 0);
+    }
+    // A menu edited to submit a score as it loads.
+    void SubmitOnMenu()
+    {
+        ReplaceProgramFile("ui/main-menu.lua", ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua") + kSubmitOnMenu);
+    }
+    std::string ToMenuAndExit(int run) { return Await(LogName(run), "Screen 'MainMenu' shown.") + "wait 500\nexit\n"; }
+};
+
+}  // namespace
+
+// As an ordinary user: the statistics, the local leaderboards and the news state are
+// there but of mode 000. A run to the menu says each it reads (the leaderboards, the news
+// state) with its reason and keeps it; the menu's score for the leaderboards is refused,
+// said and told on screen. A won battle reads the statistics (said), and its save of
+// them is refused and told. Each file keeps its bytes and its mode. Made readable again,
+// the next win keeps the statistics aside and writes them.
+TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedForThem)
+{
+    if (system("command -v setpriv > /dev/null") != 0)
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (system((std::string(kAsNobody) + " test -x '" + kProgram + "' -a -r '" + kProgramDir + "/prog.xml'").c_str()) != 0)
+        GTEST_SKIP() << "the ordinary user cannot reach the built program (a folder on its way is private)";
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody());
+    ASSERT_EQ(RunScript(ToMenuAndExit(1), "", kAsNobody), 0) << Output();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"user/stats-v111.dat", std::string(376, 'S')},
+        {"leaderboards-db.xml", std::string(kXmlHead) + "\t<array id=\"JUNGLE_SURVIVAL\">\n\t\t<node player=\"Ann\" "
+                                                        "points=\"900\" duration=\"40\" />\n\t</array>\n</root>\n"},
+        {"talvik-news.txt", "OLD_NEWS=alpha,beta"},
+    };
+    fs::create_directories(Player() / "user");
+    for (const auto &f : files) {
+        std::ofstream(Player() / f.first, std::ios::binary) << f.second;
+        fs::permissions(Player() / f.first, fs::perms::none);
+    }
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody());
+    SubmitOnMenu();
+    ASSERT_EQ(RunScript(Await(LogName(2), "PushScreen: 'PopupOk'") + "wait 300\nexit\n", "", kAsNobody), 0)
+        << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    const std::string menu = Log(2);
+    for (const char *name : {"leaderboards-db.xml", "talvik-news.txt"}) {
+        EXPECT_EQ(Count(menu, std::string("The file 'user://") + name +
+                                  "' is there but cannot be read (Permission denied): it is kept as it is and not "
+                                  "written over before it can be read and kept aside."),
+                  1u)
+            << menu;
+    }
+    ExpectInOrder(menu, {"Unable to save 'user://leaderboards-db.xml': the damaged file it would replace could not "
+                         "be kept aside (Permission denied)",
+                         "Telling the player: Your progress could not be saved: \"leaderboards-db.xml\" in the "
+                         "game's save folder cannot be read or is damaged, and no copy of it could be kept "
+                         "(Permission denied). Let the game read and write there, then play on.",
+                         "PushScreen: 'PopupOk'"});
+
+    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission, kAsNobody), 0) << Output();
+    const std::string won = Log(3);
+    ExpectInOrder(won, {"The file 'user://user/stats-v111.dat' is there but cannot be read (Permission denied)",
+                        "Unable to save 'user://user/stats-v111.dat': the damaged file it would replace could not "
+                        "be kept aside (Permission denied)",
+                        "ended with 'LevelWon'"});
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.first);
+        EXPECT_EQ(fs::status(Player() / f.first).permissions() & fs::perms::all, fs::perms::none);
+        fs::permissions(Player() / f.first, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Bytes(Player() / f.first), f.second) << "written over";
+        EXPECT_FALSE(fs::exists(Player() / (f.first + ".bad")));
+    }
+
+    // The way clear: the next win keeps the statistics aside, then writes them.
+    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission, kAsNobody), 0) << Output();
+    const std::string again = Log(4);
+    EXPECT_NE(again.find("The statistics file 'user://user/stats-v111.dat' is damaged (376 bytes): kept aside as "
+                         "'user://user/stats-v111.dat.bad'"),
+              std::string::npos)
+        << again;
+    EXPECT_EQ(Bytes(Player() / "user/stats-v111.dat.bad"), files[0].second);
+    EXPECT_EQ(fs::file_size(Player() / "user/stats-v111.dat"), 376u);
+}
+
+// Links planted at every player file's ".tmp" sibling (and at the index's kept copy's)
+// lead to files elsewhere that do not exist, and are no leftovers the start removes (they
+// do not open). A won battle (the saved battle between waves, the statistics, the
+// profile, the index kept aside and written, the settings) and a run whose menu submits
+// a score write every file, each in place, and nothing elsewhere.
+TEST_F(ProgramPlayerFiles, SavesNeverWriteThroughLinksAtTheirSiblings)
+{
+    ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
+    std::ofstream(Player() / "profiles/index.xml", std::ios::trunc) << "not an index";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(Player() / "user");
+    std::vector<std::string> siblings;
+    for (const std::string &file : kPlayerFiles)
+        siblings.push_back(file + ".tmp");
+    siblings.push_back("profiles/index.xml.bad.tmp");
+    int n = 0;
+    for (const std::string &sibling : siblings)
+        fs::create_symlink(elsewhere / ("target-" + std::to_string(++n)), Player() / sibling);
+
+    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    SubmitOnMenu();
+    ASSERT_EQ(RunScript(ToMenuAndExit(3)), 0) << Output();
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through a link: " << fs::directory_iterator(elsewhere)->path();
+    const std::string won = Log(2);
+    EXPECT_NE(won.find("Writing game state file.."), std::string::npos) << won;
+    EXPECT_NE(won.find("kept aside as 'user://profiles/index.xml.bad'"), std::string::npos) << won;
+    EXPECT_EQ(Bytes(Player() / "profiles/index.xml.bad"), "not an index");
+    EXPECT_EQ(fs::file_size(Player() / "user/stats-v111.dat"), 376u);
+    EXPECT_NE(Bytes(Player() / "leaderboards-db.xml").find("points=\"1234\""), std::string::npos);
+    EXPECT_NE(AllProfiles(Player()).find(kFirstMissionRecord), std::string::npos);
+    // The files these runs write had their links replaced by the written file's sibling
+    // (the settings and the news state are not written by them: their links stay).
+    for (const char *written : {"user/stats-v111.dat.tmp", "user/save-15.dat.tmp", "leaderboards-db.xml.tmp",
+                                "profiles/index.xml.tmp", "profiles/index.xml.bad.tmp", "profiles/1.xml.tmp"})
+        EXPECT_FALSE(fs::is_symlink(Player() / written)) << written << " was never written";
+    EXPECT_EQ(Count(Log(3), "ORVEX log: 0 errors,"), 1u) << Log(3);
+}
+
+// A run killed while it wrote leaves ".tmp" siblings (and a kept copy's) beside every
+// player file; the next start removes each, says so, and leaves no ".tmp" anywhere in
+// the player's folder (a check that knows no list of files). A folder in a sibling's
+// place is none of the game's and stays.
+TEST_F(ProgramPlayerFiles, LeftoverSiblingsAreGoneAfterARestart)
+{
+    ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
+    fs::create_directories(Player() / "user");
+    std::vector<std::string> leftovers;
+    for (const std::string &file : kPlayerFiles) {
+        leftovers.push_back(file + ".tmp");
+        leftovers.push_back(file + ".bad.tmp");
+    }
+    for (const std::string &leftover : leftovers)
+        std::ofstream(Player() / leftover) << "cut short";
+    ASSERT_EQ(RunScript(ToMenuAndExit(2)), 0) << Output();
+    const std::string log = Log(2);
+    for (const std::string &leftover : leftovers)
+        EXPECT_EQ(Count(log, "Removed 'user://" + leftover + "', left by a write that was cut short."), 1u) << leftover;
+    EXPECT_EQ(FilesEndingWith(Player(), ".tmp"), std::vector<std::string>{});
+    EXPECT_EQ(Count(log, "ORVEX log: 0 errors,"), 1u) << log;
+}
+
+// A damaged saved battle (its header not a saved game's) whose copy cannot be kept (a
+// folder named save-15.dat.bad in the way): the menu's look at it says so; the next
+// battle's saves between its waves are refused (said at error level; the automated
+// player leaves before the notice comes), and its win does not delete it: the bytes
+// stay. The way cleared, the next battle keeps them aside and saves.
+TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWrittenOver)
+{
+    ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
+    fs::create_directories(Player() / "user/save-15.dat.bad");
+    const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
+    std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
+
+    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    const std::string log = Log(2);
+    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: "
+                        "Is a directory.",
+                        "Writing game state file..",
+                        "Unable to save 'user://user/save-15.dat': the damaged file it would replace could not be "
+                        "kept aside (Is a directory)",
+                        "ended with 'LevelWon'"});
+    EXPECT_EQ(Bytes(Player() / "user/save-15.dat"), damaged);
+
+    fs::remove(Player() / "user/save-15.dat.bad");
+    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    EXPECT_NE(Log(3).find("The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
+                          "'user://user/save-15.dat.bad'."),
+              std::string::npos)
+        << Log(3);
+    EXPECT_EQ(Bytes(Player() / "user/save-15.dat.bad"), damaged);
+}
+
+// A won battle killed at each step of its files (each rename that puts a written file in
+// place, each deletion), by a library preloaded into the program: the saved battle
+// between the waves, the statistics, the profile and the index, the saved battle's
+// deletion. The next start after each kill is quiet, finds the saved battle whole or
+// none, the win recorded or not, and nothing a write left over. The kills run side by
+// side, each in a run folder of its own.
+TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
+{
+    auto preload = [](const fs::path &dir, int kill_at) {
+        const char *asan = getenv("ASAN_OPTIONS");
+        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
+               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
+               "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+    };
+    auto prepare = [&](const fs::path &dir) {
+        std::ofstream(dir / "menu.txt") << ToMenuAndExit(1);
+        return testsupport::RunHeadless(deadline_, kProgram, dir.string(), "menu.txt", "", "first.out") == 0;
+    };
+    ASSERT_TRUE(prepare(dir_));
+    std::ofstream(dir_ / "win.txt") << "wait 60000\nexit\n";
+    ASSERT_EQ(testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "win.txt", kWinFirstMission, "win.out",
+                                       preload(dir_, 0)),
+              0);
+    std::vector<std::string> steps;
+    {
+        std::ifstream in(dir_ / "steps.txt");
+        for (std::string line; std::getline(in, line);)
+            steps.push_back(line);
+    }
+    ASSERT_GE(steps.size(), 4u) << "the saved battle, the statistics, the profile, the deletion";
+    // The index of the battle's first save among the steps.
+    size_t first_save = 0;
+    while (first_save < steps.size() && steps[first_save] != "rename ./" + std::string(kUserDir) + "/user/save-15.dat")
+        first_save++;
+    ASSERT_LT(first_save, steps.size()) << "the battle is saved between its waves";
+    RecordProperty("file_steps", (int)steps.size());
+    struct Trial {
+        fs::path dir;
+        bool prepared = false;
+        int killed = 0, restarted = -1;
+        std::string steps, log, out, stats, save, profile;
+        std::vector<std::string> leftovers;
+    };
+    std::vector<Trial> trials(steps.size());
+    std::vector<std::thread> runs;
+    std::atomic<size_t> next{0};
+    for (int worker = 0; worker < 4; worker++) {
+        runs.emplace_back([&] {
+            for (size_t i; (i = next++) < trials.size();) {
+                Trial &t = trials[i];
+                t.dir = testsupport::MakeRunFolder("killwin", kProgramDir);
+                t.prepared = !t.dir.empty() && prepare(t.dir);
+                if (!t.prepared)
+                    continue;
+                std::ofstream(t.dir / "win.txt") << "wait 60000\nexit\n";
+                t.killed = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "win.txt", kWinFirstMission,
+                                                    "killed.out", preload(t.dir, (int)i + 1));
+                t.steps = ReadAll(t.dir / "steps.txt");
+                std::ofstream(t.dir / "restart.txt") << Await(LogName(3), "Screen 'MainMenu' shown.") + "exit\n";
+                t.restarted = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "",
+                                                       "restart.out");
+                const fs::path player = t.dir / kUserDir;
+                t.log = ReadAll(t.dir / LogName(3));
+                t.out = ReadAll(t.dir / "restart.out");
+                t.stats = fs::exists(player / "user/stats-v111.dat") ? Bytes(player / "user/stats-v111.dat") : "";
+                t.save = fs::exists(player / "user/save-15.dat") ? Bytes(player / "user/save-15.dat") : "";
+                t.profile = AllProfiles(player);
+                t.leftovers = FilesEndingWith(player, ".tmp");
+                for (const std::string &bad : FilesEndingWith(player, ".bad"))
+                    t.leftovers.push_back(bad);
+            }
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+    for (size_t i = 0; i < trials.size(); i++) {
+        const Trial &t = trials[i];
+        SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
+        std::error_code ignored;
+        if (!t.dir.empty())
+            fs::remove_all(t.dir, ignored);
+        ASSERT_TRUE(t.prepared);
+        ASSERT_NE(t.steps.find("killed before step " + std::to_string(i + 1)), std::string::npos) << t.steps;
+        ASSERT_EQ(t.restarted, 0) << t.out;
+        EXPECT_EQ(Count(t.log, "ORVEX log: 0 errors,"), 1u) << t.log;
+        EXPECT_EQ(t.log.find("Incompatible save game header"), std::string::npos) << t.log;
+        EXPECT_TRUE(t.stats.empty() || t.stats.size() == 376u) << t.stats.size();
+        EXPECT_NE(t.profile.find("</root>"), std::string::npos) << t.profile;
+        // Once the battle was first saved: the win recorded in the profile, or its battle
+        // still to be resumed.
+        const bool win_recorded = t.profile.find(kFirstMissionRecord) != std::string::npos;
+        if (i > first_save) {
+            EXPECT_TRUE(win_recorded || !t.save.empty()) << "neither the win nor the battle is left";
+        }
+        EXPECT_EQ(t.leftovers, std::vector<std::string>{});
+    }
+}
+
+// Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
+// Delete (ui/profiles.lua), Yes of the question (ui/delete-profile.lua).
+const char kExtras[] = "512 396", kProfiles[] = "512 234", kDelete[] = "616 411", kYes[] = "608 360";
+
+// The active player Bob deleted on the Profiles screen (Delete, Yes: the profiles saved),
+// then the run ends (saved again), killed at each step of its files (each rename that
+// puts a written file in place, each deletion). The next start after each kill is quiet,
+// with Bob active (the index not yet written) or Ann, Ann's progress in her file, every
+// listed profile there, and nothing a write left over. The kills run side by side.
+TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
+{
+    const std::string ann = "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"2\" />\n";
+    auto start_over = [&](const fs::path &dir) {
+        const fs::path profiles = dir / kUserDir / "profiles";
+        fs::create_directories(profiles);
+        std::ofstream(profiles / "1.xml") << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Ann\" "
+                                                      "/>\n\t</array>\n\t<array id=\"missions\">\n"
+                                          << ann << "\t</array>\n</root>\n";
+        std::ofstream(profiles / "2.xml") << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Bob\" "
+                                                      "/>\n\t</array>\n</root>\n";
+        std::ofstream(profiles / "index.xml")
+            << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n"
+            << "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1\" />\n\t</array>\n</root>\n";
+    };
+    auto preload = [](const fs::path &dir, int kill_at) {
+        const char *asan = getenv("ASAN_OPTIONS");
+        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
+               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
+               "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+    };
+    const std::string log = LogName(1);
+    const std::string script = TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) +
+                               TapOn(log, "Profiles", kDelete) + TapOn(log, "DeleteProfile", kYes) +
+                               Await(log, "Deleting file 'user://profiles/2.xml'") + "wait 300\nexit\n";
+    start_over(dir_);
+    ASSERT_EQ(RunScript(script, "", preload(dir_, 0)), 0) << Output();
+    ASSERT_TRUE(AllAwaitsSeen()) << Output();
+    std::vector<std::string> steps;
+    {
+        std::ifstream in(dir_ / "steps.txt");
+        for (std::string line; std::getline(in, line);)
+            steps.push_back(line);
+    }
+    const std::string index_step = "rename ./" + std::string(kUserDir) + "/profiles/index.xml";
+    const size_t index_at = std::find(steps.begin(), steps.end(), index_step) - steps.begin();
+    ASSERT_LT(index_at, steps.size()) << "the index is written";
+    ASSERT_NE(std::find(steps.begin(), steps.end(), "unlink ./" + std::string(kUserDir) + "/profiles/2.xml"),
+              steps.end());
+    RecordProperty("file_steps", (int)steps.size());
+    struct Trial {
+        fs::path dir;
+        int restarted = -1;
+        std::string steps, log, out, index, ann;
+        bool bob_file = false;
+        std::vector<std::string> leftovers;
+    };
+    std::vector<Trial> trials(steps.size());
+    std::vector<std::thread> runs;
+    std::atomic<size_t> next{0};
+    for (int worker = 0; worker < 4; worker++) {
+        runs.emplace_back([&] {
+            for (size_t i; (i = next++) < trials.size();) {
+                Trial &t = trials[i];
+                t.dir = testsupport::MakeRunFolder("killdelete", kProgramDir);
+                if (t.dir.empty())
+                    continue;
+                start_over(t.dir);
+                std::ofstream(t.dir / "delete.txt") << script;
+                testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "delete.txt", "", "killed.out",
+                                         preload(t.dir, (int)i + 1));
+                t.steps = ReadAll(t.dir / "steps.txt");
+                std::ofstream(t.dir / "restart.txt") << Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n";
+                t.restarted = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "",
+                                                       "restart.out");
+                const fs::path profiles = t.dir / kUserDir / "profiles";
+                t.log = ReadAll(t.dir / LogName(2));
+                t.out = ReadAll(t.dir / "restart.out");
+                t.index = ReadAll(profiles / "index.xml");
+                t.ann = ReadAll(profiles / "1.xml");
+                t.bob_file = fs::exists(profiles / "2.xml");
+                t.leftovers = FilesEndingWith(t.dir / kUserDir, ".tmp");
+            }
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+    for (size_t i = 0; i < trials.size(); i++) {
+        const Trial &t = trials[i];
+        SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
+        std::error_code ignored;
+        if (!t.dir.empty())
+            fs::remove_all(t.dir, ignored);
+        ASSERT_NE(t.steps.find("killed before step " + std::to_string(i + 1)), std::string::npos) << t.steps;
+        ASSERT_EQ(t.restarted, 0) << t.out;
+        EXPECT_EQ(Count(t.log, "ORVEX log: 0 errors,"), 1u) << t.log;
+        const std::string active = i <= index_at ? "Bob" : "Ann";
+        EXPECT_EQ(Count(t.log, "Saving profile '" + active + "'"), 1u) << t.log;
+        EXPECT_EQ(Count(t.log, "Saving profile '"), 1u) << t.log;
+        EXPECT_NE(t.ann.find(ann), std::string::npos) << t.ann;
+        if (t.index.find("<node id=\"2.xml\" />") != std::string::npos) {
+            EXPECT_TRUE(t.bob_file) << t.index;
+        }
+        EXPECT_EQ(t.leftovers, std::vector<std::string>{});
+    }
+}
+
+// The notice of a refused save for a file that cannot be read, as the player sees it on
+// a 1024 x 600 screen: the program on a private Xvfb, its menu submitting a score as it
+// loads, the local leaderboards a folder, or a file of 3 GB (too large to read: its true
+// reason, and the longest words of help). The pictures are kept to be looked at.
+TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
+{
+    const struct {
+        const char *picture;
+        bool folder;
+        const char *told;
+    } kCases[] = {
+        {"notice-folder-1024x600.png", true, "(Is a directory). Remove what is in the way, then play on."},
+        {"notice-too-large-1024x600.png", false,
+         "(File too large). Free some space or remove what is in the way, then play on."},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.picture);
+        testsupport::ProgramOnXvfb x("1024x600x24");
+        if (x.name().empty())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+        ASSERT_NE(x.display(), nullptr);
+        std::error_code ignored;
+        fs::remove_all(Player(), ignored);
+        fs::create_directories(Player());
+        if (c.folder) {
+            fs::create_directories(Player() / "leaderboards-db.xml");
+        } else {
+            std::ofstream(Player() / "leaderboards-db.xml") << kXmlHead;
+            fs::resize_file(Player() / "leaderboards-db.xml", 3ull << 30);  // sparse: no disk taken
+        }
+        SubmitOnMenu();
+        ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string()));
+        ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find("Screen 'PopupOk' shown.") != std::string::npos; }))
+            << Log(1) << Output();
+        ASSERT_NE(x.FindWindow("Orvex Game"), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        x.Shot(std::string(kShotsDir) + "/player-files", c.picture);
+        EXPECT_EQ(x.Stop(), 0);
+        EXPECT_NE(Log(1).find(std::string("Telling the player: Your progress could not be saved: "
+                                          "\"leaderboards-db.xml\" in the game's save folder cannot be read or is "
+                                          "damaged, and no copy of it could be kept ") +
+                              c.told),
+                  std::string::npos)
+            << Log(1);
+        if (!c.folder) {
+            EXPECT_EQ(fs::file_size(Player() / "leaderboards-db.xml"), 3ull << 30);
+        }
+    }
+}
