@@ -430,11 +430,11 @@ TEST_F(LevelWon, KeptBattleGoesOnceItsWinIsWrittenAndNoOtherBattle)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
         const int dropped_before = apptest::CountLogged("The win is saved now");
-        killwin::engine_open = ov->OV_OpenFile;
-        ov->OV_OpenFile = RefuseWrites;
+        void *const engine_write = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
         Win("CHAPTER1", "MISSION1_9", 3);
         profile_man().SaveProfiles();  // refused as well: still kept
-        ov->OV_OpenFile = killwin::engine_open;
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
         ASSERT_TRUE(game.GameStateExists());
         if (c.replaced) {
             game.DeleteSaveGameState();
