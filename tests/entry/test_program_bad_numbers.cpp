@@ -146,6 +146,41 @@ TEST_F(ProgramBadNumbers, LevelNumbersAreHeldToTheirRangesAndTheBattleShows)
     EXPECT_EQ(Count(Log(1), "Screen 'Game' shown."), 1u);
 }
 
+// The field shop with the artillery's price of "inf": opened on the bunker of the third
+// mission by a player who has won the first two (so its money is open) and has the
+// artillery, it prices its items as it enters (the price said once, read as the most a
+// price may be: nothing is given away) and shows.
+TEST_F(ProgramBadNumbers, AShopPriceThatIsNoNumberAsksTheMost)
+{
+    fs::create_directories(Player() / "profiles");
+    std::ofstream(Player() / "profiles/1.xml")
+        << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
+        << "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n"
+        << "\t\t<node id=\"ARTILLERY_1\" tag=\"1\" />\n\t</array>\n\t<array id=\"missions\">\n"
+        << "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
+        << "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
+        << "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n\t<array id=\"tutorials_completed\">\n"
+        << "\t\t<node id=\"MOVING\" tag=\"1\" />\n\t\t<node id=\"FIRING\" tag=\"1\" />\n"
+        << "\t\t<node id=\"TARGETING\" tag=\"1\" />\n\t\t<node id=\"ENEMY_LEAPER\" tag=\"1\" />\n"
+        << "\t\t<node id=\"SHOPPING\" tag=\"1\" />\n\t</array>\n</root>\n";
+    std::ofstream(Player() / "profiles/index.xml")
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
+        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+    EditProgramFile("shop.xml", {{"icon=\"shop/artillery.png\" type=\"Service\" price=\"800\"",
+                                  "icon=\"shop/artillery.png\" type=\"Service\" price=\"inf\""}});
+    const std::string log = LogName(1);
+    const std::string said =
+        "shop.xml: value 'inf' of price in node 'ARTILLERY_1' is not a decimal number; read as 10000000.\n";
+    RunCleanly(TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap("240 250") +
+               Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.", 10000) + Tap("783 537") +
+               Await(log, "LoaderTransition: the battle is ready") + Tap("512 300") +
+               Await(log, "Screen 'Game' shown.", 20000) +
+               Await(log, "The squad's starting troopers are in the field", 20000) + Tap("780 312") +
+               Await(log, said.substr(0, said.size() - 1), 20000) + Await(log, "Screen 'Shop' shown.", 20000) +
+               "wait 300\nexit\n");
+    ExpectSaidOnce({said});
+}
+
 // A profile index whose remembered player is "1e999" and whose sound volume is "inf":
 // the first profile is active (not the second), the volume stays as it was, both are
 // said once; a music volume of "-0" is written back as "0.00".
