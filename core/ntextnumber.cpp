@@ -175,6 +175,23 @@ nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high, 
             }
             if (negative)
                 v = -v;
+            // A whole-text value written with a fraction or an exponent ("1e3", "1e999",
+            // "5.0") is one number: read whole, it is held by its value, not taken as the
+            // digits before the point ("1e999" is far beyond any range, not 1).
+            const size_t decimal = span == NTEXT_WHOLE_TEXT ? DecimalSpan(text, false) : n;
+            if (decimal > n && !*SkipBlanks(text + decimal)) {
+                const double d = DecimalValue(text, decimal);
+                if (d < (double)INT_MIN || d > (double)INT_MAX) {
+                    v = d < 0 ? (long long)INT_MIN - 1 : (long long)INT_MAX + 1;
+                    status = NTEXT_OUT_OF_RANGE;
+                } else {
+                    // "2.5" stays said as not wholly a number, read as its whole part.
+                    v = (long long)trunc(d);
+                    status = NTEXT_NUMBER;
+                    if (d == trunc(d))
+                        n = decimal;
+                }
+            }
             if (status == NTEXT_NUMBER)
                 status = Rest(text + n, span);
         }

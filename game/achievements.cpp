@@ -40,7 +40,7 @@ bool Amount(const char *id, int *out)
     const char *value = dman().GetValue(kFile, "ACHIEVEMENTS", id, "amount");
     if (value == nullptr)
         return false;
-    *out = DataLeadingInt(value);
+    *out = SaturatedInt(DataNumberOfText(kAchievementsRanges, kFile, "ACHIEVEMENTS", id, "amount", value));
     return true;
 }
 

@@ -31,7 +31,6 @@ namespace {
 const float kWoundedShare = 0.9f;
 const float kShopRepairShare = 0.15f;
 const float kPickRepairShare = 0.25f;
-const float kDefaultForceField = 10.0f;
 const int kWoundedQuery = 15;
 
 // x^n by repeated squaring; the reciprocal for a negative n.
@@ -199,9 +198,10 @@ bool ForSaleNow(DMNode *node)
 // The price asked for the node now: the price rule on the copies of it owned.
 int32_t PriceNow(DMNode *node)
 {
-    const char *multiplier = node->GetValue("price_increase_multiplier");
     GameFeature *feature = node->id ? game.GetFeature(node->id) : nullptr;
-    return ShopPriceFor(DataLeadingInt(node->GetValue("price")), multiplier ? DataLeadingFloat(multiplier) : 1.0f,
+    // No price: the standard kit, shown but never sold, costs nothing.
+    return ShopPriceFor(DataInt(kShopRanges, SHOP_FILE, SHOP_ARRAY, node, "price", 0),
+                        DataFloat(kShopRanges, SHOP_FILE, SHOP_ARRAY, node, "price_increase_multiplier"),
                         feature ? feature->count : 0);
 }
 
@@ -221,8 +221,8 @@ void PlaySound(const char *name)
 
 float ForceFieldDuration(DMArray *catalogue, const char *id)
 {
-    const char *v = catalogue ? catalogue->GetNodeValue(id, "forcefield_duration") : nullptr;
-    return v ? DataLeadingFloat(v) : kDefaultForceField;
+    return DataFloat(kShopRanges, SHOP_FILE, SHOP_ARRAY, catalogue ? catalogue->GetNode(id) : nullptr,
+                     "forcefield_duration");
 }
 
 // Activated again with its count one higher (an active feature bought or picked again).
@@ -367,8 +367,7 @@ void SetShopItemContents(ShopItem *item, DMNode *node)
     item->id = node->id;
     item->name = node->GetValue("name");
     item->desc = node->GetValue("desc");
-    const char *multiplier = node->GetValue("price_increase_multiplier");
-    item->price_multiplier = multiplier ? DataLeadingFloat(multiplier) : 1.0f;
+    item->price_multiplier = DataFloat(kShopRanges, SHOP_FILE, SHOP_ARRAY, node, "price_increase_multiplier");
     item->price = PriceNow(node);
     const char *icon = node->GetValue("icon");
     item->icon = icon ? ov->OV_GetBitmap(icon) : nullptr;

@@ -119,16 +119,19 @@ void GameState::SpawnPowerUp(const char *id)
     if (!node || !node->id)
         return;
 
-    int num = NodeInt(node, "num", 1);
+    const char *level = level_db->name;
+    int num = DataInt(kLevelRanges, level, "powerups", node, "num");
     if (num < 1)
         num = 1;
     const char *edge = node->GetValue("pos_edge");
-    float edge_pos = DataLeadingFloat(edge);
-    vec2_t centre = {NodeFloat(node, "pos_x", 0.0f) * 1024.0f, NodeFloat(node, "pos_y", 0.0f) * 768.0f};
-    float spread = NodeFloat(node, "spread", 0.0f);
-    float inner = NodeFloat(node, "spread_min", 0.0f);
-    const char *radius = dman().GetValue("entities.xml", "entities", node->id, "radius");
-    float size = DataLeadingFloat(radius);
+    float edge_pos = DataFloat(kLevelRanges, level, "powerups", node, "pos_edge");
+    vec2_t centre = {DataFloat(kLevelRanges, level, "powerups", node, "pos_x") * 1024.0f,
+                     DataFloat(kLevelRanges, level, "powerups", node, "pos_y") * 768.0f};
+    float spread = DataFloat(kLevelRanges, level, "powerups", node, "spread");
+    float inner = DataFloat(kLevelRanges, level, "powerups", node, "spread_min");
+    DMArray *types = dman().GetArray("entities.xml", "entities");
+    float size = DataFloat(kEntitiesRanges, "entities.xml", "entities", types ? types->GetNode(node->id) : nullptr,
+                           "radius");
     EntityType *type = world->stock->GetEntityType(node->id);
     if (!type)
         return;

@@ -38,16 +38,27 @@ const char *Setting(DMDatabase *level, const char *name)
     return level ? level->GetValue("gameplay", name, "value") : nullptr;
 }
 
-int SettingInt(DMDatabase *level, const char *name, int fallback)
+// A number of the level file (the database's name), by the levels' declared ranges.
+double LevelNumber(DMDatabase *level, const char *array, const DMNode *node, const char *key)
 {
-    const char *v = Setting(level, name);
-    return v ? DataLeadingInt(v) : fallback;
+    return DataNumber(kLevelRanges, level ? level->name : nullptr, array, node, key);
 }
 
-float SettingFloat(DMDatabase *level, const char *name, float fallback)
+// A gameplay setting's number; its default when the level does not set it.
+double SettingNumber(DMDatabase *level, const char *name)
 {
-    const char *v = Setting(level, name);
-    return v ? DataLeadingFloat(v) : fallback;
+    return DataNumberOfText(kLevelRanges, level ? level->name : nullptr, "gameplay", name, "value",
+                            Setting(level, name));
+}
+
+int SettingInt(DMDatabase *level, const char *name)
+{
+    return SaturatedInt(SettingNumber(level, name));
+}
+
+float SettingFloat(DMDatabase *level, const char *name)
+{
+    return (float)SettingNumber(level, name);
 }
 
 bool ProfileHasTag(const char *category, const char *id)
@@ -110,10 +121,10 @@ int GetMissionIndex(const char *mission_id)
         char *next = strchr(rest, '_');
         if (next)
             *next = 0;
-        chapter = DataLeadingInt(text);
-        mission = DataLeadingInt(rest);
+        chapter = nTextLeadingInt(text);
+        mission = nTextLeadingInt(rest);
     } else {
-        chapter = DataLeadingInt(text);
+        chapter = nTextLeadingInt(text);
     }
     return (chapter - 1) * 10 + mission;
 }
@@ -205,10 +216,10 @@ void GameState::InitNewGame(NewGameParms *source)
         num_waypoints = GAME_MAX_WAYPOINTS;
     for (int i = 0; i < num_waypoints; i++) {
         DMNode *node = points->GetNode(i);
-        waypoints[i].id = NodeInt(node, "id", 0);
-        waypoints[i].x = NodeFloat(node, "x", 0.0f);
-        waypoints[i].y = NodeFloat(node, "y", 0.0f);
-        waypoints[i].parent_id = NodeInt(node, "parent", 0);
+        waypoints[i].id = SaturatedInt(LevelNumber(level, "ai_points", node, "id"));
+        waypoints[i].x = (float)LevelNumber(level, "ai_points", node, "x");
+        waypoints[i].y = (float)LevelNumber(level, "ai_points", node, "y");
+        waypoints[i].parent_id = SaturatedInt(LevelNumber(level, "ai_points", node, "parent"));
     }
 
     force_field_time = 1.0f;
@@ -231,19 +242,19 @@ void GameState::InitNewGame(NewGameParms *source)
 
     // Money: enabled first, so that the starting money reaches the counter.
     money_enabled = 1;
-    AddMoney(SettingInt(level, "starting_money", 0), vec2_t{-1000.0f, -100.0f});
-    troopers_to_pick = SettingInt(level, "num_troopers_at_start", 0);
+    AddMoney(SettingInt(level, "starting_money"), vec2_t{-1000.0f, -100.0f});
+    troopers_to_pick = SettingInt(level, "num_troopers_at_start");
     if (troopers_to_pick > 0 && prog.parms.developer_mode)
         ov->OV_Popupf(1,
                       "Mission '%s' has 'num_troopers_at_start' defined. Plz remove and use array "
                       "'starting_troopers' instead.\n",
                       level_file);
-    delay_between_waves = SettingFloat(level, "delay_between_waves", 10.0f);
+    delay_between_waves = SettingFloat(level, "delay_between_waves");
     const char *continuous = Setting(level, "continuous_waves");
     continuous_waves = continuous && strcasecmp(continuous, "true") == 0 ? 1 : 0;
-    grouping_interval = SettingInt(level, "grouping_interval", 4);
-    reinforcement_wave_interval = SettingInt(level, "reinforcement_wave_interval", 5);
-    spawn_num_increase_per_wave = SettingFloat(level, "spawn_num_increase_per_wave", 0.0f);
+    grouping_interval = SettingInt(level, "grouping_interval");
+    reinforcement_wave_interval = SettingInt(level, "reinforcement_wave_interval");
+    spawn_num_increase_per_wave = SettingFloat(level, "spawn_num_increase_per_wave");
 
     // The previous mission's troopers: their paths go, the list empties.
     for (int i = 0; i < troopers.Count(); i++) {
@@ -274,7 +285,7 @@ void GameState::InitNewGame(NewGameParms *source)
     all_waves_done = 0;
     wave_flags = nullptr;
     wave_banner_text = nullptr;
-    collector_item_count = SettingInt(level, "collector_item_count", 5);
+    collector_item_count = SettingInt(level, "collector_item_count");
     for (int i = 0; i < GAME_MAX_STRIKE_MARKERS; i++)
         strike_markers[i].active = 0;
 
@@ -290,7 +301,8 @@ void GameState::InitNewGame(NewGameParms *source)
         if (type_name)
             snprintf(base_type, sizeof base_type, "%s", type_name);
         if (world && world->stock) {
-            vec2_t at = {(float)NodeInt(bunker, "x", 0), (float)NodeInt(bunker, "y", 0)};
+            vec2_t at = {(float)LevelNumber(level, "environment", bunker, "x"),
+                         (float)LevelNumber(level, "environment", bunker, "y")};
             base = world->SpawnEntitySilent(world->stock->GetEntityType(base_type), at);
         }
     }
@@ -302,14 +314,15 @@ void GameState::InitNewGame(NewGameParms *source)
         DMNode *node = fixed->GetNode(i);
         const char *type_name = NodeText(node, "type");
         EntityType *type = world->stock->GetEntityType(type_name);
-        vec2_t at = {(float)NodeInt(node, "x", 0), (float)NodeInt(node, "y", 0)};
+        vec2_t at = {(float)LevelNumber(level, "entities", node, "x"), (float)LevelNumber(level, "entities", node, "y")};
         Entity *e = type ? world->SpawnEntitySilent(type, at) : nullptr;
         if (!e)
             continue;  // unknown type or a full pool: nothing of the node applies
-        float scale = NodeFloat(node, "scale", 0.0f);
+        // No scale (or 0) keeps the type's own.
+        float scale = NodeText(node, "scale") ? (float)LevelNumber(level, "entities", node, "scale") : 0.0f;
         if (scale > 0.0f)
             e->scale = scale;
-        float angle = NodeFloat(node, "angle", 0.0f) * kDegreesToRadians;
+        float angle = (float)LevelNumber(level, "entities", node, "angle") * kDegreesToRadians;
         e->angle = angle;
         if (ObstacleType *obstacle = ObstacleType::GetObstacleType(NodeText(node, "obstacle")))
             world->AddObstacle(obstacle, at, angle, e->scale);

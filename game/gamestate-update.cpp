@@ -65,10 +65,10 @@ int ProfileCount(const char *category, const char *id)
 // Strike size from the shop's first artillery upgrade.
 void ArtilleryStrikeSize(float &radius, float &damage)
 {
-    const char *r = dman().GetValue("shop.xml", "Upgrades", "ARTILLERY_1", "strike_radius");
-    const char *d = dman().GetValue("shop.xml", "Upgrades", "ARTILLERY_1", "strike_damage");
-    radius = r ? DataLeadingFloat(r) : 50.0f;
-    damage = d ? DataLeadingFloat(d) : 100.0f;
+    DMArray *shop = dman().GetArray("shop.xml", "Upgrades");
+    const DMNode *artillery = shop ? shop->GetNode("ARTILLERY_1") : nullptr;
+    radius = DataFloat(kShopRanges, "shop.xml", "Upgrades", artillery, "strike_radius");
+    damage = DataFloat(kShopRanges, "shop.xml", "Upgrades", artillery, "strike_damage");
 }
 
 void QueueStrike(GameState &g, vec2_t at, float timer, float radius, float damage)

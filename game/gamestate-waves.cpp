@@ -32,6 +32,21 @@ namespace {
 // Entities one SPAWN node may queue in random mode (the queue holds 512 items).
 const double kMaxSpawnsPerNode = 512.0;
 
+// A number of a node of the level's wave script, by the levels' declared ranges; the
+// caller's value when the node does not give it (an effect's place differs from a
+// spawn's).
+float WaveNumber(const DMNode *node, const char *key, float absent)
+{
+    const GameState &g = game;
+    return DataFloat(kLevelRanges, g.level_db ? g.level_db->name : nullptr, "waves", node, key, absent);
+}
+
+int WaveCount(const DMNode *node, const char *key, int absent)
+{
+    const GameState &g = game;
+    return DataInt(kLevelRanges, g.level_db ? g.level_db->name : nullptr, "waves", node, key, absent);
+}
+
 bool TypeIs(DMNode *node, const char *word)
 {
     return HasWholeToken(NodeText(node, "type"), word);
@@ -88,16 +103,16 @@ void SpawnNode(GameState &g, DMNode *node, int n, bool level_mode, int k, uint32
         return;
     EntityType *type = world->stock->GetEntityType(NodeText(node, "spawn_type"));
     if (NodeText(node, "boss_spawns"))
-        g.boss_spawns = NodeInt(node, "boss_spawns", g.boss_spawns);
-    uint32_t interval = Milliseconds(NodeFloat(node, "interval", 0.5f));
-    uint32_t delay = level_mode ? Milliseconds(NodeFloat(node, "spawn_delay", 0.0f)) : 0;
+        g.boss_spawns = WaveCount(node, "boss_spawns", g.boss_spawns);
+    uint32_t interval = Milliseconds(WaveNumber(node, "interval", 0.5f));
+    uint32_t delay = level_mode ? Milliseconds(WaveNumber(node, "spawn_delay", 0.0f)) : 0;
     const char *formation = NodeText(node, "formation");
     bool shared = !formation || formation[0] == 'S';
     const char *edge = NodeText(node, "pos_edge");
-    float edge_pos = DataLeadingFloat(edge);
-    float spread = NodeFloat(node, "spread", 0.0f);
-    float inner = NodeFloat(node, "spread_min", 0.0f);
-    vec2_t centre = {NodeFloat(node, "pos_x", 0.0f) * 1024.0f, NodeFloat(node, "pos_y", 0.0f) * 768.0f};
+    float edge_pos = WaveNumber(node, "pos_edge", 0.0f);
+    float spread = WaveNumber(node, "spread", 0.0f);
+    float inner = WaveNumber(node, "spread_min", 0.0f);
+    vec2_t centre = {WaveNumber(node, "pos_x", 0.0f) * 1024.0f, WaveNumber(node, "pos_y", 0.0f) * 768.0f};
 
     vec2_t point;
     if (edge) {
@@ -135,7 +150,7 @@ void TutorialNode(GameState &g, DMNode *node)
     const char *name = NodeText(node, "tutorial");
     if (!name || (prof && prof->TagExists("tutorials_completed", name)))
         return;
-    float delay = NodeFloat(node, "delay", 0.0f);
+    float delay = WaveNumber(node, "delay", 0.0f);
     const char *awaited = NodeText(node, "when_on_field");
     Scape *world = GetScape();
     EntityType *type = awaited && world && world->stock ? world->stock->GetEntityType(awaited) : nullptr;
@@ -182,13 +197,13 @@ bool GameState::ProcessWaveEffects(DMNode *node)
         return true;
     Scape *world = GetScape();
     if (const char *sound = NodeText(node, "sound"))
-        PlayNamed(sound, NodeFloat(node, "volume", 1.0f), NodeFloat(node, "pan", 1.0f), NodeFloat(node, "freq", 1.0f));
+        PlayNamed(sound, WaveNumber(node, "volume", 1.0f), WaveNumber(node, "pan", 1.0f), WaveNumber(node, "freq", 1.0f));
     if (IsWaveFlagActive("BOSS_WAVE"))
         PlayNamed("sfx/boss_incoming", 1.0f, 0.0f, 1.0f);
     if (const char *fx_name = NodeText(node, "fx")) {
         PartMan *layer = world ? (IsWaveFlagActive("BACK") ? world->ground_parts : world->top_parts) : nullptr;
-        vec2_t at = {NodeFloat(node, "pos_x", 1.0f) * 1024.0f, NodeFloat(node, "pos_y", 1.0f) * 768.0f};
-        SpawnEffect(layer, pbman.GetFX(fx_name), at, NodeFloat(node, "angle", 0.0f), NodeFloat(node, "delay", 0.0f));
+        vec2_t at = {WaveNumber(node, "pos_x", 1.0f) * 1024.0f, WaveNumber(node, "pos_y", 1.0f) * 768.0f};
+        SpawnEffect(layer, pbman.GetFX(fx_name), at, WaveNumber(node, "angle", 0.0f), WaveNumber(node, "delay", 0.0f));
     }
     const char *enable = NodeText(node, "enable_emitter");
     const char *disable = NodeText(node, "disable_emitter");
@@ -207,7 +222,7 @@ bool GameState::ProcessWaveEffects(DMNode *node)
         }
     }
     if (NodeText(node, "delay")) {
-        script_wait = NodeFloat(node, "delay", 0.0f);
+        script_wait = WaveNumber(node, "delay", 0.0f);
         return false;
     }
     return true;
@@ -237,7 +252,7 @@ void GameState::SetupNextWave()
             return;
         }
         if (TypeIs(node, "DELAY")) {
-            int seconds = SaturatedInt(NodeFloat(node, "delay", 0.0f));
+            int seconds = SaturatedInt(WaveNumber(node, "delay", 0.0f));
             if (seconds > 0)
                 wave_countdown = (float)seconds;
             return;
@@ -254,7 +269,7 @@ void GameState::SetupNextWave()
         if (TypeIs(node, "TUTORIAL"))
             TutorialNode(*this, node);
         if (TypeIs(node, "SPAWN")) {
-            int num = NodeInt(node, "num", 1);
+            int num = WaveCount(node, "num", 1);
             int n = SaturatedInt((float)num + (float)num * (float)(5 - stars) * -0.1f + 0.5f);
             SpawnNode(*this, node, n < 1 ? 1 : n, true, wave_script_pos, t);
         }
@@ -288,8 +303,8 @@ void GameState::SetupNextWaveAtRandom()
         DMNode *node = waves->GetNode(i);
         if (!TypeIs(node, "WAVE_START"))
             continue;
-        int min_wave = NodeInt(node, "min_wave", 1);
-        int max_wave = NodeInt(node, "max_wave", 0);
+        int min_wave = WaveCount(node, "min_wave", 1);
+        int max_wave = WaveCount(node, "max_wave", 0);
         if (min_wave <= w && (max_wave == 0 || w <= max_wave))
             candidates.push_back(i + 1);
     }
@@ -332,7 +347,7 @@ void GameState::SetupNextWaveAtRandom()
             if (TypeIs(node, "TUTORIAL"))
                 TutorialNode(*this, node);
             if (TypeIs(node, "SPAWN")) {
-                double n = (double)NodeInt(node, "num", 1) * growth * 1.25 * size_factor;
+                double n = (double)WaveCount(node, "num", 1) * growth * 1.25 * size_factor;
                 if (!(n < kMaxSpawnsPerNode))
                     n = kMaxSpawnsPerNode;  // also NaN
                 int whole = (int)n;

@@ -31,7 +31,7 @@ DMArray *RankArray(const char *category)
 
 int RankScoreLimit(const DMArray *ranks, int index)
 {
-    return ranks ? NodeInt(ranks->GetNode(index), "score_limit", 0) : 0;
+    return ranks ? DataInt(kRanksRanges, "ranks.xml", "*", ranks->GetNode(index), "score_limit") : 0;
 }
 
 int RankLimit(const char *category, int index)

@@ -28,10 +28,10 @@ struct TypeTableAtExit {
 
 // An end point's coordinate of an outline file, by the data-number rule (missing or no
 // number counts 0), held within the outline's range.
-float OutlineCoordinate(const DMNode *node, const char *key)
+float OutlineCoordinate(const char *file, const DMNode *node, const char *key)
 {
     const float limit = ObstacleType::MAX_COORDINATE;
-    return Clamp(NodeFloat(node, key, 0.0f), -limit, limit);
+    return Clamp(DataFloat(kObstacleRanges, file, "edges", node, key), -limit, limit);
 }
 
 vec2_t Rotate(vec2_t p, float c, float s)
@@ -110,7 +110,8 @@ int ObstacleType::Load(const char *file)
     if (bitmap_name)
         bitmap = ov->OV_GetBitmap(bitmap_name);
     const DMNode *hit_points_node = info->GetNode("hit_points");
-    hit_points = hit_points_node ? NodeFloat(hit_points_node, "value", 0.0f) : 100.0f;
+    hit_points = (float)DataNumberOfText(kObstacleRanges, file, "info", "hit_points", "value",
+                                         NodeText(hit_points_node, "value"));
 
     DMArray *edge_array = db->GetArray("edges");
     int count = edge_array ? edge_array->GetSize() : 0;
@@ -118,8 +119,8 @@ int ObstacleType::Load(const char *file)
         edges = new ObstacleEdge[count];
     for (int i = 0; i < count; i++) {
         const DMNode *node = edge_array->GetNode(i);
-        vec2_t p0 = {OutlineCoordinate(node, "p0x"), OutlineCoordinate(node, "p0y")};
-        vec2_t p1 = {OutlineCoordinate(node, "p1x"), OutlineCoordinate(node, "p1y")};
+        vec2_t p0 = {OutlineCoordinate(file, node, "p0x"), OutlineCoordinate(file, node, "p0y")};
+        vec2_t p1 = {OutlineCoordinate(file, node, "p1x"), OutlineCoordinate(file, node, "p1y")};
         vec2_t d = {p1.x - p0.x, p1.y - p0.y};
         if (!(Length(d) >= MIN_EDGE_LENGTH))
             continue;  // a point, not an edge: it has no direction and no normal

@@ -304,6 +304,21 @@ void SpawnManager::SpawnGroupRectangle(unsigned long time, EntityType *type, int
     }
 }
 
+namespace {
+
+// A number of a spawn group or a spawn event, by its declared range.
+float GroupNumber(const DMNode *node, const char *key)
+{
+    return DataFloat(kSpawnGroupsRanges, "spawn-groups.xml", "groups", node, key);
+}
+
+int EventNumber(const DMNode *node, const char *key)
+{
+    return DataInt(kSpawnEventsRanges, "spawn-events.xml", "events", node, key);
+}
+
+}  // namespace
+
 void SpawnManager::LoadSpawnGroups()
 {
     DMArray *array = dman().GetArray("spawn-groups.xml", "groups");
@@ -319,24 +334,24 @@ void SpawnManager::LoadSpawnGroups()
         SpawnGroup *g = &groups[num_groups++];
         const char *id = node->GetValue("id");
         g->id = strdup(id ? id : "");
-        g->pos.x = NodeFloat(node, "pos_x", 0.0f);
-        g->pos.y = NodeFloat(node, "pos_y", 0.0f);
+        g->pos.x = GroupNumber(node, "pos_x");
+        g->pos.y = GroupNumber(node, "pos_y");
         g->around_player = HasWholeToken(node->GetValue("tags"), "SPAWN_AROUND_PLAYER") ? 1 : 0;
         const char *formation = node->GetValue("formation");
         if (formation && strcmp(formation, "POINT") == 0) {
             g->formation = SPAWN_FORMATION_POINT;
         } else if (formation && strcmp(formation, "CIRCLE") == 0) {
             g->formation = SPAWN_FORMATION_CIRCLE;
-            g->radius = NodeFloat(node, "radius", 0.0f);
+            g->radius = GroupNumber(node, "radius");
         } else if (formation && strcmp(formation, "LINE") == 0) {
             g->formation = SPAWN_FORMATION_LINE;
-            g->pos_to.x = NodeFloat(node, "pos_to_x", 0.0f);
-            g->pos_to.y = NodeFloat(node, "pos_to_y", 0.0f);
-            g->angle = NodeFloat(node, "angle", 0.0f) * kDegreesToRadians;
+            g->pos_to.x = GroupNumber(node, "pos_to_x");
+            g->pos_to.y = GroupNumber(node, "pos_to_y");
+            g->angle = GroupNumber(node, "angle") * kDegreesToRadians;
         } else if (formation && strcmp(formation, "RECTANGLE") == 0) {
             g->formation = SPAWN_FORMATION_RECTANGLE;
-            g->width = NodeFloat(node, "width", 0.0f);
-            g->height = NodeFloat(node, "height", 0.0f);
+            g->width = GroupNumber(node, "width");
+            g->height = GroupNumber(node, "height");
         } else {
             // RANDOM: anywhere on the screen, 15 units in from its edges.
             g->formation = SPAWN_FORMATION_RECTANGLE;
@@ -347,10 +362,10 @@ void SpawnManager::LoadSpawnGroups()
         }
         const char *type = node->GetValue("entity_type");
         g->entity_type = here && here->stock ? here->stock->GetEntityType(type) : nullptr;
-        g->num_ents_base = NodeFloat(node, "num_ents_base", 0.0f);
-        g->num_ents_per_level = NodeFloat(node, "num_ents_per_level", 0.0f);
-        g->num_ents_per_sub_level = NodeFloat(node, "num_ents_per_sub_level", 0.0f);
-        g->spawn_delay = NodeFloat(node, "spawn_delay", 0.0f);
+        g->num_ents_base = GroupNumber(node, "num_ents_base");
+        g->num_ents_per_level = GroupNumber(node, "num_ents_per_level");
+        g->num_ents_per_sub_level = GroupNumber(node, "num_ents_per_sub_level");
+        g->spawn_delay = GroupNumber(node, "spawn_delay");
     }
 }
 
@@ -367,10 +382,10 @@ void SpawnManager::LoadSpawnEvents()
         const char *tags = node->GetValue("tags");
         e->flags = (uint8_t)((HasWholeToken(tags, "UNIQUE") ? SPAWN_EVENT_UNIQUE : 0) |
                              (HasWholeToken(tags, "FORCE_SPAWN") ? SPAWN_EVENT_FORCE_SPAWN : 0));
-        e->min_level = NodeInt(node, "min_level", 0);
-        e->max_level = NodeInt(node, "max_level", 0);
-        e->rarity = NodeInt(node, "rarity", 0);
-        e->num_extra_ents = NodeInt(node, "num_extra_ents", 0);
+        e->min_level = EventNumber(node, "min_level");
+        e->max_level = EventNumber(node, "max_level");
+        e->rarity = EventNumber(node, "rarity");
+        e->num_extra_ents = EventNumber(node, "num_extra_ents");
         e->group = GetSpawnGroup(node->GetValue("group"));
     }
 }

@@ -54,6 +54,12 @@ void DrawBackground(ov_bitmap_t *background)
     ov->OV_DrawBitmapRS(background, s * (float)w / 2.0f + ow, s * (float)h / 2.0f + oh, 0.0f, s);
 }
 
+// A number of a node of the level's array, by the levels' declared ranges.
+float LevelNumber(DMDatabase *level, const char *array, const DMNode *node, const char *key)
+{
+    return DataFloat(kLevelRanges, level ? level->name : nullptr, array, node, key);
+}
+
 void DrawLevelDecals(DMDatabase *level)
 {
     DMArray *decals = LevelArray(level, "environment_decals");
@@ -65,13 +71,13 @@ void DrawLevelDecals(DMDatabase *level)
         bool additive = (blend_mode && strcmp(blend_mode, "ADDITIVE") == 0) ||
                         HasWholeToken(NodeText(node, "flags"), "ADDITIVE");
         ov->OV_SetBlend(additive ? 1 : 0);
-        ov->OV_SetAlpha(NodeFloat(node, "a", 1.0f));
-        ov->OV_SetColor(NodeFloat(node, "r", 1.0f), NodeFloat(node, "g", 1.0f), NodeFloat(node, "b", 1.0f));
-        PushScaledTranslation(NodeFloat(node, "x", 0.0f), NodeFloat(node, "y", 0.0f));
+        ov->OV_SetAlpha(LevelNumber(level, "environment_decals", node, "a"));
+        ov->OV_SetColor(LevelNumber(level, "environment_decals", node, "r"), LevelNumber(level, "environment_decals", node, "g"), LevelNumber(level, "environment_decals", node, "b"));
+        PushScaledTranslation(LevelNumber(level, "environment_decals", node, "x"), LevelNumber(level, "environment_decals", node, "y"));
         ov_bitmap_t *bitmap = name ? ov->OV_LoadBitmap(name, 4) : nullptr;
         if (bitmap)
-            ov->OV_DrawBitmapRS(bitmap, 0.0f, 0.0f, NodeFloat(node, "angle", 0.0f) * kDegreesToRadians,
-                                NodeFloat(node, "scale", 1.0f));
+            ov->OV_DrawBitmapRS(bitmap, 0.0f, 0.0f, LevelNumber(level, "environment_decals", node, "angle") * kDegreesToRadians,
+                                LevelNumber(level, "environment_decals", node, "scale"));
         ov->OV_PopTransform();
     }
     // Decal pictures are not kept loaded: each drops this pass's reference and the one
@@ -152,17 +158,17 @@ float CreateEmitters(Scape *world, DMDatabase *level)
         emitter.active = HasWholeToken(NodeText(node, "flags"), "DISABLED") ? 0 : 1;
         emitter.mode = 0;
         snprintf(emitter.id, sizeof emitter.id, "%s", NodeText(node, "id") ? NodeText(node, "id") : "");
-        emitter.pos = vec2_t{NodeFloat(node, "x", 0.0f), NodeFloat(node, "y", 0.0f)};
+        emitter.pos = vec2_t{LevelNumber(level, "environment_emitters", node, "x"), LevelNumber(level, "environment_emitters", node, "y")};
         const char *layer = NodeText(node, "layer");
         emitter.layer = layer && strcmp(layer, "FORE") == 0 ? world->top_parts : world->ground_parts;
         const char *fx = NodeText(node, "fx");
         emitter.fx = fx && *fx ? pbman.GetFX(fx) : nullptr;
-        emitter.interval = NodeFloat(node, "interval", 0.5f);
-        emitter.angle = NodeFloat(node, "angle", 0.0f) * kDegreesToRadians;
+        emitter.interval = LevelNumber(level, "environment_emitters", node, "interval");
+        emitter.angle = LevelNumber(level, "environment_emitters", node, "angle") * kDegreesToRadians;
         world->ground_angle = emitter.angle;
         world->emitters.InsertLast(emitter);
         world->num_emitters = world->emitters.Count();
-        presimulate = fmaxf(presimulate, NodeFloat(node, "presimulate", 0.0f));
+        presimulate = fmaxf(presimulate, LevelNumber(level, "environment_emitters", node, "presimulate"));
     }
     return presimulate;
 }
@@ -211,7 +217,7 @@ void Scape::GenerateTerrain()
     const char *background_name = NodeText(LevelNode(level, "environment", "background"), "value");
     const char *bunker_background = NodeText(LevelNode(level, "environment", "bunker_background"), "value");
     const DMNode *bunker = LevelBunkerNode(level);
-    vec2_t bunker_pos = {(float)NodeInt(bunker, "x", 0), (float)NodeInt(bunker, "y", 0)};
+    vec2_t bunker_pos = {LevelNumber(level, "environment", bunker, "x"), LevelNumber(level, "environment", bunker, "y")};
     const char *bunker_outline = NodeText(bunker, "type");
     if (!bunker_outline)
         bunker_outline = "bunker";
@@ -256,9 +262,9 @@ void Scape::GenerateTerrain()
             ObstacleType *type = ObstacleType::GetObstacleType(NodeText(node, "obstacle"));
             if (!type)
                 continue;
-            vec2_t pos = {NodeFloat(node, "x", 0.0f), NodeFloat(node, "y", 0.0f)};
-            Obstacle *placed = AddObstacle(type, pos, NodeFloat(node, "angle", 0.0f) * kDegreesToRadians,
-                                           NodeFloat(node, "scale", 1.0f));
+            vec2_t pos = {LevelNumber(level, "obstacles", node, "x"), LevelNumber(level, "obstacles", node, "y")};
+            Obstacle *placed = AddObstacle(type, pos, LevelNumber(level, "obstacles", node, "angle") * kDegreesToRadians,
+                                           LevelNumber(level, "obstacles", node, "scale"));
             placed->drawn_in_terrain = 1;
             if (compose)
                 placed->Draw();

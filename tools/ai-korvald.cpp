@@ -234,8 +234,9 @@ bool AIKorvald::SetUpBattle()
 
     if (Entity *base = game.base) {
         if (base->type && base->IsAlive()) {
-            const char *hp = dman().GetValue("entities.xml", "entities", base->type->name, "hit_points");
-            float points = 10.0f * (hp ? DataLeadingFloat(hp) : 1.0f);
+            DMArray *types = dman().GetArray("entities.xml", "entities");
+            float points = 10.0f * DataFloat(kEntitiesRanges, "entities.xml", "entities",
+                                             types ? types->GetNode(base->type->name) : nullptr, "hit_points", 1.0f);
             base->hit_points = base->max_hit_points = points;
         }
     }

@@ -66,7 +66,7 @@ bool Chance(int p)
 
 int Probability(DMNode *node)
 {
-    return NodeInt(node, "probability", 100);
+    return DataInt(kAiPlayerRanges, "ai-player.xml", "*", node, "probability");
 }
 
 }  // namespace

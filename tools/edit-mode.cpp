@@ -1,7 +1,7 @@
 // The UI edit mode's event handler (see edit-mode.h).
 #include "tools/edit-mode.h"
 
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 #include "app/services/key-state.h"
 #include "app/services/luaman.h"
 #include "app/services/random.h"
@@ -232,9 +232,9 @@ void DropFile(ov_event_t &event)
     snprintf(name, sizeof name, "dragged_%d", AppRandom());
     int px = 0, py = 0;
     if (point) {
-        px = DataLeadingInt(point);
+        px = nTextLeadingInt(point);
         const char *comma = strchr(point, ',');
-        py = comma ? DataLeadingInt(comma + 1) : 0;
+        py = comma ? nTextLeadingInt(comma + 1) : 0;
     }
     std::string line;
     char text[512];

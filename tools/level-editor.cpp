@@ -112,12 +112,12 @@ void ScreenLevelEditor::SetDecal(int i)
     const char *name = node->GetValue("bitmap");
     decal_bitmap = name ? ov->OV_GetBitmap(name) : nullptr;
     brush.bitmap = decal_bitmap;
-    brush.r = NodeFloat(node, "r", 1.0f);
-    brush.g = NodeFloat(node, "g", 1.0f);
-    brush.b = NodeFloat(node, "b", 1.0f);
-    brush.a = NodeFloat(node, "a", 1.0f);
-    brush.scale = NodeFloat(node, "scale", 1.0f);
-    brush.angle = TerrainDegreesToRadians(NodeFloat(node, "angle", 0.0f));
+    brush.r = DataFloat(kTerrainAssetsRanges, "terrain/assets.xml", "decals", node, "r");
+    brush.g = DataFloat(kTerrainAssetsRanges, "terrain/assets.xml", "decals", node, "g");
+    brush.b = DataFloat(kTerrainAssetsRanges, "terrain/assets.xml", "decals", node, "b");
+    brush.a = DataFloat(kTerrainAssetsRanges, "terrain/assets.xml", "decals", node, "a");
+    brush.scale = DataFloat(kTerrainAssetsRanges, "terrain/assets.xml", "decals", node, "scale");
+    brush.angle = TerrainDegreesToRadians(DataFloat(kTerrainAssetsRanges, "terrain/assets.xml", "decals", node, "angle"));
     const char *blend = node->GetValue("blend_mode");
     brush.blend = blend && strcmp(blend, "ADDITIVE") == 0 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "tools/mission-analysis.h"
 
 #include "app/services/data-numbers.h"
+#include "app/services/small-maths.h"
 #include "app/services/dataman.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
@@ -24,8 +25,7 @@ std::vector<int> AnalyzeWaves(const DMArray *waves, int starting_money, EntityWo
         if (!type || strcmp(type, "SPAWN") != 0)
             continue;
         lines.push_back((int)total);
-        const char *num = node->GetValue("num");
-        long long count = num ? DataLeadingInt(num) : 1;
+        long long count = DataInt(kLevelRanges, nullptr, "waves", node, "num");
         const char *spawn_type = node->GetValue("spawn_type");
         int each = spawn_type && worth ? worth(spawn_type, context) : 0;
         total = Clamp(total + count * each, -2147483647LL, 2147483647LL);
@@ -35,7 +35,8 @@ std::vector<int> AnalyzeWaves(const DMArray *waves, int starting_money, EntityWo
 
 int ReadStartingMoney(const DMDatabase &level)
 {
-    return DataLeadingInt(level.GetValue("gameplay", "starting_money", "value"));
+    return SaturatedInt(DataNumberOfText(kLevelRanges, level.name, "gameplay", "starting_money", "value",
+                                         level.GetValue("gameplay", "starting_money", "value")));
 }
 
 // ---- the screen

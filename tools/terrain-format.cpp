@@ -42,9 +42,9 @@ const char *BitmapName(const ov_bitmap_t *b)
 }
 
 // A position of the file, within the range a placed thing can have.
-float ValueCoordinate(const DMNode *node, const char *key, float fallback)
+float ValueCoordinate(const DMDatabase &db, const char *array, const DMNode *node, const char *key, float fallback)
 {
-    float f = NodeFloat(node, key, fallback);
+    float f = DataFloat(kLevelRanges, db.name, array, node, key, fallback);
     return Clamp(f, -kTerrainMaxCoordinate, kTerrainMaxCoordinate);
 }
 
@@ -141,8 +141,8 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             }
         }
         if (DMNode *bunker = env->GetNode("bunker")) {
-            t.bunker.x = ValueCoordinate(bunker, "x", 200.0f);
-            t.bunker.y = ValueCoordinate(bunker, "y", 200.0f);
+            t.bunker.x = ValueCoordinate(db, "environment", bunker, "x", 200.0f);
+            t.bunker.y = ValueCoordinate(db, "environment", bunker, "y", 200.0f);
         }
     }
     if (decals) {
@@ -151,14 +151,14 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             TerrainImport::Decal d;
             const char *bitmap = n->GetValue("bitmap");
             d.bitmap = bitmap ? bitmap : "";
-            d.x = ValueCoordinate(n, "x", 100.0f);
-            d.y = ValueCoordinate(n, "y", 100.0f);
-            d.angle = TerrainDegreesToRadians(NodeFloat(n, "angle", 0.0f));
-            d.scale = NodeFloat(n, "scale", 1.0f);
-            d.r = NodeFloat(n, "r", 1.0f);
-            d.g = NodeFloat(n, "g", 1.0f);
-            d.b = NodeFloat(n, "b", 1.0f);
-            d.a = NodeFloat(n, "a", 1.0f);
+            d.x = ValueCoordinate(db, "environment_decals", n, "x", 100.0f);
+            d.y = ValueCoordinate(db, "environment_decals", n, "y", 100.0f);
+            d.angle = TerrainDegreesToRadians(DataFloat(kLevelRanges, db.name, "environment_decals", n, "angle", 0.0f));
+            d.scale = DataFloat(kLevelRanges, db.name, "environment_decals", n, "scale", 1.0f);
+            d.r = DataFloat(kLevelRanges, db.name, "environment_decals", n, "r", 1.0f);
+            d.g = DataFloat(kLevelRanges, db.name, "environment_decals", n, "g", 1.0f);
+            d.b = DataFloat(kLevelRanges, db.name, "environment_decals", n, "b", 1.0f);
+            d.a = DataFloat(kLevelRanges, db.name, "environment_decals", n, "a", 1.0f);
             const char *blend = n->GetValue("blend_mode");
             d.blend = blend && strcmp(blend, "ADDITIVE") == 0 ? 1 : 0;
             t.decals.push_back(d);
@@ -170,10 +170,10 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             TerrainImport::Placed p;
             const char *name = n->GetValue("obstacle");
             p.obstacle = name ? name : "";
-            p.x = ValueCoordinate(n, "x", 100.0f);
-            p.y = ValueCoordinate(n, "y", 100.0f);
-            p.angle = TerrainDegreesToRadians(NodeFloat(n, "angle", 0.0f));
-            p.scale = NodeFloat(n, "scale", 1.0f);
+            p.x = ValueCoordinate(db, "obstacles", n, "x", 100.0f);
+            p.y = ValueCoordinate(db, "obstacles", n, "y", 100.0f);
+            p.angle = TerrainDegreesToRadians(DataFloat(kLevelRanges, db.name, "obstacles", n, "angle", 0.0f));
+            p.scale = DataFloat(kLevelRanges, db.name, "obstacles", n, "scale", 1.0f);
             t.obstacles.push_back(p);
         }
     }

@@ -1,7 +1,7 @@
 // The ';'-separated reader: counts and names the columns, then hands out one field
 // per call, read byte by byte through the engine's file calls.
 #include "app/services/csvreader.h"
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 
 #include "nstring.h"
 #include "orvex.h"
@@ -113,12 +113,12 @@ int CSVReader::ReadNextAsInt()
 {
     char field[256];
     const char *text = ReadNextAsString(field, sizeof field);
-    return DataLeadingInt(text);
+    return nTextLeadingInt(text);
 }
 
 float CSVReader::ReadNextAsFloat()
 {
     char field[256];
     const char *text = ReadNextAsString(field, sizeof field);
-    return DataLeadingFloat(text);
+    return nTextLeadingFloat(text);
 }

@@ -2,8 +2,10 @@
 #include "app/services/data-numbers.h"
 
 #include "app/services/dataman.h"
+#include "app/services/small-maths.h"
 #include "orvex.h"
 
+#include <math.h>
 #include <stdio.h>
 
 #include <mutex>
@@ -22,48 +24,21 @@ std::set<std::string> &Said()
 
 }  // namespace
 
-// The shared rule of numbers in text (ntextnumber.h) is the data files' rule.
-double DataLeadingDouble(const char *text)
-{
-    return nTextLeadingDouble(text);
-}
-
-float DataLeadingFloat(const char *text)
-{
-    return nTextLeadingFloat(text);
-}
-
-int DataLeadingInt(const char *text)
-{
-    return nTextLeadingInt(text);
-}
-
 const char *NodeText(const DMNode *node, const char *key)
 {
     return node ? node->GetValue(key) : nullptr;
 }
 
-float NodeFloat(const DMNode *node, const char *key, float fallback)
-{
-    const char *value = NodeText(node, key);
-    return value ? DataLeadingFloat(value) : fallback;
-}
+namespace {
 
-int NodeInt(const DMNode *node, const char *key, int fallback)
+// Says once that the value text of key in node node_id of file is what problem says and
+// read as held.
+void DataSayProblem(const char *file, const char *node_id, const char *key, const char *text, const char *problem,
+                    const char *held)
 {
-    const char *value = NodeText(node, key);
-    return value ? DataLeadingInt(value) : fallback;
-}
-
-void DataSayBadNumber(const char *file, const char *node_id, const char *key, const char *text,
-                      nTextNumberStatus status, const char *held)
-{
-    if (status == NTEXT_NUMBER)
-        return;
     char line[1024];
     snprintf(line, sizeof line, "%s: value '%s' of %s in node '%s' is %s; read as %s.\n", file ? file : "(no file)",
-             text ? text : "(null)", key ? key : "(no key)", node_id ? node_id : "", nTextNumberProblem(status),
-             held);
+             text ? text : "(null)", key ? key : "(no key)", node_id ? node_id : "", problem, held);
     {
         std::lock_guard<std::mutex> hold(said_lock);
         if (!Said().insert(line).second)
@@ -75,50 +50,145 @@ void DataSayBadNumber(const char *file, const char *node_id, const char *key, co
         fputs(line, stderr);
 }
 
-float DataReadFloat(const char *file, const char *node_id, const char *key, const char *text)
+}  // namespace
+
+void DataSayBadNumber(const char *file, const char *node_id, const char *key, const char *text,
+                      nTextNumberStatus status, const char *held)
 {
-    float value;
-    const nTextNumberStatus status = nTextReadFloat(text, &value, NTEXT_WHOLE_TEXT);
-    if (status != NTEXT_NUMBER) {
-        char held[32];
-        snprintf(held, sizeof held, "%g", (double)value);
-        DataSayBadNumber(file, node_id, key, text, status, held);
+    if (status != NTEXT_NUMBER)
+        DataSayProblem(file, node_id, key, text, nTextNumberProblem(status), held);
+}
+
+namespace {
+
+// The numbers read without a declared range, each once.
+std::set<std::string> &WithoutRange()
+{
+    static std::set<std::string> &keys = *new std::set<std::string>();
+    return keys;
+}
+
+// A key no table declares: recorded and said once; it reads its leading number.
+double ReadWithoutRange(const DataFileRanges &ranges, const char *file, const char *array, const char *node_id,
+                        const char *key, const char *text)
+{
+    char entry[512];
+    snprintf(entry, sizeof entry, "%s: array '%s' key '%s'", ranges.file, array ? array : "", key ? key : "");
+    bool first;
+    {
+        std::lock_guard<std::mutex> hold(said_lock);
+        first = WithoutRange().insert(entry).second;
     }
-    return value;
-}
-
-double DataReadDouble(const char *file, const char *node_id, const char *key, const char *text)
-{
-    double value;
-    const nTextNumberStatus status = nTextReadDouble(text, &value, NTEXT_WHOLE_TEXT);
-    if (status != NTEXT_NUMBER) {
-        char held[32];
-        snprintf(held, sizeof held, "%g", value);
-        DataSayBadNumber(file, node_id, key, text, status, held);
+    if (first) {
+        char line[1024];
+        snprintf(line, sizeof line, "%s: value '%s' of %s in node '%s' of array '%s' has no declared range.\n",
+                 file ? file : ranges.file, text ? text : "(null)", key ? key : "(no key)", node_id ? node_id : "",
+                 array ? array : "");
+        if (ov && ov->OV_PrintDebugf)
+            ov->OV_PrintDebugf(1, "%s", line);
+        else
+            fputs(line, stderr);
     }
-    return value;
+    return nTextLeadingDouble(text);
 }
 
-int DataReadInt(const char *file, const char *node_id, const char *key, const char *text, int low, int high)
+// The text of a value as it reads: a whole number without a fraction, another with %g.
+void HeldText(double value, char *out, size_t size)
 {
-    int value;
-    const nTextNumberStatus status = nTextReadInt(text, &value, low, high, NTEXT_WHOLE_TEXT);
-    if (status != NTEXT_NUMBER) {
-        char held[32];
-        snprintf(held, sizeof held, "%d", value);
-        DataSayBadNumber(file, node_id, key, text, status, held);
+    if (value == floor(value) && fabs(value) < 1e15)
+        snprintf(out, size, "%.0f", value);
+    else
+        snprintf(out, size, "%g", value);
+}
+
+}  // namespace
+
+DataValueCheck DataCheckValue(const DataKeyRange &range, const char *text)
+{
+    double v;
+    const nTextNumberStatus status = nTextReadDoubleIn(text, &v, range.low, range.high, NTEXT_WHOLE_TEXT);
+    switch (status) {
+    case NTEXT_NO_NUMBER:
+    case NTEXT_TEXT_AFTER:
+        return {range.fallback, nTextNumberProblem(status)};
+    case NTEXT_OUT_OF_RANGE:
+        return {range.kind == DATA_WHOLE ? trunc(v) : v, nTextNumberProblem(status)};
+    default:
+        break;
     }
-    return value;
+    if (range.kind == DATA_WHOLE && v != trunc(v))
+        return {trunc(v), "not a whole number"};
+    return {v, nullptr};
 }
 
-float DataValueFloat(const char *file, const DMNode *node, const char *key, float fallback)
+double DataNumberOfText(const DataFileRanges &ranges, const char *file, const char *array, const char *node_id,
+                        const char *key, const char *text)
 {
-    const char *value = NodeText(node, key);
-    return value ? DataReadFloat(file, node->id, key, value) : fallback;
+    const DataKeyRange *range = DataFindRange(ranges, array, node_id, key);
+    if (!range)  // recorded whether or not this node gives it: the reading is the fault
+        return ReadWithoutRange(ranges, file, array, node_id, key, text);
+    if (!text)
+        return range->fallback;
+    const DataValueCheck read = DataCheckValue(*range, text);
+    if (read.problem) {
+        char held[64];
+        HeldText(read.value, held, sizeof held);
+        DataSayProblem(file ? file : ranges.file, node_id, key, text, read.problem, held);
+    }
+    return read.value;
 }
 
-int DataValueInt(const char *file, const DMNode *node, const char *key, int fallback)
+double DataNumber(const DataFileRanges &ranges, const char *file, const char *array, const DMNode *node,
+                  const char *key)
 {
-    const char *value = NodeText(node, key);
-    return value ? DataReadInt(file, node->id, key, value) : fallback;
+    return DataNumberOfText(ranges, file, array, node ? node->id : nullptr, key, NodeText(node, key));
+}
+
+float DataFloat(const DataFileRanges &ranges, const char *file, const char *array, const DMNode *node,
+                const char *key)
+{
+    return (float)DataNumber(ranges, file, array, node, key);
+}
+
+int DataInt(const DataFileRanges &ranges, const char *file, const char *array, const DMNode *node, const char *key)
+{
+    return SaturatedInt(DataNumber(ranges, file, array, node, key));
+}
+
+namespace {
+
+// Whether the node gives the key; a key nobody declared is recorded all the same.
+bool Given(const DataFileRanges &ranges, const char *file, const char *array, const DMNode *node, const char *key)
+{
+    if (NodeText(node, key))
+        return true;
+    if (!DataFindRange(ranges, array, node ? node->id : nullptr, key))
+        ReadWithoutRange(ranges, file, array, node ? node->id : nullptr, key, nullptr);
+    return false;
+}
+
+}  // namespace
+
+float DataFloat(const DataFileRanges &ranges, const char *file, const char *array, const DMNode *node,
+                const char *key, float absent)
+{
+    return Given(ranges, file, array, node, key) ? DataFloat(ranges, file, array, node, key) : absent;
+}
+
+int DataInt(const DataFileRanges &ranges, const char *file, const char *array, const DMNode *node, const char *key,
+            int absent)
+{
+    return Given(ranges, file, array, node, key) ? DataInt(ranges, file, array, node, key) : absent;
+}
+
+std::vector<std::string> DataNumbersWithoutRange()
+{
+    std::lock_guard<std::mutex> hold(said_lock);
+    return std::vector<std::string>(WithoutRange().begin(), WithoutRange().end());
+}
+
+void DataForgetNumbersWithoutRange()
+{
+    std::lock_guard<std::mutex> hold(said_lock);
+    WithoutRange().clear();
 }

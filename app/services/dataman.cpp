@@ -2,7 +2,7 @@
 // are in dbfiles.cpp).
 #include "app/services/dataman.h"
 
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 #include "nstring.h"
 
 #include <limits.h>
@@ -38,12 +38,12 @@ DMValue::~DMValue()
 
 int DMValue::GetValueInt() const
 {
-    return DataLeadingInt(value);
+    return nTextLeadingInt(value);
 }
 
 float DMValue::GetValueFloat() const
 {
-    return DataLeadingFloat(value);
+    return nTextLeadingFloat(value);
 }
 
 void DMValue::SetValue(const char *text)

@@ -30,10 +30,10 @@ public:
 
     const char *GetValue() const { return value; }
     // The leading decimal whole number, saturated at the int32 limits; 0 for null
-    // (data-numbers.h: the rule of every number read from the data).
+    // (ntextnumber.h: the rule of numbers in text).
     int GetValueInt() const;
     // The leading decimal number as a float; 0 for null, "inf", "nan", hexadecimal and
-    // a number beyond the float range (data-numbers.h).
+    // a number beyond the float range (ntextnumber.h).
     float GetValueFloat() const;
     // Replaces the value by a copy; null is ignored.
     void SetValue(const char *text);

@@ -1,7 +1,7 @@
 // Product features (see featureman.h).
 #include "app/services/featureman.h"
 
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 #include "app/services/profiles.h"
 #include "app/services/token-lists.h"
 #include "orvex.h"
@@ -104,7 +104,7 @@ bool FeatureManager::IsRunningOnDevice(const char *model) const
 int FeatureManager::GetCurrentDevicePerformanceClass() const
 {
     const char *reply = Ask("PlatformInfo", "PerformanceClass");
-    return reply ? DataLeadingInt(reply) : 0;
+    return reply ? nTextLeadingInt(reply) : 0;
 }
 
 bool FeatureManager::UsesPackage(const char *name) const

@@ -144,15 +144,15 @@ void Model::Load(const char *file)
     Init(vertices ? vertices->GetSize() : 0, index_list ? index_list->GetSize() : 0);
     for (int i = 0; i < vertex_count; i++) {
         const DMNode *n = vertices->GetNode(i);
-        positions[i] = vec3_t{NodeFloat(n, "x", 0.0f), NodeFloat(n, "y", 0.0f), NodeFloat(n, "z", 0.0f)};
-        normals[i] = vec3_t{NodeFloat(n, "nx", 0.0f), NodeFloat(n, "ny", 0.0f), NodeFloat(n, "nz", 0.0f)};
-        uvs[2 * i] = NodeFloat(n, "u", 0.0f);
-        uvs[2 * i + 1] = NodeFloat(n, "v", 0.0f);
+        positions[i] = vec3_t{DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "x"), DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "y"), DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "z")};
+        normals[i] = vec3_t{DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "nx"), DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "ny"), DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "nz")};
+        uvs[2 * i] = DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "u");
+        uvs[2 * i + 1] = DataFloat(kModelRanges, file, "SURFACE_0_VERTICES", n, "v");
     }
     for (int i = 0; i < index_count; i++) {
         // An index outside 16 bits is stored as the largest, which names no vertex, rather
         // than wrapped round onto one.
-        const int value = NodeInt(index_list->GetNode(i), "i", 0);
+        const int value = DataInt(kModelRanges, file, "SURFACE_0_INDICES", index_list->GetNode(i), "i");
         indices[i] = value >= 0 && value <= UINT16_MAX ? (uint16_t)value : (uint16_t)UINT16_MAX;
         if (value < 0 || value >= vertex_count)
             ov->OV_Popupf(1, "Index #%d = %d out of range (%d vertices).", i, value, vertex_count);

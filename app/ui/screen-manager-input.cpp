@@ -3,7 +3,7 @@
 // (pointer 0), the developer keys and the top screen's Lua key and mouse callbacks.
 // Cursors find the component under them, lock onto it when pressed and click it when
 // the press ends over it; the game-pad cursor moves between interactive components.
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 #include "app/services/audioman.h"
 #include "app/services/key-state.h"
 #include "app/services/luaman.h"
@@ -86,8 +86,8 @@ bool DigitResolution(int digit, int cur_w, int cur_h, int *w, int *h)
         char *save = nullptr;
         char *a = strtok_r(text, "x", &save);
         char *b = a ? strtok_r(nullptr, "x", &save) : nullptr;
-        *w = a ? DataLeadingInt(a) : 640;
-        *h = b ? DataLeadingInt(b) : 480;
+        *w = a ? nTextLeadingInt(a) : 640;
+        *h = b ? nTextLeadingInt(b) : 480;
         if (*w < 1 || *h < 1)
             return false;
         break;
@@ -118,9 +118,9 @@ void EnterDeveloperWindow(ScreenMan &sm)
     int w = 1230, h = 768;
     const char *dw = ov->OV_CallExtension("PlatformInfo", "DesktopWidth");
     const char *dh = ov->OV_CallExtension("PlatformInfo", "DesktopHeight");
-    if (dw && dh && DataLeadingInt(dw) > 150 && DataLeadingInt(dh) > 50) {
-        w = DataLeadingInt(dw) - 150;
-        h = DataLeadingInt(dh) - 50;
+    if (dw && dh && nTextLeadingInt(dw) > 150 && nTextLeadingInt(dh) > 50) {
+        w = nTextLeadingInt(dw) - 150;
+        h = nTextLeadingInt(dh) - 50;
     }
     prog.parms.width = w;
     prog.parms.height = h;

@@ -50,7 +50,7 @@ bool IsJump(const DMNode *node)
 // shortest fade for 0 or less (and for a value that is no number, "inf" included).
 float DurationOf(const DMNode *node)
 {
-    const float d = NodeFloat(node, "transition_duration", kDefaultDuration);
+    const float d = DataFloat(kTimelineRanges, "timeline.xml", "*", node, "transition_duration", kDefaultDuration);
     return d > 0.0f ? d : kShortestDuration;
 }
 

@@ -1,7 +1,8 @@
 // The test player's navigation hints, "ai-player.xml", against the screens: array
 // "navigation" names screens the game has, each with a "forward" component that the
 // screen's layout creates; array "forward" names components some layout creates;
-// every "probability" is a whole percentage of 0 to 100. Then the routes: every
+// its "probability" numbers are held to the game's table of ranges like every data
+// file's (numbers.cpp). Then the routes: every
 // screen the player can reach (all but loading, transitions and developer screens)
 // whose layout is in the tree offers it something to press (a name of its row in the
 // game's player, a hint naming one of its components, or the player's own handling);
@@ -79,18 +80,6 @@ bool ComponentsOf(const Tree &tree, const std::string &rel, std::set<std::string
         if (c.function == "CreateComp" && c.args.size() > 1)
             names->insert(c.args[1].text);
     return true;
-}
-
-void CheckProbability(const DMNode *node, const char *array, Report *report)
-{
-    const char *p = node->GetValue("probability");
-    if (!p)
-        return;
-    char *end = nullptr;
-    long v = strtol(p, &end, 10);
-    if (!*p || *end || v < 0 || v > 100)
-        report->Add(kFile, Format("%s '%s': probability '%s' is not a whole percentage of 0 to 100", array,
-                                  node->id ? node->id : "", p));
 }
 
 bool Among(const std::string &name, const char *const *list, size_t n)
@@ -194,7 +183,6 @@ void CheckAiPlayer(const Tree &tree, const Facts &facts, Report *report)
     for (int i = 0; navigation && i < navigation->GetSize(); i++) {
         DMNode *node = navigation->GetNode(i);
         std::string screen = node && node->id ? node->id : "";
-        CheckProbability(node, "navigation", report);
         if (!KnownScreen(screen) && !facts.scripted_screens.count(screen)) {
             report->Add(kFile, Format("navigation names unknown screen '%s'", screen.c_str()));
             continue;
@@ -225,7 +213,6 @@ void CheckAiPlayer(const Tree &tree, const Facts &facts, Report *report)
     for (int i = 0; forward && i < forward->GetSize(); i++) {
         DMNode *node = forward->GetNode(i);
         std::string id = node && node->id ? node->id : "";
-        CheckProbability(node, "forward", report);
         if (id.empty() || !all.count(id))
             report->Add(kFile, Format("forward names component '%s' that no layout creates", id.c_str()));
     }

@@ -32,7 +32,7 @@ const char kEntitiesFile[] = "entities.xml";
 // Reads one key of the node into a float; absent leaves `*out` at its default.
 void ReadFloat(const DMNode *node, const char *key, float *out)
 {
-    *out = DataValueFloat(kEntitiesFile, node, key, *out);
+    *out = DataFloat(kEntitiesRanges, kEntitiesFile, "entities", node, key, *out);
 }
 
 EntityType *ConstructClass(const char *class_name, const char *name)
@@ -156,8 +156,8 @@ void ReadKeys(EntityType *t, const DMNode *node)
     ReadFloat(node, "scale", &t->scale);
     ReadFloat(node, "damage", &t->damage);
     ReadFloat(node, "hit_points", &t->hit_points);
-    t->points_worth = DataValueInt(kEntitiesFile, node, "points_worth", 0);
-    t->top_speed = (float)DataValueInt(kEntitiesFile, node, "top_speed", 0);
+    t->points_worth = DataInt(kEntitiesRanges, kEntitiesFile, "entities", node, "points_worth", 0);
+    t->top_speed = (float)DataInt(kEntitiesRanges, kEntitiesFile, "entities", node, "top_speed", 0);
 }
 
 }  // namespace

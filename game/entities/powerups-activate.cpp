@@ -27,8 +27,6 @@
 
 namespace {
 
-const float kForceFieldDefault = 10.0f;
-
 // Kinds whose effect lands on a trooper.
 bool ActsOnTrooper(const char *id)
 {
@@ -116,10 +114,17 @@ void RepairBunker()
         game.pending_bunker_repair += game.base->max_hit_points / 10.0f;
 }
 
+// A node of the shop's catalogue; null when there is none.
+const DMNode *ShopNode(const char *id)
+{
+    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
+    return catalogue ? catalogue->GetNode(id) : nullptr;
+}
+
 float ForceFieldDuration()
 {
-    const char *value = dman().GetValue("shop.xml", "Upgrades", "BUNKER_FORCEFIELD", "forcefield_duration");
-    return value ? DataLeadingFloat(value) : kForceFieldDefault;
+    return DataFloat(kShopRanges, "shop.xml", "Upgrades", ShopNode("BUNKER_FORCEFIELD"),
+                     "forcefield_duration");
 }
 
 }  // namespace

@@ -45,10 +45,8 @@ void FillRecord(Powerup *p, const DMNode *node)
     value = node->GetValue("fx_activate");
     if (value)
         p->fx_activate = pbman.GetFX(value);
-    value = node->GetValue("rarity");
-    p->rarity = value ? SaturatedInt(DataReadDouble(kPowerupsFile, p->id, "rarity", value)) : 10;
-    value = node->GetValue("min_level");
-    p->min_level = value ? SaturatedInt(DataReadDouble(kPowerupsFile, p->id, "min_level", value)) : 0;
+    p->rarity = DataInt(kPowerupsRanges, kPowerupsFile, "powerups", node, "rarity");
+    p->min_level = DataInt(kPowerupsRanges, kPowerupsFile, "powerups", node, "min_level");
 }
 
 }  // namespace
@@ -100,6 +98,6 @@ int PowerupLevelNumber(const char *mission_id)
     char first[kCopySize], second[kCopySize];
     const char *a = nStringGetToken(first, kCopySize, rest, "_", 0);
     const char *b = nStringGetToken(second, kCopySize, rest, "_", 1);
-    long level = ((long)DataLeadingInt(a) - 1) * 10 + DataLeadingInt(b);
+    long level = ((long)nTextLeadingInt(a) - 1) * 10 + nTextLeadingInt(b);
     return (int)Clamp<long>(level, INT32_MIN, INT32_MAX);
 }

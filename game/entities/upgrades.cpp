@@ -3,6 +3,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/data-numbers.h"
+#include "app/services/small-maths.h"
 
 #include <stddef.h>
 
@@ -30,7 +31,7 @@ void ReadInt(DMArray *level, const char *level_file, DMArray *global, const char
 {
     const char *file;
     const char *value = TuningValue(level, level_file, global, key, &file);
-    *field = value ? DataReadInt(file, key, "value", value) : fallback;
+    *field = value ? SaturatedInt(DataNumberOfText(kGameplayGlobalRanges, file, "gameplay", key, "value", value)) : fallback;
 }
 
 void ReadFloat(DMArray *level, const char *level_file, DMArray *global, const char *key, float *field,
@@ -38,7 +39,7 @@ void ReadFloat(DMArray *level, const char *level_file, DMArray *global, const ch
 {
     const char *file;
     const char *value = TuningValue(level, level_file, global, key, &file);
-    *field = value ? DataReadFloat(file, key, "value", value) : fallback;
+    *field = value ? (float)DataNumberOfText(kGameplayGlobalRanges, file, "gameplay", key, "value", value) : fallback;
 }
 
 }  // namespace

@@ -30,14 +30,12 @@ const char kWeaponsFile[] = "weapons.xml";
 
 void ReadFloat(const DMNode *node, const char *key, float *field)
 {
-    *field = DataValueFloat(kWeaponsFile, node, key, *field);
+    *field = DataFloat(kWeaponsRanges, kWeaponsFile, "weapons", node, key, *field);
 }
 
 void ReadShort(const DMNode *node, const char *key, int16_t *field)
 {
-    const char *value = node->GetValue(key);
-    if (value)
-        *field = (int16_t)DataReadInt(kWeaponsFile, node->id, key, value, INT16_MIN, INT16_MAX);
+    *field = (int16_t)DataInt(kWeaponsRanges, kWeaponsFile, "weapons", node, key, *field);  // within int16
 }
 
 void ReadSound(const DMNode *node, const char *key, ov_sound_t **field)

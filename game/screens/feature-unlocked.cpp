@@ -3,7 +3,7 @@
 // leads to a chapter's completion screen, back, or on to the next mission.
 #include "game/screens/level-won.h"
 
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 #include "app/services/dataman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
@@ -43,7 +43,7 @@ int SlotOfMessage(const char *message)
         if (part)
             part++;
     }
-    return part ? DataLeadingInt(part) : 0;
+    return part ? nTextLeadingInt(part) : 0;
 }
 
 void SetTextOf(Screen *screen, const char *name, const char *text)

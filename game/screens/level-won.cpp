@@ -229,7 +229,8 @@ void ScreenLevelWon::UnlockStarFeatures(int campaign_sum)
         DMNode *node = extras->GetNode(i);
         const char *stars = node ? node->GetValue("unlock_stars") : nullptr;
         const char *id = node ? node->GetValue("id") : nullptr;
-        if (stars && id && DataLeadingInt(stars) <= campaign_sum && !FeatureTagged(id))
+        if (stars && id && DataInt(kMissionsRanges, "missions.xml", "EXTRAS", node, "unlock_stars") <= campaign_sum &&
+            !FeatureTagged(id))
             Unlock(id);
     }
 }

@@ -252,9 +252,9 @@ int ScreenChooseUpgrade::ProcessScreenMessage(Screen *, const char *message, con
     if (strcmp(message, "trooper_type") == 0) {
         trooper_type.Set(value);
     } else if (strcmp(message, "trooper_type_index") == 0) {
-        trooper_type_index = value ? DataLeadingInt(value) : 0;
+        trooper_type_index = value ? nTextLeadingInt(value) : 0;
     } else if (strcmp(message, "trooper_index") == 0) {
-        trooper_index = value ? DataLeadingInt(value) : 0;
+        trooper_index = value ? nTextLeadingInt(value) : 0;
         char index_key[16];
         snprintf(index_key, sizeof index_key, "%i", trooper_type_index);
         const char *stored = prof && !trooper_type.IsEmpty() ? prof->GetValue("team_setup", Text(trooper_type), index_key)

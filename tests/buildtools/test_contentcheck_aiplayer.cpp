@@ -64,9 +64,9 @@ TEST_F(ContentCheckAiPlayer, EachFaultIsReportedWithItsMessage)
         {"<node id=\"Shop\" probability=\"50\" />\n", kForward, "navigation 'Shop' has no 'forward' component"},
         {kNavigation, std::string(kForward) + "<node id=\"Zzz\" />\n", "forward names component 'Zzz' that no layout creates"},
         {"<node id=\"Shop\" forward=\"OK\" probability=\"150\" />\n", kForward,
-         "navigation 'Shop': probability '150' is not a whole percentage of 0 to 100"},
+         "array 'navigation' node 'Shop' has \"probability\" '150', out of range (a whole number 0 to 100)"},
         {kNavigation, "<node id=\"OK\" probability=\"half\" />\n",
-         "forward 'OK': probability 'half' is not a whole percentage of 0 to 100"},
+         "array 'forward' node 'OK' has \"probability\" 'half', not a decimal number (a whole number 0 to 100)"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> lines = Problems(Hints(c.navigation, c.forward));

@@ -226,10 +226,12 @@ TEST_F(ContentCheckBattle, EachFaultIsReportedWithItsMessage)
          "content: entities.xml: has no type 'SniperTrooper' (the game's code uses it)"},
         {"speed random term as a percentage",
          [](T *t) { Swap(&t->weapons_, "projectile_speed_random=\"0.2\"", "projectile_speed_random=\"80\""); },
-         "content: weapons.xml: weapon 'ShotgunFirePellets' has \"projectile_speed_random\" 80 (0 to 1)"},
+         "content: weapons.xml: array 'weapons' node 'ShotgunFirePellets' has \"projectile_speed_random\" '80', out of "
+         "range (a number 0 to 1)"},
         {"range random term below 0",
          [](T *t) { Swap(&t->weapons_, "projectile_range_random=\"0.2\"", "projectile_range_random=\"-0.5\""); },
-         "content: weapons.xml: weapon 'ShotgunFirePellets' has \"projectile_range_random\" -0.5 (0 to 1)"},
+         "content: weapons.xml: array 'weapons' node 'ShotgunFirePellets' has \"projectile_range_random\" '-0.5', out "
+         "of range (a number 0 to 1)"},
         {"random term inherited",
          [](T *t) { Swap(&t->weapons_, "projectile_speed_random=\"0.3\"", "projectile_speed_random=\"30\""); },
          "content: weapons.xml: weapon 'PyroPower' has a speed random term of 30 (a fraction, 0 to 1)"},
@@ -238,7 +240,7 @@ TEST_F(ContentCheckBattle, EachFaultIsReportedWithItsMessage)
          "content: weapons.xml: weapon 'PyroGas' fires at speed 0 (its shots would not fly forward)"},
         {"speed 0 written",
          [](T *t) { Swap(&t->weapons_, "projectile_speed=\"120\"", "projectile_speed=\"0\""); },
-         "content: weapons.xml: weapon 'PyroGas' has \"projectile_speed\" 0 (above 0 to 5000)"},
+         "content: weapons.xml: weapon 'PyroGas' fires at speed 0 (its shots would not fly forward)"},
         {"range 0 written",
          [](T *t) { Swap(&t->weapons_, "projectile_range=\"220\"", "projectile_range=\"0\""); },
          "content: weapons.xml: weapon 'MinigunFireBullets' has range 0 (its shots would die at the muzzle)"},
@@ -252,13 +254,15 @@ TEST_F(ContentCheckBattle, EachFaultIsReportedWithItsMessage)
          "its clip is empty it never fires again, and it has no weapon to return to"},
         {"weapon number that is no number",
          [](T *t) { Swap(&t->weapons_, "shot_interval=\"5\"", "shot_interval=\"slow\""); },
-         "content: weapons.xml: weapon 'EggLayer' has \"shot_interval\" 'slow', which is no number"},
+         "content: weapons.xml: array 'weapons' node 'EggLayer' has \"shot_interval\" 'slow', not a decimal number (a "
+         "number 0.01 to 600)"},
         {"entity number out of range",
          [](T *t) { Swap(&t->entities_, "id=\"Hound\" ai=\"Seeker\" ", "id=\"Hound\" ai=\"Seeker\" scale=\"0\" "); },
-         "content: entities.xml: type 'Hound' has \"scale\" 0 (above 0 to 4)"},
+         "content: entities.xml: array 'entities' node 'Hound' has \"scale\" '0', out of range (a number 0.01 to 16)"},
         {"power-up number out of range",
-         [](T *t) { Swap(&t->powerups_, "min_level=\"5\"", "min_level=\"50\""); },
-         "content: powerups.xml: power-up 'POWERUP_BOOM' has \"min_level\" 50 (0 to 30)"},
+         [](T *t) { Swap(&t->powerups_, "min_level=\"5\"", "min_level=\"5e6\""); },
+         "content: powerups.xml: array 'powerups' node 'POWERUP_BOOM' has \"min_level\" '5e6', out of range (a whole "
+         "number 0 to 10000)"},
     };
     cctest::ExpectEachFault(this, cases, true);
 }

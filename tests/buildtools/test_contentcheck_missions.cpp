@@ -394,13 +394,14 @@ TEST_F(ContentCheckMissions, EachFaultIsReportedWithItsMessage)
          "content: missions/two.xml: wave node 2 waits for 'Hund', which is no enemy type"},
         {"a wave of no aliens",
          [](T *t) { Swap(&t->files_["missions/two.xml"], "num=\"10\"", "num=\"0\""); },
-         "content: missions/two.xml: waves node 3 has \"num\" 0 (1 to 100)"},
+         "content: missions/two.xml: array 'waves' node 3 has \"num\" '0', out of range (a whole number 1 to 1000)"},
         {"a gameplay number out of range",
          [](T *t) {
              Swap(&t->files_["missions/x-s.xml"], "<array id=\"gameplay\">\n",
-                  "<array id=\"gameplay\">\n<node id=\"hitpoint_increase_per_wave\" value=\"4\" />\n");
+                  "<array id=\"gameplay\">\n<node id=\"hitpoint_increase_per_wave\" value=\"40\" />\n");
          },
-         "content: missions/x-s.xml: gameplay has \"hitpoint_increase_per_wave\" 4 (0 to 1)"},
+         "content: missions/x-s.xml: array 'gameplay' node 'hitpoint_increase_per_wave' has \"value\" '40', out of "
+         "range (a number 0 to 10)"},
         {"a score mode without a pause between waves",
          [](T *t) { Swap(&t->files_["missions/x-s.xml"], "value=\"8\"", "value=\"0\""); },
          "content: missions/x-s.xml: has \"delay_between_waves\" 0 or less (a score mode needs a pause between waves)"},

@@ -75,12 +75,13 @@ TEST_F(ProgramBadNumbers, DataFilesSayEachBadNumberOnceAndTheBattleStarts)
                TapOn(log, "Chapter_1_Begin", "512 300") + Await(log, "LoaderTransition: the battle is ready") +
                Tap("512 300") + Await(log, "Screen 'Game' shown.") + "wait 1000\nexit\n");
     ExpectSaidOnce({
-        "gameplay-global.xml: value '12abc' of value in node 'coin_value' is not wholly a number; read as 12.\n",
-        "gameplay-global.xml: value 'inf' of value in node 'powerup_interval' is not a decimal number; read as 0.\n",
+        "gameplay-global.xml: value '12abc' of value in node 'coin_value' is not wholly a number; read as 100.\n",
+        "gameplay-global.xml: value 'inf' of value in node 'powerup_interval' is not a decimal number; read as "
+        "15000.\n",
         "weapons.xml: value '0x10' of rank in node 'Minigun' is not a decimal number; read as 0.\n",
         "weapons.xml: value 'nan' of recoil in node 'Minigun' is not a decimal number; read as 0.\n",
-        "entities.xml: value '1e999' of damage in node 'ProjectileLead' is out of range; read as 0.\n",
-        "powerups.xml: value 'inf' of rarity in node 'POWERUP_HEALTH' is not a decimal number; read as 0.\n",
+        "entities.xml: value '1e999' of damage in node 'ProjectileLead' is out of range; read as 1000000000.\n",
+        "powerups.xml: value 'inf' of rarity in node 'POWERUP_HEALTH' is not a decimal number; read as 10.\n",
         "powerups.xml: value '' of min_level in node 'POWERUP_HEALTH' is not a decimal number; read as 0.\n",
     });
     EXPECT_EQ(Count(Log(1), "Screen 'Game' shown."), 1u);
@@ -102,12 +103,82 @@ TEST_F(ProgramBadNumbers, ManifestSizesAreSaidOnceAndTheMenuShows)
                                         "\t</array>\n</root>\n");
     RunCleanly(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 500\nexit\n");
     ExpectSaidOnce({
-        "res://sizes.xml: value '1e999' of w in node 'ui/gfx/menu-bg.png' is not wholly a number; read as 1.\n",
+        "res://sizes.xml: value '1e999' of w in node 'ui/gfx/menu-bg.png' is out of range; read as 8192.\n",
         "res://sizes.xml: value '12abc' of h in node 'ui/gfx/menu-bg.png' is not wholly a number; read as 12.\n",
         "res://sizes.xml: value '23200' of w in node 'ui/gfx/panel.png' is out of range; read as 8192.\n",
         "Screen 'MainMenu' shown.",
     });
     EXPECT_EQ(Count(Log(1), "res://sizes.xml: value"), 3u) << "the good size is not said";
+}
+
+// A mission's level file, the spawn groups and the spawn events with numbers that are no
+// numbers or far beyond what they mean: an obstacle scaled by ten million (its outline's
+// edges took the mission's load forever), a money of "inf", a spawn's count of "12abc"
+// and interval of "nan", a delay of "0x10", an emitter run ahead by "1e999" seconds, a
+// group of "inf" creatures and an event's rarity of "12abc". The battle is shown in its
+// usual time, its first wave comes, and each value is said once, held to its range or
+// read as its key's default.
+TEST_F(ProgramBadNumbers, LevelNumbersAreHeldToTheirRangesAndTheBattleShows)
+{
+    EditProgramFile("missions/1_1.xml",
+                    {{"x=\"360\" y=\"130\" angle=\"0\" scale=\"1\"", "x=\"360\" y=\"130\" angle=\"0\" scale=\"1e7\""},
+                     {"\"starting_money\" value=\"0\"", "\"starting_money\" value=\"inf\""},
+                     {"num=\"5\" interval=\"1.0\" pos_edge=\"9\"", "num=\"12abc\" interval=\"nan\" pos_edge=\"9\""},
+                     {"<node type=\"DELAY\" delay=\"4\" />", "<node type=\"DELAY\" delay=\"0x10\" />"},
+                     {"presimulate=\"3\"", "presimulate=\"1e999\""}});
+    EditProgramFile("spawn-groups.xml", {{"num_ents_base=\"3\"", "num_ents_base=\"inf\""}});
+    EditProgramFile("spawn-events.xml", {{"max_level=\"12\" rarity=\"2\"", "max_level=\"12\" rarity=\"12abc\""}});
+    const std::string log = LogName(1);
+    const std::string delay = "missions/1_1.xml: value '0x10' of delay in node '' is not a decimal number; read as 0.\n";
+    RunCleanly(TapOn(log, "MainMenu", "512 342") + TapOn(log, "PlayMenu", "783 537") +
+               TapOn(log, "Chapter_1_Begin", "512 300") + Await(log, "LoaderTransition: the battle is ready", 30000) +
+               Tap("512 300") + Await(log, "Screen 'Game' shown.", 30000) + Await(log, delay) + "wait 500\nexit\n");
+    ExpectSaidOnce({
+        "missions/1_1.xml: value '1e7' of scale in node '' is out of range; read as 16.\n",
+        "missions/1_1.xml: value 'inf' of value in node 'starting_money' is not a decimal number; read as 0.\n",
+        "missions/1_1.xml: value '12abc' of num in node '' is not wholly a number; read as 1.\n",
+        "missions/1_1.xml: value 'nan' of interval in node '' is not a decimal number; read as 0.5.\n",
+        delay,
+        "missions/1_1.xml: value '1e999' of presimulate in node 'dust_west' is out of range; read as 60.\n",
+        "spawn-groups.xml: value 'inf' of num_ents_base in node 'HoundPack' is not a decimal number; read as 0.\n",
+        "spawn-events.xml: value '12abc' of rarity in node 'HoundPackEvent' is not wholly a number; read as 0.\n",
+    });
+    EXPECT_EQ(Count(Log(1), "Screen 'Game' shown."), 1u);
+}
+
+// The field shop with the artillery's price of "inf": opened on the bunker of the third
+// mission by a player who has won the first two (so its money is open) and has the
+// artillery, it prices its items as it enters (the price said once, read as the most a
+// price may be: nothing is given away) and shows.
+TEST_F(ProgramBadNumbers, AShopPriceThatIsNoNumberAsksTheMost)
+{
+    fs::create_directories(Player() / "profiles");
+    std::ofstream(Player() / "profiles/1.xml")
+        << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
+        << "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n"
+        << "\t\t<node id=\"ARTILLERY_1\" tag=\"1\" />\n\t</array>\n\t<array id=\"missions\">\n"
+        << "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
+        << "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
+        << "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n\t<array id=\"tutorials_completed\">\n"
+        << "\t\t<node id=\"MOVING\" tag=\"1\" />\n\t\t<node id=\"FIRING\" tag=\"1\" />\n"
+        << "\t\t<node id=\"TARGETING\" tag=\"1\" />\n\t\t<node id=\"ENEMY_LEAPER\" tag=\"1\" />\n"
+        << "\t\t<node id=\"SHOPPING\" tag=\"1\" />\n\t</array>\n</root>\n";
+    std::ofstream(Player() / "profiles/index.xml")
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
+        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+    EditProgramFile("shop.xml", {{"icon=\"shop/artillery.png\" type=\"Service\" price=\"800\"",
+                                  "icon=\"shop/artillery.png\" type=\"Service\" price=\"inf\""}});
+    const std::string log = LogName(1);
+    const std::string said =
+        "shop.xml: value 'inf' of price in node 'ARTILLERY_1' is not a decimal number; read as 10000000.\n";
+    RunCleanly(TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap("240 250") +
+               Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.", 10000) + Tap("783 537") +
+               Await(log, "LoaderTransition: the battle is ready") + Tap("512 300") +
+               Await(log, "Screen 'Game' shown.", 20000) +
+               Await(log, "The squad's starting troopers are in the field", 20000) + Tap("780 312") +
+               Await(log, said.substr(0, said.size() - 1), 20000) + Await(log, "Screen 'Shop' shown.", 20000) +
+               "wait 300\nexit\n");
+    ExpectSaidOnce({said});
 }
 
 // A profile index whose remembered player is "1e999" and whose sound volume is "inf":
@@ -128,7 +199,7 @@ TEST_F(ProgramBadNumbers, ProfileIndexNumbersAreSaidOnceAndKeepTheDefaults)
         << "\t\t<node id=\"MUSIC_VOLUME\" value=\"-0\" />\n\t</array>\n</root>\n";
     RunCleanly(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 500\nexit\n");
     ExpectSaidOnce({
-        "user://profiles/index.xml: value '1e999' of index in node 'ACTIVE_PROFILE' is not wholly a number; read as "
+        "user://profiles/index.xml: value '1e999' of index in node 'ACTIVE_PROFILE' is out of range; read as "
         "-1, no remembered player.\n",
         "user://profiles/index.xml: value 'inf' of value in node 'SOUND_VOLUME' is not a decimal number; read as "
         "0.75, the volume as it was.\n",

@@ -200,6 +200,28 @@ TEST_F(AchievementGameTest, AThresholdMissingFromTheTableSkipsItsAchievement)
     EXPECT_EQ(Queue(), Ids{"boomaniac"});
 }
 
+// An amount that is not wholly a number ("12abc" read 12) or beyond its range asks the
+// most an amount may be, said once: a typo grants nothing.
+TEST_F(AchievementGameTest, AnAmountThatIsNoWholeNumberAsksTheMost)
+{
+    apptest::WriteFile("achievements/achievements.xml",
+                       gametest::XmlArray("ACHIEVEMENTS", "<node id=\"they_just_keep_coming\" amount=\"12abc\"/>\n"
+                                                          "<node id=\"boomaniac\" amount=\"1e999\"/>"));
+    dman().ReleaseDatabase("achievements/achievements.xml");
+    Fresh();
+    game.regular_kills = 500;
+    game.blast_kills = 500;
+    for (int check = 0; check < 2; check++)
+        achievements.CheckGeneralAchievements();
+    EXPECT_EQ(Queue(), Ids{});
+    EXPECT_EQ(apptest::CountLogged("achievements/achievements.xml: value '12abc' of amount in node "
+                                   "'they_just_keep_coming' is not wholly a number; read as 10000000."),
+              1);
+    EXPECT_EQ(apptest::CountLogged("achievements/achievements.xml: value '1e999' of amount in node 'boomaniac' is "
+                                   "out of range; read as 10000000."),
+              1);
+}
+
 TEST_F(AchievementGameTest, LevelWon)
 {
     struct Case {

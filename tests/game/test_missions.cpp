@@ -69,9 +69,9 @@ TEST_F(Missions, RanksOfACategoryInAnyLetterCase)
     } cases[] = {
         {"DUNE_SURVIVAL", 0, 0},  {"DUNE_SURVIVAL", 1, 1500}, {"DUNE_SURVIVAL", -1, 9000},
         {"DUNE_SURVIVAL", 3, 0},  {"EMPTY", -1, 0},           {"JUNGLE", -1, 0},
-        // By the data-number rule, the same as the leaderboards screen reads them: a
-        // limit beyond the int range saturates (atoi's overflow was undefined).
-        {"ODD", 0, 250},          {"ODD", 1, INT_MAX},        {"ODD", 2, INT_MIN},
+        // By the declared range of a score (0 to a billion), the same as the leaderboards
+        // screen reads them: a limit beyond it is held, one not wholly a number is 0.
+        {"ODD", 0, 0},            {"ODD", 1, 1000000000},     {"ODD", 2, 0},
         {"ODD", 3, 0},            {"ODD", -1, 0},             {"ODD", 5, 0},
     };
     for (const auto &c : cases) {

@@ -334,17 +334,17 @@ TEST_F(WaveTest, HugeWavesAndZeroIntervalsStayBounded)
         EXPECT_EQ(1100u, s->time);
 }
 
-// Numbers of the level file beyond the int range are held in it before they become
-// whole: a DELAY of 1e20 seconds waits as long as an int can count (not a negative
-// number of seconds, which would not wait at all), and the most a SPAWN can ask for at
-// full stars fills the queue (not one creature).
+// Numbers of the level file far beyond what they mean are held to their declared ranges
+// before they become whole: a DELAY of 1e20 seconds waits the longest a delay may (an
+// hour; not a negative number of seconds, which would not wait at all), and the most a
+// SPAWN can ask for at full stars fills the queue (not one creature).
 TEST_F(WaveTest, HugeLevelNumbersAreHeldInTheIntRange)
 {
     Start(GAME_MODE_LEVEL, "<node type=\"WAVE_START\"/>\n<node type=\"DELAY\" delay=\"1e20\"/>\n<node type=\"WAVE_START\"/>");
     game.wave_countdown = 0.0f;
     game.SetupNextWave();
     EXPECT_EQ(2, game.wave_script_pos);
-    EXPECT_EQ((float)INT_MAX, game.wave_countdown);
+    EXPECT_EQ(3600.0f, game.wave_countdown);
 
     Start(GAME_MODE_LEVEL, "<node type=\"SPAWN\" spawn_type=\"Alien\" num=\"2147483647\" interval=\"0\"/>");
     ClearQueue();

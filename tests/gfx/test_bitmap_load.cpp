@@ -217,7 +217,7 @@ TEST_F(BitmapLoad, ManifestSizesOutOfRangeAreHeldAndSaid)
         int width, height;
     } kCases[] = {
         {"inf", "99999999999", 0, OV_IMAGE_MAX_SIDE},
-        {"1e999", "12abc", 1, 12},
+        {"1e999", "12abc", OV_IMAGE_MAX_SIDE, 12},  // one number far beyond a texture
         {"8193", "-1", OV_IMAGE_MAX_SIDE, 0},
         {"8192", " 16 ", OV_IMAGE_MAX_SIDE, 16},
     };
@@ -238,7 +238,7 @@ TEST_F(BitmapLoad, ManifestSizesOutOfRangeAreHeldAndSaid)
     const char *const kSaid[] = {
         "bitmap-load-test.xml: value 'inf' of w in node 'bad-inf.png' is not a decimal number; read as 0.",
         "bitmap-load-test.xml: value '99999999999' of h in node 'bad-inf.png' is out of range; read as 8192.",
-        "bitmap-load-test.xml: value '1e999' of w in node 'bad-1e999.png' is not wholly a number; read as 1.",
+        "bitmap-load-test.xml: value '1e999' of w in node 'bad-1e999.png' is out of range; read as 8192.",
         "bitmap-load-test.xml: value '12abc' of h in node 'bad-1e999.png' is not wholly a number; read as 12.",
         "bitmap-load-test.xml: value '8193' of w in node 'bad-8193.png' is out of range; read as 8192.",
         "bitmap-load-test.xml: value '-1' of h in node 'bad-8193.png' is out of range; read as 0.",

@@ -155,9 +155,9 @@ TEST_F(TerrainRead, WrittenTextReadsBack)
     EXPECT_TRUE(t.obstacles.empty());
 }
 
-// Numbers follow the data-number rule, as the world reads the same file ("inf", "nan"
-// and values beyond the float range are no numbers: 0), and positions stay within the
-// range, so the terrain written back from them is whole numbers (found by fuzzing: an
+// Numbers follow the data-number rule, as the world reads the same file: "inf" and
+// "nan" are no numbers (their key's default), positions beyond the field's range are
+// held at it (10000 units either way), and positions stay within the range, so the terrain written back from them is whole numbers (found by fuzzing: an
 // infinite x was truncated to an int).
 TEST_F(TerrainRead, NumbersOutOfRangeAreHeldAndWriteBack)
 {
@@ -168,17 +168,17 @@ TEST_F(TerrainRead, NumbersOutOfRangeAreHeldAndWriteBack)
                      "scale=\"nan\" /></array><array id=\"obstacles\"><node obstacle=\"o.xml\" x=\"3e9\" "
                      "y=\"-2e6\" /></array></root>",
                      &t));
-    EXPECT_FLOAT_EQ(0.0f, t.bunker.x);
+    EXPECT_FLOAT_EQ(10000.0f, t.bunker.x);
     EXPECT_FLOAT_EQ(0.0f, t.bunker.y);
     ASSERT_EQ(1u, t.decals.size());
-    EXPECT_FLOAT_EQ(-kTerrainMaxCoordinate, t.decals[0].x);
+    EXPECT_FLOAT_EQ(-10000.0f, t.decals[0].x);
     EXPECT_FLOAT_EQ(0.0f, t.decals[0].y);
     EXPECT_FLOAT_EQ(0.0f, t.decals[0].angle);
-    EXPECT_FLOAT_EQ(0.0f, t.decals[0].scale);
+    EXPECT_FLOAT_EQ(1.0f, t.decals[0].scale);
     EXPECT_FLOAT_EQ(1.0f, t.decals[0].r);  // absent: the default
     ASSERT_EQ(1u, t.obstacles.size());
-    EXPECT_FLOAT_EQ(kTerrainMaxCoordinate, t.obstacles[0].x);
-    EXPECT_FLOAT_EQ(-kTerrainMaxCoordinate, t.obstacles[0].y);
+    EXPECT_FLOAT_EQ(10000.0f, t.obstacles[0].x);
+    EXPECT_FLOAT_EQ(-10000.0f, t.obstacles[0].y);
 
     ov_bitmap_t bitmap{};
     bitmap.name = const_cast<char *>("d.png");

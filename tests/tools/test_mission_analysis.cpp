@@ -50,13 +50,13 @@ TEST(MissionAnalysis, LinesRunningTotals)
           {{"type", "SPAWN"}, {"spawn_type", "Nobody"}, {"num", "4"}},
           {{"type", "SPAWN"}, {"spawn_type", "Grunt"}}},
          {500, 520, 520}},
-        // By the data-number rule: a count past the int range saturates and the total
-        // stops at the int limit, one below it never wraps round.
-        {"huge counts saturate",
+        // By the declared range of a spawn's count (1 to 1000): a count past it is held
+        // at its ends, a fraction counts its whole part.
+        {"huge counts are held",
          {{{"type", "SPAWN"}, {"spawn_type", "Grunt"}, {"num", "99999999999"}},
           {{"type", "SPAWN"}, {"spawn_type", "Grunt"}, {"num", "-99999999999"}},
           {{"type", "SPAWN"}, {"spawn_type", "Grunt"}, {"num", "2.9"}}},
-         {500, 2147483647, -2147483647}},
+         {500, 10500, 10510}},
     };
     for (const Case &c : cases) {
         DMDatabase db;
@@ -73,9 +73,9 @@ TEST(MissionAnalysis, StartingMoney)
     db.SetValue("gameplay", "starting_money", "value", "750");
     EXPECT_EQ(750, ReadStartingMoney(db));
     db.SetValue("gameplay", "starting_money", "value", "99999999999");
-    EXPECT_EQ(2147483647, ReadStartingMoney(db));
+    EXPECT_EQ(10000000, ReadStartingMoney(db));  // the most money there is
     db.SetValue("gameplay", "starting_money", "value", " 12 coins");
-    EXPECT_EQ(12, ReadStartingMoney(db));
+    EXPECT_EQ(0, ReadStartingMoney(db));  // not wholly a number: the default
 }
 
 }  // namespace

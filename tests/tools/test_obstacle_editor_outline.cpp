@@ -97,8 +97,8 @@ TEST_F(OutlineLoad, AClockwiseOutlineLoadsWithOutwardNormalsAndItsHitPoints)
     }
 }
 
-// The outline the developer tools' fuzz program found: a huge but finite coordinate is
-// held within the range as the world reads it, and the editor's writer gives it back as
+// The outline the developer tools' fuzz program found: a huge coordinate (finite or not)
+// is held within an outline's declared range (10000 units) as the world reads it, and the editor's writer gives it back as
 // that whole number, so the file reads back the same.
 TEST_F(OutlineLoad, AHugeCoordinateIsHeldInRangeAndWrittenBackTheSame)
 {
@@ -112,16 +112,16 @@ TEST_F(OutlineLoad, AHugeCoordinateIsHeldInRangeAndWrittenBackTheSame)
                                        "</root>\n");
     ASSERT_EQ(1, type.Load("obstacles/far.xml"));
     ASSERT_EQ(3, type.num_edges);
-    EXPECT_EQ(ObstacleType::MAX_COORDINATE, type.edges[0].p0.x);
-    EXPECT_EQ(0.0f, type.edges[1].p1.y);  // beyond the float range: no number, 0
-    EXPECT_EQ(-ObstacleType::MAX_COORDINATE, type.edges[2].p0.y);
+    EXPECT_EQ(10000.0f, type.edges[0].p0.x);
+    EXPECT_EQ(-10000.0f, type.edges[1].p1.y);
+    EXPECT_EQ(-10000.0f, type.edges[2].p0.y);
     EXPECT_TRUE(isfinite(type.radius));
 
     std::vector<vec2_t> vertices;
     for (int i = 0; i < type.num_edges; i++)
         vertices.push_back(type.edges[i].p0);
     std::string text = FormatObstacleOutline("obstacles/rock.png", type.hit_points, vertices.data(), 3);
-    EXPECT_NE(text.find("  <node p0x=\"1000000\" p0y=\"0\"  p1x=\"10\" p1y=\"0\" />\n"), std::string::npos)
+    EXPECT_NE(text.find("  <node p0x=\"10000\" p0y=\"0\"  p1x=\"10\" p1y=\"0\" />\n"), std::string::npos)
         << text;
     WriteFile("obstacles/far-back.xml", text);
     ObstacleType back;

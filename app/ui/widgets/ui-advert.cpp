@@ -1,7 +1,7 @@
 // The advert slot (see ui-advert.h).
 #include "app/ui/widgets/ui-advert.h"
 
-#include "app/services/data-numbers.h"
+#include "ntextnumber.h"
 #include "app/services/luaman.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
@@ -49,7 +49,7 @@ void UICompAd::PreloadAd()
     if (!reply)
         return;
     ad_kind = kind;
-    ad_id = DataLeadingInt(reply);
+    ad_id = nTextLeadingInt(reply);
 }
 
 void UICompAd::PositionAd()

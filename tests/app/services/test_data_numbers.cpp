@@ -33,12 +33,12 @@ TEST(DataNumbers, LeadingDecimalNumber)
     };
     for (const FloatCase &c : kCases) {
         SCOPED_TRACE(c.text ? c.text : "null");
-        EXPECT_DOUBLE_EQ(DataLeadingDouble(c.text), c.value);
-        EXPECT_FLOAT_EQ(DataLeadingFloat(c.text), (float)c.value);
+        EXPECT_DOUBLE_EQ(nTextLeadingDouble(c.text), c.value);
+        EXPECT_FLOAT_EQ(nTextLeadingFloat(c.text), (float)c.value);
     }
-    EXPECT_DOUBLE_EQ(DataLeadingDouble(long_number.c_str()), 1e80);
-    EXPECT_EQ(DataLeadingFloat(long_number.c_str()), 0.0f);  // out of the float range
-    EXPECT_NEAR(DataLeadingDouble(long_fraction.c_str()), 5e-81, 1e-90);
+    EXPECT_DOUBLE_EQ(nTextLeadingDouble(long_number.c_str()), 1e80);
+    EXPECT_EQ(nTextLeadingFloat(long_number.c_str()), 0.0f);  // out of the float range
+    EXPECT_NEAR(nTextLeadingDouble(long_fraction.c_str()), 5e-81, 1e-90);
 }
 
 struct IntCase {
@@ -56,7 +56,7 @@ TEST(DataNumbers, LeadingWholeNumberSaturates)
     };
     for (const IntCase &c : kCases) {
         SCOPED_TRACE(c.text ? c.text : "null");
-        EXPECT_EQ(DataLeadingInt(c.text), c.value);
+        EXPECT_EQ(nTextLeadingInt(c.text), c.value);
     }
 }
 
@@ -80,91 +80,125 @@ TEST(DataNumbers, PlayerNumbersByTheSameRule)
     EXPECT_EQ(PlayerRating(PlayerNumber("-3")), 0);
 }
 
-// A node of the data registry, as the loaders get them.
-class DataNodeNumbers : public datatest::DataTest {};
+// A node of the data registry, as the loaders get them, read by a table of declared
+// ranges: a whole count of 0 to 100 (default 5), a scale of 0 to 16 (default 1), and a
+// setting named by its node.
+const DataKeyRange kTestKeys[] = {
+    {nullptr, "count", DATA_WHOLE, 0.0, 100.0, 5.0},
+    {nullptr, "scale", DATA_REAL, 0.0, 16.0, 1.0},
+    {"money", "value", DATA_WHOLE, 0.0, 1e7, 0.0},
+};
+const DataArrayRanges kTestArray = {"things", kTestKeys, sizeof kTestKeys / sizeof kTestKeys[0]};
+const DataArrayRanges *const kTestArrays[] = {&kTestArray};
+const DataFileRanges kTestRanges = {"test.xml", kTestArrays, 1};
 
-TEST_F(DataNodeNumbers, KeysReadByTheSameRuleOrGiveTheFallback)
+class DataNodeNumbers : public datatest::DataTest {
+protected:
+    void SetUp() override
+    {
+        datatest::DataTest::SetUp();
+        DataForgetNumbersWithoutRange();
+    }
+};
+
+// A value that reads as written is said nowhere; one out of its range is held at the end
+// it passed (also beyond the double range), one that is no number or not wholly one reads
+// the key's default, a fraction for a whole count its whole part; each is said once with
+// the file, the node, the key, the text and what it was read as.
+TEST_F(DataNodeNumbers, ValuesAreHeldToTheirDeclaredRangeAndSaidOnce)
 {
-    DMNode node;
-    node.SetValue("speed", "12.5 px");
-    node.SetValue("count", "3.9");
-    node.SetValue("word", "many");
-    node.SetValue("empty", "");
-    node.SetValue("huge", "1e80");
-    node.SetValue("nan", "nan");
-    EXPECT_FLOAT_EQ(NodeFloat(&node, "speed", -1.0f), 12.5f);
-    EXPECT_EQ(NodeInt(&node, "count", -1), 3);
-    // A value present but holding no number reads 0, as every loader reads it; only an
-    // absent key (or no node) keeps the fallback.
-    EXPECT_EQ(NodeFloat(&node, "word", -1.0f), 0.0f);
-    EXPECT_EQ(NodeInt(&node, "empty", -1), 0);
-    EXPECT_EQ(NodeFloat(&node, "huge", -1.0f), 0.0f);
-    EXPECT_EQ(NodeFloat(&node, "nan", -1.0f), 0.0f);
-    EXPECT_EQ(NodeFloat(&node, "absent", -1.0f), -1.0f);
-    EXPECT_EQ(NodeInt(&node, "absent", 7), 7);
-    EXPECT_EQ(NodeFloat(nullptr, "speed", 2.0f), 2.0f);
-    EXPECT_EQ(NodeText(nullptr, "speed"), nullptr);
-    EXPECT_STREQ(NodeText(&node, "speed"), "12.5 px");
+    const struct {
+        const char *key, *text;
+        double read;
+        const char *problem;  // null: nothing is said
+    } kCases[] = {
+        {"count", "12", 12, nullptr},
+        {"count", " 7 ", 7, nullptr},
+        {"count", "1e2", 100, nullptr},
+        {"scale", "0.5", 0.5, nullptr},
+        {"count", "12abc", 5, "not wholly a number"},
+        {"count", "inf", 5, "not a decimal number"},
+        {"count", "nan", 5, "not a decimal number"},
+        {"count", "0x10", 5, "not a decimal number"},
+        {"count", "", 5, "not a decimal number"},
+        {"count", "2.5", 2, "not a whole number"},
+        {"count", "1e999", 100, "out of range"},
+        {"count", "-3", 0, "out of range"},
+        {"scale", "1e7", 16, "out of range"},
+        {"scale", "-1e999", 0, "out of range"},
+        {"scale", "nan", 1, "not a decimal number"},
+    };
+    int said = 0;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        DMNode node;
+        node.SetValue("id", c.text);  // one node per case, named by its text
+        node.SetValue(c.key, c.text);
+        for (int read = 0; read < 2; read++)
+            EXPECT_DOUBLE_EQ(DataNumber(kTestRanges, nullptr, "things", &node, c.key), c.read);
+        if (!c.problem)
+            continue;
+        said++;
+        char held[32];
+        snprintf(held, sizeof held, "%g", c.read);
+        EXPECT_EQ(datatest::CountMessages(std::string("test.xml: value '") + c.text + "' of " + c.key + " in node '" +
+                                          c.text + "' is " + c.problem + "; read as " + held + ".\n"),
+                  1)
+            << datatest::Dump();
+    }
+    EXPECT_EQ(datatest::CountContaining("test.xml: value"), said) << datatest::Dump();
+    EXPECT_TRUE(DataNumbersWithoutRange().empty());
 }
 
-// A number of a data file read with its place: the whole value by the rule, and a value
-// that is not wholly a decimal number, or out of range, said once in the log with the
-// file, the node, the key, the text and what it was read as.
-TEST_F(DataNodeNumbers, ValuesOfAFileAreSaidOnceWhenBad)
+// An absent key (or no node) reads the key's default, or the caller's own value; the
+// kinds come as the caller asks; a setting is found by its node; a named file is said
+// by its name.
+TEST_F(DataNodeNumbers, AbsentKeysAndSettings)
 {
-    // What is said is "<file>: value '<text>' of key in node 'node' is <problem>; read as
-    // <read>."; no problem: nothing is said.
-    const struct {
-        const char *text;
-        float as_float;
-        const char *float_problem, *float_read;
-        int as_int;
-        const char *int_problem, *int_read;
-    } kCases[] = {
-        {"12.5", 12.5f, nullptr, nullptr, 12, "not wholly a number", "12"},
-        {" 7 ", 7, nullptr, nullptr, 7, nullptr, nullptr},
-        {"inf", 0, "not a decimal number", "0", 0, "not a decimal number", "0"},
-        {"nan", 0, "not a decimal number", "0", 0, "not a decimal number", "0"},
-        {"0x10", 0, "not a decimal number", "0", 0, "not a decimal number", "0"},
-        {"12abc", 12, "not wholly a number", "12", 12, "not wholly a number", "12"},
-        {"1e999", 0, "out of range", "0", 1, "not wholly a number", "1"},
-        {"99999999999", 1e11f, nullptr, nullptr, INT_MAX, "out of range", "2147483647"},
-    };
-    for (const auto &c : kCases) {
-        SCOPED_TRACE(c.text);
-        for (int read = 0; read < 2; read++) {
-            EXPECT_FLOAT_EQ(DataReadFloat("test-floats.xml", "node", "key", c.text), c.as_float);
-            EXPECT_EQ(DataReadInt("test-ints.xml", "node", "key", c.text), c.as_int);
-        }
-        const std::string head = std::string(": value '") + c.text + "' of key in node 'node' is ";
-        if (c.float_problem) {
-            EXPECT_EQ(datatest::CountMessages(std::string("test-floats.xml") + head + c.float_problem + "; read as " +
-                                              c.float_read + ".\n"),
-                      1)
-                << datatest::Dump();
-        }
-        if (c.int_problem) {
-            EXPECT_EQ(datatest::CountMessages(std::string("test-ints.xml") + head + c.int_problem + "; read as " +
-                                              c.int_read + ".\n"),
-                      1)
-                << datatest::Dump();
-        }
-    }
-    EXPECT_EQ(datatest::CountContaining("test-floats.xml: value"), 5) << datatest::Dump();
-    EXPECT_EQ(datatest::CountContaining("test-ints.xml: value"), 7) << datatest::Dump();
-
     DMNode node;
-    node.SetValue("id", "Rifle");
-    node.SetValue("damage", "inf");
-    node.SetValue("rank", "3");
-    EXPECT_EQ(DataValueFloat("weapons-test.xml", &node, "damage", -1.0f), 0.0f);
-    EXPECT_EQ(DataValueFloat("weapons-test.xml", &node, "absent", -1.0f), -1.0f);
-    EXPECT_EQ(DataValueInt("weapons-test.xml", &node, "rank", -1), 3);
-    EXPECT_EQ(DataValueInt("weapons-test.xml", nullptr, "rank", -1), -1);
-    EXPECT_EQ(
-        datatest::CountMessages(
-            "weapons-test.xml: value 'inf' of damage in node 'Rifle' is not a decimal number; read as 0.\n"),
-        1);
+    node.SetValue("id", "n");
+    node.SetValue("scale", "2.5");
+    EXPECT_EQ(DataInt(kTestRanges, nullptr, "things", &node, "count"), 5);
+    EXPECT_EQ(DataInt(kTestRanges, nullptr, "things", &node, "count", 9), 9);
+    EXPECT_EQ(DataInt(kTestRanges, nullptr, "things", nullptr, "count"), 5);
+    EXPECT_FLOAT_EQ(DataFloat(kTestRanges, nullptr, "things", &node, "scale"), 2.5f);
+    EXPECT_FLOAT_EQ(DataFloat(kTestRanges, nullptr, "things", &node, "scale", -1.0f), 2.5f);
+    EXPECT_EQ(DataInt(kTestRanges, nullptr, "things", &node, "scale"), 2);  // the caller asks a whole number
+    EXPECT_DOUBLE_EQ(DataNumberOfText(kTestRanges, "levels/a.xml", "things", "money", "value", "inf"), 0.0);
+    EXPECT_EQ(datatest::CountMessages(
+                  "levels/a.xml: value 'inf' of value in node 'money' is not a decimal number; read as 0.\n"),
+              1);
+    EXPECT_DOUBLE_EQ(DataNumberOfText(kTestRanges, "levels/a.xml", "things", "money", "value", nullptr), 0.0);
+    EXPECT_TRUE(DataNumbersWithoutRange().empty());
+}
+
+// A number whose key the table does not declare (another key, another array, a setting
+// of another node) is read as its leading number, said once and recorded; forgetting
+// starts the record again.
+TEST_F(DataNodeNumbers, AKeyNobodyDeclaredIsSaidAndRecorded)
+{
+    DMNode node;
+    node.SetValue("id", "n");
+    node.SetValue("speed", "40");
+    node.SetValue("count", "3");
+    for (int read = 0; read < 2; read++) {
+        EXPECT_DOUBLE_EQ(DataNumber(kTestRanges, nullptr, "things", &node, "speed"), 40.0);
+        EXPECT_DOUBLE_EQ(DataNumber(kTestRanges, nullptr, "others", &node, "count"), 3.0);
+        EXPECT_DOUBLE_EQ(DataNumberOfText(kTestRanges, nullptr, "things", "cash", "value", "7"), 7.0);
+    }
+    // Asked for, a key nobody declared is recorded even where no node gives it.
+    EXPECT_DOUBLE_EQ(DataNumber(kTestRanges, nullptr, "things", &node, "absent"), 0.0);
+    const std::vector<std::string> expected = {"test.xml: array 'others' key 'count'",
+                                               "test.xml: array 'things' key 'absent'",
+                                               "test.xml: array 'things' key 'speed'",
+                                               "test.xml: array 'things' key 'value'"};
+    EXPECT_EQ(DataNumbersWithoutRange(), expected);
+    EXPECT_EQ(datatest::CountMessages(
+                  "test.xml: value '40' of speed in node 'n' of array 'things' has no declared range.\n"),
+              1)
+        << datatest::Dump();
+    DataForgetNumbersWithoutRange();
+    EXPECT_TRUE(DataNumbersWithoutRange().empty());
 }
 
 }  // namespace

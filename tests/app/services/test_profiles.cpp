@@ -117,7 +117,7 @@ TEST_F(ProfilesTest, ActivePositionThatIsNoWholeNumberNamesNoPlayer)
     } kCases[] = {
         {"1", "Three", nullptr},
         {" 1 ", "Three", nullptr},
-        {"1e999", "One", "is not wholly a number"},
+        {"1e999", "One", "is out of range"},
         {"1x", "One", "is not wholly a number"},
         {"0x1", "One", "is not a decimal number"},
         {"inf", "One", "is not a decimal number"},

@@ -284,8 +284,8 @@ TEST_F(ModelTest, NormalsAreUnitFaceNormals)
     }
 }
 
-// Numbers of a model file follow the data-number rule: a coordinate of "inf" or 1e80 is
-// no number and reads 0, so the bounds stay finite; an index outside 16 bits names no
+// Numbers of a model file follow the data-number rule: a coordinate of "inf" is no
+// number and reads 0, one of 1e80 is held at a million units, so the bounds stay finite; an index outside 16 bits names no
 // vertex (65536 used to wrap round onto vertex 0, -65535 onto vertex 1) and is reported
 // as written.
 TEST_F(ModelTest, NumbersOutOfRangeReadAsNoNumberOrNoVertex)
@@ -300,7 +300,7 @@ TEST_F(ModelTest, NumbersOutOfRangeReadAsNoNumberOrNoVertex)
     ASSERT_EQ(m.index_count, 9);
     EXPECT_TRUE(isfinite(m.radius));
     EXPECT_FLOAT_EQ(m.bounds_max.x - m.bounds_min.x, 20.0f);
-    EXPECT_FLOAT_EQ(m.bounds_max.y - m.bounds_min.y, 10.0f);
+    EXPECT_FLOAT_EQ(m.bounds_max.y - m.bounds_min.y, 1e6f);
     EXPECT_EQ(m.indices[3], 65535);
     EXPECT_EQ(m.indices[7], 65535);
     EXPECT_TRUE(Logged("Index #3 = 65536 out of range (3 vertices)."));

@@ -118,9 +118,10 @@ TEST_F(LoaderThread, MalformedTimelinesGivePopupsNotCrashes)
         timeline.StartEvent(nullptr, false, TIMELINE_DEFAULT);
         timeline.GetNextEventId("j");
         timeline.GetNextEventId("e6");
-        RunTransition(0.1f, 100);
+        // A fade of 1e39 seconds is held at the longest a fade may take (a minute).
+        RunTransition(0.1f, 700);
         timeline.EndEvent();
-        RunTransition(0.1f, 100);
+        RunTransition(0.1f, 700);
         EXPECT_FALSE(sman.IsScreenInStack(&timeline_transition));
         timeline.FreeTimeline();
     }

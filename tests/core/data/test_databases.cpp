@@ -361,7 +361,7 @@ TEST_F(Databases, ManifestNumbersAreHeldAndBadOnesSaidOnce)
         {"64", 64, nullptr},
         {" 64 ", 64, nullptr},
         {"12abc", 12, "'12abc' of w in node 'n2' is not wholly a number; read as 12.\n"},
-        {"1e999", 1, "'1e999' of w in node 'n3' is not wholly a number; read as 1.\n"},
+        {"1e999", 8192, "'1e999' of w in node 'n3' is out of range; read as 8192.\n"},
         {"inf", 0, "'inf' of w in node 'n4' is not a decimal number; read as 0.\n"},
         {"0x10", 0, "'0x10' of w in node 'n5' is not a decimal number; read as 0.\n"},
         {"", 0, "'' of w in node 'n6' is not a decimal number; read as 0.\n"},

@@ -263,23 +263,25 @@ TEST_F(EntityTypesLoadTest, NumbersAreTheLeadingDecimalNumber)
         {"anim_playback_speed", "0.5", 0.5f},
         {"anim_playback_speed", "fast", 1.0f},
         {"anim_playback_speed", "nan", 1.0f},
+        // Held to the declared ranges (a speed of 0 to 10000, a worth of 0 to a million,
+        // a radius of 0 to 512); no number, or not wholly one, reads the default.
         {"top_speed", "80.9", 80.0f},
         {"top_speed", "55.7", 55.0f},
-        {"top_speed", "99999999999", (float)INT_MAX},  // saturated before the conversion
-        {"top_speed", "-99999999999", (float)INT_MIN},
+        {"top_speed", "99999999999", 10000.0f},
+        {"top_speed", "-99999999999", 0.0f},
         {"points_worth", "12.7", 12.0f},
-        {"points_worth", "-3", -3.0f},
+        {"points_worth", "-3", 0.0f},
         {"points_worth", "x", 0.0f},
-        {"radius", "12abc", 12.0f},
+        {"radius", "12abc", 0.0f},
         {"radius", "  7", 7.0f},
         {"radius", "abc", 0.0f},
-        {"radius", "1e3", 1000.0f},
+        {"radius", "1e3", 512.0f},
         {"radius", "inf", 0.0f},
         {"radius", "0x10", 0.0f},
         {"radius", ".5", 0.5f},
-        {"radius", "1e999", 0.0f},  // beyond the float range: no number
-        {"trail_interval", "", 0.0f},
-        {"hit_points", "-40", -40.0f},
+        {"radius", "1e999", 512.0f},  // beyond the double range: held
+        {"trail_interval", "", 16.0f},
+        {"hit_points", "-40", 0.0f},
     };
     std::string nodes;
     const int n = (int)(sizeof cases / sizeof cases[0]);

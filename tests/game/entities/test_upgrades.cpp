@@ -63,10 +63,10 @@ TEST_F(UpgradesTest, LevelOverGlobalOverDefaultForEveryKey)
             dman().ReleaseAllDatabases();
             std::vector<std::pair<std::string, std::string>> level, global;
             if (source == kLevel) {
-                level.push_back({k.key, "7"});
-                global.push_back({k.key, "9"});
+                level.push_back({k.key, "4"});  // within every key's range
+                global.push_back({k.key, "5"});
             } else if (source == kGlobal) {
-                global.push_back({k.key, "9"});
+                global.push_back({k.key, "5"});
             }
             // Another key in both files, so neither array is empty.
             level.push_back({"unrelated", "1"});
@@ -77,7 +77,7 @@ TEST_F(UpgradesTest, LevelOverGlobalOverDefaultForEveryKey)
             u.max_troopers = -1;  // every field is written, whatever it held
             u.powerup_interval = -1.0f;
             u.Init("levels/level1.xml");
-            float expected = source == kLevel ? 7.0f : source == kGlobal ? 9.0f : k.default_value;
+            float expected = source == kLevel ? 4.0f : source == kGlobal ? 5.0f : k.default_value;
             EXPECT_FLOAT_EQ(Read(u, k), expected);
             for (const TuningKey &other : kKeys) {
                 if (&other != &k) {
@@ -97,11 +97,12 @@ TEST_F(UpgradesTest, NumbersFollowTheirFieldType)
                                 {"super_soldier_time", " -5s"}});
     WriteGameplay("gameplay-global.xml", {{"hitpoint_increase_per_wave", "0.25"}, {"max_powerups", "6"}});
     upgrades.Init("level.xml");
+    // Held to the declared ranges: a fraction's whole part, no number the default.
     EXPECT_EQ(upgrades.max_troopers, 4);
-    EXPECT_EQ(upgrades.coin_value, 0);
-    EXPECT_FLOAT_EQ(upgrades.powerup_probability, 12.5f);
+    EXPECT_EQ(upgrades.coin_value, 100);
+    EXPECT_FLOAT_EQ(upgrades.powerup_probability, 100.0f);
     EXPECT_FLOAT_EQ(upgrades.powerup_interval, 2000.0f);
-    EXPECT_EQ(upgrades.super_soldier_time, -5);
+    EXPECT_EQ(upgrades.super_soldier_time, 0);  // below its range, then text: held
     EXPECT_FLOAT_EQ(upgrades.hitpoint_increase_per_wave, 0.25f);
     EXPECT_EQ(upgrades.max_powerups, 6);
     EXPECT_EQ(upgrades.powerup_disappear_time, 45);
