@@ -160,20 +160,26 @@ bool OVFS_ReplaceFile(const char *native_path)
     return true;
 }
 
+// The native path of a static name that may be written ("res://", "user://"; never an
+// "http://" one), or null with the refusal said for the caller and EINVAL recorded.
+static char *WritableNativeName(const char *name, const char *caller)
+{
+    char *native = nullptr;
+    if (OV_IsValidFileName(name) && OV_FileNameContainsStaticPath(name) && strncmp(name, "http://", 7) != 0)
+        native = OV_ConvertStaticPathToNativeOSPath(name);
+    if (!native) {
+        OV_PrintDebugf(OV_ERROR, "%s: '%s' does not name a writable engine file.\n", caller, name ? name : "(null)");
+        OVFS_SetFileError(EINVAL);
+    }
+    return native;
+}
+
 // Replaces the file behind a static name ("res://", "user://") by its ".tmp" sibling.
 bool OV_ReplaceFile(const char *name)
 {
-    if (!OV_IsValidFileName(name) || !OV_FileNameContainsStaticPath(name) || strncmp(name, "http://", 7) == 0) {
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' does not name a writable engine file.\n", name ? name : "(null)");
-        OVFS_SetFileError(EINVAL);
+    char *native = WritableNativeName(name, "ReplaceFile");
+    if (!native)
         return false;
-    }
-    char *native = OV_ConvertStaticPathToNativeOSPath(name);
-    if (!native) {
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' does not name a writable engine file.\n", name);
-        OVFS_SetFileError(EINVAL);
-        return false;
-    }
     bool ok = OVFS_ReplaceFile(native);
     nStringFree(native);
     return ok;
@@ -248,19 +254,14 @@ bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written)
 int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
 {
     OVFS_SetFileError(0);
-    if (!OV_IsValidFileName(name) || !OV_FileNameContainsStaticPath(name) || strncmp(name, "http://", 7) == 0 ||
-        (size > 0 && !data)) {
-        OV_PrintDebugf(OV_ERROR, "WriteFileReplacing: '%s' does not name a writable engine file.\n",
-                       name ? name : "(null)");
+    if (size > 0 && !data) {
+        OV_PrintDebugf(OV_ERROR, "WriteFileReplacing: no content to write to '%s'.\n", name ? name : "(null)");
         OVFS_SetFileError(EINVAL);
         return OV_WRITE_NOT_OPENED;
     }
-    char *native = OV_ConvertStaticPathToNativeOSPath(name);
-    if (!native) {
-        OV_PrintDebugf(OV_ERROR, "WriteFileReplacing: '%s' does not name a writable engine file.\n", name);
-        OVFS_SetFileError(EINVAL);
+    char *native = WritableNativeName(name, "WriteFileReplacing");
+    if (!native)
         return OV_WRITE_NOT_OPENED;
-    }
     FILE *stream = OVFS_OpenTempSibling(native, "wb");
     if (!stream) {
         int error = OVFS_GetFileError();
