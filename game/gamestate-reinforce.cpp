@@ -119,9 +119,13 @@ void GameState::SpawnPowerUp(const char *id)
     if (!node || !node->id)
         return;
 
+    // Each copy takes an item of the spawn queue's pool: more than it holds are never
+    // queued, and a copy with no place to drop tries kPlacementAttempts points.
     int num = NodeInt(node, "num", 1);
     if (num < 1)
         num = 1;
+    if (num > world->spawn_manager->num_items)
+        num = world->spawn_manager->num_items;
     const char *edge = node->GetValue("pos_edge");
     float edge_pos = DataLeadingFloat(edge);
     vec2_t centre = {NodeFloat(node, "pos_x", 0.0f) * 1024.0f, NodeFloat(node, "pos_y", 0.0f) * 768.0f};
