@@ -32,7 +32,9 @@ corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 # machine: 3000 runs from the seeds in 12 seconds, 20000 in 28; 3000 in 3 on a quieter one). The
 # screen-values program builds a screen's UI set again, shows it and draws it for every input (measured:
 # 100 runs in 5 seconds; 6 to 12 runs a second on a busy machine; a finding in the game's screens after 65
-# to 125 runs while they had one, none in 100 once): 200 runs, about 10 seconds.
+# to 125 runs while they had one, none in 100 once): 200 runs, about 10 seconds. The battle-data program
+# sets a mission up from data with changed numbers and plays and draws six seconds of its battle per input
+# (measured: 20 runs a second on a quiet machine); 600 runs, about 30 seconds.
 declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=22500 [fuzz_pak]=37500 [fuzz_wav]=37500
                  [fuzz_png]=2500 [fuzz_jpg]=1500 [fuzz_tga]=1500 [fuzz_rle]=1500 [fuzz_bms]=2500 [fuzz_mft]=1000
                  [fuzz_font_source]=600 [fuzz_script]=50000 [fuzz_mp3]=5000 [fuzz_http_cache]=7500
@@ -40,15 +42,18 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
                  [fuzz_language]=2000 [fuzz_effect]=6000 [fuzz_model]=6000 [fuzz_news]=1500
                  [fuzz_leaderboards_db]=1500 [fuzz_savegame]=100000 [fuzz_stats]=50000
                  [fuzz_player_files]=300 [fuzz_content]=200 [fuzz_ui_script]=1500 [fuzz_dev_tools]=750
-                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200)
+                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200 [fuzz_battle_data]=600)
 # The longest one input may take, in seconds (-timeout; libFuzzer's own limit, 1200 s, for
 # the others): the drawing programs' inputs take well under a second, and a screen or a
-# widget that works without end on a value (a ruler of a billion tiles) is a finding.
-declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25)
+# widget that works without end on a value (a ruler of a billion tiles) is a finding; so is
+# a battle whose set-up or frames work without end on a number of the data (an obstacle a
+# million times its size, a path of a billion units).
+declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25 [fuzz_battle_data]=25)
 targets=(fuzz_xml_reader fuzz_database fuzz_settings fuzz_pak fuzz_wav fuzz_png fuzz_jpg fuzz_tga fuzz_rle fuzz_bms
          fuzz_mft fuzz_font_source fuzz_script fuzz_mp3 fuzz_http_cache fuzz_bms_frames fuzz_app_database fuzz_app_csv
          fuzz_language fuzz_effect fuzz_model fuzz_news fuzz_leaderboards_db fuzz_savegame fuzz_stats
-         fuzz_player_files fuzz_content fuzz_ui_script fuzz_dev_tools fuzz_draw_state fuzz_screen_values)
+         fuzz_player_files fuzz_content fuzz_ui_script fuzz_dev_tools fuzz_draw_state fuzz_screen_values
+         fuzz_battle_data)
 status=0
 for program in "$build"/fuzz/fuzz_*; do
   name=$(basename "$program")
