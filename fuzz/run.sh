@@ -34,7 +34,9 @@ corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 # 100 runs in 5 seconds; 6 to 12 runs a second on a busy machine; a finding in the game's screens after 65
 # to 125 runs while they had one, none in 100 once): 200 runs, about 10 seconds. The battle-data program
 # sets a mission up from data with changed numbers and plays and draws six seconds of its battle per input
-# (measured: 20 runs a second on a quiet machine); 600 runs, about 30 seconds.
+# (measured: 9 runs a second on a busy machine, 20 on a quieter one; with the vector field's edge samples
+# or the path's arrows left unbounded it found the hang and the flood after about 500 runs, and the kept
+# corpus holds both inputs, which take under half a second now): 300 runs, 15 to 35 seconds.
 declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=22500 [fuzz_pak]=37500 [fuzz_wav]=37500
                  [fuzz_png]=2500 [fuzz_jpg]=1500 [fuzz_tga]=1500 [fuzz_rle]=1500 [fuzz_bms]=2500 [fuzz_mft]=1000
                  [fuzz_font_source]=600 [fuzz_script]=50000 [fuzz_mp3]=5000 [fuzz_http_cache]=7500
@@ -42,7 +44,7 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
                  [fuzz_language]=2000 [fuzz_effect]=6000 [fuzz_model]=6000 [fuzz_news]=1500
                  [fuzz_leaderboards_db]=1500 [fuzz_savegame]=100000 [fuzz_stats]=50000
                  [fuzz_player_files]=300 [fuzz_content]=200 [fuzz_ui_script]=1500 [fuzz_dev_tools]=750
-                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200 [fuzz_battle_data]=600)
+                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200 [fuzz_battle_data]=300)
 # The longest one input may take, in seconds (-timeout; libFuzzer's own limit, 1200 s, for
 # the others): the drawing programs' inputs take well under a second, and a screen or a
 # widget that works without end on a value (a ruler of a billion tiles) is a finding; so is
