@@ -4,10 +4,10 @@
 // frame: a path of any length costs a screen's worth of arrows.
 #include "game/entities/move-path.h"
 
+#include "app/services/prog.h"
 #include "app/services/small-maths.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/stock.h"
-#include "app/services/prog.h"
 #include "game/game-util.h"
 #include "game/scape.h"
 #include "game/world-counters.h"
