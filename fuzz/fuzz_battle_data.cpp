@@ -182,13 +182,15 @@ bool Restore(const DataFile &file)
     return fuzzenv::WriteResFile(file.name, (const uint8_t *)file.text.data(), file.text.size());
 }
 
-// Every table the last battle filled, emptied (the next battle reads the data again).
-void ForgetContent()
+// Every table the last battle filled, emptied, and the edited file's database released
+// (the next battle reads it again). The other databases stay, as in a run of the game:
+// the player's files among them, which the services keep.
+void ForgetContent(const DataFile &edited)
 {
     Weapon::ClearWeapons();
     Powerup::ClearPowerups();
     ObstacleType::FreeAll();
-    dman().ReleaseAllDatabases();
+    dman().ReleaseDatabase(edited.name.c_str());
     game.~GameState();
     new (&game) GameState();
 }
@@ -294,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The loader's set-up of a new battle, on a world built afresh for the data.
     EmptyStack();
-    ForgetContent();
+    ForgetContent(file);
     delete GetScape();
     Scape *world = new Scape;
     SetScape(world);
@@ -321,12 +323,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // screen reads the world while stacked, so it leaves first).
     EmptyStack();
     controls.Reset();
-    ForgetContent();
+    Restore(file);
+    ForgetContent(file);
     prof = nullptr;
     delete s_player;
     s_player = nullptr;
     delete world;
     SetScape(new Scape);
-    Restore(file);
     return 0;
 }
