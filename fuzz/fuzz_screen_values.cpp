@@ -39,7 +39,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 #include "fuzz/fuzz_env.h"
-#include "fuzz/patterns.h"
+#include "fuzz/program_dir.h"
 #include "fuzz/screen_values_ops.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
@@ -48,8 +48,6 @@
 #include "game/screens/game-over.h"
 #include "game/screens/main-menu.h"
 #include "game/screens/pick-upgrade.h"
-#include "gfx/font.h"
-#include "gfx/image.h"
 #include "nnumber.h"
 #include "online/achievementman.h"
 #include "online/leaderboards-manager.h"
@@ -59,16 +57,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
-#include <regex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using namespace screenops;
 
@@ -323,78 +316,6 @@ void RebuildUI(Screen *s, const std::string &file)
     }
 }
 
-// ---- the program directory
-
-// The content of the source tree but its art, music and sounds, under res://.
-bool CopyContent()
-{
-    const fs::path root(ORVEX_CONTENT_DIR);
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        const fs::path rel = fs::relative(it->path(), root);
-        const std::string top = rel.begin()->string();
-        if (top == "art" || top == "music" || top == "sfx" || top == "prog.xml") {
-            if (it->is_directory())
-                it.disable_recursion_pending();
-            continue;
-        }
-        const fs::path to = fuzzenv::ResPath(rel.string());
-        if (it->is_directory())
-            fs::create_directories(to, error);
-        else
-            fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, error);
-        if (error) {
-            fprintf(stderr, "fuzz_screen_values: %s: %s\n", to.c_str(), error.message().c_str());
-            return false;
-        }
-    }
-    return !error;
-}
-
-bool WritePicture(const std::string &name, int w, int h)
-{
-    std::error_code error;
-    fs::create_directories(fs::path(fuzzenv::ResPath(name)).parent_path(), error);
-    ov_bitmap_t b = PatternBitmap(w, h, PATTERN_CLEAR_BORDER);
-    const bool ok = OVI_WritePNG(&b, fuzzenv::ResPath(name).c_str());
-    free(b.pixels);
-    return ok;
-}
-
-// Every ".png" the UI scripts and the data files name, drawn here (the art is not built).
-bool WritePictures()
-{
-    std::set<std::string> names = {"fuzz/tile.png"};
-    const std::regex png("\"([A-Za-z0-9_./-]+\\.png)\"");
-    for (const auto &e : fs::recursive_directory_iterator(fuzzenv::ResPath(""))) {
-        const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".lua" && ext != ".xml"))
-            continue;
-        const std::string text = fuzzenv::ReadText(e.path().string());
-        for (auto m = std::sregex_iterator(text.begin(), text.end(), png); m != std::sregex_iterator(); ++m)
-            names.insert((*m)[1].str());
-    }
-    bool ok = WritePicture("fuzz/wide.png", 96, 8);
-    for (const std::string &name : names)
-        ok = ok && WritePicture(name, 24, 20);
-    return ok;
-}
-
-// A font of the pattern under each name the UI uses.
-bool WriteFonts()
-{
-    ov_font_t f = PatternFont(OV_FONT_LATIN1);
-    ov->OV_CreateDirectory("res://fonts");
-    ov->OV_CreateDirectory("res://core");
-    bool ok = true;
-    for (const char *name : {"fonts/large.mft", "fonts/medium.mft", "fonts/small.mft", "fonts/title.mft",
-                             "fonts/large_2x.mft", "fonts/medium_2x.mft", "core/console.mft"})
-        ok = ok && OV_SaveFont(&f, (std::string("res://") + name).c_str()) == 1;
-    OVI_FreeFontGlyphs(&f);
-    return ok;
-}
-
 // A player three missions into the first chapter, the shop and two classes open.
 bool MakePlayer()
 {
@@ -431,7 +352,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzzenv::UseProgramRecord(&prog);
     // A 256 x 192 display for the game's 1024 x 768 layout.
     fuzzenv::StartDrawing(256, 192, Draw, 1024, 768);
-    if (!CopyContent() || !WriteFonts() || !WritePictures()) {
+    if (!fuzzprog::CopyContent("fuzz_screen_values", ORVEX_CONTENT_DIR) || !fuzzprog::WriteFonts() ||
+        !fuzzprog::WritePictures()) {
         fprintf(stderr, "fuzz_screen_values: cannot lay out the program directory\n");
         exit(1);
     }

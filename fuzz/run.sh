@@ -36,6 +36,11 @@ corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 # numeric property of every widget kind at an ordinary value and past each end of its range (three
 # inputs a kind, about 50 of the 200 runs): a property whose value is not held, or a sum of held
 # values that overflows, fails in the first of them (the list box's paddings did, in the 90th run).
+# The battle-data program
+# sets a mission up from data with changed numbers and plays and draws six seconds of its battle per input
+# (measured: 9 runs a second on a busy machine, 20 on a quieter one; with the vector field's edge samples
+# or the path's arrows left unbounded it found the hang and the flood after about 500 runs, and the kept
+# corpus holds both inputs, which take under half a second now): 300 runs, 15 to 35 seconds.
 declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=22500 [fuzz_pak]=37500 [fuzz_wav]=37500
                  [fuzz_png]=2500 [fuzz_jpg]=1500 [fuzz_tga]=1500 [fuzz_rle]=1500 [fuzz_bms]=2500 [fuzz_mft]=1000
                  [fuzz_font_source]=600 [fuzz_script]=50000 [fuzz_mp3]=5000 [fuzz_http_cache]=7500
@@ -43,15 +48,18 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
                  [fuzz_language]=2000 [fuzz_effect]=6000 [fuzz_model]=6000 [fuzz_news]=1500
                  [fuzz_leaderboards_db]=1500 [fuzz_savegame]=100000 [fuzz_stats]=50000
                  [fuzz_player_files]=300 [fuzz_content]=200 [fuzz_ui_script]=1500 [fuzz_dev_tools]=750
-                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200)
+                 [fuzz_draw_state]=3000 [fuzz_screen_values]=200 [fuzz_battle_data]=300)
 # The longest one input may take, in seconds (-timeout; libFuzzer's own limit, 1200 s, for
 # the others): the drawing programs' inputs take well under a second, and a screen or a
-# widget that works without end on a value (a ruler of a billion tiles) is a finding.
-declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25)
+# widget that works without end on a value (a ruler of a billion tiles) is a finding; so is
+# a battle whose set-up or frames work without end on a number of the data (an obstacle a
+# million times its size, a path of a billion units).
+declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25 [fuzz_battle_data]=25)
 targets=(fuzz_xml_reader fuzz_database fuzz_settings fuzz_pak fuzz_wav fuzz_png fuzz_jpg fuzz_tga fuzz_rle fuzz_bms
          fuzz_mft fuzz_font_source fuzz_script fuzz_mp3 fuzz_http_cache fuzz_bms_frames fuzz_app_database fuzz_app_csv
          fuzz_language fuzz_effect fuzz_model fuzz_news fuzz_leaderboards_db fuzz_savegame fuzz_stats
-         fuzz_player_files fuzz_content fuzz_ui_script fuzz_dev_tools fuzz_draw_state fuzz_screen_values)
+         fuzz_player_files fuzz_content fuzz_ui_script fuzz_dev_tools fuzz_draw_state fuzz_screen_values
+         fuzz_battle_data)
 status=0
 for program in "$build"/fuzz/fuzz_*; do
   name=$(basename "$program")

@@ -119,10 +119,14 @@ void GameState::SpawnPowerUp(const char *id)
     if (!node || !node->id)
         return;
 
+    // Each copy takes an item of the spawn queue's pool: more than it holds are never
+    // queued, and a copy with no place to drop tries kPlacementAttempts points.
     const char *level = level_db->name;
     int num = DataInt(kLevelRanges, level, "powerups", node, "num");
     if (num < 1)
         num = 1;
+    if (num > world->spawn_manager->num_items)
+        num = world->spawn_manager->num_items;
     const char *edge = node->GetValue("pos_edge");
     float edge_pos = DataFloat(kLevelRanges, level, "powerups", node, "pos_edge");
     vec2_t centre = {DataFloat(kLevelRanges, level, "powerups", node, "pos_x") * 1024.0f,

@@ -100,6 +100,21 @@ Panel LayOutPanel()
     return p;
 }
 
+// The notches of the panel's bar divided into `parts` equal parts: one at each end and one
+// between each two parts. More parts than the bar has units (a count the level gives)
+// would draw notches on top of one another: the bar is then notched at every unit, so
+// that no number of the data sets the count of drawing calls.
+void DrawNotches(const Panel &p, int parts)
+{
+    if (parts < 1)
+        return;
+    const int most = p.bar_len >= 1.0f ? (int)p.bar_len : 1;
+    const int drawn = parts < most ? parts : most;
+    const float step = p.bar_len / (float)drawn;
+    for (int i = 0; i <= drawn; i++)
+        ov->OV_DrawBitmapRS(p.notch, p.bar_x + (float)i * step, p.yc, 0.0f, 1.0f);
+}
+
 // A text centred on (x, y) on a dark plate of its own, so that it reads over any ground.
 void DrawOnPlate(ov_font_t *font, float x, float y, float scale, const char *text, float a)
 {
@@ -175,7 +190,7 @@ void DrawStars(GameState &g, float yc)
 
 void DrawSurvivalPanel(GameState &g, const Panel &p)
 {
-    ov_bitmap_t *panel = p.panel, *marker = p.marker, *notch = p.notch;
+    ov_bitmap_t *panel = p.panel, *marker = p.marker;
     const float x = p.x, y = p.y, bar_len = p.bar_len, yc = p.yc;
     ov->OV_DrawBitmap(panel, x, y);
     const int interval = g.reinforcement_wave_interval;
@@ -185,8 +200,7 @@ void DrawSurvivalPanel(GameState &g, const Panel &p)
     if (interval > 0) {
         const float step = bar_len / (float)interval;
         const int k = g.reinforcement_wave_pending ? interval : n % interval;
-        for (int i = 0; i <= interval; i++)
-            ov->OV_DrawBitmapRS(notch, bar_x + (float)i * step, yc, 0.0f, 1.0f);
+        DrawNotches(p, interval);
         const float d = g.wave_countdown > 0.0f ? g.wave_countdown : 0.0f;
         float offset = 0.0f;
         if (n <= 0)
@@ -406,8 +420,7 @@ void GameState::Draw()
         if (n >= 2) {
             const float step = panel.bar_len / (float)(n - 1);
             ov->OV_DrawBitmap(panel.panel, panel.x, panel.y);
-            for (int i = 0; i < n; i++)
-                ov->OV_DrawBitmapRS(panel.notch, panel.bar_x + (float)i * step, panel.yc, 0.0f, 1.0f);
+            DrawNotches(panel, n - 1);
             // The marker glides from notch to notch as the shown level number moves on.
             const float v = level_number_shown;
             const int k = (int)v;

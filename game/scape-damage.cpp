@@ -249,6 +249,12 @@ static bool BunkerDamageStages(Scape *world, Entity *bunker, float amount)
     return level && f0 > 0.75f && !(f1 > 0.75f);
 }
 
+// The longest a step aside may go: across the field.
+static float StepAsideReach(const Scape *world)
+{
+    return hypotf((float)world->width, (float)world->height);
+}
+
 // A wounded trooper on a path steps aside, across the line from its attacker.
 static void StepAside(Scape *world, Entity *victim, Entity *attacker)
 {
@@ -278,7 +284,13 @@ static void StepAside(Scape *world, Entity *victim, Entity *attacker)
     float lx = target.x - victim->pos.x;
     float ly = target.y - victim->pos.y;
     float span = sqrtf(lx * lx + ly * ly);
-    for (float t = 0.0f; t < span; t += 8.0f) {
+    // A victim inside the field steps at most 120 units; one standing far off it would be
+    // sent across the whole field, each 8 units of the way tested: no step aside then.
+    if (!(span <= StepAsideReach(world)))
+        return;
+    const int samples = (int)ceilf(span / 8.0f);
+    for (int i = 0; i < samples; i++) {
+        const float t = 8.0f * (float)i;
         vec2_t p = {victim->pos.x + lx * t / span, victim->pos.y + ly * t / span};
         if (world->IsPointInsideObstacle(p, 10.0f, nullptr))
             return;

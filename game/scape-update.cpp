@@ -25,6 +25,8 @@ const float kMaxBurnTime = 2.0f;
 const float kMaxChillTime = 2.0f;
 const float kBorder = 5.0f;
 const float kMinInterval = 0.001f;  // 1 ms: the interval test divides by it
+// The most trail marks a body lays in a frame.
+const int kMostTrailMarks = 64;
 const int kDeveloperScoreKey = 72;
 
 // Burning: damage over time, credited to the burner's root owner in the PLAYERS group.
@@ -71,7 +73,13 @@ void LayTrail(Scape *world, Entity *e, vec2_t before)
             dir.x = vx / length;
             dir.y = vy / length;
         }
-        while (e->trail_distance - e->trail_emitted >= interval) {
+        // A mark every interval travelled, at most kMostTrailMarks a frame: a body that
+        // crossed more intervals in one frame (a tiny interval, a huge speed) lays the last
+        // ones and leaves the older unlaid, so that no number of the data sets the count.
+        const float due = e->trail_distance - e->trail_emitted;
+        if (due >= interval * (float)kMostTrailMarks)
+            e->trail_emitted = e->trail_distance - fmodf(due, interval) - interval * (float)kMostTrailMarks;
+        for (int mark = 0; mark < kMostTrailMarks && e->trail_distance - e->trail_emitted >= interval; mark++) {
             // The point where the travelled distance reached the next multiple.
             float back = e->trail_distance - e->trail_emitted - interval;
             vec2_t at = {e->pos.x - dir.x * back, e->pos.y - dir.y * back};

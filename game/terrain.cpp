@@ -24,6 +24,8 @@
 namespace {
 
 const float kMaxPresimulate = 60.0f;
+// The shortest step of the pre-run (a frame at 20 frames a second).
+const float kMinPresimulateStep = 0.05f;
 
 DMArray *LevelArray(DMDatabase *level, const char *id)
 {
@@ -124,7 +126,10 @@ int TerrainPresimulationSteps(float presimulate, float *step)
         return 0;
     if (presimulate > kMaxPresimulate)
         presimulate = kMaxPresimulate;
-    *step = fminf(presimulate - 0.1f, 0.5f);
+    // A time just above 0.1 s would give a step that hardly advances and millions of
+    // steps, each updating the particles: the step is at least kMinPresimulateStep.
+    *step = fmaxf(fminf(presimulate - 0.1f, 0.5f), kMinPresimulateStep);
+    // At most kMaxPresimulate / kMinPresimulateStep + 1 steps.
     int steps = 0;
     for (float t = 0.0f; t < presimulate; t += *step)
         steps++;

@@ -22,7 +22,8 @@ DMNode *LevelBunkerNode(DMDatabase *level);
 
 // The pre-run of the emitters: the longest "presimulate" P in, the number of steps
 // out with the step length in *step. P of 0.1 s or less (or not a number) is no
-// pre-run (0 steps); above 60 s counts 60 s. The step is P - 0.1, at most 0.5 s.
+// pre-run (0 steps); above 60 s counts 60 s. The step is P - 0.1, at most 0.5 s and
+// at least 0.05 s (so at most 1201 steps).
 int TerrainPresimulationSteps(float presimulate, float *step);
 
 // An emitter interval in whole milliseconds, at least 1 (and at most one day).

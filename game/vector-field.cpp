@@ -69,7 +69,25 @@ void VectorField::AddEdge(const ObstacleEdge &edge)
     float length = Distance(edge.p0, edge.p1);
     if (!(length > 0.0f) || !isfinite(length))
         return;
-    for (float d = 0.0f; d < length; d += EDGE_SAMPLE_SPACING) {
+    // Samples stand every EDGE_SAMPLE_SPACING from p0 while below the length. Only those
+    // on the field can write a cell, so only the samples of the part of the edge over the
+    // field's rectangle are taken, counted as whole numbers: an edge of any length costs
+    // at most the samples of the field's diagonal (a float distance stepped by 2 stops
+    // growing at 2^25, and an edge millions of units long wrote millions of samples).
+    double t0 = 0.0, t1 = 1.0;
+    ClipToSlab(edge.p0.x, (double)edge.p1.x - edge.p0.x, 0.0, (double)width * cell_size, &t0, &t1);
+    ClipToSlab(edge.p0.y, (double)edge.p1.y - edge.p0.y, 0.0, (double)height * cell_size, &t0, &t1);
+    if (!(t0 <= t1))
+        return;
+    const double first = ceil(t0 * length / EDGE_SAMPLE_SPACING);
+    const double last = floor(t1 * length / EDGE_SAMPLE_SPACING);
+    const int samples = SaturatedInt(last - first + 1.0, 0, MaxEdgeSamples());
+    for (int i = 0; i < samples; i++) {
+        // The same distances as a float stepped by 2 from 0 gives, for any edge on the field.
+        const float d = (float)((first + i) * EDGE_SAMPLE_SPACING);
+        if (!(d < length))
+            break;
+        world_counters.edge_samples++;
         int cx, cy;
         CellOf(Lerp(edge.p0, edge.p1, d / length), &cx, &cy);
         for (int repeat = 0; repeat < EDGE_SAMPLE_REPEATS; repeat++) {
@@ -104,6 +122,12 @@ void VectorField::AddEdge(const ObstacleEdge &edge)
             AddAt(cx, cy + 3, k8);
         }
     }
+}
+
+int VectorField::MaxEdgeSamples() const
+{
+    // The field's half perimeter bounds its diagonal; one more for the rounding at each end.
+    return (int)(((double)width + height) * cell_size / EDGE_SAMPLE_SPACING) + 2;
 }
 
 void VectorField::AddBorderPush()
@@ -171,7 +195,14 @@ bool VectorField::Blocked(vec2_t p, float radius) const
 bool VectorField::ShortcutClear(vec2_t a, vec2_t b) const
 {
     float distance = Distance(a, b);
-    for (float t = 0.0f; t < distance; t += SHORTCUT_SPACING) {
+    // The points of a walk lie within a few steps of each other; two that an obstacle
+    // pushed far apart (an obstacle of a huge scale) are not joined: testing every 8 units
+    // of a line millions of units long would never end.
+    if (!(distance <= MAX_SHORTCUT))
+        return false;
+    const int samples = (int)ceilf(distance / SHORTCUT_SPACING);
+    for (int i = 0; i < samples; i++) {
+        const float t = SHORTCUT_SPACING * (float)i;
         if (Blocked(Lerp(a, b, t / distance), SMOOTH_CLEARANCE))
             return false;
     }

@@ -29,6 +29,8 @@ public:
     // Walks longer than this, or needing more steps, give an empty result.
     static constexpr float MAX_WALK_DISTANCE = 200.0f;
     enum { MAX_WALK_STEPS = 100 };
+    // The smoothing joins no two points further apart than twice the longest walk.
+    static constexpr float MAX_SHORTCUT = 2.0f * MAX_WALK_DISTANCE;
 
     // A field of (world_width / 4 + 0.5) x (world_height / 4 + 0.5) cells (integer
     // division first; at least 2 x 2 so that sampling always has four cells), zeroed.
@@ -42,8 +44,12 @@ public:
     void Clear();
     // Writes one obstacle edge: samples every 2 units from p0 along the edge, each
     // adding 16 x the normal x 20.75 to its cell and fractions of it to the cells up to
-    // three away (only where the whole neighbourhood lies inside the field).
+    // three away (only where the whole neighbourhood lies inside the field). Samples off
+    // the field write nothing and are not visited: an edge of any length takes at most
+    // MaxEdgeSamples samples.
     void AddEdge(const ObstacleEdge &edge);
+    // The most samples one edge takes: those of a line across the whole field.
+    int MaxEdgeSamples() const;
     // The inward push of the outer rows and columns: 1024 for the outermost, 512 for
     // the next (with 4-unit cells).
     void AddBorderPush();

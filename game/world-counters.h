@@ -21,6 +21,8 @@ struct WorldCounters {
     uint64_t pool_scans;            // walks over the whole entity pool
     uint64_t path_steps;            // points MovePath::GetPoint stepped over
     uint64_t ring_segments;         // segments of trooper range rings drawn
+    uint64_t path_arrows;           // arrows MovePath::Draw drew
+    uint64_t edge_samples;          // samples VectorField::AddEdge took along obstacle edges
 };
 
 extern WorldCounters world_counters;

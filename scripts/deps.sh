@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev lld
   xvfb xauth
   imagemagick
+  time
 )
 
 missing=()

@@ -15,6 +15,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 // The ease-in-out curve of the animations, 1 - cos((pi/2) sin((pi/2) t)), with t
 // clamped to [0, 1] first: 0 at 0, 1 at 1, flat at both ends.
 inline float EaseInOut(float t)
@@ -50,6 +52,25 @@ inline nTransform RotationAbout(vec2_t s, float angle)
                        sn, c, 0.0f, s.y - sn * s.x - c * s.y,
                        0.0f, 0.0f, 1.0f, 0.0f,
                        0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
+// Narrows [*t0, *t1] to the part of the line base + t x dir (one axis of it) that lies
+// within [lo, hi]; the range is left empty (*t0 > *t1) when none does. In double, so
+// that no position or length far out of the screen overflows. Clipping a line on both
+// axes gives the part of it inside a rectangle: what a loop along a line of any length
+// needs to visit of it.
+inline void ClipToSlab(double base, double dir, double lo, double hi, double *t0, double *t1)
+{
+    if (dir == 0.0) {
+        if (!(base >= lo && base <= hi)) {
+            *t0 = 1.0;
+            *t1 = 0.0;
+        }
+        return;
+    }
+    const double a = (lo - base) / dir, b = (hi - base) / dir;
+    *t0 = std::max(*t0, std::min(a, b));
+    *t1 = std::min(*t1, std::max(a, b));
 }
 
 #endif

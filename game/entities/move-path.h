@@ -31,6 +31,9 @@ public:
     static constexpr float MAX_SPAN = 2000.0f;
     // Slots of the first block.
     static constexpr int FIRST_CAPACITY = 32;
+    // The most arrows one path draws in a frame: many times what a screen shows of a
+    // path that spans MAX_SPAN, so only a view zoomed far out can lose some.
+    static constexpr int MAX_ARROWS_DRAWN = 4096;
 
     MovePathPoint *points = nullptr;  // owned block of `capacity` slots
     int32_t count = 0;                // points in use
@@ -60,8 +63,9 @@ public:
     void Trim(float d);
     // Advances the pulse clock by dt unless the path is held.
     void Update(float dt);
-    // Draws the arrows (the stock's path arrow, white) from distance `from` onward;
-    // alpha is 1 afterwards.
+    // Draws the arrows (the stock's path arrow, white) from distance `from` onward,
+    // those that can show on the program's screen (at most MAX_ARROWS_DRAWN); alpha is
+    // 1 afterwards.
     void Draw(float from) const;
 
     // Alpha and size of the arrow at distance d, with the pulse running along the
@@ -71,6 +75,9 @@ public:
 private:
     // The world's obstacle test with the path's clearance (move-path-draw.cpp).
     static bool IsInsideObstacle(vec2_t p);
+    // One arrow at the path's point on_path, at distance d: turned along the path and
+    // with the pulse's look.
+    void DrawArrow(ov_bitmap_t *arrow, float d, vec2_t on_path) const;
     void Grow();
     void ShrinkIfSparse();
 };

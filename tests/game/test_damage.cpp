@@ -11,6 +11,7 @@
 #include "game/entities/powerups.h"
 #include "game/entities/stock.h"
 #include "game/entities/weapons.h"
+#include "game/world-counters.h"
 #include "game/gamestate.h"
 
 #include <math.h>
@@ -388,6 +389,30 @@ TEST_F(Damage, WoundedTrooperOnAPathStepsAside)
     float dy = trooper->path->points[1].y - trooper->pos.y;
     EXPECT_NEAR(120.0f, sqrtf(dx * dx + dy * dy), 0.5f);
     EXPECT_FALSE(isnan(trooper->path->points[1].x));
+}
+
+// A trooper standing far off the field (placed by a huge radius) would be sent across
+// the whole field, every 8 units of the way tested against the obstacles: it keeps its
+// path, and the test of the way is not made.
+TEST_F(Damage, ATrooperFarOffTheFieldDoesNotStepAside)
+{
+    game.game_clock = 10000;
+    for (float far_x : {-5000.0f, -1e8f, -1e9f}) {
+        SCOPED_TRACE(far_x);
+        Entity *grunt = Spawn("Grunt", far_x - 100.0f, 400);
+        Entity *trooper = Spawn("Trooper", far_x, 400);
+        trooper->select_time = 0;
+        trooper->path = new MovePath;
+        trooper->path->AddPoint(trooper->pos);
+        trooper->path->AddPoint({500.0f, 400.0f});
+        AppSetRandomSource(Scripted);
+        scripted = {0};
+        const uint64_t tests = world_counters.obstacle_tests;
+        world->DealDamage(trooper, grunt, 1.0f);
+        ASSERT_LE(world_counters.obstacle_tests - tests, 2u);
+        ASSERT_EQ(2, trooper->path->count);
+        EXPECT_EQ(500.0f, trooper->path->points[1].x);
+    }
 }
 
 TEST_F(Damage, BunkerLosesAStarAndDropsABoom)

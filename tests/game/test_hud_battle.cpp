@@ -446,6 +446,51 @@ TEST_F(HudDrawTest, SurvivalPanel)
     }
 }
 
+// A count the level gives sets how many parts the bar has: past one part a unit of the
+// bar (360), the bar is notched at every unit, drawn whole from end to end, whatever the
+// count (an interval of a billion drew a billion notches a frame).
+ov_bitmap_t *g_notch = nullptr;
+int g_notches = 0;
+void (*g_draw_rs)(ov_bitmap_t *, float, float, float, float) = nullptr;
+void CountingDrawBitmapRS(ov_bitmap_t *b, float x, float y, float angle, float scale)
+{
+    if (b == g_notch)
+        g_notches++;
+    g_draw_rs(b, x, y, angle, scale);
+}
+
+TEST_F(HudDrawTest, ABarOfAnyCountDrawsAtMostANotchAUnit)
+{
+    g_notch = ov->OV_GetBitmap("game-ui/waves-progress-notch.png");
+    ASSERT_NE(g_notch, nullptr);
+    g_draw_rs = ov->OV_DrawBitmapRS;
+    ov->OV_DrawBitmapRS = CountingDrawBitmapRS;  // the engine table is restored after the test
+    struct {
+        int mode, count, notches;
+    } cases[] = {
+        {GAME_MODE_SURVIVAL, 360, 361},        {GAME_MODE_SURVIVAL, 361, 361},
+        {GAME_MODE_SURVIVAL, 1000000000, 361}, {GAME_MODE_SURVIVAL, 2147483647, 361},
+        {GAME_MODE_LEVEL, 100000, 361},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.count);
+        gametest::ResetGameState();
+        if (c.mode == GAME_MODE_LEVEL) {
+            Level(c.count);
+        } else {
+            game.parms.game_mode = GAME_MODE_SURVIVAL;
+            game.reinforcement_wave_interval = c.count;
+            game.random_wave_counter = 3;
+        }
+        g_notches = 0;
+        Frame f = DrawHud();
+        ASSERT_EQ(g_notches, c.notches);
+        // The bar notched from its start to its end.
+        EXPECT_TRUE(Near(hudtest::kNotch)(f.At((int)kBarX, 33)));
+        EXPECT_TRUE(Near(hudtest::kNotch)(f.At((int)(kBarX + kBarLength) - 1, 33)));
+    }
+}
+
 TEST_F(HudDrawTest, ScoreOfTheOtherModes)
 {
     struct Case {

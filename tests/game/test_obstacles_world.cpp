@@ -8,6 +8,8 @@
 #include "game/vector-field.h"
 #include "tests/app/services/data_fixture.h"
 
+#include "game/world-counters.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -275,6 +277,31 @@ TEST_F(ObstacleWorldTest, NanAndCoincidentWalksAreClean)
     ASSERT_EQ(same.Count(), 2);  // unsampled, even inside an obstacle
     EXPECT_FLOAT_EQ(same[0].x, 105.0f);
     EXPECT_FLOAT_EQ(same[1].x, 105.0f);
+}
+
+// Two points of a walk that an obstacle of a huge scale pushed far apart: the smoothing
+// does not join them (testing every 8 units of a line that long would not end), and a
+// shortcut of ordinary length is still tested and taken.
+TEST_F(ObstacleWorldTest, SmoothingJoinsNoPointsFarApart)
+{
+    world.AddObstacle(&square, {100, 100}, 0.0f, 1.0f);
+    VectorField *f = world.vector_field;
+    for (float far : {1e5f, 1e8f, 1e30f}) {
+        SCOPED_TRACE(far);
+        nArray<vec2_t> walk;
+        for (vec2_t p : {vec2_t{300, 300}, vec2_t{far, 300}, vec2_t{far, 310}, vec2_t{320, 300}})
+            walk.InsertLast(p);
+        const uint64_t tests = world_counters.obstacle_tests;
+        f->SmoothWalk(&walk, 30.0f);
+        ASSERT_LE(world_counters.obstacle_tests - tests, 200u);
+        ASSERT_EQ(walk.Count(), 4);  // the point close to the next was not dropped
+    }
+    // Ordinary points: the middle one of the close pair is dropped along a clear shortcut.
+    nArray<vec2_t> walk;
+    for (vec2_t p : {vec2_t{300, 300}, vec2_t{310, 300}, vec2_t{315, 300}, vec2_t{330, 300}, vec2_t{360, 300}})
+        walk.InsertLast(p);
+    f->SmoothWalk(&walk, 30.0f);
+    EXPECT_LT(walk.Count(), 5);
 }
 
 TEST_F(ObstacleWorldTest, PathSearchTowardsTheBunker)

@@ -11,6 +11,7 @@
 #include "game/entities/weapons.h"
 #include "game/scape.h"
 #include "game/spawn-manager.h"
+#include "game/world-counters.h"
 
 #include <math.h>
 
@@ -238,6 +239,29 @@ TEST_F(ReinforceTest, PowerUpDrops)
     game.SpawnPowerUp(nullptr);
     game.SpawnPowerUp("PowerupScore");
     EXPECT_TRUE(Queue().empty());
+}
+
+// A power-up of a billion copies queues at most what the spawn pool holds, and one that
+// never finds a place to drop tries for no more copies than that.
+TEST_F(ReinforceTest, ABillionCopiesOfAPowerUpAreBoundedByThePool)
+{
+    Start(Array("powerups", "<node id=\"PowerupScore\" num=\"1e9\" pos_x=\"0.5\" pos_y=\"0.5\" spread=\"300\"/>\n"
+                            "<node id=\"PowerupHealth\" num=\"2000\" pos_x=\"-5\" pos_y=\"0.5\"/>\n"
+                            "<node id=\"PowerupSuperWeapon\" num=\"1e9\" pos_x=\"-5\" pos_y=\"0.5\"/>"));
+    const int pool = world->spawn_manager->num_items;
+    game.SpawnPowerUp("PowerupScore");
+    EXPECT_GT(Queue().size(), 0u);
+    EXPECT_LE(Queue().size(), (size_t)pool);
+    world->spawn_manager->ClearSpawnList();
+
+    // Never on the field: every copy tries its hundred points.
+    for (const char *never : {"PowerupHealth", "PowerupSuperWeapon"}) {
+        SCOPED_TRACE(never);
+        const uint64_t tests = world_counters.obstacle_tests;
+        game.SpawnPowerUp(never);
+        EXPECT_TRUE(Queue().empty());
+        ASSERT_LE(world_counters.obstacle_tests - tests, (uint64_t)pool * 100);
+    }
 }
 
 TEST_F(ReinforceTest, PickerWaitsWhileTheSquadIsFull)

@@ -278,6 +278,40 @@ TEST_F(ScapeUpdateTest, DistanceTrailsAreSpacedExactlyByTheInterval)
     EXPECT_EQ(Particles(world->ground_parts).size(), 4u);
 }
 
+// A body that crosses more trail intervals in a frame than a frame lays (a tiny interval,
+// a huge step, held at the field's border) lays the last 64 marks, the newest less than an
+// interval behind the body; the rest go unlaid.
+// Stepped by a float, a tiny interval never caught up with the distance travelled.
+TEST_F(ScapeUpdateTest, DistanceTrailsLayABoundedCountAFrame)
+{
+    struct {
+        float interval, step;
+        bool marks;  // false: the interval is below the distance's precision, none is laid
+    } cases[] = {{1e-6f, 20.0f, true}, {10.0f, 1e9f, true}, {1e-30f, 20.0f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.interval << " " << c.step);
+        ProbeType rocket("Rocket");
+        rocket.fx_trail = Dot();
+        rocket.trail_mode = EntityType::TRAIL_DISTANCE;
+        rocket.trail_interval = c.interval;
+        const float step = c.step;
+        rocket.on_update = [step](Entity *e, float) { e->pos.x += step; };
+        Entity *e = Place(&rocket, V(100, 200));
+        e->velocity = V(1, 0);
+        const size_t before = Particles(world->ground_parts).size();
+        world->Update(0.016f);
+        std::vector<part_t *> parts = Particles(world->ground_parts);
+        ASSERT_LE(parts.size() - before, 64u);
+        if (c.marks) {
+            ASSERT_GT(parts.size(), before);
+            EXPECT_NEAR(parts.back()->x, e->pos.x, c.interval + 1e-3f);  // less than an interval behind
+        }
+        world->UnlinkEntity(e);
+        world->stock->FreeEntity(e);
+        world->ground_parts->ResetParts();
+    }
+}
+
 TEST_F(ScapeUpdateTest, DistanceTrailWithoutPositiveIntervalLaysNothing)
 {
     for (float interval : {0.0f, -5.0f}) {

@@ -50,6 +50,12 @@ TEST(TerrainRules, PresimulationSteps)
         {60.0f, 120, 0.5f},
         {1e9f, 120, 0.5f},   // above 60 s counts 60 s
         {INFINITY, 120, 0.5f},
+        // Just above 0.1 s the step would hardly advance (millions of steps): it is at
+        // least 0.05 s.
+        {0.1000001f, 3, 0.05f},
+        {nextafterf(0.1f, 1.0f), 3, 0.05f},
+        {0.12f, 3, 0.05f},
+        {0.16f, 3, 0.06f},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.presimulate);

@@ -4,6 +4,7 @@
 #include "game/vector-field.h"
 
 #include "game/obstacles.h"
+#include "game/world-counters.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,47 @@ TEST_F(VectorFieldTest, BorderSamplesWriteLess)
         EXPECT_FLOAT_EQ(-f.GetCell(cx, 25).x, c.centre);
         EXPECT_FLOAT_EQ(-f.GetCell(cx, 24).x, c.side);
     }
+}
+
+// An edge of any length takes only the samples over the field (at most those of a line
+// across it), and writes on the field what an edge ending at the field's border writes:
+// the samples beyond it fall in no cell. A float distance stepped by 2 stops growing at
+// 2^25, so an edge longer than that was never done with.
+TEST_F(VectorFieldTest, AnEdgeOfAnyLengthTakesTheSamplesOverTheField)
+{
+    struct {
+        vec2_t p0, p1;
+        vec2_t on_field0, on_field1;  // the same samples, ending at the border
+    } cases[] = {
+        // Samples at odd units, halfway between cells' borders: the long edge's rounding
+        // moves none into another cell.
+        {{501.0f, 100.5f}, {1e7f, 100.5f}, {501.0f, 100.5f}, {1025.0f, 100.5f}},
+        {{501.0f, 100.5f}, {-1e7f, 100.5f}, {501.0f, 100.5f}, {-1.0f, 100.5f}},
+        {{302.0f, 101.0f}, {302.0f, 4e9f}, {302.0f, 101.0f}, {302.0f, 769.0f}},
+        {{-3e38f, 200.0f}, {3e38f, 200.0f}, {}, {}},
+        {{-1e30f, -1e30f}, {1e30f, 1e30f}, {}, {}},
+        {{2000.0f, 100.0f}, {2000.0f, 1e9f}, {}, {}},  // beside the field, never over it
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p0.x << "," << c.p0.y << " to " << c.p1.x << "," << c.p1.y);
+        VectorField f(1024, 768);
+        const uint64_t before = world_counters.edge_samples;
+        f.AddEdge(EdgeAt(c.p0, c.p1));
+        const uint64_t samples = world_counters.edge_samples - before;
+        ASSERT_LE(samples, (uint64_t)f.MaxEdgeSamples());
+        if (c.on_field0.x == c.on_field1.x && c.on_field0.y == c.on_field1.y)
+            continue;
+        EXPECT_GT(samples, 100u);
+        VectorField g(1024, 768);
+        g.AddEdge(EdgeAt(c.on_field0, c.on_field1));
+        for (int y = 0; y < f.height; y++)
+            for (int x = 0; x < f.width; x++) {
+                SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
+                ASSERT_EQ(f.GetCell(x, y).x, g.GetCell(x, y).x);
+                ASSERT_EQ(f.GetCell(x, y).y, g.GetCell(x, y).y);
+            }
+    }
+    EXPECT_EQ(field.MaxEdgeSamples(), (256 + 192) * 2 + 2);
 }
 
 TEST_F(VectorFieldTest, BorderPushRows)

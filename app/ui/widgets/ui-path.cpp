@@ -7,6 +7,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-property-numbers.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "nnumber.h"
 
 #include <lua.hpp>
 #include <math.h>
@@ -19,6 +20,9 @@ using namespace uiwidget;
 namespace {
 
 const char kPointIndexName[] = "path.point[";
+
+// The most pieces the developer view draws the smoothed curve in.
+const int kMostCurvePieces = 4096;
 
 // 1 / sqrt(x) from the bit-pattern estimate and one Newton step, on 32-bit words.
 float FastInverseSqrt(float x)
@@ -281,10 +285,19 @@ void UICompPath::Draw()
     ov->OV_DrawLine(pos.x + at.x, pos.y + at.y, pos.x + at.x + 40.0f * cosf(heading),
                     pos.y + at.y + 40.0f * sinf(heading));
     ov->OV_SetColor(0.0f, 1.0f, 0.0f);
+    // The smoothed curve in pieces 5 units long; a path longer than kMostCurvePieces of
+    // them (its points come from a script) is drawn in as many longer pieces, so that its
+    // length sets no count of drawing calls.
     const float length = GetLength();
-    for (float t = 0.0f; t < length - 5.0f; t += 5.0f) {
-        const vec2_t a = GetPos(1, t), b = GetPos(1, t + 5.0f);
-        ov->OV_DrawLine(pos.x + a.x, pos.y + a.y, pos.x + b.x, pos.y + b.y);
+    if (length - 5.0f > 0.0f) {
+        const double pieces = ceil(((double)length - 5.0) / 5.0);
+        const double piece = pieces > kMostCurvePieces ? ((double)length - 5.0) / kMostCurvePieces : 5.0;
+        const int n_pieces = SaturatedInt(pieces, 0, kMostCurvePieces);
+        for (int k = 0; k < n_pieces; k++) {
+            const float t = (float)(piece * k);
+            const vec2_t a = GetPos(1, t), b = GetPos(1, (float)(piece * (k + 1)));
+            ov->OV_DrawLine(pos.x + a.x, pos.y + a.y, pos.x + b.x, pos.y + b.y);
+        }
     }
     for (int i = 0; i < n; i++) {
         const float cx = pos.x + s * points[i].x, cy = pos.y + s * points[i].y;

@@ -35,22 +35,6 @@ void DrawMirrored(ov_bitmap_t *b, float x, float y, float rotation, float s)
 // tiles a pixel wide, so only a ruler of tiles thinner than that can lose some.
 const int kMaxTilesDrawn = 8192;
 
-// Narrows [*t0, *t1] to the part of the line base + t x dir (one axis of it) that lies
-// within [lo, hi]; the range is left empty (*t0 > *t1) when none does.
-void ClipToSlab(double base, double dir, double lo, double hi, double *t0, double *t1)
-{
-    if (dir == 0.0) {
-        if (!(base >= lo && base <= hi)) {
-            *t0 = 1.0;
-            *t1 = 0.0;
-        }
-        return;
-    }
-    const double a = (lo - base) / dir, b = (hi - base) / dir;
-    *t0 = std::max(*t0, std::min(a, b));
-    *t1 = std::min(*t1, std::max(a, b));
-}
-
 // The repeat tiles a ruler shows: indices first .. last (none when last < first).
 struct TileSpan {
     double first = 0.0, last = -1.0;

@@ -234,4 +234,36 @@ TEST_F(Path, DrawnOnlyInTheEditMode)
     EXPECT_EQ(apptest::Pixel(250, 140)[1], 0);
 }
 
+// A path a hundred million units long (its points come from a script) draws its smoothed curve in
+// at most 4096 pieces a frame, still from its start across the screen, instead of a piece
+// every 5 units (a float length stepped by 5 stops growing at 2^26).
+int g_lines = 0;
+void (*g_draw_line)(float, float, float, float) = nullptr;
+void CountingDrawLine(float x0, float y0, float x1, float y1)
+{
+    g_lines++;
+    g_draw_line(x0, y0, x1, y1);
+}
+
+TEST_F(Path, ALongPathDrawsABoundedCountOfPieces)
+{
+    UICompPath *p = Make("Long", "SetProperty ('path.point', 0, 0)\nSetProperty ('path.point', 1e8, 0)\n");
+    ASSERT_NE(p, nullptr);
+    Screen *s = s_;
+    apptest::draw = [s](float) {
+        ov->OV_ClearScreen(0, 0, 0);
+        s->DrawUI();
+    };
+    g_draw_line = ov->OV_DrawLine;
+    ov->OV_DrawLine = CountingDrawLine;  // the engine table is restored after the test
+    sman.edit_mode = true;
+    mpos = {-1000, -1000};
+    g_lines = 0;
+    DrawFrame();
+    sman.edit_mode = false;
+    EXPECT_GT(g_lines, 4000);
+    EXPECT_LE(g_lines, 4096 + 4);  // the pieces, the one segment and the probe's heading
+    EXPECT_GT(apptest::Pixel(250, 100)[1], 200);  // the curve from the start across the screen
+}
+
 }  // namespace
