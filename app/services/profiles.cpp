@@ -17,6 +17,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <errno.h>
 #include <string.h>
 
 #include <string>
@@ -462,6 +463,7 @@ void ProfileManager::FreeProfiles()
         delete p;
     }
     profiles_.Clear();
+    unreadable_.clear();
     prof = nullptr;
 }
 
@@ -529,11 +531,15 @@ void ProfileManager::LoadProfiles()
         }
         snprintf(name, sizeof name, "user://profiles/%s", file);
         if (!FileOpens(name)) {
-            // A profile the index lists is the player's progress: gone, or a folder or an
-            // unreadable file in its place, it is said.
+            // A profile the index lists is the player's progress. Gone, or a folder in its
+            // place, the index is wrong about it; a file there that cannot be read (no
+            // permission, a read error) is said and stays listed, unloaded and never
+            // written over, so that the player finds it again once it reads.
             std::string reason = LastFileErrorText();
             ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name, reason.c_str());
-            if (damage.empty())
+            if (!FileMissing(name) && reason != strerror(EISDIR))
+                unreadable_.push_back(file);
+            else if (damage.empty())
                 damage = std::string("it lists '") + file + "', which does not open";
             continue;
         }
@@ -645,6 +651,8 @@ void ProfileManager::StoreProfileList()
     DMArray *list = index_->AddArray("!PROFILE_INDEX");
     for (int i = 0; i < profiles_.Count(); i++)
         list->AddNode(profiles_[i]->GetFileName());
+    for (const std::string &file : unreadable_)
+        list->AddNode(file.c_str());
 }
 
 void ProfileManager::StoreIndex()
@@ -705,6 +713,9 @@ bool ProfileManager::NameTaken(const char *file_name)
 {
     if (FindProfile(file_name))
         return true;
+    for (const std::string &file : unreadable_)
+        if (nStringsMatch(file.c_str(), file_name))
+            return true;
     for (int i = 0; i < marked_.Count(); i++)
         if (nStringsMatch(marked_[i]->GetFileName(), file_name))
             return true;

@@ -12,6 +12,9 @@
 #ifndef APP_SERVICES_PROFILES_H
 #define APP_SERVICES_PROFILES_H
 
+#include <string>
+#include <vector>
+
 #include "app/services/filehelpers.h"
 #include "narray.h"
 #include "nstring.h"
@@ -199,6 +202,10 @@ private:
 
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;
+    // Listed profiles whose files are there but cannot be read (no permission, a folder,
+    // a read error): not loaded, but kept in the index, so that the player finds them
+    // again once they read.
+    std::vector<std::string> unreadable_;
     DMDatabase *index_ = nullptr;
     // The index on disk is damaged and no copy of it could be kept yet.
     DamagedFileHold index_hold_;

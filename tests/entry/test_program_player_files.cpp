@@ -157,6 +157,59 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
     EXPECT_EQ(fs::file_size(Player() / "user/stats-v111.dat"), 376u);
 }
 
+// As an ordinary user: a profile the index lists whose file is there but of mode 000 is
+// said at each start, stays listed and is never written over; once it reads again it is
+// the player's profile as before, and the player can go on with it.
+TEST_F(ProgramPlayerFiles, UnreadableProfileStaysListedAndComesBackOnceItReads)
+{
+    if (system("command -v setpriv > /dev/null") != 0)
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (system((std::string(kAsNobody) + " test -x '" + kProgram + "' -a -r '" + kProgramDir + "/prog.xml'").c_str()) != 0)
+        GTEST_SKIP() << "the ordinary user cannot reach the built program (a folder on its way is private)";
+    fs::create_directories(Player() / "profiles");
+    const std::string bob = std::string(kXmlHead) +
+                            "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Bob\" />\n\t</array>\n"
+                            "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
+                            "\t</array>\n</root>\n";
+    auto index = [&](int active) {
+        std::ofstream(Player() / "profiles/index.xml")
+            << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n"
+            << "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"" << active
+            << "\" />\n\t</array>\n</root>\n";
+    };
+    std::ofstream(Player() / "profiles/1.xml")
+        << kXmlHead << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Ann\" />\n\t</array>\n</root>\n";
+    std::ofstream(Player() / "profiles/2.xml") << bob;
+    index(1);
+    fs::permissions(Player() / "profiles/2.xml", fs::perms::none);
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody());
+    for (int run = 1; run <= 2; run++) {
+        ASSERT_EQ(RunScript(ToMenuAndExit(run), "", kAsNobody), 0) << Output();
+        const std::string log = Log(run);
+        EXPECT_EQ(Count(log, "The profile 'user://profiles/2.xml' listed in the index does not open: Permission "
+                             "denied."),
+                  1u)
+            << log;
+        EXPECT_EQ(log.find("is damaged (it lists"), std::string::npos) << "the index is not to blame\n" << log;
+        const std::string listed = ReadAll(Player() / "profiles/index.xml");
+        EXPECT_NE(listed.find("<node id=\"2.xml\" />"), std::string::npos) << listed;
+    }
+    EXPECT_EQ(fs::status(Player() / "profiles/2.xml").permissions() & fs::perms::all, fs::perms::none);
+    fs::permissions(Player() / "profiles/2.xml", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(Player() / "profiles/2.xml"), bob) << "written over";
+    EXPECT_FALSE(fs::exists(Player() / "profiles/2.xml.bad"));
+
+    // Readable again and chosen: Bob is loaded with his progress, played on and saved.
+    index(1);
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody());
+    ASSERT_EQ(RunScript(ToMenuAndExit(3), "", kAsNobody), 0) << Output();
+    const std::string back = Log(3);
+    EXPECT_EQ(back.find("does not open"), std::string::npos) << back;
+    EXPECT_NE(back.find("Saving profile 'Bob'"), std::string::npos) << back;
+    EXPECT_NE(back.find("ORVEX log: 0 errors,"), std::string::npos) << back;
+    EXPECT_NE(ReadAll(Player() / "profiles/2.xml").find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos);
+}
+
 // Links planted at every player file's ".tmp" sibling (and at the index's kept copy's)
 // lead to files elsewhere that do not exist, and are no leftovers the start removes (they
 // do not open). A won battle (the saved battle between waves, the statistics, the
