@@ -30,6 +30,7 @@
 #include "app/ui/screen.h"
 #include "fuzz/fuzz_env.h"
 #include "fuzz/program_dir.h"
+#include "fuzz/screens.h"
 #include "game/controls.h"
 #include "game/entities/powerups.h"
 #include "game/entities/stock.h"
@@ -195,18 +196,6 @@ void ForgetContent(const DataFile &edited)
     new (&game) GameState();
 }
 
-// Every screen leaves the stack at once (no fade), and no cursor keeps a component.
-void EmptyStack()
-{
-    for (int round = 0; round < 8 && sman.stack.Count() > 0; round++) {
-        const nArray<Screen *> stacked = sman.stack;
-        for (int i = 0; i < stacked.Count(); i++)
-            sman.PopScreen(stacked[i], false);
-        sman.Update(0.0f);
-    }
-    sman.UnlockCursors();
-}
-
 // A fresh player who has seen every tip of the texts and the power-ups.
 void FreshPlayer()
 {
@@ -248,11 +237,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         fprintf(stderr, "fuzz_battle_data: cannot lay out the program directory\n");
         exit(1);
     }
-    fuzzenv::Frame();
-    lua_man.Initialize();
-    feature_man.Initialize();
-    sman.InitScreens(1024, 768);
-    pbman.Init();
+    fuzzscreens::Start();
     RegisterProfileScriptFunctions();
     flagmaster.Init();
     RegisterBattleScreens();
@@ -295,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     // The loader's set-up of a new battle, on a world built afresh for the data.
-    EmptyStack();
+    fuzzscreens::EmptyStack();
     ForgetContent(file);
     delete GetScape();
     Scape *world = new Scape;
@@ -321,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The next input starts from the shipped data, with an empty world (the battle
     // screen reads the world while stacked, so it leaves first).
-    EmptyStack();
+    fuzzscreens::EmptyStack();
     controls.Reset();
     Restore(file);
     ForgetContent(file);

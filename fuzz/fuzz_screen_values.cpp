@@ -40,6 +40,7 @@
 #include "app/ui/uiset.h"
 #include "fuzz/fuzz_env.h"
 #include "fuzz/program_dir.h"
+#include "fuzz/screens.h"
 #include "fuzz/screen_values_ops.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
@@ -286,19 +287,6 @@ void SetGameValues()
     game.pending_bunker_repair = 0.0f;
 }
 
-// Every screen leaves the stack at once (no fade; a frame's update takes the left ones
-// off it, and a screen may leave a follow-up behind), and no cursor keeps a component.
-void EmptyStack()
-{
-    for (int round = 0; round < 8 && sman.stack.Count() > 0; round++) {
-        const nArray<Screen *> stacked = sman.stack;
-        for (int i = 0; i < stacked.Count(); i++)
-            sman.PopScreen(stacked[i], false);
-        sman.Update(0.0f);
-    }
-    sman.UnlockCursors();
-}
-
 // The screen's UI set built again from its file, with its load functions run, as its
 // preload did.
 void RebuildUI(Screen *s, const std::string &file)
@@ -357,12 +345,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         fprintf(stderr, "fuzz_screen_values: cannot lay out the program directory\n");
         exit(1);
     }
-    // One frame lays the program out at its reference size (the screens measure it).
-    fuzzenv::Frame();
-    lua_man.Initialize();
-    feature_man.Initialize();
-    sman.InitScreens(1024, 768);
-    pbman.Init();
+    fuzzscreens::Start();
     if (!MakePlayer()) {
         fprintf(stderr, "fuzz_screen_values: cannot make the player\n");
         exit(1);
@@ -396,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzenv::BeginInput();
     Reader in(data, size);
     const int stop = in.Byte() % kStopCount;
-    EmptyStack();
+    fuzzscreens::EmptyStack();
     SetGameValues();
     s_created = 0;
     s_screen = Screen::GetScreen(kStops[stop].screen);
@@ -419,6 +402,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Update(1.0f / 15.0f);
     fuzzenv::Frame();
-    EmptyStack();
+    fuzzscreens::EmptyStack();
     return 0;
 }

@@ -82,6 +82,19 @@ inline void ExpectInOrder(const std::string &log, const std::vector<std::string>
     }
 }
 
+// The battle tips of the first chapter, as a profile's array of tips seen (a tip holds the
+// battle until it is tapped).
+inline std::string FirstChapterTipsSeen()
+{
+    static const char *const kTips[] = {"MOVING",         "FIRING",         "TARGETING",    "ENEMY_LEAPER",
+                                        "SHOPPING",       "POWERUPS",       "BUNKER_TRASHED", "UNDER_ATTACK",
+                                        "TROOPER_DEATH",  "TROOPER_REVIVE", "MEDICAL_EMERGENCY"};
+    std::string tips = "\t<array id=\"tutorials_completed\">\n";
+    for (const char *tip : kTips)
+        tips += std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n";
+    return tips + "\t</array>\n";
+}
+
 class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,6 +125,28 @@ protected:
     }
     // The player's folder (user://) of the run folder.
     fs::path Player() const { return dir_ / kUserDir; }
+    // The player's folder holds one profile, the active one, made of the arrays given.
+    void WriteOnlyPlayer(const std::string &arrays)
+    {
+        fs::create_directories(Player() / "profiles");
+        std::ofstream(Player() / "profiles/1.xml") << kXmlHead << arrays << "</root>\n";
+        std::ofstream(Player() / "profiles/index.xml")
+            << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
+            << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+    }
+    // The script lines of the run-th start into the battle of the third mission, by taps on
+    // the 1024 x 600 display (Play of the main menu; the third row and Play of the play
+    // menu; the briefing's panel), for a player to whom it is open. The awaits' limits
+    // are in proportion to what each waits for (the run fits their sum into the test's
+    // time): the program's start and a battle's loading are long, a tap's answer is short.
+    static std::string ToThirdBattle(int run)
+    {
+        const std::string log = LogName(run);
+        return TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap("240 250") +
+               Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.", 10000) + Tap("783 537") +
+               Await(log, "LoaderTransition: the battle is ready") + Tap("512 300") +
+               Await(log, "Screen 'Game' shown.", 20000);
+    }
     // The log of the run-th start, as a name relative to the run folder (for awaits).
     static std::string LogName(int run)
     {

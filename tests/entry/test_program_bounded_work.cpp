@@ -15,7 +15,6 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 using namespace programrun;
@@ -23,19 +22,12 @@ using namespace programrun;
 namespace {
 
 // The player: the first two missions won, so the third is open, and the first chapter's
-// battle tips seen (a tip holds the battle until it is tapped).
+// battle tips seen.
 const char kPlayer[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
                        "\t<array id=\"missions\">\n"
                        "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
                        "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
                        "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
-const char *const kTipsSeen[] = {"MOVING",         "FIRING",        "TARGETING",      "ENEMY_LEAPER",
-                                 "SHOPPING",       "POWERUPS",      "BUNKER_TRASHED", "UNDER_ATTACK",
-                                 "TROOPER_DEATH",  "TROOPER_REVIVE", "MEDICAL_EMERGENCY"};
-
-// Places on the 1024 x 600 display: Play of the main menu; the third row and Play of the
-// play menu; the briefing's panel.
-const char kMenuPlay[] = "512 342", kThirdRow[] = "240 250", kPlay[] = "783 537", kPanel[] = "512 300";
 
 // What a run took: its wall time, and the largest resident size of the program.
 struct Cost {
@@ -48,15 +40,7 @@ protected:
     void SetUp() override
     {
         ProgramRunTest::SetUp();
-        fs::create_directories(Player() / "profiles");
-        std::string tips = "\t<array id=\"tutorials_completed\">\n";
-        for (const char *tip : kTipsSeen)
-            tips += std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n";
-        tips += "\t</array>\n";
-        std::ofstream(Player() / "profiles/1.xml") << kXmlHead << kPlayer << tips << "</root>\n";
-        std::ofstream(Player() / "profiles/index.xml")
-            << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
-            << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+        WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
     }
     // The shipped program file with the first text after `after` set to `value` (the value
     // of the attribute `key` there).
@@ -78,11 +62,9 @@ protected:
     Cost PlayTheThirdBattle(int run)
     {
         const std::string log = LogName(run);
-        const std::string script =
-            TapOn(log, "MainMenu", kMenuPlay) + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap(kThirdRow) +
-            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.", 10000) + Tap(kPlay) +
-            Await(log, "LoaderTransition: the battle is ready") + Tap(kPanel) + Await(log, "Screen 'Game' shown.", 20000) +
-            Await(log, "The squad's starting troopers are in the field", 20000) + "wait 10000\nexit\n";
+        const std::string script = ToThirdBattle(run) +
+                                   Await(log, "The squad's starting troopers are in the field", 20000) +
+                                   "wait 10000\nexit\n";
         const auto start = std::chrono::steady_clock::now();
         const int status = RunScript(script, "", std::string("/usr/bin/time -f peak-rss-kb=%M env ") + kHaltOnSanitizerReport);
         Cost cost;
@@ -98,10 +80,16 @@ protected:
             cost.peak_kb = atol(out.c_str() + peak + 12);
         return cost;
     }
-    // The battle on the edited data costs about what it costs on the shipped data: its
-    // time within half again and 20 s, its memory within a quarter and 64 MB.
-    void ExpectUsualCost(const Cost &shipped, const Cost &edited)
+    // The battle on the data with the edit of EditProgramFile made costs about what it
+    // costs on the shipped data (run first): its time within half again and 20 s, its
+    // memory within a quarter and 64 MB.
+    void ExpectUsualCostOnEditedData(const std::string &name, const std::string &after, const std::string &key,
+                                     const std::string &value)
     {
+        const Cost shipped = PlayTheThirdBattle(1);
+        ASSERT_GT(shipped.peak_kb, 0);
+        ASSERT_NO_FATAL_FAILURE(EditProgramFile(name, after, key, value));
+        const Cost edited = PlayTheThirdBattle(2);
         printf("shipped: %.1f s, %ld KB at most; edited: %.1f s, %ld KB at most\n", shipped.seconds, shipped.peak_kb,
                edited.seconds, edited.peak_kb);
         EXPECT_LT(edited.seconds, 1.5 * shipped.seconds + 20.0)
@@ -113,20 +101,12 @@ protected:
 
 TEST_F(ProgramBoundedWork, AnObstacleTenMillionTimesItsSizeLoadsInTheUsualTime)
 {
-    const Cost shipped = PlayTheThirdBattle(1);
-    ASSERT_GT(shipped.peak_kb, 0);
-    ASSERT_NO_FATAL_FAILURE(EditProgramFile("missions/1_3.xml", "terrain/obstacles/rock-d.xml", "scale", "1e7"));
-    const Cost edited = PlayTheThirdBattle(2);
-    ExpectUsualCost(shipped, edited);
+    ExpectUsualCostOnEditedData("missions/1_3.xml", "terrain/obstacles/rock-d.xml", "scale", "1e7");
 }
 
 TEST_F(ProgramBoundedWork, ATrooperOfRadiusABillionDrawsItsPathInTheUsualMemory)
 {
-    const Cost shipped = PlayTheThirdBattle(1);
-    ASSERT_GT(shipped.peak_kb, 0);
-    ASSERT_NO_FATAL_FAILURE(EditProgramFile("entities.xml", "id=\"MinigunTrooper\"", "radius", "1e9"));
-    const Cost edited = PlayTheThirdBattle(2);
-    ExpectUsualCost(shipped, edited);
+    ExpectUsualCostOnEditedData("entities.xml", "id=\"MinigunTrooper\"", "radius", "1e9");
 }
 
 }  // namespace

@@ -15,12 +15,10 @@
 // bunker in the third mission, on a layout scaled by a billion with its clip corner far
 // off; and a battle whose creatures and bullets take and deal a billion hit points,
 // lost, whose cards count each trooper's damage past the int range.
-#include "tests/entry/program_run_fixture.h"
-#include "tests/support/program_on_xvfb.h"
+#include "tests/entry/program_on_screen_fixture.h"
 
 #include <X11/Xutil.h>
 
-#include <memory>
 #include <string>
 
 using namespace programrun;
@@ -82,29 +80,8 @@ TEST_F(ProgramHeldNumbers, HeadlessRunOfTheEditedMenuEndsCleanly)
 }
 
 // The program on a private Xvfb, as a desktop player starts it.
-class ProgramHeldNumbersOnScreen : public ProgramHeldNumbers {
+class ProgramHeldNumbersOnScreen : public OnScreen<ProgramHeldNumbers> {
 protected:
-    void SetUp() override
-    {
-        x_ = std::make_unique<testsupport::ProgramOnXvfb>("1920x1080x24");
-        if (x_->name().empty())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
-        ASSERT_NE(x_->display(), nullptr);
-        ProgramHeldNumbers::SetUp();
-    }
-    void TearDown() override
-    {
-        x_.reset();
-        ProgramHeldNumbers::TearDown();
-    }
-    void Launch()
-    {
-        ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kHaltOnSanitizerReport}));
-        ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find("Screen 'MainMenu' shown.") != std::string::npos; }))
-            << Log(1) << Output();
-        window_ = x_->FindWindow("Orvex Game");
-        ASSERT_NE(window_, 0u);
-    }
     // The window's picture as it stands: what it shows in the four places looked at.
     struct Seen {
         unsigned long at_1_5 = 0, at_1e9 = 0, at_minus_1 = 0;
@@ -129,13 +106,11 @@ protected:
         XDestroyImage(image);
         return true;
     }
-    std::unique_ptr<testsupport::ProgramOnXvfb> x_;
-    Window window_ = 0;
 };
 
 TEST_F(ProgramHeldNumbersOnScreen, ColoursAreHeldAndTheTextIsDrawn)
 {
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(LaunchToMainMenu());
     Seen seen;
     const bool shown = WaitUntil(20, [&] {
         return Look(&seen) && seen.at_1_5 == 0xffffff && seen.at_1e9 == 0xffffff && seen.at_minus_1 == 0 &&
@@ -183,32 +158,19 @@ const char kPlayer[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Pl
                        "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
                        "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
                        "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
-const char *const kTipsSeen[] = {"MOVING",         "FIRING",        "TARGETING",      "ENEMY_LEAPER",
-                                 "SHOPPING",       "POWERUPS",      "BUNKER_TRASHED", "UNDER_ATTACK",
-                                 "TROOPER_DEATH",  "TROOPER_REVIVE", "MEDICAL_EMERGENCY"};
 
 // Places on the 1024 x 600 display: Play of the main menu; the EXTRAS tab, the first
-// row, Rankings, the third row and Play of the play menu; the briefing's panel; the
-// bunker of the third mission (at 780, 400 of its field); a place on the lost screen
-// with no button (a tap there speeds the count up).
+// row and Rankings of the play menu; the bunker of the third mission (at 780, 400 of its
+// field); a place on the lost screen with no button (a tap there speeds the count up).
 const char kMenuPlay[] = "512 342", kExtrasTab[] = "804 90", kFirstRow[] = "240 150", kRankings[] = "804 471",
-           kThirdRow[] = "240 250", kPlay[] = "783 537", kPanel[] = "512 300", kBunker[] = "780 312",
-           kNoButton[] = "900 50";
+           kBunker[] = "780 312", kNoButton[] = "900 50";
 
 class ProgramHeldScreens : public ProgramRunTest {
 protected:
     void SetUp() override
     {
         ProgramRunTest::SetUp();
-        fs::create_directories(Player() / "profiles");
-        std::string tips = "\t<array id=\"tutorials_completed\">\n";
-        for (const char *tip : kTipsSeen)
-            tips += std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n";
-        tips += "\t</array>\n";
-        std::ofstream(Player() / "profiles/1.xml") << kXmlHead << kPlayer << tips << "</root>\n";
-        std::ofstream(Player() / "profiles/index.xml")
-            << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
-            << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+        WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
     }
     // The shipped program file with the lines added at its end.
     void AddToProgramFile(const std::string &name, const std::string &lines)
@@ -225,15 +187,6 @@ protected:
                Await(log, "PlayMenu: tab 'EXTRAS', mission '", 10000) + Tap(kFirstRow) +
                Await(log, "PlayMenu: tab 'EXTRAS', mission 'DUNE_SURVIVAL' chosen.", 10000) + Tap(kRankings) +
                Await(log, "Screen 'Leaderboards' shown.", 20000);
-    }
-    // From the start into the battle of the third mission.
-    static std::string ToThirdBattle()
-    {
-        const std::string log = LogName(1);
-        return TapOn(log, "MainMenu", kMenuPlay) + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap(kThirdRow) +
-               Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.", 10000) + Tap(kPlay) +
-               Await(log, "LoaderTransition: the battle is ready") + Tap(kPanel) +
-               Await(log, "Screen 'Game' shown.", 20000);
     }
     // The run of the script, then exit, in the sanitizer's terms: it ends cleanly, every
     // await saw its text, no undefined conversion was reported, and the log says `shown`.
@@ -278,7 +231,7 @@ TEST_F(ProgramHeldScreens, TheShopOnALayoutScaledByABillionOpensOnTheBunker)
                                     "SetProperty (\"layout:scale\", 1e9);\n"
                                     "SetProperty (\"ClipBR:position\", 1e9, 1e9);\n");
     const std::string log = LogName(1);
-    ExpectCleanRun(ToThirdBattle() + Await(log, "The squad's starting troopers are in the field", 20000) +
+    ExpectCleanRun(ToThirdBattle(1) + Await(log, "The squad's starting troopers are in the field", 20000) +
                        Tap(kBunker) + Await(log, "Screen 'Shop' shown.", 20000),
                    "Screen 'Shop' shown.");
 }
@@ -319,7 +272,7 @@ TEST_F(ProgramHeldScreens, ALostBattleCountsDamagePastTheIntRange)
     ASSERT_GT(bullets, 10);
     ReplaceProgramFile("entities.xml", data);
     const std::string log = LogName(1);
-    ExpectCleanRun(ToThirdBattle() + Await(log, "Screen 'LevelLost' shown.", 240000) + Tap(kNoButton) +
+    ExpectCleanRun(ToThirdBattle(1) + Await(log, "Screen 'LevelLost' shown.", 240000) + Tap(kNoButton) +
                        Await(log, "LevelLost: the squad's numbers are counted up.", 20000),
                    "LevelLost: the squad's numbers are counted up.");
 }

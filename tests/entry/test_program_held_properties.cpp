@@ -6,12 +6,10 @@
 // of undefined behaviour (the sanitizer build, told to, ends the program on the first)
 // and each value is said once, held; on a private Xvfb the third list shows its lines
 // below its padding of 12.
-#include "tests/entry/program_run_fixture.h"
-#include "tests/support/program_on_xvfb.h"
+#include "tests/entry/program_on_screen_fixture.h"
 
 #include <X11/Xutil.h>
 
-#include <memory>
 #include <string>
 
 using namespace programrun;
@@ -67,34 +65,14 @@ TEST_F(ProgramHeldProperties, ListboxPaddingsAreHeldAndSaidOnceAndTheMenuShows)
 
 // The same menu on a private Xvfb, as a desktop player starts it: the third list's lines
 // are drawn below its frame's top by its padding of 12.
-class ProgramHeldPropertiesOnScreen : public ProgramHeldProperties {
-protected:
-    void SetUp() override
-    {
-        x_ = std::make_unique<testsupport::ProgramOnXvfb>("1920x1080x24");
-        if (x_->name().empty())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
-        ASSERT_NE(x_->display(), nullptr);
-        ProgramHeldProperties::SetUp();
-    }
-    void TearDown() override
-    {
-        x_.reset();
-        ProgramHeldProperties::TearDown();
-    }
-    std::unique_ptr<testsupport::ProgramOnXvfb> x_;
-};
+using ProgramHeldPropertiesOnScreen = OnScreen<ProgramHeldProperties>;
 
 TEST_F(ProgramHeldPropertiesOnScreen, TheListWithATextPaddingShowsItsLines)
 {
-    ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kHaltOnSanitizerReport}));
-    ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find("Screen 'MainMenu' shown.") != std::string::npos; }))
-        << Log(1) << Output();
-    const Window window = x_->FindWindow("Orvex Game");
-    ASSERT_NE(window, 0u);
+    ASSERT_NO_FATAL_FAILURE(LaunchToMainMenu());
     // Light pixels of text in the third list's frame, and in the first two lists' frames.
     auto light = [&](int x0, int x1, int *first_row) {
-        XImage *image = XGetImage(x_->display(), window, 0, 0, 360, 140, AllPlanes, ZPixmap);
+        XImage *image = XGetImage(x_->display(), window_, 0, 0, 360, 140, AllPlanes, ZPixmap);
         int n = 0;
         *first_row = -1;
         if (!image)

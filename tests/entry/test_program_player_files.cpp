@@ -54,6 +54,43 @@ std::string AllProfiles(const fs::path &player)
     return all;
 }
 
+// The wrapper of a run under the library that logs each step of the player's files (a
+// rename that puts a written file in place, a deletion) to the run folder's steps.txt
+// and kills the program before the step kill_at (0: none).
+std::string KilledAtStep(const fs::path &dir, int kill_at)
+{
+    const char *asan = getenv("ASAN_OPTIONS");
+    return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
+           "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
+           "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+}
+
+// The steps a run under KilledAtStep logged in the run folder, in order.
+std::vector<std::string> StepsLogged(const fs::path &dir)
+{
+    std::vector<std::string> steps;
+    std::ifstream in(dir / "steps.txt");
+    for (std::string line; std::getline(in, line);)
+        steps.push_back(line);
+    return steps;
+}
+
+// Calls trial(i) for every i below n, four at a time side by side.
+template <typename Trial>
+void RunSideBySide(size_t n, const Trial &trial)
+{
+    std::vector<std::thread> runs;
+    std::atomic<size_t> next{0};
+    for (int worker = 0; worker < 4; worker++) {
+        runs.emplace_back([&] {
+            for (size_t i; (i = next++) < n;)
+                trial(i);
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+}
+
 // A profile's record of the first mission, written when it is won.
 const char kFirstMissionRecord[] = "<node id=\"MISSION1_1\" ";
 
@@ -311,12 +348,6 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
 // side, each in a run folder of its own.
 TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
 {
-    auto preload = [](const fs::path &dir, int kill_at) {
-        const char *asan = getenv("ASAN_OPTIONS");
-        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
-               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
-               "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
-    };
     auto prepare = [&](const fs::path &dir) {
         std::ofstream(dir / "menu.txt") << ToMenuAndExit(1);
         return testsupport::RunHeadless(deadline_, kProgram, dir.string(), "menu.txt", "", "first.out") == 0;
@@ -324,14 +355,9 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
     ASSERT_TRUE(prepare(dir_));
     std::ofstream(dir_ / "win.txt") << "wait 60000\nexit\n";
     ASSERT_EQ(testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "win.txt", kWinFirstMission, "win.out",
-                                       preload(dir_, 0)),
+                                       KilledAtStep(dir_, 0)),
               0);
-    std::vector<std::string> steps;
-    {
-        std::ifstream in(dir_ / "steps.txt");
-        for (std::string line; std::getline(in, line);)
-            steps.push_back(line);
-    }
+    const std::vector<std::string> steps = StepsLogged(dir_);
     ASSERT_GE(steps.size(), 4u) << "the saved battle, the statistics, the profile, the deletion";
     // The index of the battle's first save among the steps.
     size_t first_save = 0;
@@ -347,37 +373,29 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         std::vector<std::string> leftovers;
     };
     std::vector<Trial> trials(steps.size());
-    std::vector<std::thread> runs;
-    std::atomic<size_t> next{0};
-    for (int worker = 0; worker < 4; worker++) {
-        runs.emplace_back([&] {
-            for (size_t i; (i = next++) < trials.size();) {
-                Trial &t = trials[i];
-                t.dir = testsupport::MakeRunFolder("killwin", kProgramDir);
-                t.prepared = !t.dir.empty() && prepare(t.dir);
-                if (!t.prepared)
-                    continue;
-                std::ofstream(t.dir / "win.txt") << "wait 60000\nexit\n";
-                t.killed = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "win.txt", kWinFirstMission,
-                                                    "killed.out", preload(t.dir, (int)i + 1));
-                t.steps = ReadAll(t.dir / "steps.txt");
-                std::ofstream(t.dir / "restart.txt") << Await(LogName(3), "Screen 'MainMenu' shown.") + "exit\n";
-                t.restarted = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "",
-                                                       "restart.out");
-                const fs::path player = t.dir / kUserDir;
-                t.log = ReadAll(t.dir / LogName(3));
-                t.out = ReadAll(t.dir / "restart.out");
-                t.stats = fs::exists(player / "user/stats-v111.dat") ? Bytes(player / "user/stats-v111.dat") : "";
-                t.save = fs::exists(player / "user/save-15.dat") ? Bytes(player / "user/save-15.dat") : "";
-                t.profile = AllProfiles(player);
-                t.leftovers = FilesEndingWith(player, ".tmp");
-                for (const std::string &bad : FilesEndingWith(player, ".bad"))
-                    t.leftovers.push_back(bad);
-            }
-        });
-    }
-    for (std::thread &run : runs)
-        run.join();
+    RunSideBySide(trials.size(), [&](size_t i) {
+        Trial &t = trials[i];
+        t.dir = testsupport::MakeRunFolder("killwin", kProgramDir);
+        t.prepared = !t.dir.empty() && prepare(t.dir);
+        if (!t.prepared)
+            return;
+        std::ofstream(t.dir / "win.txt") << "wait 60000\nexit\n";
+        t.killed = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "win.txt", kWinFirstMission,
+                                            "killed.out", KilledAtStep(t.dir, (int)i + 1));
+        t.steps = ReadAll(t.dir / "steps.txt");
+        std::ofstream(t.dir / "restart.txt") << Await(LogName(3), "Screen 'MainMenu' shown.") + "exit\n";
+        t.restarted =
+            testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "", "restart.out");
+        const fs::path player = t.dir / kUserDir;
+        t.log = ReadAll(t.dir / LogName(3));
+        t.out = ReadAll(t.dir / "restart.out");
+        t.stats = fs::exists(player / "user/stats-v111.dat") ? Bytes(player / "user/stats-v111.dat") : "";
+        t.save = fs::exists(player / "user/save-15.dat") ? Bytes(player / "user/save-15.dat") : "";
+        t.profile = AllProfiles(player);
+        t.leftovers = FilesEndingWith(player, ".tmp");
+        for (const std::string &bad : FilesEndingWith(player, ".bad"))
+            t.leftovers.push_back(bad);
+    });
     for (size_t i = 0; i < trials.size(); i++) {
         const Trial &t = trials[i];
         SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
@@ -425,25 +443,14 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
             << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n"
             << "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"1\" />\n\t</array>\n</root>\n";
     };
-    auto preload = [](const fs::path &dir, int kill_at) {
-        const char *asan = getenv("ASAN_OPTIONS");
-        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
-               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
-               "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
-    };
     const std::string log = LogName(1);
     const std::string script = TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) +
                                TapOn(log, "Profiles", kDelete) + TapOn(log, "DeleteProfile", kYes) +
                                Await(log, "Deleting file 'user://profiles/2.xml'") + "wait 300\nexit\n";
     start_over(dir_);
-    ASSERT_EQ(RunScript(script, "", preload(dir_, 0)), 0) << Output();
+    ASSERT_EQ(RunScript(script, "", KilledAtStep(dir_, 0)), 0) << Output();
     ASSERT_TRUE(AllAwaitsSeen()) << Output();
-    std::vector<std::string> steps;
-    {
-        std::ifstream in(dir_ / "steps.txt");
-        for (std::string line; std::getline(in, line);)
-            steps.push_back(line);
-    }
+    const std::vector<std::string> steps = StepsLogged(dir_);
     const std::string index_step = "rename ./" + std::string(kUserDir) + "/profiles/index.xml";
     const size_t index_at = std::find(steps.begin(), steps.end(), index_step) - steps.begin();
     ASSERT_LT(index_at, steps.size()) << "the index is written";
@@ -458,35 +465,27 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
         std::vector<std::string> leftovers;
     };
     std::vector<Trial> trials(steps.size());
-    std::vector<std::thread> runs;
-    std::atomic<size_t> next{0};
-    for (int worker = 0; worker < 4; worker++) {
-        runs.emplace_back([&] {
-            for (size_t i; (i = next++) < trials.size();) {
-                Trial &t = trials[i];
-                t.dir = testsupport::MakeRunFolder("killdelete", kProgramDir);
-                if (t.dir.empty())
-                    continue;
-                start_over(t.dir);
-                std::ofstream(t.dir / "delete.txt") << script;
-                testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "delete.txt", "", "killed.out",
-                                         preload(t.dir, (int)i + 1));
-                t.steps = ReadAll(t.dir / "steps.txt");
-                std::ofstream(t.dir / "restart.txt") << Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n";
-                t.restarted = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "",
-                                                       "restart.out");
-                const fs::path profiles = t.dir / kUserDir / "profiles";
-                t.log = ReadAll(t.dir / LogName(2));
-                t.out = ReadAll(t.dir / "restart.out");
-                t.index = ReadAll(profiles / "index.xml");
-                t.ann = ReadAll(profiles / "1.xml");
-                t.bob_file = fs::exists(profiles / "2.xml");
-                t.leftovers = FilesEndingWith(t.dir / kUserDir, ".tmp");
-            }
-        });
-    }
-    for (std::thread &run : runs)
-        run.join();
+    RunSideBySide(trials.size(), [&](size_t i) {
+        Trial &t = trials[i];
+        t.dir = testsupport::MakeRunFolder("killdelete", kProgramDir);
+        if (t.dir.empty())
+            return;
+        start_over(t.dir);
+        std::ofstream(t.dir / "delete.txt") << script;
+        testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "delete.txt", "", "killed.out",
+                                 KilledAtStep(t.dir, (int)i + 1));
+        t.steps = ReadAll(t.dir / "steps.txt");
+        std::ofstream(t.dir / "restart.txt") << Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n";
+        t.restarted =
+            testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "", "restart.out");
+        const fs::path profiles = t.dir / kUserDir / "profiles";
+        t.log = ReadAll(t.dir / LogName(2));
+        t.out = ReadAll(t.dir / "restart.out");
+        t.index = ReadAll(profiles / "index.xml");
+        t.ann = ReadAll(profiles / "1.xml");
+        t.bob_file = fs::exists(profiles / "2.xml");
+        t.leftovers = FilesEndingWith(t.dir / kUserDir, ".tmp");
+    });
     for (size_t i = 0; i < trials.size(); i++) {
         const Trial &t = trials[i];
         SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");

@@ -87,6 +87,20 @@ protected:
         StartGame();
         MakeWorld();
     }
+    // A write of the counters over a file that cannot be kept aside (a folder in the way of
+    // it or of its copy): refused, said once, and told to the player.
+    void ExpectWriteRefusedByAFolder()
+    {
+        EXPECT_FALSE(game.WriteStats());
+        EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would "
+                                       "replace could not be kept aside (Is a directory)"),
+                  1);
+        std::string notice;
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder "
+                          "cannot be read or is damaged, and no copy of it could be kept (Is a directory). Remove "
+                          "what is in the way, then play on.");
+    }
 };
 
 TEST_F(StatsTest, MissingFileGivesTheBlockOfANewPlayer)
@@ -114,21 +128,8 @@ TEST_F(StatsTest, UnreadableFileIsSaidAndNeverWrittenOver)
                                    "and kept aside."),
               1);
     game.stats.enemies_killed += 2;
-    EXPECT_FALSE(game.WriteStats());
-    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would replace "
-                                   "could not be kept aside (Is a directory)"),
-              1);
-    std::string notice;
-    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot be "
-                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
-                      "way, then play on.");
-    std::string folder;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
-        if (entry.path().filename() == "stats-v111.dat")
-            folder = entry.path().string();
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
-    ASSERT_TRUE(std::filesystem::remove(folder));
+    ExpectWriteRefusedByAFolder();
+    ASSERT_TRUE(RemoveFolderNamed("stats-v111.dat"));
     EXPECT_TRUE(game.WriteStats());
     EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/stats-v111.dat' is gone: nothing is left to keep aside."));
     EXPECT_EQ(Int32At(ReadFileBytes(kStats), 116), 2);
@@ -228,15 +229,7 @@ TEST_F(StatsTest, DamagedFileIsWrittenOverOnlyOnceItsCopyIsKept)
     EXPECT_TRUE(apptest::Logged("The statistics file 'user://user/stats-v111.dat' is damaged (375 bytes) and could "
                                 "not be kept aside: Is a directory."));
     game.stats.enemies_killed += 3;
-    EXPECT_FALSE(game.WriteStats());
-    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would replace "
-                                   "could not be kept aside (Is a directory)"),
-              1);
-    std::string notice;
-    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot be "
-                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
-                      "way, then play on.");
+    ExpectWriteRefusedByAFolder();
     EXPECT_FALSE(game.ReadStats());  // it would lose the counters it cannot write first
     EXPECT_EQ(ReadFileBytes(kStats), damaged);
     EXPECT_EQ(game.stats.enemies_killed, 3);

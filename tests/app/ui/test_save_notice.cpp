@@ -58,37 +58,36 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
 // what helps with that reason, in sentences.
 TEST(SaveNoticeText, NamesTheFileWhatFailedAndWhatHelps)
 {
+    // Each text: "Your progress could not be saved: "<shown>" in the game's save folder
+    // <failed>. <help>, then play on."
     struct Case {
         const char *name, *reason;
         FailedStep step;
-        const char *text;
+        const char *shown, *failed, *help;
     };
     const Case kCases[] = {
-        {"user://user/stats-v111.dat", "No space left on device", FailedStep::Write,
-         "\"user/stats-v111.dat\" in the game's save folder could not be written (No space left on device). "
-         "Free some space on the device, then play on."},
-        {"user://profiles/index.xml", "Read-only file system", FailedStep::Write,
-         "\"profiles/index.xml\" in the game's save folder could not be written (Read-only file system). "
-         "Let the game read and write there, then play on."},
-        {"user://user/save-15.dat", "Permission denied", FailedStep::KeepAside,
-         "\"user/save-15.dat\" in the game's save folder cannot be read or is damaged, and no copy of it "
-         "could be kept (Permission denied). Let the game read and write there, then play on."},
-        {"user://profiles/1.xml", "Is a directory", FailedStep::KeepAside,
-         "\"profiles/1.xml\" in the game's save folder cannot be read or is damaged, and no copy of it "
-         "could be kept (Is a directory). Remove what is in the way, then play on."},
-        {"user://profiles/2.xml", "File too large", FailedStep::KeepAside,
-         "\"profiles/2.xml\" in the game's save folder cannot be read or is damaged, and no copy of it "
-         "could be kept (File too large). Free some space or remove what is in the way, then play on."},
-        {"user://user/save-15.dat", "Operation not permitted", FailedStep::Delete,
-         "\"user/save-15.dat\" in the game's save folder could not be deleted (Operation not permitted). "
-         "Let the game read and write there, then play on."},
-        {"user://talvik-news.txt", "", FailedStep::Write,
-         "\"talvik-news.txt\" in the game's save folder could not be written (unknown error). Free some "
-         "space or remove what is in the way, then play on."},
+        {"user://user/stats-v111.dat", "No space left on device", FailedStep::Write, "user/stats-v111.dat",
+         "could not be written (No space left on device)", "Free some space on the device"},
+        {"user://profiles/index.xml", "Read-only file system", FailedStep::Write, "profiles/index.xml",
+         "could not be written (Read-only file system)", "Let the game read and write there"},
+        {"user://user/save-15.dat", "Permission denied", FailedStep::KeepAside, "user/save-15.dat",
+         "cannot be read or is damaged, and no copy of it could be kept (Permission denied)",
+         "Let the game read and write there"},
+        {"user://profiles/1.xml", "Is a directory", FailedStep::KeepAside, "profiles/1.xml",
+         "cannot be read or is damaged, and no copy of it could be kept (Is a directory)", "Remove what is in the way"},
+        {"user://profiles/2.xml", "File too large", FailedStep::KeepAside, "profiles/2.xml",
+         "cannot be read or is damaged, and no copy of it could be kept (File too large)",
+         "Free some space or remove what is in the way"},
+        {"user://user/save-15.dat", "Operation not permitted", FailedStep::Delete, "user/save-15.dat",
+         "could not be deleted (Operation not permitted)", "Let the game read and write there"},
+        {"user://talvik-news.txt", "", FailedStep::Write, "talvik-news.txt", "could not be written (unknown error)",
+         "Free some space or remove what is in the way"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SaveNoticeText(c.name, c.reason, c.step), std::string("Your progress could not be saved: ") + c.text);
+        EXPECT_EQ(SaveNoticeText(c.name, c.reason, c.step), std::string("Your progress could not be saved: \"") +
+                                                                c.shown + "\" in the game's save folder " + c.failed +
+                                                                ". " + c.help + ", then play on.");
     }
 }
 

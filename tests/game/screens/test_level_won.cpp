@@ -347,6 +347,29 @@ int RefuseWrites(const char *, const void *, size_t)
     return OV_WRITE_NOT_OPENED;
 }
 
+// A battle of MISSION1_9 as the game saves it, and the native name of the file the game
+// keeps it in (its folder made).
+struct SavedBattle {
+    std::vector<uint8_t> bytes;
+    std::string file;
+    // Puts the battle in its file as the game does.
+    bool Save() const { return SaveFileReplacing(file.c_str(), bytes.data(), bytes.size()); }
+};
+
+SavedBattle BattleOfMission1_9()
+{
+    std::unique_ptr<SavedGame> saved(new SavedGame());
+    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "%s", "MISSION1_9");
+    SavedBattle battle;
+    battle.bytes.resize(SAVEGAME_MAX_SIZE);
+    battle.bytes.resize(SaveGameToBytes(*saved, battle.bytes.data()));
+    char file[512];
+    ov->OV_GetPathEx(file, 511, 1, "%s", "user/save-15.dat");
+    battle.file = file;
+    ov->OV_CreateDirectory("user://user");
+    return battle;
+}
+
 // A win whose profile cannot be saved keeps the saved battle: it is the only record left.
 // A win whose profile is written is saved, whatever else could not be written: the index
 // refused (damaged, its copy not kept: the save fails and is said as the index's) does
@@ -364,16 +387,10 @@ TEST_F(LevelWon, WinIsSavedExactlyWhenItsProfileIsWritten)
         {"everything written", false, false, true},
         {"the index refused", false, true, true},
     };
-    std::unique_ptr<SavedGame> saved(new SavedGame());
-    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "%s", "MISSION1_9");
-    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
-    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
-    char save_name[512];
-    ov->OV_GetPathEx(save_name, 511, 1, "%s", "user/save-15.dat");
-    ov->OV_CreateDirectory("user://user");
+    const SavedBattle battle = BattleOfMission1_9();
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        ASSERT_TRUE(battle.Save());
         if (c.index_refused) {
             ASSERT_TRUE(profile_man().SaveProfiles());
             const char damaged[] = "not an index";
@@ -419,16 +436,10 @@ TEST_F(LevelWon, KeptBattleGoesOnceItsWinIsWrittenAndNoOtherBattle)
         const char *name;
         bool replaced;  // the kept battle deleted and another battle saved before the write
     } kCases[] = {{"the kept battle", false}, {"another battle saved since", true}};
-    std::unique_ptr<SavedGame> saved(new SavedGame());
-    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "%s", "MISSION1_9");
-    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
-    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
-    char save_name[512];
-    ov->OV_GetPathEx(save_name, 511, 1, "%s", "user/save-15.dat");
-    ov->OV_CreateDirectory("user://user");
+    const SavedBattle battle = BattleOfMission1_9();
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        ASSERT_TRUE(battle.Save());
         const int dropped_before = apptest::CountLogged("The win is saved now");
         void *const engine_write = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
         ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
@@ -438,14 +449,14 @@ TEST_F(LevelWon, KeptBattleGoesOnceItsWinIsWrittenAndNoOtherBattle)
         ASSERT_TRUE(game.GameStateExists());
         if (c.replaced) {
             game.DeleteSaveGameState();
-            ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+            ASSERT_TRUE(battle.Save());
         }
         ASSERT_TRUE(profile_man().SaveProfiles());
         EXPECT_EQ(game.GameStateExists(), c.replaced);
         EXPECT_EQ(apptest::CountLogged("The win is saved now: the saved battle kept for it goes.\n") - dropped_before,
                   c.replaced ? 0 : 1);
         // Written once: later saves find nothing kept.
-        ASSERT_TRUE(SaveFileReplacing(save_name, bytes.data(), bytes.size()));
+        ASSERT_TRUE(battle.Save());
         ASSERT_TRUE(profile_man().SaveProfiles());
         EXPECT_TRUE(game.GameStateExists());
         game.DeleteSaveGameState();
