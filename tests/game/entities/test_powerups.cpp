@@ -3,6 +3,8 @@
 // choice with every refusal rule by game mode and state.
 #include "tests/game/entities/test_weapons_fixture.h"
 
+#include <memory>
+
 #include "app/services/profiles.h"
 #include "game/entities/entity.h"
 #include "game/entities/powerups.h"
@@ -59,11 +61,12 @@ protected:
     // registry was emptied, which takes the profile's file with it.
     void OpenFieldShop()
     {
-        profile.Reset("1.xml");
-        profile.AddTag("features", "POWERUP_MONEY");
-        prof = &profile;
+        profile.reset(new Profile);  // the old one's database went with the registry
+        profile->Reset("1.xml");
+        profile->AddTag("features", "POWERUP_MONEY");
+        prof = profile.get();
     }
-    Profile profile;
+    std::unique_ptr<Profile> profile;
 };
 
 TEST_F(PowerupsTest, SeventeenNodesLoadSixteenRecords)
@@ -334,9 +337,9 @@ TEST_F(PowerupsTest, MoneyDropsOnlyWhereTheFieldShopIsOpen)
     ASSERT_TRUE(Powerup::LoadPowerups());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        profile.Reset("1.xml");
+        profile->Reset("1.xml");
         if (c.shop_unlocked)
-            profile.AddTag("features", "POWERUP_MONEY");
+            profile->AddTag("features", "POWERUP_MONEY");
         for (int mode : {GAME_MODE_LEVEL, GAME_MODE_SURVIVAL}) {
             ResetGameFields();
             game.parms.game_mode = mode;
