@@ -58,9 +58,13 @@ void AppDraw(float)
 // headless device (with its window first when drawing is wanted).
 void PreInit(bool window, int width, int height)
 {
-    char tmpl[] = "/tmp/orvex-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0 || mkdir("app", 0755) != 0 || mkdir("app/native", 0755) != 0) {
-        fprintf(stderr, "fuzz: cannot make a scratch directory\n");
+    // Under TMPDIR when it is set (fuzz/run.sh points it at a memory filesystem: the
+    // programs that save write and sync a file for every input).
+    const char *tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/orvex-fuzz-XXXXXX";
+    if (!mkdtemp(&tmpl[0]) || chdir(tmpl.c_str()) != 0 || mkdir("app", 0755) != 0 ||
+        mkdir("app/native", 0755) != 0) {
+        fprintf(stderr, "fuzz: cannot make a scratch directory under %s\n", tmpl.c_str());
         exit(1);
     }
     s_scratch = tmpl;

@@ -89,6 +89,13 @@ fuzz_one() {
     return 1
   fi
 }
+# The programs' scratch folders go to a memory filesystem where there is one: the programs
+# that save (the databases, the leaderboards, the news state, the player's files) write and
+# sync a file for every input, which on a disk is most of their time (the database reader
+# ran 600 inputs a second under /tmp on a virtual disk, 4000 under /dev/shm).
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 source "$(dirname "$0")/../scripts/lib/parallel-each.sh"
 parallel_each "${FUZZ_JOBS:-$(nproc)}" fuzz_one "${targets[@]}" || status=1
 exit $status

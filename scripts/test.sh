@@ -14,6 +14,57 @@ export CTEST_OUTPUT_ON_FAILURE=1
 stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
+# ThreadSanitizer: only the test programs that run engine threads.
+tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_stress tests/tsan/test_audio_stress
+            tests/audio/test_play_gates tests/audio/test_capture tests/audio/test_sound_lifecycle
+            tests/tsan/test_bitmaps_stress tests/gfx/test_bitmap_pool tests/tsan/test_fonts_stress
+            tests/gfx/test_bitmap_load
+            tests/app/services/test_data_threads tests/app/services/test_luaman_threads
+            tests/app/ui/test_screen_threads tests/app/ui/test_timeline_threads
+            tests/app/ui/test_partfx_threads
+            tests/app/services/test_prog_quit tests/app/ui/test_ui_textbox_threads
+            tests/online/test_news_threads tests/app/ui/test_ui_widget_threads
+            tests/online/test_online_threads
+            tests/game/test_scape_threads
+            tests/game/screens/test_loading tests/gfx/test_driver_preload)
+# The fuzz and ThreadSanitizer builds go on beside the stages that follow, at the lowest
+# priority: the tests, the unattended runs and the balance leave a part of the cores idle
+# (about a sixth of two cores while the tests wait on threads, sleeps and the programs they
+# start), which these builds take, while every stage at the normal priority has the cores
+# first. Their stages below wait for what is left of them.
+late_builds_log=$PWD/build/late-builds.log
+late_builds() {  # the ThreadSanitizer build's targets
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF &&
+  cmake --build build-fuzz -j "$jobs" --target fuzz_all &&
+  echo "== fuzz build done" &&
+  CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON \
+    -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF &&
+  cmake --build build-tsan -j "$jobs" --target "$@" &&
+  echo "== ThreadSanitizer build done"
+}
+# Waits until the late builds' log holds LINE; fails, showing the log, when they ended
+# without it.
+wait_late_builds() {
+  while ! grep -qx -- "$1" "$late_builds_log"; do
+    if ! kill -0 "$late_builds_pid" 2>/dev/null; then
+      grep -qx -- "$1" "$late_builds_log" && return 0
+      tail -60 "$late_builds_log"
+      echo "test.sh: the late builds ended before \"$1\" (their whole log: $late_builds_log)"
+      return 1
+    fi
+    sleep 1
+  done
+}
+tsan_targets=()
+for t in "${tsan_clean[@]}"; do tsan_targets+=("$(basename "$t")"); done
+export -f late_builds
+export jobs
+# In a session of their own, so that a run that ends early stops every process of them.
+setsid nice -n 19 bash -c 'late_builds "$@"' late_builds "${tsan_targets[@]}" > "$late_builds_log" 2>&1 &
+late_builds_pid=$!
+trap 'status=$?; set +e; kill -- -"$late_builds_pid" 2>/dev/null || true; (exit $status); stage_table' EXIT
+
 # Three times as many tests as cores: most of them wait (on threads, sleeps, the
 # rasteriser, programs they start) more than they compute (on two cores the whole run took
 # 181 s so against 208 s with twice as many).
@@ -64,30 +115,12 @@ taskset -c 0,1 bash scripts/autoplay.sh --ci --asan -j 2
 # Fuzzing: every loader that takes bytes from a file, a bounded number of runs each
 # (clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer).
 stage "fuzz build"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target fuzz_all
+wait_late_builds "== fuzz build done"
 stage "fuzz runs"
 bash fuzz/run.sh build-fuzz 1
 
-# ThreadSanitizer: only the test programs that run engine threads.
-tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_stress tests/tsan/test_audio_stress
-            tests/audio/test_play_gates tests/audio/test_capture tests/audio/test_sound_lifecycle
-            tests/tsan/test_bitmaps_stress tests/gfx/test_bitmap_pool tests/tsan/test_fonts_stress
-            tests/gfx/test_bitmap_load
-            tests/app/services/test_data_threads tests/app/services/test_luaman_threads
-            tests/app/ui/test_screen_threads tests/app/ui/test_timeline_threads
-            tests/app/ui/test_partfx_threads
-            tests/app/services/test_prog_quit tests/app/ui/test_ui_textbox_threads
-            tests/online/test_news_threads tests/app/ui/test_ui_widget_threads
-            tests/online/test_online_threads
-            tests/game/test_scape_threads
-            tests/game/screens/test_loading tests/gfx/test_driver_preload)
 stage "ThreadSanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF
-targets=()
-for t in "${tsan_clean[@]}"; do targets+=("$(basename "$t")"); done
-cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
+wait_late_builds "== ThreadSanitizer build done"
 export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/tests/tsan/tsan.supp"
 # One program per core at a time; each one's output is printed whole, in the list's order.
 tsan_one() {
