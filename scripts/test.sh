@@ -60,8 +60,12 @@ tsan_targets=()
 for t in "${tsan_clean[@]}"; do tsan_targets+=("$(basename "$t")"); done
 export -f late_builds
 export jobs
-# In a session of their own, so that a run that ends early stops every process of them.
-setsid nice -n 19 bash -c 'late_builds "$@"' late_builds "${tsan_targets[@]}" > "$late_builds_log" 2>&1 &
+# In a session of their own, so that a run that ends early stops every process of them. A
+# new session is a scheduling group of its own where the kernel groups sessions
+# (autogroup), and groups share the cores evenly whatever their processes' nice values: the
+# group is given the lowest priority too, or the builds would take half of the cores.
+setsid nice -n 19 bash -c 'echo 19 2>/dev/null > /proc/self/autogroup; late_builds "$@"' late_builds \
+  "${tsan_targets[@]}" > "$late_builds_log" 2>&1 &
 late_builds_pid=$!
 trap 'status=$?; set +e; kill -- -"$late_builds_pid" 2>/dev/null || true; (exit $status); stage_table' EXIT
 
