@@ -8,11 +8,14 @@
 # build-fuzz/fuzz-crashes/; the merge is done even after one, so that no found input is
 # lost, and the script then fails.
 # Usage: scripts/fuzz-long.sh [SCALE]
+# build-fuzz is configured as the test command configures it (line tables only), so the
+# two never rebuild it for each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scale=${1:-80}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF
+  -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
 status=0
 bash fuzz/run.sh build-fuzz "$scale" || status=$?

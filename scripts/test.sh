@@ -11,8 +11,13 @@ bash scripts/deps.sh
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# Every build here keeps line tables only (-g1): reports and backtraces keep their files,
+# lines and functions, and the four builds of some 260 test programs take a few GB of
+# disk in all instead of over ten (a run that fills the disk fails in whatever stage meets
+# it).
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
 # ThreadSanitizer: only the test programs that run engine threads.
 tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_stress tests/tsan/test_audio_stress
@@ -35,11 +40,13 @@ tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_
 late_builds_log=$PWD/build/late-builds.log
 late_builds() {  # the ThreadSanitizer build's targets
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF &&
+    -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
   cmake --build build-fuzz -j "$jobs" --target fuzz_all &&
   echo "== fuzz build done" &&
   CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON \
-    -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF &&
+    -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
   cmake --build build-tsan -j "$jobs" --target "$@" &&
   echo "== ThreadSanitizer build done"
 }

@@ -33,6 +33,8 @@ stage_table() {
   done
   local whole=$((SECONDS - stage_run_began))
   printf '   %5d s  whole (%d min %d s)\n' "$whole" $((whole / 60)) $((whole % 60))
+  # What is left of the disk: a stage that failed on a full one says so here too.
+  echo "== disk left where the builds are: $(df -Ph . 2>/dev/null | awk 'NR == 2 { print $4 }')"
   return "$status"
 }
 trap stage_table EXIT

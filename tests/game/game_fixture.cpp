@@ -8,6 +8,7 @@
 #include "game/entities/weapons.h"
 #include "game/gamestate.h"
 #include "game/obstacles.h"
+#include "tests/support/command_output.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -88,8 +89,12 @@ void CopyShippedParts(const std::string &program_dir, const char *const *parts, 
         struct stat st;
         if (stat(from.c_str(), &st) != 0)
             continue;  // art still to ship
+        // cp's own words go into the failure (a full disk, a missing folder): the
+        // balance script shows a failure's message, not what the process printed before.
         std::string cmd = "cp -RL '" + from + "' app/native/";
-        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        int status = 0;
+        std::string said = testsupport::CommandOutput(cmd, &status);
+        ASSERT_EQ(status, 0) << cmd << "\n" << said;
     }
 }
 
