@@ -12,10 +12,11 @@
 # two never rebuild it for each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/line-tables.sh
 scale=${1:-80}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "$line_tables_c" "$line_tables_cxx"
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
 status=0
 bash fuzz/run.sh build-fuzz "$scale" || status=$?

@@ -11,13 +11,12 @@ bash scripts/deps.sh
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
-# Every build here keeps line tables only (-g1): reports and backtraces keep their files,
-# lines and functions, and the four builds of some 260 test programs take a few GB of
-# disk in all instead of over ten (a run that fills the disk fails in whatever stage meets
-# it).
+# Every build here keeps line tables only (scripts/lib/line-tables.sh): a run that fills
+# the disk fails in whatever stage meets it.
+source scripts/lib/line-tables.sh
 stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "$line_tables_c" "$line_tables_cxx"
 cmake --build build -j "$jobs"
 # ThreadSanitizer: only the test programs that run engine threads.
 tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_stress tests/tsan/test_audio_stress
@@ -41,12 +40,12 @@ late_builds_log=$PWD/build/late-builds.log
 late_builds() {  # the ThreadSanitizer build's targets
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
+    "$line_tables_c" "$line_tables_cxx" &&
   cmake --build build-fuzz -j "$jobs" --target fuzz_all &&
   echo "== fuzz build done" &&
   CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON \
     -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
+    "$line_tables_c" "$line_tables_cxx" &&
   cmake --build build-tsan -j "$jobs" --target "$@" &&
   echo "== ThreadSanitizer build done"
 }
