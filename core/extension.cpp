@@ -48,6 +48,7 @@ bool UserDataPath(const char *arg, const char **reply);
 bool SharedUserDataPath(const char *arg, const char **reply);
 bool ReplaceFile(const char *arg, const char **reply);
 bool LastFileError(const char *arg, const char **reply);
+bool FileKind(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -66,6 +67,7 @@ const EngineCommand kEngineCommands[] = {
     {"SwitchSharedUserDataPath", true, SharedUserDataPath},
     {"ReplaceFile", false, ReplaceFile},
     {"LastFileError", false, LastFileError},
+    {"FileKind", false, FileKind},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -265,8 +267,9 @@ bool ReplaceFile(const char *arg, const char **reply)
 }
 
 // Why the calling thread's last file operation failed, as the system words it, or with
-// the argument "Kind" as a word a caller can test ("Missing": nothing is at the name);
-// null when none failed since its last open.
+// the argument "Kind" as a word a caller can test ("Missing": nothing is at the name), or
+// with "Errno" as the system's number in decimal; null when none failed since its last
+// open.
 bool LastFileError(const char *arg, const char **reply)
 {
     thread_local char text[128];
@@ -274,10 +277,21 @@ bool LastFileError(const char *arg, const char **reply)
     *reply = nullptr;
     if (error && nStringsMatch(arg, "Kind"))
         *reply = error == ENOENT ? "Missing" : "Other";
-    else if (error) {
+    else if (error && nStringsMatch(arg, "Errno")) {
+        nStringFormat(text, sizeof text, "%d", error);
+        *reply = text;
+    } else if (error) {
         nStringFormat(text, sizeof text, "%s", strerror(error));
         *reply = text;
     }
+    return true;
+}
+
+// What stands at a static name, asked without opening it nor following a link (see
+// OV_FileKind): a word such as "Folder" or "Missing"; the thread's file error untouched.
+bool FileKind(const char *arg, const char **reply)
+{
+    *reply = OV_FileKind(arg);
     return true;
 }
 

@@ -347,6 +347,12 @@ enum { OV_WRITE_FAILED = 0, OV_WRITE_DONE = 1, OV_WRITE_NOT_OPENED = 2 };
 //   With arg "Kind": the same failure as a word to test instead of a text to show:
 //   "Missing" when nothing is at the name (nor at a folder of its path), "Other" for
 //   any other reason (a folder in its place, no permission, a full disk...).
+//   With arg "Errno": the same failure as the system's error number, in decimal.
+// "FileKind", arg = a static name ("user://profiles/index.xml.tmp"): what stands there,
+//   asked of the file system without opening it and without following a link: "Missing"
+//   (nothing, nor a folder of its path), "File" (a regular file), "Folder", "Pipe" (a
+//   named pipe), "Device", "Socket", "Link", or "Unknown" (another name, or the system
+//   does not say). The thread's "LastFileError" is left as it was. Any thread.
 
 // The global interface pointer, set at the first step of pre-initialisation.
 extern orvex_t *ov;

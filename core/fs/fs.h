@@ -49,6 +49,14 @@ int OVFS_FlushFile(struct ov_file_t *file);
 void OVFS_SetFileError(int error);
 int OVFS_GetFileError(void);
 
+// --- file-kind.cpp: what stands at a name, asked with lstat (nothing opened, no link
+// followed): "Missing" (nothing, nor a folder of its path), "File" (a regular file),
+// "Folder", "Pipe" (a named pipe), "Device", "Socket", "Link", or "Unknown" when the
+// system does not say. Neither touches the thread's last file error.
+const char *OVFS_FileKind(const char *native_path);
+// The same for a static name ("user://profiles/index.xml.tmp"); "Unknown" for another.
+const char *OV_FileKind(const char *name);
+
 // --- replace.cpp: crash-safe replacement. A writer writes the whole new content to
 // the file's ".tmp" sibling and closes it; the replacement flushes the sibling to the
 // disk, renames it over the file and syncs the directory. After a crash the file is the

@@ -270,14 +270,20 @@ void ScreenLevelWon::Enter()
     // The saved battle goes only once the win is saved (the active profile written; the
     // index or another profile that could not be written is said on its own): a kill
     // before this point leaves the battle to resume, and a profile that cannot be written
-    // keeps it too, until a later save writes that profile.
+    // keeps it too, until a later save writes that profile. The profile holds the saved
+    // battle's digest with the win, in the same write: a kill between that write and the
+    // deletion leaves a saved battle that the next start knows as won, and removes.
+    BindWinToSavedBattle(prof);
     bool win_saved = false;
     profile_man().SaveProfiles(&win_saved);
     if (win_saved) {
         game.DeleteSaveGameState();
-    } else {
+    } else if (!game.saved_battle_digest.empty()) {
         ov->OV_Printf("The win could not be saved: the saved battle is kept.\n");
         KeepSavedBattleForWin(prof);
+    } else {
+        ov->OV_Printf("The win could not be saved, and this battle has no saved game on the disk: the win is kept "
+                      "only while the game runs, until a save of the profile succeeds.\n");
     }
     LogLevelStats("LEVEL_WON");
 }

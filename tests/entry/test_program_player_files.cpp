@@ -340,11 +340,18 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
     EXPECT_EQ(Bytes(Player() / "user/save-15.dat.bad"), damaged);
 }
 
+// Continue of the main menu on the 1024 x 600 display (ui/main-menu.lua): shown only while
+// a saved battle is there, and tapped it asks "Return to the saved battle?" (PopupLoadGame).
+const char kMenuContinue[] = "512 288";
+
 // A won battle killed at each step of its files (each rename that puts a written file in
 // place, each deletion), by a library preloaded into the program: the saved battle
 // between the waves, the statistics, the profile and the index, the saved battle's
 // deletion. The next start after each kill is quiet, finds the saved battle whole or
-// none, the win recorded or not, and nothing a write left over. The kills run side by
+// none, the win recorded or not, and nothing a write left over; its main menu's Continue
+// is tapped where it stands: a start that finds the win in the profile offers no battle
+// (a saved battle still there is the won one's, removed and said), and one without the
+// win offers the battle under Continue once it was first saved. The kills run side by
 // side, each in a run folder of its own.
 TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
 {
@@ -369,7 +376,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         fs::path dir;
         bool prepared = false;
         int killed = 0, restarted = -1;
-        std::string steps, log, out, stats, save, profile;
+        std::string steps, log, out, stats, save, profile, save_before;
         std::vector<std::string> leftovers;
     };
     std::vector<Trial> trials(steps.size());
@@ -383,7 +390,8 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         t.killed = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "win.txt", kWinFirstMission,
                                             "killed.out", KilledAtStep(t.dir, (int)i + 1));
         t.steps = ReadAll(t.dir / "steps.txt");
-        std::ofstream(t.dir / "restart.txt") << Await(LogName(3), "Screen 'MainMenu' shown.") + "exit\n";
+        t.save_before = fs::exists(t.dir / kUserDir / "user/save-15.dat") ? "there" : "";
+        std::ofstream(t.dir / "restart.txt") << TapOn(LogName(3), "MainMenu", kMenuContinue) + "wait 1000\nexit\n";
         t.restarted =
             testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "", "restart.out");
         const fs::path player = t.dir / kUserDir;
@@ -396,6 +404,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         for (const std::string &bad : FilesEndingWith(player, ".bad"))
             t.leftovers.push_back(bad);
     });
+    int removed_as_won = 0;
     for (size_t i = 0; i < trials.size(); i++) {
         const Trial &t = trials[i];
         SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
@@ -415,8 +424,28 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         if (i > first_save) {
             EXPECT_TRUE(win_recorded || !t.save.empty()) << "neither the win nor the battle is left";
         }
+        // The next start: a counted win offers no battle, and its saved battle, when the
+        // kill left it, is gone and said; no win offers the battle under Continue.
+        const bool offered = t.log.find("PushScreen: 'PopupLoadGame'") != std::string::npos;
+        const bool removed =
+            t.log.find("holds already: it is removed.") != std::string::npos;
+        removed_as_won += removed;
+        if (win_recorded) {
+            EXPECT_FALSE(offered) << "a battle whose win is counted is offered again\n" << t.log;
+            EXPECT_TRUE(t.save.empty()) << "the won battle's saved game is left";
+            EXPECT_EQ(removed, !t.save_before.empty()) << t.log;
+        } else {
+            EXPECT_EQ(offered, !t.save.empty()) << t.log;
+            EXPECT_FALSE(removed) << t.log;
+            if (i > first_save) {
+                EXPECT_TRUE(offered) << "the battle is not under Continue\n" << t.log;
+            }
+        }
         EXPECT_EQ(t.leftovers, std::vector<std::string>{});
     }
+    RecordProperty("removed_as_won", removed_as_won);
+    EXPECT_GT(removed_as_won, 0) << "no kill left a won battle's saved game: the steps between the win and the "
+                                    "deletion were not reached";
 }
 
 // Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
