@@ -219,8 +219,9 @@ bool StandsInTheWay(FileKind kind)
 // What helps with a failed save, by its reason, as a sentence.
 std::string WhatHelps(const FileFailure &why)
 {
+    // Named in the sentence before: the notice must fit the message box.
     if (!why.in_the_way.empty())
-        return "Remove \"" + Shown(why.in_the_way) + "\" from there, then play on.";
+        return "Remove it, then play on.";
     if (ErrorIs(why.error, {ENOSPC, EDQUOT}))
         return "Free some space on the device, then play on.";
     if (ErrorIs(why.error, {EACCES, EPERM, EROFS}))

@@ -256,6 +256,11 @@ void ScreenLevelWon::Enter()
     sman.SendScreenMessage(this, this, "RATING", stars);
     UpdateTrooperImages(this);
     if (prof) {
+        // Bound first: every write of the profile that carries the win (the score's
+        // submission below saves the profiles too) carries the saved battle's digest, so
+        // a kill between such a write and the battle's deletion leaves a saved battle that
+        // the next start knows as won, and removes.
+        BindWinToSavedBattle(prof);
         prof->SetValue("current_game", "previous_mission", "value", game.parms.mission_id);
         prof->SetValue("current_game", "previous_chapter", "value", game.parms.chapter_id);
         WriteProgress();
@@ -270,10 +275,7 @@ void ScreenLevelWon::Enter()
     // The saved battle goes only once the win is saved (the active profile written; the
     // index or another profile that could not be written is said on its own): a kill
     // before this point leaves the battle to resume, and a profile that cannot be written
-    // keeps it too, until a later save writes that profile. The profile holds the saved
-    // battle's digest with the win, in the same write: a kill between that write and the
-    // deletion leaves a saved battle that the next start knows as won, and removes.
-    BindWinToSavedBattle(prof);
+    // keeps it too, until a later save writes that profile.
     bool win_saved = false;
     profile_man().SaveProfiles(&win_saved);
     if (win_saved) {

@@ -535,20 +535,28 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
     }
 }
 
-// The notice of a refused save for a file that cannot be read, as the player sees it on
-// a 1024 x 600 screen: the program on a private Xvfb, its menu submitting a score as it
-// loads, the local leaderboards a folder, or a file of 3 GB (too large to read: its true
-// reason, and the longest words of help). The pictures are kept to be looked at.
+// The notice of a refused save, as the player sees it on a 1024 x 600 screen: the
+// program on a private Xvfb, its menu submitting a score as it loads, the local
+// leaderboards a folder, a file of 3 GB (too large to read: its true reason and its
+// help), or an ordinary file whose ".tmp" sibling is a folder (the sibling named as what
+// is in the way). The pictures are kept to be looked at.
 TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
 {
+    enum class Plant { Folder, TooLarge, SiblingFolder };
     const struct {
         const char *picture;
-        bool folder;
+        Plant plant;
         const char *told;
     } kCases[] = {
-        {"notice-folder-1024x600.png", true, "(Is a directory). Remove what is in the way, then play on."},
-        {"notice-too-large-1024x600.png", false,
-         "(File too large). Free some space or remove what is in the way, then play on."},
+        {"notice-folder-1024x600.png", Plant::Folder,
+         "cannot be read or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory). "
+         "Remove it, then play on."},
+        {"notice-too-large-1024x600.png", Plant::TooLarge,
+         "cannot be read or is damaged, and no copy of it could be kept (File too large). Move the file out of the "
+         "game's save folder, then play on."},
+        {"notice-sibling-folder-1024x600.png", Plant::SiblingFolder,
+         "could not be written: \"leaderboards-db.xml.tmp\" is a folder in the way (Is a directory). Remove it, "
+         "then play on."},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.picture);
@@ -559,11 +567,17 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         std::error_code ignored;
         fs::remove_all(Player(), ignored);
         fs::create_directories(Player());
-        if (c.folder) {
+        switch (c.plant) {
+        case Plant::Folder:
             fs::create_directories(Player() / "leaderboards-db.xml");
-        } else {
+            break;
+        case Plant::TooLarge:
             std::ofstream(Player() / "leaderboards-db.xml") << kXmlHead;
             fs::resize_file(Player() / "leaderboards-db.xml", 3ull << 30);  // sparse: no disk taken
+            break;
+        case Plant::SiblingFolder:
+            fs::create_directories(Player() / "leaderboards-db.xml.tmp");
+            break;
         }
         SubmitOnMenu();
         ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string()));
@@ -573,14 +587,16 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         x.Shot(std::string(kShotsDir) + "/player-files", c.picture);
         EXPECT_EQ(x.Stop(), 0);
-        EXPECT_NE(Log(1).find(std::string("Telling the player: Your progress could not be saved: "
-                                          "\"leaderboards-db.xml\" in the game's save folder cannot be read or is "
-                                          "damaged, and no copy of it could be kept ") +
-                              c.told),
-                  std::string::npos)
+        EXPECT_EQ(Count(Log(1), std::string("Telling the player: Your progress could not be saved: "
+                                            "\"leaderboards-db.xml\" in the game's save folder ") +
+                                    c.told),
+                  1u)
             << Log(1);
-        if (!c.folder) {
+        if (c.plant == Plant::TooLarge) {
             EXPECT_EQ(fs::file_size(Player() / "leaderboards-db.xml"), 3ull << 30);
+        }
+        if (c.plant == Plant::SiblingFolder) {
+            EXPECT_TRUE(fs::is_directory(Player() / "leaderboards-db.xml.tmp")) << "what is in the way is the player's";
         }
     }
 }

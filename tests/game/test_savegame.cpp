@@ -786,7 +786,7 @@ TEST_F(SaveGameTest, DamagedOrUnreadableSaveWhoseCopyCannotBeKeptIsNeverWrittenO
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"user/save-15.dat\" in the game's save folder cannot be "
                       "read or is damaged, and no copy of it could be kept: \"user/save-15.dat.bad\" is a folder in "
-                      "the way (Is a directory). Remove \"user/save-15.dat.bad\" from there, then play on.");
+                      "the way (Is a directory). Remove it, then play on.");
     EXPECT_EQ(game.DeleteSaveGameState(), 1) << "no battle is offered";
     EXPECT_EQ(ReadSave(), damaged);
     // The way clear: kept aside, then written.

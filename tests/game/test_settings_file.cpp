@@ -250,7 +250,7 @@ TEST_F(SettingsTest, IncompatibleFileIsWrittenOverOnlyOnceItsCopyIsKept)
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"user/config.dat\" in the game's save folder cannot be "
                       "read or is damaged, and no copy of it could be kept: \"user/config.dat.bad\" is a folder in the "
-                      "way (Is a directory). Remove \"user/config.dat.bad\" from there, then play on.");
+                      "way (Is a directory). Remove it, then play on.");
     ASSERT_EQ(rmdir(UserPath("user/config.dat.bad").c_str()), 0);
     ASSERT_TRUE(WriteScapeConfig(name, &config));
     EXPECT_EQ(ReadNative(UserPath("user/config.dat.bad")), old);

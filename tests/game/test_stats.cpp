@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
         EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder "
                           "cannot be read or is damaged, and no copy of it could be kept: " + told +
-                              " (Is a directory). Remove \"" + shown + "\" from there, then play on.");
+                              " (Is a directory). Remove it, then play on.");
     }
 };
 

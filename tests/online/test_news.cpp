@@ -460,7 +460,7 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be "
                       "read or is damaged, and no copy of it could be kept: \"talvik-news.txt.bad.tmp\" is a folder "
-                      "in the way (Is a directory). Remove \"talvik-news.txt.bad.tmp\" from there, then play on.");
+                      "in the way (Is a directory). Remove it, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);
@@ -489,7 +489,7 @@ TEST_F(NewsTest, UnreadableStateIsSaidAndNeverWrittenOver)
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be read "
                       "or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory). "
-                      "Remove \"talvik-news.txt\" from there, then play on.");
+                      "Remove it, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");

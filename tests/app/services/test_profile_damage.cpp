@@ -310,8 +310,8 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
         EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/" + std::string(c.file) +
                               "\" in the game's save folder cannot be read or is damaged, and no copy of it could be "
-                              "kept: \"profiles/" + c.file + ".bad\" is a folder in the way (Is a directory). Remove \"profiles/" +
-                              c.file + ".bad\" from there, then play on.");
+                              "kept: \"profiles/" + c.file + ".bad\" is a folder in the way (Is a directory). Remove it, "
+                              "then play on.");
 
         // The way clear: the next save keeps the copy (or finds nothing to keep) and writes.
         ASSERT_EQ(rmdir((file + ".bad").c_str()), 0);

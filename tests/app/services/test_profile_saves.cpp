@@ -104,15 +104,15 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
          "that place in the game's save folder, then play on."},
         {"user://taken.xml", "Unable to save 'user://taken.xml': it is a folder, not a file: Is a directory\n",
          "\"taken.xml\" in the game's save folder could not be written: it is a folder, not a file (Is a directory). "
-         "Remove \"taken.xml\" from there, then play on."},
+         "Remove it, then play on."},
         {"user://sibling.xml",
          "Unable to save 'user://sibling.xml': 'user://sibling.xml.tmp' is a folder in the way: Is a directory\n",
          "\"sibling.xml\" in the game's save folder could not be written: \"sibling.xml.tmp\" is a folder in the way "
-         "(Is a directory). Remove \"sibling.xml.tmp\" from there, then play on."},
+         "(Is a directory). Remove it, then play on."},
         {"user://plain/db.xml", "Unable to save 'user://plain/db.xml': 'user://plain' is a file in the way: Not a "
                                 "directory\n",
          "\"plain/db.xml\" in the game's save folder could not be written: \"plain\" is a file in the way (Not a "
-         "directory). Remove \"plain\" from there, then play on."},
+         "directory). Remove it, then play on."},
     };
     DMDatabase db;
     db.SetValue("A", "n", "v", "1");
