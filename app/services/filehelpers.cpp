@@ -145,8 +145,10 @@ bool FileMissing(const char *name)
 {
     if (FileOpens(name))
         return false;
+    // A file in the place of a folder of its path: nothing can be at the name either.
     const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
-    return kind && strcmp(kind, "Missing") == 0;
+    const char *number = ov->OV_CallExtension("LastFileError", "Errno");
+    return (kind && strcmp(kind, "Missing") == 0) || (number && atoi(number) == ENOTDIR);
 }
 
 char *ReadWholeFile(const char *name, long *size, bool *unreadable)

@@ -169,8 +169,8 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
 }
 
 // A file where the profiles folder should be is told at the start with its true reason:
-// an error line and the player's notice, naming it as what is in the way; asking for a
-// new profile says why none can be made, not that the folder is full.
+// an error line and the player's notice, naming it as what is in the way; the player
+// plays on a profile in memory whose saves are refused with that reason.
 TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
 {
     datatest::Record().parms.developer_mode = 0;
@@ -190,13 +190,17 @@ TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
     EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/index.xml\" in the game's save folder cannot be "
                       "saved, as its folder cannot be made: \"profiles\" is a file in the way (Not a directory). "
                       "Remove it, then play on.");
-    EXPECT_EQ(profile_man().GetFreeProfileFilename(), nullptr);
+    // The player plays on a profile kept in memory, each of its saves refused and said
+    // with the same reason; the folder is never taken for a full one.
+    ASSERT_NE(prof, nullptr);
+    EXPECT_STREQ(profile_man().GetFreeProfileFilename(), "2.xml");
     EXPECT_EQ(CountMessages("Too many profiles files in <userdata>/profiles folder.\n"), 0) << datatest::Dump();
-    // Said by the start's own attempt at a first profile, and by this one.
-    EXPECT_EQ(CountMessages("No profile can be made: the profiles folder 'user://profiles' cannot be made "
-                            "('user://profiles' is a file in the way: Not a directory).\n"),
-              2)
-        << datatest::Dump();
+    EXPECT_FALSE(profile_man().SaveProfiles());
+    int refused = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        refused += m.text == "Unable to save 'user://profiles/" + std::string(prof->GetFileName()) +
+                                 "': 'user://profiles' is a file in the way: Not a directory\n";
+    EXPECT_EQ(refused, 1) << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("profiles")), "a file, not the folder\n");
     ASSERT_EQ(unlink(UserPath("profiles").c_str()), 0);
     datatest::Record().parms.developer_mode = 1;
