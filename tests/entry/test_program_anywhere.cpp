@@ -179,11 +179,12 @@ TEST_F(ProgramAnywhere, StartedFromAnEmptyFolderPlaysInTheScriptsRunFolder)
         const fs::path player = run_folder / "data" / kPlayerDir;
         const std::string log = (player / "logs/orvex-0001.log").string();
         std::ofstream(root_ / "play.txt", std::ios::trunc)
-            << TapOn(log, "MainMenu", "512 342") << Await(log, "Screen 'PlayMenu' shown.", 20000) << "wait 200\nexit\n";
+            << Await(log, "Screen 'MainMenu' shown.", 30000) << Tap("512 342")
+            << Await(log, "Screen 'PlayMenu' shown.", 15000) << "wait 200\nexit\n";
 
         const int status = Run(c.through_link ? link.string() : kProgram, c.env,
                                "--headless --script '" + (root_ / "play.txt").string() + "'", nullptr);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
         EXPECT_EQ(Entries(Empty()), std::vector<std::string>{}) << "nothing is made in the working folder";
         EXPECT_TRUE(fs::is_regular_file(player / "profiles/index.xml")) << player;
