@@ -214,6 +214,13 @@ TEST_F(ShippedTexts, EveryWordOfTheTextsIsKnownToTheGlossary)
         }
     }
     const std::set<std::string> plain(plain_list.begin(), plain_list.end());
+    // A word that names a thing is no plain word: it is in the glossary, not here too.
+    for (const Thing &t : glossary) {
+        std::vector<std::string> phrases = t.Phrases();
+        phrases.insert(phrases.end(), t.not_names.begin(), t.not_names.end());
+        for (const std::string &p : phrases)
+            EXPECT_FALSE(plain.count(Lower(p))) << "plain-words.txt: \"" << Lower(p) << "\" names the " << t.name;
+    }
     std::set<std::string> used;
     const std::vector<ShippedText> texts = shippedtexts::ShippedTexts();
     ASSERT_GT(texts.size(), 500u);
