@@ -60,13 +60,14 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::string &e
     return out;
 }
 
-// Whether a UI script's string literal is shown: it holds a blank, a text property is
+// Whether a UI script's string literal is shown: it holds a blank or a colour mark, a text property is
 // set to it, it goes to Localize, or it fills a table's name, title, text or desc. The
 // code before it on its line tells.
 bool ShownLiteral(const std::string &literal, const std::string &before)
 {
     static const std::regex kShown("(text\"\\s*,\\s*$)|(Localize\\s*\\([^)]*$)|(\\b(name|title|text|desc)\\s*=\\s*$)");
-    return literal.find(' ') != std::string::npos || (!literal.empty() && std::regex_search(before, kShown));
+    return literal.find(' ') != std::string::npos || literal.find("|#") != std::string::npos ||
+           (!literal.empty() && std::regex_search(before, kShown));
 }
 
 void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
