@@ -371,6 +371,8 @@ TEST_F(HudDrawTest, AfterTheLossOnlyThePanelAndTheCaptionRemain)
         Frame f = DrawHud();
         if (std::string(c.name) == "troopers dead")
             Shot(f, "lost.png");
+        if (std::string(c.name) == "tents")
+            Shot(f, "lost-tents.png");
         auto caption = LitBox(f, 0, 300, 1023, 470, White);
         if (!c.caption) {
             EXPECT_EQ(caption[0], -1);
