@@ -479,7 +479,7 @@ void GameState::Draw()
         if (lost_no_troopers)
             caption = "All troopers dead";
         else if (mode == GAME_MODE_DEFEND_THE_FLAG)
-            caption = "All Field Hospitals Lost";
+            caption = "All Medical Tents Lost";
         if (caption != nullptr && font != nullptr) {
             const float q = (lose_timer - 2.0f) / 3.0f - 1.0f;
             const float a = 1.0f - q * q;
