@@ -9,6 +9,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
 #include "game/economy.h"
+#include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
 #include "game/game-util.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-// A press this close (world units) to the bunker opens the shop.
-const float SHOP_TAP_DISTANCE = 41.0f;
+// The player's structures a tap on the field is tried against (the base and its tents).
+const int SHOP_TAP_STRUCTURES = 16;
 // The grab offset fades out over this much path.
 const float GRAB_FADE_LENGTH = 100.0f;
 // Clearance of the path's target from obstacles.
@@ -159,7 +160,7 @@ bool Controls::ProcessEvent(ov_event_t *ev)
             if (TrySelectEntity(world_pos, slot) || TryAssignPrimaryTarget(world_pos))
                 return true;
             // Dropped power-ups wait for a tap.
-            if (press && (TryPickStuff(world_pos) || TryOpenShop(ref, world_pos)))
+            if (press && (TryPickStuff(world_pos) || TryOpenShop(world_pos)))
                 return true;
             return false;
         }
@@ -207,20 +208,42 @@ void Controls::ExtendPath(int slot, vec2_t reference_pos)
         path->AddPoint((*chosen)[i]);
 }
 
-bool Controls::TryOpenShop(vec2_t reference_pos, vec2_t world_pos)
+bool Controls::TryOpenShop(vec2_t world_pos)
 {
     Scape *world = GetScape();
-    if (world == nullptr)
+    if (world == nullptr || !FieldShopOpen() || sman.IsScreenInStack("Shop") || game.won || game.lost)
         return false;
-    // The candidate is looked up around the press in reference units, where a tap
-    // must fall within the bunker's own radius; the distance test is in world units.
-    Entity *bunker =
-        world->GetNearestEntityInFriendGroup(reference_pos, 2.0f, Entity::BLOCKS_MOVEMENT, Entity::PLAYERS);
-    if (bunker == nullptr || !FieldShopOpen() || sman.IsScreenInStack("Shop") || game.won || game.lost)
-        return false;
-    if (hypotf(world_pos.x - bunker->pos.x, world_pos.y - bunker->pos.y) >= SHOP_TAP_DISTANCE)
+    if (StructureDrawnAt(world, world_pos) == nullptr)
         return false;
     game.SetTutorialCompleted("SHOPPING");
     sman.PushScreen("Shop", 0);
     return true;
+}
+
+Entity *StructureDrawnAt(Scape *world, vec2_t world_pos)
+{
+    if (world == nullptr)
+        return nullptr;
+    // The press in the coordinates the structures are drawn in: the bunker answers
+    // wherever its picture is, whatever the picture's size or the display's shape.
+    const vec2_t drawn = EntityScreenPoint(world_pos);
+    Entity *found[SHOP_TAP_STRUCTURES];
+    const int n =
+        world->QueryLivingEntitiesInFriendGroup(Entity::BLOCKS_MOVEMENT, Entity::PLAYERS, found, SHOP_TAP_STRUCTURES);
+    Entity *best = nullptr;
+    float best_d2 = 0.0f;
+    for (int i = 0; i < n; i++) {
+        EntityTypeStructure *structure = dynamic_cast<EntityTypeStructure *>(found[i]->type);
+        if (structure == nullptr)
+            continue;
+        const StructurePicture picture = structure->Picture(found[i]);
+        if (!StructurePictureCovers(picture, drawn))
+            continue;
+        const float dx = drawn.x - picture.centre.x, dy = drawn.y - picture.centre.y;
+        if (best == nullptr || dx * dx + dy * dy < best_d2) {
+            best = found[i];
+            best_d2 = dx * dx + dy * dy;
+        }
+    }
+    return best;
 }

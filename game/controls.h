@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Entity;
+class Scape;
 
 // Input-mode flags given to Controls::Init.
 enum {
@@ -89,7 +90,9 @@ public:
 
 private:
     void ExtendPath(int slot, vec2_t reference_pos);
-    bool TryOpenShop(vec2_t reference_pos, vec2_t world);
+    // A press on a structure of the player's as it is drawn opens the shop, when the
+    // shop is open to the player now.
+    bool TryOpenShop(vec2_t world);
 };
 
 // Which of the two walks towards a drag's target extends the path: walk B (going round
@@ -97,6 +100,10 @@ private:
 // none; otherwise A when it has a length; otherwise neither.
 enum { WALK_NONE = 0, WALK_A = 1, WALK_B = 2 };
 int ChooseWalk(float length_a, float length_b);
+
+// The player's structure (the base, a tent) whose picture, as drawn now, lies under a
+// world point; the one whose centre is nearest when pictures overlap; null for none.
+Entity *StructureDrawnAt(Scape *world, vec2_t world_pos);
 
 extern Controls controls;
 // The last pointer position in reference units.

@@ -2,6 +2,7 @@
 #include "app/services/luaman-builtins.h"
 #include "app/services/luaman.h"
 
+#include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/localization.h"
 
@@ -46,6 +47,25 @@ int luaf_DM_GetValue(lua_State *L)
     if (!node)
         return 0;
     return PushText(L, node->GetValue(lua_tostring(L, 4)));
+}
+
+// The number of a key as the game's loaders read it: through the file's table of
+// declared ranges (held to its range, the key's default for a value that is no number).
+// Arguments as DM_GetValue's; nothing for a missing database, array or node, or for a
+// file the game reads no numbers of.
+int luaf_DM_GetNumber(lua_State *L)
+{
+    const char *file = lua_tostring(L, 1);
+    const DataFileRanges *ranges = DataRangesOfFile(file);
+    DMArray *array = ranges ? ArrayOf(Database(L), L, 2) : nullptr;
+    if (!array)
+        return 0;
+    DMNode *node = lua_isnumber(L, 3) ? array->GetNode(LuaToInt(L, 3)) : array->GetNode(lua_tostring(L, 3));
+    const char *key = lua_tostring(L, 4);
+    if (!node || !key)
+        return 0;
+    lua_pushnumber(L, DataNumber(*ranges, file, array->id, node, key));
+    return 1;
 }
 
 int luaf_DM_GetArraySize(lua_State *L)

@@ -101,6 +101,7 @@ const luaL_Reg kBuiltins[] = {
     {"DM_GetArrayId", luaf_DM_GetArrayId},
     {"DM_GetNumberOfArrays", luaf_DM_GetNumberOfArrays},
     {"DM_GetNodeIndexById", luaf_DM_GetNodeIndexById},
+    {"DM_GetNumber", luaf_DM_GetNumber},
     {"LuaInclude", luaf_LuaInclude},
     {"Localize", luaf_Localize},
     {"LocalizeComment", luaf_LocalizeComment},

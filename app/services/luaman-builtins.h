@@ -120,6 +120,7 @@ int luaf_DM_GetArraySize(lua_State *L);
 int luaf_DM_GetArrayId(lua_State *L);
 int luaf_DM_GetNumberOfArrays(lua_State *L);
 int luaf_DM_GetNodeIndexById(lua_State *L);
+int luaf_DM_GetNumber(lua_State *L);
 int luaf_LuaInclude(lua_State *L);
 int luaf_Localize(lua_State *L);
 int luaf_LocalizeComment(lua_State *L);

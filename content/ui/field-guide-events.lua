@@ -39,8 +39,8 @@ local function ShowPage ()
 		SetProperty ("Portrait:image.bitmap", sprite);
 		-- Sprites are drawn about five radii across at the creature's own scale: shown
 		-- about 170 units across, whatever the creature's size.
-		local radius = tonumber (DM_GetValue (ENTITIES, "entities", c.id, "radius") or "") or 12;
-		local scale = tonumber (DM_GetValue (ENTITIES, "entities", c.id, "scale") or "") or 1;
+		local radius = DM_GetNumber (ENTITIES, "entities", c.id, "radius") or 12;
+		local scale = DM_GetNumber (ENTITIES, "entities", c.id, "scale") or 1;
 		local shown = PORTRAIT_SIZE * scale / (5 * math.max (radius, 1));
 		SetProperty ("Portrait:scale", math.max (0.6, math.min (3, shown)));
 	end

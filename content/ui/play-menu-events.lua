@@ -38,6 +38,15 @@ local function Number (text)
 	return tonumber (text or "") or 0;
 end
 
+-- The campaign stars that open an extra mission (by row or id), read as the game reads
+-- the number when it opens the mission; nil when the mission names none.
+local function UnlockStars (mission)
+	if DM_GetValue (MISSIONS, "EXTRAS", mission, "unlock_stars") == nil then
+		return nil;
+	end
+	return DM_GetNumber (MISSIONS, "EXTRAS", mission, "unlock_stars");
+end
+
 -- A mission's best rating, 0 to 5 stars whatever the profile file holds.
 local function Rating (id)
 	local stars = math.floor (Number (GetProfileValue ("missions", id, "rating")));
@@ -125,7 +134,7 @@ local function ShowSelection ()
 				best = "No score yet.";
 			end
 		else
-			best = "Opens at " .. Number (DM_GetValue (MISSIONS, tab, selected, "unlock_stars")) .. " campaign stars.";
+			best = "Opens at " .. (UnlockStars (selected) or 0) .. " campaign stars.";
 		end
 	else
 		local rating = Rating (selected);
@@ -170,7 +179,7 @@ local function ShowRow (i, chapter, id)
 				best = "" .. points;
 			end
 		else
-			best = Number (DM_GetValue (MISSIONS, chapter, i, "unlock_stars")) .. " stars";
+			best = (UnlockStars (i) or 0) .. " stars";
 		end
 	end
 	SetProperty (row .. "_Best:visible", best ~= "");
@@ -182,7 +191,7 @@ local function ExtrasIntel (total)
 	local needs = {};
 	local n = DM_GetArraySize (MISSIONS, "EXTRAS") or 0;
 	for i = 0, n - 1 do
-		local stars = DM_GetValue (MISSIONS, "EXTRAS", i, "unlock_stars");
+		local stars = UnlockStars (i);
 		if stars then
 			table.insert (needs, stars);
 		end
@@ -201,7 +210,7 @@ local function ExtrasTabText (total)
 	local need = nil;
 	local n = DM_GetArraySize (MISSIONS, "EXTRAS") or 0;
 	for i = 0, n - 1 do
-		local stars = Number (DM_GetValue (MISSIONS, "EXTRAS", i, "unlock_stars"));
+		local stars = UnlockStars (i) or 0;
 		if need == nil or stars < need then
 			need = stars;
 		end

@@ -100,12 +100,28 @@ public:
     char *cache_flags;            // owned copy; "KEEP_CACHED" (any case) keeps the bitmaps
 };
 
+// Where a structure's picture lies: the quad its drawing hands OV_DrawBitmapRS, centred
+// on `centre` in the coordinates the world draws its entities in (EntityScreenPoint's),
+// `half_w` x `half_h` either side before the turn by `angle`. No bitmap: nothing drawn.
+struct StructurePicture {
+    ov_bitmap_t *bitmap = nullptr;
+    int frame = 0;  // the stage shown: 0 intact, 1 damaged
+    vec2_t centre = {0.0f, 0.0f};
+    float angle = 0.0f, scale = 0.0f;
+    float half_w = 0.0f, half_h = 0.0f;
+};
+
 // Base structures: structure draw (stage frame, health bar, force field).
 class EntityTypeStructure : public EntityType {
 public:
     using EntityType::EntityType;
     void Draw(Entity *e) override;
+    // The picture this entity's drawing draws now (the frame set on the bitmap).
+    StructurePicture Picture(const Entity *e);
 };
+
+// Whether a point (in EntityScreenPoint's coordinates) lies on the picture.
+bool StructurePictureCovers(const StructurePicture &picture, vec2_t point);
 
 // Pick-ups: base update then expiry; the pick-up draw.
 class EntityTypePowerup : public EntityType {

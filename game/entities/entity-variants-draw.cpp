@@ -131,6 +131,40 @@ PickupLook GetPickupLook(const Entity *e, float blink_from)
 
 }  // namespace enttypes
 
+StructurePicture EntityTypeStructure::Picture(const Entity *e)
+{
+    StructurePicture picture;
+    if (!e || !bm_move || e->state != Entity::STATE_ALIVE)
+        return picture;
+    const bool damaged = e->max_hit_points > 0.0f && 1.0f - e->hit_points / e->max_hit_points > 0.25f;
+    picture.frame = damaged ? 1 : 0;
+    ov->OV_SetBitmapFrame(bm_move, picture.frame);
+    picture.bitmap = bm_move;
+    picture.centre = EntityScreenPoint(e->pos);
+    picture.angle = e->angle;
+    picture.scale = Zoom() * e->scale;
+    picture.half_w = picture.scale * (float)bm_move->width / 2.0f;
+    picture.half_h = picture.scale * (float)bm_move->height / 2.0f;
+    return picture;
+}
+
+bool StructurePictureCovers(const StructurePicture &picture, vec2_t point)
+{
+    if (!picture.bitmap || !(picture.half_w > 0.0f) || !(picture.half_h > 0.0f))
+        return false;
+    // The drawing moves a picture of odd size half a pixel up and left.
+    vec2_t centre = picture.centre;
+    if (picture.bitmap->width & 1)
+        centre.x -= picture.scale / 2.0f;
+    if (picture.bitmap->height & 1)
+        centre.y -= picture.scale / 2.0f;
+    // The point turned back into the picture's own axes.
+    const float dx = point.x - centre.x, dy = point.y - centre.y;
+    const float c = cosf(picture.angle), s = sinf(picture.angle);
+    const float u = c * dx + s * dy, v = -s * dx + c * dy;
+    return fabsf(u) <= picture.half_w && fabsf(v) <= picture.half_h;
+}
+
 void EntityTypeStructure::Draw(Entity *e)
 {
     if (e->state == Entity::STATE_FREE)
@@ -144,11 +178,9 @@ void EntityTypeStructure::Draw(Entity *e)
         fade = (1.0f - e->phase) * 0.5f;
     } else {
         ov->OV_SetAlpha(e->age < 1.0f ? EaseInOut(e->age) : 1.0f);
-        if (bm_move) {
-            const bool damaged = e->max_hit_points > 0.0f && 1.0f - e->hit_points / e->max_hit_points > 0.25f;
-            ov->OV_SetBitmapFrame(bm_move, damaged ? 1 : 0);
-            ov->OV_DrawBitmapRS(bm_move, p.x, p.y, e->angle, Zoom() * e->scale);
-        }
+        const StructurePicture picture = Picture(e);
+        if (picture.bitmap)
+            ov->OV_DrawBitmapRS(picture.bitmap, picture.centre.x, picture.centre.y, picture.angle, picture.scale);
         fade = 1.0f;
     }
     if (e->friend_group != Entity::PLAYERS)

@@ -7,6 +7,7 @@
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/screens/class-buttons.h"
 #include "game/trooper-classes.h"
 
 #include <string.h>
@@ -47,46 +48,17 @@ void ScreenPickReinforcement::Enter()
 {
     timer = 0.0;
     sman.ResetNextFrameTimeDelta();
+    bool shown[kTrooperClassCount];
     bool any = false;
-    for (const TrooperClass &c : kTrooperClasses) {
-        bool unlocked = prof && prof->TagExists("features", c.feature);
-        any = any || unlocked;
-        if (UIComp *button = GetComp(c.word))
-            button->visible = unlocked;
+    for (int i = 0; i < kTrooperClassCount; i++) {
+        shown[i] = TrooperClassOpen(kTrooperClasses[i]);
+        any = any || shown[i];
     }
     // Without any class unlocked the minigun trooper is offered, so there is a way out.
     if (!any)
-        if (UIComp *minigun = GetComp("Minigun"))
-            minigun->visible = true;
-    CentreShownClasses();
+        shown[0] = true;
+    ShowClassButtons(this, "%s", shown);
     sman.SetText(GetComp("Level"), "For Wave %d", game.wave_number);
-}
-
-// The layout places the five buttons in a row at even steps, the middle one at the
-// picker's centre; the classes on offer close up into a row of their own about the
-// same centre.
-void ScreenPickReinforcement::CentreShownClasses()
-{
-    UIComp *buttons[5];
-    int n = 0, shown = 0;
-    for (const TrooperClass &c : kTrooperClasses) {
-        UIComp *button = GetComp(c.word);
-        if (!button)
-            return;
-        buttons[n++] = button;
-        shown += button->visible ? 1 : 0;
-    }
-    const float step = buttons[1]->position_x - buttons[0]->position_x;
-    const float middle = buttons[2]->position_x;
-    int k = 0;
-    for (UIComp *button : buttons) {
-        button->position_offset_x = 0.0f;
-        if (!button->visible)
-            continue;
-        const float x = middle + step * ((float)k - (float)(shown - 1) / 2.0f);
-        button->position_offset_x = x - button->position_x;
-        k++;
-    }
 }
 
 void ScreenPickReinforcement::Leave()

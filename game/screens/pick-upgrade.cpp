@@ -12,6 +12,7 @@
 #include "game/economy.h"
 #include "game/entities/entity.h"
 #include "game/gamestate.h"
+#include "game/screens/class-buttons.h"
 #include "game/screens/pick-reinforcement.h"
 #include "game/screens/shop.h"
 #include "game/trooper-classes.h"
@@ -463,6 +464,11 @@ void ScreenPickUpgrade::Enter()
     for (int i = 0; i < 3; i++)
         SetButtonIcon(GetComp(kButtons[i]),
                       catalogue && !choices[i].IsEmpty() ? catalogue->GetNodeValue(Text(choices[i]), "icon") : nullptr);
+    // Under "Your trooper classes" only the classes the player has.
+    bool open[kTrooperClassCount];
+    for (int i = 0; i < kTrooperClassCount; i++)
+        open[i] = TrooperClassOpen(kTrooperClasses[i]);
+    SetVisible(GetComp("ClassesLabel"), ShowClassButtons(this, "%s_Upgrades", open) > 0);
     SelectOffer(0);
 }
 
@@ -483,7 +489,7 @@ bool ScreenPickUpgrade::ProcessUICompClick(UIComp *comp, int)
     for (const TrooperClass &c : kTrooperClasses) {
         char button[32];
         snprintf(button, sizeof button, "%s_Upgrades", c.word);
-        if (nStringsMatch(name, button))
+        if (nStringsMatch(name, button) && TrooperClassOpen(c))
             ShowDescription(c.feature);
     }
     return true;

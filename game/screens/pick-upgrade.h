@@ -3,7 +3,8 @@
 //   chosen for each; a slot opens "ChooseUpgrade".
 // - "ChooseUpgrade" (UI "ui/choose-upgrade.lua"): up to six variants for one slot (slot 0
 //   the class without upgrade); the choice goes to the profile category "team_setup".
-// - "PickUpgrade" (UI "ui/pick-upgrade.lua"): three free upgrades A, B and C in battle.
+// - "PickUpgrade" (UI "ui/pick-upgrade.lua"): three free upgrades A, B and C in battle,
+//   over a row of the classes the player has to read about.
 // Main thread only.
 #ifndef GAME_SCREENS_PICK_UPGRADE_H
 #define GAME_SCREENS_PICK_UPGRADE_H

@@ -5,6 +5,7 @@
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "platform/screen.h"
+#include "tests/app/ui/widget_fixture.h"
 
 namespace controlstest {
 
@@ -48,13 +49,15 @@ void ControlsTest::StartBattle(int flags, int display_w, int display_h)
         apptest::WriteFile("spawn-events.xml", gametest::XmlArray("events", ""));
         apptest::WriteFile("gameplay-global.xml", gametest::XmlArray("gameplay", ""));
     }
+    // The bunker's picture: 100 x 80 units, wider than its radius.
+    widgettest::WritePng("b/bunker.png", 100, 80, [](int, int) { return widgettest::Rgba{120, 120, 110, 255}; });
     WriteEntities(
         "<node id=\"Trooper\" flags=\"NORMAL MOVABLE\" friend_group=\"PLAYERS\" radius=\"10\" scale=\"1\""
         " hit_points=\"100\"/>\n"
         "<node id=\"Alien\" flags=\"NORMAL\" friend_group=\"ENEMIES\" radius=\"10\" scale=\"1\""
         " hit_points=\"50\"/>\n"
         "<node id=\"Bunker\" type=\"Structure\" flags=\"NORMAL BLOCKS_MOVEMENT\" friend_group=\"PLAYERS\""
-        " radius=\"50\" scale=\"1\" hit_points=\"1000\" ai=\"BaseBunker\"/>\n"
+        " radius=\"50\" scale=\"1\" hit_points=\"1000\" ai=\"BaseBunker\" bm_move=\"b/bunker.png\"/>\n"
         "<node id=\"Pickup\" type=\"Powerup\" flags=\"POWERUP\" friend_group=\"PLAYERS\" radius=\"10\""
         " scale=\"1\" hit_points=\"1\"/>");
     WriteAssets();

@@ -395,23 +395,26 @@ struct ShopCase {
     bool won;
     bool lost;
     bool paused;
-    int dx;  // tap offset from the bunker's centre
+    int dx, dy;  // tap offset from the bunker's centre (its picture reaches 50 and 40)
     bool opens;
 };
 
 TEST_F(ControlsTest, TheBunkerTapOpensTheShopOnlyWhenEveryRuleHolds)
 {
     const ShopCase cases[] = {
-        {"all rules hold", true, true, false, false, false, false, 0, true},
-        {"at 40 units", true, true, false, false, false, false, 40, true},
-        {"at 41 units", true, true, false, false, false, false, 41, false},
-        {"outside the bunker", true, true, false, false, false, false, 55, false},
-        {"tactical pause", true, true, false, false, false, true, 0, true},
-        {"money disabled", false, true, false, false, false, false, 0, false},
-        {"no POWERUP_MONEY", true, false, false, false, false, false, 0, false},
-        {"shop stacked", true, true, true, false, false, false, 0, false},
-        {"won", true, true, false, true, false, false, 0, false},
-        {"lost", true, true, false, false, true, false, 0, false},
+        {"all rules hold", true, true, false, false, false, false, 0, 0, true},
+        {"inside the picture's right edge", true, true, false, false, false, false, 49, 0, true},
+        {"inside its lower left corner", true, true, false, false, false, false, -49, 39, true},
+        {"inside its top edge", true, true, false, false, false, false, 0, -39, true},
+        {"past its right edge", true, true, false, false, false, false, 51, 0, false},
+        {"past its bottom edge", true, true, false, false, false, false, 0, 41, false},
+        {"past its upper right corner", true, true, false, false, false, false, 51, -41, false},
+        {"tactical pause", true, true, false, false, false, true, 0, 0, true},
+        {"money disabled", false, true, false, false, false, false, 0, 0, false},
+        {"no POWERUP_MONEY", true, false, false, false, false, false, 0, 0, false},
+        {"shop stacked", true, true, true, false, false, false, 0, 0, false},
+        {"won", true, true, false, true, false, false, 0, 0, false},
+        {"lost", true, true, false, false, true, false, 0, 0, false},
     };
     StartBattle();
     Spawn("Bunker", 512, 384);
@@ -434,12 +437,28 @@ TEST_F(ControlsTest, TheBunkerTapOpensTheShopOnlyWhenEveryRuleHolds)
         game.lost = c.lost;
         game.paused = c.paused;
         controls.Reset();
-        Touch(TouchPhase::Down, 0, 512 + c.dx, 384);
+        Touch(TouchPhase::Down, 0, 512 + c.dx, 384 + c.dy);
         Steps(1, 0.0f);
         EXPECT_EQ(sman.PeekScreen(0) == shop, c.opens);
         EXPECT_EQ(ProfileHas("tutorials_completed", "SHOPPING"), c.opens);
-        Touch(TouchPhase::Up, 0, 512 + c.dx, 384);
+        Touch(TouchPhase::Up, 0, 512 + c.dx, 384 + c.dy);
     }
+}
+
+// A press on a trooper standing on the bunker's picture selects the trooper.
+TEST_F(ControlsTest, ATrooperOnTheBunkerIsSelectedBeforeTheShop)
+{
+    StartBattle();
+    Spawn("Bunker", 512, 384);
+    Entity *trooper = Spawn("Trooper", 540, 400);
+    AddProfileTag("features", "POWERUP_MONEY");
+    game.money_enabled = 1;
+    Touch(TouchPhase::Down, 0, 540, 400);
+    EXPECT_EQ(controls.GetSelectedEnt(0), trooper);
+    EXPECT_FALSE(sman.IsScreenInStack("Shop"));
+    Touch(TouchPhase::Up, 0, 540, 400);
+    Touch(TouchPhase::Down, 0, 470, 360);
+    EXPECT_TRUE(sman.IsScreenInStack("Shop"));
 }
 
 TEST_F(ControlsTest, AnEnemyTapFallsThroughToTheShopWithoutPrimaryTargets)

@@ -522,19 +522,19 @@ TEST_F(BuiltinsTest, NamesInTableOrderAreFunctionsOfEveryState)
         "SetMusicVolume", "SetSoundVolume", "GetMusicVolume", "GetSoundVolume", "SetScreenWindowed",
         "IsScreenWindowed", "CacheSound", "PlaySound", "SwitchMusic", "SlideMusicVolume", "SetMusicLooping",
         "StopMusic", "GetCurrentMusicAsString", "CacheFX", "SpawnFX", "DM_GetValue", "DM_GetArraySize", "DM_GetArrayId",
-        "DM_GetNumberOfArrays", "DM_GetNodeIndexById", "LuaInclude", "Localize", "LocalizeComment",
+        "DM_GetNumberOfArrays", "DM_GetNodeIndexById", "DM_GetNumber", "LuaInclude", "Localize", "LocalizeComment",
         "LocalizeNewLine", "LocalizeNumber", "LocalizeTime", "GetFormattedTime", "ReloadFxs", "IsDeveloperModeActive",
         "Print",
     };
-    ASSERT_EQ(sizeof kNames / sizeof kNames[0], 91u);
+    ASSERT_EQ(sizeof kNames / sizeof kNames[0], 92u);
     const luaL_Reg *table = LuaGetBuiltins();
     int n = 0;
     for (; table[n].name; n++) {
-        ASSERT_LT(n, 91);
+        ASSERT_LT(n, 92);
         EXPECT_STREQ(table[n].name, kNames[n]) << "place " << n;
         EXPECT_TRUE(LuaManager::DoesLuaFunctionExist(L, kNames[n])) << kNames[n];
     }
-    EXPECT_EQ(n, 91);
+    EXPECT_EQ(n, 92);
 }
 
 TEST_F(BuiltinsTest, DataRegistryFunctions)
@@ -563,6 +563,48 @@ TEST_F(BuiltinsTest, DataRegistryFunctions)
         {"DM_GetNodeIndexById(" + f + ", 'ITEMS', 'shield')", "1"},
         {"DM_GetNodeIndexById(" + f + ", 'ITEMS', 'axe')", "-1"},
         {"DM_GetNodeIndexById(" + f + ", 'NONE', 'axe')", "nil"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Result("result = " + c.code), c.result);
+    }
+}
+
+// A script reads a data number as the game's loaders read it: held to the key's declared
+// range, the key's default for a value that is no decimal number or an absent key, the
+// whole part for a whole-number key; nothing where the game reads no number.
+TEST_F(BuiltinsTest, DataNumbersAreReadThroughTheRangeTable)
+{
+    WriteFile("missions.xml",
+              "<?xml version=\"1.0\"?>\n<root>\n<array id=\"EXTRAS\">\n"
+              " <node id=\"BIG\" unlock_stars=\"2000\" />\n <node id=\"HEX\" unlock_stars=\"0x10\" />\n"
+              " <node id=\"PLAIN\" unlock_stars=\" 12 \" />\n <node id=\"PART\" unlock_stars=\"7.9\" />\n"
+              " <node id=\"BELOW\" unlock_stars=\"-3\" />\n <node id=\"NONE\" />\n</array>\n</root>\n");
+    WriteFile("entities.xml",
+              "<?xml version=\"1.0\"?>\n<root>\n<array id=\"entities\">\n"
+              " <node id=\"Huge\" radius=\"1e9\" scale=\"0.5\" />\n <node id=\"Bare\" />\n</array>\n</root>\n");
+    WriteFile("data/test-items.xml",
+              "<?xml version=\"1.0\"?>\n<root>\n<array id=\"ITEMS\">\n <node id=\"sword\" dmg=\"5\" />\n"
+              "</array>\n</root>\n");
+    struct Case {
+        std::string code;
+        const char *result;
+    } cases[] = {
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'BIG', 'unlock_stars')", "1000"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'HEX', 'unlock_stars')", "0"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'PLAIN', 'unlock_stars')", "12"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 2, 'unlock_stars')", "12"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'PART', 'unlock_stars')", "7"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'BELOW', 'unlock_stars')", "0"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'NONE', 'unlock_stars')", "0"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'GONE', 'unlock_stars')", "nil"},
+        {"DM_GetNumber('missions.xml', 'NOWHERE', 0, 'unlock_stars')", "nil"},
+        {"DM_GetNumber('missions.xml', 'EXTRAS', 'BIG')", "nil"},
+        {"DM_GetNumber('entities.xml', 'entities', 'Huge', 'radius')", "512"},
+        {"DM_GetNumber('entities.xml', 'entities', 'Huge', 'scale')", "0.5"},
+        {"DM_GetNumber('entities.xml', 'entities', 'Bare', 'scale')", "1"},
+        {"DM_GetNumber('data/test-items.xml', 'ITEMS', 'sword', 'dmg')", "nil"},
+        {"DM_GetNumber(nil, {}, print, 'dmg')", "nil"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);

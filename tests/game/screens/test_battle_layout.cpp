@@ -16,8 +16,12 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/transition.h"
+#include "app/ui/ui-comps.h"
+#include "app/ui/widgets/ui-textbox.h"
 #include "core/ov_state.h"
+#include "game/controls.h"
 #include "game/economy.h"
+#include "game/entities/entity.h"
 #include "game/entities/stock.h"
 #include "game/game-script.h"
 #include "game/gamestate.h"
@@ -462,6 +466,208 @@ TEST_P(BattleTips, AWavesTipComesUpOverTheOpenBattleBeforeItsUpgradePick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, BattleTips, ::testing::Values(layouttest::DisplaySize{1024, 768}),
+                         layouttest::DisplayName);
+
+// The bunker on the field answers a tap wherever it is drawn.
+class BunkerTap : public BattleLayout {
+protected:
+    // Where the bunker's picture was drawn on the display, from what the engine drew.
+    enginetest::Box DrawnBunker()
+    {
+        enginetest::Box box;
+        enginetest::DrawRecorder rec;
+        DrawFrame();
+        for (const enginetest::DrawnPiece &p : rec.Take())
+            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label.find("bunker/bunker.") == 0)
+                box.Add(p.box);
+        return box;
+    }
+    // A press on the field; whether it opened the shop (closed again, and the press let go).
+    bool PressOpensShop(float x, float y)
+    {
+        EXPECT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)x, (int)y));
+        PumpFrame();
+        const bool opened = sman.IsScreenInStack("Shop");
+        EXPECT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)x, (int)y));
+        PumpFrame();
+        if (Screen *shop = Screen::PeekScreen("Shop"); shop && sman.IsScreenInStack("Shop"))
+            sman.PopScreen(shop, false);
+        for (int i = 0; i < 30 && !TopIs("Game"); i++)
+            sman.Update(0.05f);
+        controls.Reset();
+        return opened;
+    }
+    // The display point of a world point, as the battle maps a touch back onto the field.
+    vec2_t DisplayPoint(vec2_t world_point)
+    {
+        const vec2_t ref = GetScape()->TranslatePointToScreenSpace(world_point);
+        return {ref.x * sman.reference_scale_x, ref.y * sman.reference_scale_y};
+    }
+};
+
+// Taps just inside the bunker's picture at its corners and the middles of its edges open
+// the shop; taps just outside do not; a press on a trooper standing on the bunker
+// selects the trooper.
+TEST_P(BunkerTap, TheShopOpensFromAnywhereOnTheBunkersPicture)
+{
+    prof->AddTag("features", "POWERUP_MONEY");
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("EXTRAS:DUNE_SURVIVAL"));
+    Play(2.0f);  // the squad has come in
+    game.money_enabled = 1;
+    ASSERT_NE(game.base, nullptr);
+    // The squad stands aside, so that only the bunker lies under the taps.
+    Entity *squad[16];
+    const int n = GetScape()->QueryLivingEntitiesInFriendGroup(Entity::MOVABLE, Entity::PLAYERS, squad, 16);
+    ASSERT_GE(n, 1);
+    for (int i = 0; i < n; i++)
+        squad[i]->pos = {40.0f + 25.0f * (float)i, 40.0f};
+    const enginetest::Box box = DrawnBunker();
+    ASSERT_FALSE(box.empty) << "the bunker's picture was not drawn";
+    // The picture is wider than a tap's reach round the bunker's centre used to be.
+    EXPECT_GT(box.W(), 100.0f * sman.reference_scale_x);
+    const float in = 3.0f, out = 3.0f;
+    const float xs[3] = {box.x0, (box.x0 + box.x1) / 2.0f, box.x1};
+    const float ys[3] = {box.y0, (box.y0 + box.y1) / 2.0f, box.y1};
+    for (int i = 0; i < 3; i++) {
+        for (int k = 0; k < 3; k++) {
+            if (i == 1 && k == 1)
+                continue;
+            // Inward and outward from the edge (a corner: both of its edges).
+            const float dx = i == 0 ? 1.0f : i == 2 ? -1.0f : 0.0f, dy = k == 0 ? 1.0f : k == 2 ? -1.0f : 0.0f;
+            SCOPED_TRACE(box.Str() + " point " + std::to_string(i) + "," + std::to_string(k));
+            EXPECT_TRUE(PressOpensShop(xs[i] + dx * in, ys[k] + dy * in)) << "just inside";
+            EXPECT_FALSE(PressOpensShop(xs[i] - dx * out, ys[k] - dy * out)) << "just outside";
+        }
+    }
+    EXPECT_TRUE(PressOpensShop((box.x0 + box.x1) / 2.0f, (box.y0 + box.y1) / 2.0f)) << "the middle";
+    // A trooper standing on the bunker's picture: the press takes the trooper.
+    Entity *trooper = squad[0];
+    trooper->pos = {game.base->pos.x + 30.0f, game.base->pos.y + 20.0f};
+    const vec2_t at = DisplayPoint(trooper->pos);
+    ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)at.x, (int)at.y));
+    PumpFrame();
+    EXPECT_EQ(controls.GetSelectedEnt(0), trooper);
+    EXPECT_FALSE(sman.IsScreenInStack("Shop"));
+    ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)at.x, (int)at.y));
+    PumpFrame();
+    sman.PopAllScreens();
+    for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+        sman.Update(0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, BunkerTap, ::testing::ValuesIn(layouttest::Displays()), layouttest::DisplayName);
+
+// The field upgrade's row of trooper classes shows the classes the player has: those the
+// won missions before this one opened, as a player arriving there has them.
+class PickUpgradeClasses : public BattleLayout {
+protected:
+    // The profile of a player arriving at `mission`: every mission before it won, with
+    // what each opened (its "unlocks") and every tip read.
+    void ArriveAt(const char *mission)
+    {
+        for (const char *chapter : {"CHAPTER1", "CHAPTER2", "CHAPTER3"}) {
+            DMArray *list = dman().GetArray("missions.xml", chapter);
+            for (int i = 0; list && i < list->GetSize(); i++) {
+                DMNode *node = list->GetNode(i);
+                if (strcmp(node->id, mission) == 0)
+                    return;
+                const std::string unlocks = node->GetValue("unlocks") ? node->GetValue("unlocks") : "";
+                size_t at = 0;
+                while (at <= unlocks.size()) {
+                    size_t end = unlocks.find(',', at);
+                    if (end == std::string::npos)
+                        end = unlocks.size();
+                    if (end > at)
+                        prof->AddTag("features", unlocks.substr(at, end - at).c_str());
+                    at = end + 1;
+                }
+            }
+        }
+    }
+    void ReadEveryTip()
+    {
+        for (const char *db : {"texts.xml", "powerups.xml"}) {
+            DMArray *tips = dman().GetDatabase(db) ? dman().GetDatabase(db)->GetArray(0) : nullptr;
+            for (int i = 0; tips && i < tips->GetSize(); i++)
+                prof->AddTag("tutorials_completed", tips->GetNode(i)->id);
+        }
+    }
+    // Plays the mission until its wave opens the field upgrade.
+    void PlayUntilTheUpgrade(const char *chapter_and_mission)
+    {
+        ASSERT_NE(Find("PickUpgrade"), nullptr);
+        ASSERT_NO_FATAL_FAILURE(EnterBattle(chapter_and_mission));
+        prog.parms.developer_mode = 1;  // the unlosable battle holds in developer mode only
+        for (int frame = 0; frame < 3000 && !TopIs("PickUpgrade"); frame++) {
+            if (TopIs("ArmTroopers"))
+                sman.PopScreen(sman.PeekScreen(0), false);
+            sman.Update(0.05f);
+        }
+        prog.parms.developer_mode = 0;
+        ASSERT_TRUE(TopIs("PickUpgrade")) << "the upgrade never came";
+        SettleQuickly(30);
+    }
+    // The class buttons shown, in their order on the screen; each tapped through the
+    // device, the class's name it shows.
+    std::vector<std::string> ShownClasses(std::vector<std::string> *names)
+    {
+        Screen *pick = sman.PeekScreen(0);
+        std::vector<std::pair<float, std::string>> shown;
+        for (const char *word : {"Minigun", "Shotgun", "Bazooka", "Pyro", "Sniper"}) {
+            UIComp *button = pick->GetComp((std::string(word) + "_Upgrades").c_str());
+            EXPECT_NE(button, nullptr) << word;
+            if (button && button->IsVisible())
+                shown.push_back({button->GetCenterPos().x, word});
+        }
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> words;
+        for (const auto &s : shown) {
+            words.push_back(s.second);
+            const vec2_t at = pick->GetComp((s.second + "_Upgrades").c_str())->GetCenterPos();
+            EXPECT_NO_FATAL_FAILURE(Tap(at.x, at.y));
+            UIComp *name = pick->GetComp("Name");
+            names->push_back(name ? static_cast<UICompTextbox *>(name)->GetText() : "");
+        }
+        return words;
+    }
+};
+
+TEST_P(PickUpgradeClasses, TheRowShowsTheClassesThePlayerHas)
+{
+    struct Case {
+        const char *chapter_and_mission, *mission, *shot;
+        std::vector<std::string> classes, names;
+    } cases[] = {
+        {"CHAPTER1:MISSION1_5", "MISSION1_5", "PickUpgrade at 1_5", {"Minigun", "Shotgun"},
+         {"Minigun Trooper", "Shotgun Trooper"}},
+        {"CHAPTER3:MISSION3_5", "MISSION3_5", "PickUpgrade at 3_5", {"Minigun", "Shotgun", "Bazooka", "Pyro", "Sniper"},
+         {"Minigun Trooper", "Shotgun Trooper", "Bazooka Trooper", "Pyro Trooper", "Sniper Trooper"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chapter_and_mission);
+        prof->RemoveCategory("features");
+        ArriveAt(c.mission);
+        ReadEveryTip();
+        ASSERT_NO_FATAL_FAILURE(PlayUntilTheUpgrade(c.chapter_and_mission));
+        DrawFrame();
+        EXPECT_TRUE(widgettest::SavePng(widgettest::ReadFrame(), Shot(std::string("battle-") + c.shot + ".png")));
+        EXPECT_TRUE(sman.PeekScreen(0)->GetComp("ClassesLabel")->IsVisible());
+        std::vector<std::string> names;
+        EXPECT_EQ(ShownClasses(&names), c.classes);
+        EXPECT_EQ(names, c.names);
+        // The row stands about the screen's middle.
+        Screen *pick = sman.PeekScreen(0);
+        const float first = pick->GetComp((c.classes.front() + "_Upgrades").c_str())->GetCenterPos().x;
+        const float last = pick->GetComp((c.classes.back() + "_Upgrades").c_str())->GetCenterPos().x;
+        EXPECT_NEAR((first + last) / 2.0f, pick->GetComp("ClassesLabel")->GetCenterPos().x, 2.0f);
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PickUpgradeClasses,
+                         ::testing::Values(layouttest::DisplaySize{1024, 768}, layouttest::DisplaySize{1024, 600}),
                          layouttest::DisplayName);
 
 }  // namespace

@@ -735,6 +735,76 @@ TEST_F(MenuScreens, PlayMenuOnTheShippedCatalogue)
     Shot("play-menu-shipped-extras.png");
 }
 
+// An edited number of stars that opens an extra mission, in the shipped catalogue: the
+// play menu tells the number the game opens the extra at, read as the game reads it
+// ("2000" held at the range's top, "0x10" no decimal number and so none, a fraction cut
+// to its whole part), and a win with that many campaign stars opens it, one fewer not.
+TEST_F(MenuScreens, TheStarsThePlayMenuNamesAreTheStarsThatOpenTheExtra)
+{
+    std::string shipped;
+    {
+        std::ifstream in(std::string(ORVEX_CONTENT_DIR) + "/missions.xml", std::ios::binary);
+        ASSERT_TRUE(in) << "no missions.xml in the build's program directory";
+        std::ostringstream text;
+        text << in.rdbuf();
+        shipped = text.str();
+    }
+    const size_t extras_at = shipped.find("<array id=\"EXTRAS\">");
+    ASSERT_NE(extras_at, std::string::npos);
+    const size_t key = shipped.find("unlock_stars=\"", extras_at);
+    ASSERT_NE(key, std::string::npos);
+    const size_t value = key + strlen("unlock_stars=\"");
+    const size_t value_end = shipped.find('"', value);
+    const size_t id_at = shipped.rfind("id=\"", key);
+    const std::string extra = shipped.substr(id_at + 4, shipped.find('"', id_at + 4) - id_at - 4);
+    ASSERT_TRUE(sman.PreloadScreen(GetLevelWonScreen()));
+    struct Case {
+        const char *edit;
+        int opens_at;
+    } cases[] = {{"2000", 1000}, {"0x10", 0}, {"7.9", 7}, {" 12 ", 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("unlock_stars=\"") + c.edit + "\" on " + extra);
+        std::string edited = shipped;
+        edited.replace(value, value_end - value, c.edit);
+        apptest::WriteFile("missions.xml", edited);
+        dman().ReleaseDatabase("missions.xml");
+        prof->RemoveCategory("features");
+        prof->RemoveCategory("missions");
+        prof->AddTag("chapters", "EXTRAS");
+        // The menu: the extra, still closed, first on the extras' tab.
+        Open("PlayMenu");
+        Screen *menu = S("PlayMenu");
+        Tap("EXTRAS");
+        const std::string says = Text(menu, "MissionBest");
+        int shown = -1;
+        ASSERT_EQ(sscanf(says.c_str(), "Opens at %d campaign stars.", &shown), 1) << says;
+        EXPECT_EQ(shown, c.opens_at) << says;
+        EXPECT_EQ(Text(menu, "Row_0_Best"), std::to_string(shown) + " stars");
+        EXPECT_NE(Text(menu, "ExtrasIntelText").find("open at " + std::to_string(shown)), std::string::npos)
+            << Text(menu, "ExtrasIntelText");
+        sman.PopScreen(menu, false);
+        Settle();
+        // The game: a win that brings the campaign to one star fewer, then to that many.
+        for (int sum : {shown - 1, shown}) {
+            if (sum < 1)
+                continue;
+            SCOPED_TRACE("campaign stars " + std::to_string(sum));
+            prof->RemoveCategory("features");
+            prof->RemoveCategory("missions");
+            // The won mission counts one star; the rest come from earlier wins.
+            for (int left = sum - 1, k = 0; left > 0; left -= 5, k++)
+                prof->SetValue("missions", ("EARLIER_" + std::to_string(k)).c_str(), "rating",
+                               std::to_string(left < 5 ? left : 5).c_str());
+            prof->SetValue("missions", "MISSION1_1", "rating", "1");
+            snprintf(game.parms.chapter_id, sizeof game.parms.chapter_id, "%s", "CHAPTER1");
+            snprintf(game.parms.mission_id, sizeof game.parms.mission_id, "%s", "MISSION1_1");
+            game.star_rating = 1;
+            GetLevelWonScreen()->Enter();
+            EXPECT_EQ(prof->TagExists("features", extra.c_str()), sum >= shown);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -181,6 +181,8 @@ TEST_F(UpgradeScreensTest, ATypeWithoutVariantsShowsOnlyTheFirstSlot)
 
 TEST_F(UpgradeScreensTest, PickUpgrade)
 {
+    profile.AddTag("features", "MINIGUN_TROOPER");
+    profile.AddTag("features", "SHOTGUN_TROOPER");
     Entity *bunker = MakeBunker(456.0f);
     ASSERT_NE(nullptr, bunker);
     sman.SendScreenMessage(nullptr, &PickUp(), "a", "RADAR");
@@ -200,17 +202,31 @@ TEST_F(UpgradeScreensTest, PickUpgrade)
     Shot("pick-upgrade.png");
     EXPECT_TRUE(Visible(&PickUp(), "SelectorB"));
 
-    // The class buttons tell about their class; the pick (B) and its selector stay.
+    // Only the classes the player has stand under the offers, closed up about the row's
+    // middle; each tells about its class, the pick (B) and its selector stay. A class
+    // the player does not have is not shown and tells nothing.
     struct Panel {
         const char *comp;
+        bool shown;
         const char *name;
     } panels[] = {
-        {"Bazooka_Upgrades", ""}, {"Shotgun_Upgrades", ""}, {"Pyro_Upgrades", ""},  // not in the catalogue
-        {"Sniper_Upgrades", ""},  {"Minigun_Upgrades", "Minigunner"},
+        {"Minigun_Upgrades", true, "Minigunner"}, {"Shotgun_Upgrades", true, ""},  // not in the catalogue
+        {"Bazooka_Upgrades", false, ""},          {"Pyro_Upgrades", false, ""},
+        {"Sniper_Upgrades", false, ""},
     };
+    // Laid out with centres at x 150, 300 (Bazooka), 450 (Shotgun), 600 and 750: the two
+    // shown stand half a step either side of the middle one's place, in their order.
+    EXPECT_FLOAT_EQ(375.0f, Centre(&PickUp(), "Minigun_Upgrades").x);
+    EXPECT_FLOAT_EQ(525.0f, Centre(&PickUp(), "Shotgun_Upgrades").x);
     for (const Panel &p : panels) {
-        TapComp(&PickUp(), p.comp);
-        EXPECT_EQ(p.name, TextOf(&PickUp(), "Name")) << p.comp;
+        EXPECT_EQ(p.shown, Visible(&PickUp(), p.comp)) << p.comp;
+        TapComp(&PickUp(), "B");
+        const std::string picked = TextOf(&PickUp(), "Name");
+        if (p.shown)
+            TapComp(&PickUp(), p.comp);
+        else
+            Click(&PickUp(), p.comp);  // even a tap that reached it
+        EXPECT_EQ(p.shown ? std::string(p.name) : picked, TextOf(&PickUp(), "Name")) << p.comp;
         EXPECT_STREQ("NOTE", PickUp().selection.Get()) << p.comp;
         for (const char *s : {"SelectorA", "SelectorB", "SelectorC"})
             EXPECT_EQ(strcmp(s, "SelectorB") == 0, Visible(&PickUp(), s)) << p.comp << " " << s;
