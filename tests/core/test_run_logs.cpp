@@ -78,11 +78,12 @@ std::set<std::string> NamesIn(const std::string &folder)
 // within the deadline (a start that blocks on a pipe would otherwise hang for good).
 class Deadline {
 public:
+    // Made before standard error is captured: it says so on the real one.
     Deadline(const std::string &what, std::chrono::seconds limit)
-        : watcher_([this, what, limit] {
+        : stderr_(dup(2)), watcher_([this, what, limit] {
               std::unique_lock<std::mutex> lock(mutex_);
               if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) {
-                  fprintf(stderr, "BLOCKED: %s did not come back within %lld s\n", what.c_str(),
+                  dprintf(stderr_, "BLOCKED: %s did not come back within %lld s\n", what.c_str(),
                           (long long)limit.count());
                   _exit(3);
               }
@@ -97,9 +98,11 @@ public:
         }
         done_cv_.notify_one();
         watcher_.join();
+        close(stderr_);
     }
 
 private:
+    int stderr_;
     std::mutex mutex_;
     std::condition_variable done_cv_;
     bool done_ = false;
@@ -118,9 +121,9 @@ protected:
     // deadline; what went to standard error meanwhile.
     std::string StartAsUser(const std::string &what)
     {
+        Deadline deadline(what, std::chrono::seconds(20));
         ::testing::internal::CaptureStderr();
         {
-            Deadline deadline(what, std::chrono::seconds(20));
             PermissionsEnforced user;
             StartEngine();
         }
@@ -243,6 +246,7 @@ const Layout kLayouts[] = {
     {"a gap below the newest", {{1, 2}, {5, 5}}, {}, 6, {{1, 2}, {5, 5}}},
     {"the newest at the top", {{9999, 9999}}, {}, 1, {{9999, 9999}}},
     {"logs gone round past the top", {{9991, 9999}, {1, 4}}, {}, 5, {{9995, 9999}, {1, 4}}},
+    {"a gap after going round", {{9993, 9999}, {1, 3}, {7, 7}}, {}, 8, {{9995, 9999}, {1, 3}, {7, 7}}},
     {"a folder at the top", {{9988, 9998}}, {9999}, 1, {{9990, 9998}}},
     {"a folder at the next number", {{1, 12}}, {13, 14}, 15, {{4, 12}}},
     {"twelve logs", {{1, 12}}, {}, 13, {{4, 12}}},
