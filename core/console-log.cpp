@@ -141,60 +141,60 @@ bool ovConsole::OpenLogFile(bool *made_folder)
     // The folder itself, not where a link at its name points; nothing there blocks.
     int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     ovRunLogNames *names = dir >= 0 ? (ovRunLogNames *)malloc(sizeof *names) : nullptr;
+    bool made = false;
     if (dir < 0 || !names || !OVI_ListRunLogs(dir, names, &error)) {
         error = dir < 0 ? errno : names ? error : ENOMEM;
         struct stat st;
         bool link = dir < 0 && lstat(folder, &st) == 0 && S_ISLNK(st.st_mode);
         ReportLogFailure(link ? kFolderIsLink : kFolderNotRead, folder, error);
-        free(names);
-        if (dir >= 0)
-            close(dir);
-        nStringFree(folder);
-        return false;
+    } else {
+        made = StartLogFile(dir, names, folder);
     }
+    free(names);
+    if (dir >= 0)
+        close(dir);
+    nStringFree(folder);
+    return made;
+}
+
+bool ovConsole::StartLogFile(int dir, ovRunLogNames *names, const char *folder)
+{
     int number = 0;
+    int error = 0;
     int fd = OVI_MakeRunLog(dir, names, &number, &error);
     char name[OV_RUN_LOG_NAME_SIZE];
     OVI_RunLogName(name, number);
     nStringFormat(log_path, sizeof log_path, "%s/%s", folder, number ? name : "");
-    FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!f) {
-        if (fd >= 0) {
-            error = errno;
-            close(fd);
-            unlinkat(dir, name, 0);
-        }
+    if (fd < 0) {
         if (number)
             ReportLogFailure(kFileNotMade, log_path, error);
         else
             ReportLogFailure(kNoFreeName, folder, error);
-        free(names);
-        close(dir);
-        nStringFree(folder);
+        return false;
+    }
+    FILE *f = fdopen(fd, "w");
+    if (!f) {
+        ReportLogFailure(kFileNotMade, log_path, errno);
+        close(fd);
+        unlinkat(dir, name, 0);
         return false;
     }
     ov_date_t d = OVT_GetDate();
-    int header = fprintf(f, "ORVEX (core version %.4d)\n-------------------------\nLogging started on %.2d-%.2d-%.2d.",
-                         OV_CORE_VERSION, d.year, d.month, d.day);
+    int head = fprintf(f, "ORVEX (core version %.4d)\n-------------------------\nLogging started on %.2d-%.2d-%.2d.",
+                       OV_CORE_VERSION, d.year, d.month, d.day);
     error = FlushWritten(f);
-    if (error || header < 0) {
+    if (error || head < 0) {
         fclose(f);
         ReportLogFailure(kFileNotWritten, log_path, error ? error : EIO);
-        unlinkat(dir, name, 0);  // a header cut short is no log
-        free(names);
-        close(dir);
-        nStringFree(folder);
+        unlinkat(dir, name, 0);  // a head cut short is no log
         return false;
     }
     log_file = f;
     log_to_file = 1;
-    log_bytes = header;
-    log_head_bytes_ = header;
+    log_bytes = head;
+    log_head_bytes_ = head;
     old_logs_ = OVI_RemoveOldRunLogs(dir, *names, number, kLogsKept);
     nStringFormat(log_folder_, sizeof log_folder_, "%s", folder);
-    free(names);
-    close(dir);
-    nStringFree(folder);
     return true;
 }
 

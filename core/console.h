@@ -101,6 +101,9 @@ private:
     // the newest one, writes the start lines and removes the oldest logs beyond
     // kLogsKept; false, after one line on standard error, when the log cannot be had.
     bool OpenLogFile(bool *made_folder);
+    // Makes the new log in the listed folder (dir), writes its start lines and removes
+    // the oldest logs; false, after one line on standard error, when it cannot be made.
+    bool StartLogFile(int dir, ovRunLogNames *names, const char *folder);
     // Logs what the removal of old logs did (once the log is open) and forgets it.
     void ReportOldLogs();
     ovRunLogSweep old_logs_ = {0, 0, 0, 0};
