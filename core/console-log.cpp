@@ -2,14 +2,22 @@
 // log file under user://logs. Every call here runs under the PRINT core mutex. When
 // the log folder or file cannot be made or written, one line on standard error says
 // where and why, and the run carries on without a log file.
+//
+// Each run's log is made afresh after the newest one (run-logs.h), the oldest beyond
+// kLogsKept are removed at start, and one log holds at most log_limit bytes: the line
+// that would pass it is replaced by a last line saying where the log stopped.
 #include "core/console.h"
 #include "core/ov_state.h"
+#include "core/run-logs.h"
 #include "nstring.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ovConsole ov_con;
 
@@ -41,13 +49,14 @@ int FlushWritten(FILE *f)
     return error;
 }
 
-bool FileExists(const char *native)
+// "32 MB" for whole megabytes, else the bytes.
+void DescribeSize(char *out, size_t size, int64_t bytes)
 {
-    FILE *f = fopen(native, "rb");
-    if (!f)
-        return false;
-    fclose(f);
-    return true;
+    const int64_t mb = 1 << 20;
+    if (bytes % mb == 0)
+        snprintf(out, size, "%lld MB", (long long)(bytes / mb));
+    else
+        snprintf(out, size, "%lld bytes", (long long)bytes);
 }
 
 }  // namespace
@@ -84,6 +93,8 @@ void ovConsole::Init()
     blink = 0;
     min_level = (int16_t)ov_state.verbose_level;
     log_to_file = 0;
+    log_bytes = 0;
+    old_logs_ = ovRunLogSweep{0, 0, 0, 0};
     CloseLogFile();  // a new start writes a new log
     // Until the log file is open (or known to be impossible), messages go to standard
     // error: a failure to open it must not be lost.
@@ -97,6 +108,25 @@ void ovConsole::Init()
     AddEarlyLines();
     if (made_folder)
         OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%s'..\n", OV_GetPath(OV_PATH_USER, "logs"));
+    ReportOldLogs();
+}
+
+void ovConsole::ReportOldLogs()
+{
+    if (old_logs_.removed)
+        OV_PrintDebugf(OV_SYSTEM, "Removed %d old log%s from '%s': the newest %d logs are kept.\n", old_logs_.removed,
+                       old_logs_.removed == 1 ? "" : "s", log_folder_, (int)kLogsKept);
+    if (old_logs_.failed) {
+        char name[OV_RUN_LOG_NAME_SIZE];
+        OVI_RunLogName(name, old_logs_.first_failed);
+        if (old_logs_.failed == 1)
+            OV_PrintDebugf(OV_WARNING, "Old log '%s/%s' could not be removed (%s).\n", log_folder_, name,
+                           strerror(old_logs_.first_error));
+        else
+            OV_PrintDebugf(OV_WARNING, "Old log '%s/%s' could not be removed (%s), nor %d older ones.\n",
+                           log_folder_, name, strerror(old_logs_.first_error), old_logs_.failed - 1);
+    }
+    old_logs_ = ovRunLogSweep{0, 0, 0, 0};
 }
 
 bool ovConsole::OpenLogFile(bool *made_folder)
@@ -108,37 +138,63 @@ bool ovConsole::OpenLogFile(bool *made_folder)
         nStringFree(folder);
         return false;
     }
-    nStringFree(folder);
-
-    int n = 1;
-    char *native = nullptr;
-    for (;; n++) {
-        nStringFree(native);
-        native = OV_ConvertStaticPathToNativeOSPath(OV_GetPath(OV_PATH_USER, "logs/orvex-%.4d.log", n));
-        if (n >= 9999 || !native || !FileExists(native))
-            break;
+    // The folder itself, not where a link at its name points; nothing there blocks.
+    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ovRunLogNames *names = dir >= 0 ? (ovRunLogNames *)malloc(sizeof *names) : nullptr;
+    bool made = false;
+    if (dir < 0 || !names || !OVI_ListRunLogs(dir, names, &error)) {
+        error = dir < 0 ? errno : names ? error : ENOMEM;
+        struct stat st;
+        bool link = dir < 0 && lstat(folder, &st) == 0 && S_ISLNK(st.st_mode);
+        ReportLogFailure(link ? kFolderIsLink : kFolderNotRead, folder, error);
+    } else {
+        made = StartLogFile(dir, names, folder);
     }
-    nStringFormat(log_path, sizeof log_path, "%s", native ? native : "");
-    nStringFree(native);
-    // Kept open for the run ('e': not inherited by programs the run starts).
-    FILE *f = log_path[0] ? fopen(log_path, "wbe") : nullptr;
+    free(names);
+    if (dir >= 0)
+        close(dir);
+    nStringFree(folder);
+    return made;
+}
+
+bool ovConsole::StartLogFile(int dir, ovRunLogNames *names, const char *folder)
+{
+    int number = 0;
+    int error = 0;
+    int fd = OVI_MakeRunLog(dir, names, &number, &error);
+    char name[OV_RUN_LOG_NAME_SIZE];
+    OVI_RunLogName(name, number);
+    nStringFormat(log_path, sizeof log_path, "%s/%s", folder, number ? name : "");
+    if (fd < 0) {
+        if (number)
+            ReportLogFailure(kFileNotMade, log_path, error);
+        else
+            ReportLogFailure(kNoFreeName, folder, error);
+        return false;
+    }
+    FILE *f = fdopen(fd, "w");
     if (!f) {
-        ReportLogFailure(kFileNotOpened, log_path, errno);
+        ReportLogFailure(kFileNotMade, log_path, errno);
+        close(fd);
+        unlinkat(dir, name, 0);
         return false;
     }
     ov_date_t d = OVT_GetDate();
-    fprintf(f, "ORVEX (core version %.4d)\n", OV_CORE_VERSION);
-    fprintf(f, "-------------------------\n");
-    fprintf(f, "Logging started on %.2d-%.2d-%.2d.", d.year, d.month, d.day);
+    int head = fprintf(f, "ORVEX (core version %.4d)\n-------------------------\nLogging started on %.2d-%.2d-%.2d.",
+                       OV_CORE_VERSION, d.year, d.month, d.day);
     error = FlushWritten(f);
-    if (error) {
+    if (error || head < 0) {
         fclose(f);
-        ReportLogFailure(kFileNotWritten, log_path, error);
-        remove(log_path);  // a header cut short is no log
+        ReportLogFailure(kFileNotWritten, log_path, error ? error : EIO);
+        unlinkat(dir, name, 0);  // a head cut short is no log
         return false;
     }
     log_file = f;
     log_to_file = 1;
+    log_bytes = head;
+    log_head_bytes_ = head;
+    old_logs_ = OVI_RemoveOldRunLogs(dir, *names, number, kLogsKept);
+    nStringFormat(log_folder_, sizeof log_folder_, "%s", folder);
     return true;
 }
 
@@ -156,8 +212,18 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
     case kFolderNotMade:
         fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
         break;
-    case kFileNotOpened:
-        fprintf(stderr, "Log file '%s' cannot be opened (%s); carrying on without a log.\n", path, reason);
+    case kFolderNotRead:
+        fprintf(stderr, "Log folder '%s' cannot be read (%s); carrying on without a log.\n", path, reason);
+        break;
+    case kFolderIsLink:
+        fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
+        break;
+    case kNoFreeName:
+        fprintf(stderr, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all taken); "
+                        "carrying on without a log.\n", path);
+        break;
+    case kFileNotMade:
+        fprintf(stderr, "Log file '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
         break;
     case kFileNotWritten:
         fprintf(stderr, "Log file '%s' cannot be written (%s); carrying on without a log.\n", path, reason);
@@ -247,13 +313,35 @@ void ovConsole::AppendToLogFile(int32_t number, const ov_date_t &d, const char *
     FILE *f = log_file;
     if (!f)
         return;
+    char head[160];
+    int head_size;
     if (!thread)
-        fprintf(f, "%.4d: [%.2d:%.2d.%.2d] %s", number, d.hour, d.minute, d.second, text);
+        head_size = snprintf(head, sizeof head, "%.4d: [%.2d:%.2d.%.2d] ", number, d.hour, d.minute, d.second);
     else
-        fprintf(f, "%.4d: [%.2d:%.2d.%.2d] [%s]> %s", number, d.hour, d.minute, d.second, thread, text);
+        head_size = snprintf(head, sizeof head, "%.4d: [%.2d:%.2d.%.2d] [%s]> ", number, d.hour, d.minute,
+                             d.second, thread);
+    if (head_size < 0 || head_size >= (int)sizeof head)
+        head_size = (int)strlen(head);  // a thread name too long for the head is cut
     size_t n = strlen(text);
-    if (text[n - 1] != '\n')
-        fputc('\n', f);
+    bool line_end = text[n - 1] != '\n';
+    int64_t size = head_size + (int64_t)n + (line_end ? 1 : 0);
+
+    char last[128];
+    char limit[32];
+    DescribeSize(limit, sizeof limit, log_limit);
+    // The head lines end without a line end: the first line follows on the same line.
+    int last_size = snprintf(last, sizeof last, "%sLog stopped here: it reached %s; later lines are not kept.\n",
+                             log_bytes == log_head_bytes_ ? "\n" : "", limit);
+    bool stop = log_bytes + size + last_size > log_limit;
+    if (stop) {
+        fputs(last, f);
+    } else {
+        fputs(head, f);
+        fputs(text, f);
+        if (line_end)
+            fputc('\n', f);
+        log_bytes += size;
+    }
     // Each line reaches the file at once: a crash loses nothing already logged.
     int error = FlushWritten(f);
     if (error) {
@@ -262,6 +350,10 @@ void ovConsole::AppendToLogFile(int32_t number, const ov_date_t &d, const char *
         log_to_file = 0;
         CloseLogFile();
         ReportLogFailure(kFileNotWritten, log_path, error);
+    } else if (stop) {
+        log_bytes += last_size;
+        log_to_file = 0;
+        CloseLogFile();
     }
 }
 

@@ -5,6 +5,7 @@
 #ifndef OV_CONSOLE_H
 #define OV_CONSOLE_H
 
+#include "core/run-logs.h"
 #include "orvex.h"
 
 #include <stdint.h>
@@ -58,6 +59,12 @@ public:
     // The log file, opened once by Init and kept (every line is flushed); null when
     // nothing is written.
     FILE *log_file = nullptr;
+    // Bytes written to the log file, and the most it may hold (kLogLimit; a test may set
+    // less): the line that would pass it is replaced by one saying where the log
+    // stopped, and nothing more is written to the file (the line store and standard
+    // error go on).
+    int64_t log_bytes = 0;
+    int64_t log_limit = kLogLimit;
     uint8_t toggle_key;
     int32_t level_count[8];
     int16_t min_level;
@@ -72,9 +79,12 @@ public:
     bool initialised;  // Init has run (before that, messages go to standard error)
 
     enum { kMaxLines = 8192 };
+    // The runs' logs kept in user://logs, the new one included.
+    enum { kLogsKept = 10 };
+    static constexpr int64_t kLogLimit = 32 << 20;
 
 private:
-    enum LogFailure { kFolderNotMade, kFileNotOpened, kFileNotWritten };
+    enum LogFailure { kFolderNotMade, kFolderNotRead, kFolderIsLink, kNoFreeName, kFileNotMade, kFileNotWritten };
     // Warnings and errors kept before Init, at most kMaxEarlyLines (the rest stays on
     // standard error only).
     struct early_t {
@@ -87,10 +97,18 @@ private:
     void AddLine(int16_t level, const char *text, bool echo);
     // Adds the messages kept before Init (already on standard error) and forgets them.
     void AddEarlyLines();
-    // Makes the log folder (made_folder: this call created it), picks the file number
-    // and writes the start lines; false, after one line on standard error, when any of
-    // it fails.
+    // Makes the log folder (made_folder: this call created it), makes the new log after
+    // the newest one, writes the start lines and removes the oldest logs beyond
+    // kLogsKept; false, after one line on standard error, when the log cannot be had.
     bool OpenLogFile(bool *made_folder);
+    // Makes the new log in the listed folder (dir), writes its start lines and removes
+    // the oldest logs; false, after one line on standard error, when it cannot be made.
+    bool StartLogFile(int dir, ovRunLogNames *names, const char *folder);
+    // Logs what the removal of old logs did (once the log is open) and forgets it.
+    void ReportOldLogs();
+    ovRunLogSweep old_logs_ = {0, 0, 0, 0};
+    char log_folder_[260] = "";
+    int64_t log_head_bytes_ = 0;  // the start lines' bytes
     // Appends one numbered line and flushes it; on failure stops writing the file and
     // says so once.
     void AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text);

@@ -3,6 +3,9 @@
 #include "tests/support/engine_harness.h"
 
 #include "core/console.h"
+#include "tests/support/permissions.h"
+
+#include <dirent.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,18 @@ int CountOccurrences(const std::string &text, const std::string &part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         n++;
     return n;
+}
+
+bool NamesInEmpty(const char *folder)
+{
+    DIR *d = opendir(folder);
+    if (!d)
+        return false;
+    int n = 0;
+    while (struct dirent *e = readdir(d))
+        n += strcmp(e->d_name, ".") && strcmp(e->d_name, "..");
+    closedir(d);
+    return n == 0;
 }
 
 class LogFailure : public EngineTest {
@@ -59,17 +74,63 @@ TEST_F(LogFailure, FolderThatCannotBeMadeIsNamedWithItsReason)
     EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Log "), std::string::npos);
 }
 
-TEST_F(LogFailure, FileThatCannotBeOpenedIsNamedWithItsReason)
+// What keeps the new log from being made, each said once on standard error with the
+// path and its true reason; the run goes on without a log.
+struct NoLogCase {
+    const char *what;
+    void (*make)();
+    const char *said;
+};
+
+void ReadOnlyLogsFolder()
 {
-    MakeUserDir();
+    ASSERT_EQ(mkdir("data/Talvik/Test_Game/logs", 0555), 0);
+}
+void LinkAtTheLogsFolder()
+{
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(symlink("../../../elsewhere", "data/Talvik/Test_Game/logs"), 0);
+}
+void EveryLogNameTaken()
+{
     ASSERT_EQ(mkdir("data/Talvik/Test_Game/logs", 0755), 0);
-    // The first free number is a link into a folder that does not exist.
-    ASSERT_EQ(symlink("missing-folder/file.log", "data/Talvik/Test_Game/logs/orvex-0001.log"), 0);
-    std::string err = StartCapturing();
-    EXPECT_EQ(CountOccurrences(err, "Log file './data/Talvik/Test_Game/logs/orvex-0001.log' cannot be opened ("), 1)
-        << err;
-    EXPECT_NE(err.find("(No such file or directory); carrying on without a log.\n"), std::string::npos) << err;
-    EXPECT_FALSE(ov_con.enabled);
+    for (int n = 1; n <= 9999; n++) {
+        char name[64];
+        snprintf(name, sizeof name, "data/Talvik/Test_Game/logs/orvex-%.4d.log", n);
+        ASSERT_EQ(mkdir(name, 0755), 0);  // folders: nothing that a start may remove
+    }
+}
+
+const NoLogCase kNoLogCases[] = {
+    {"a logs folder that is not writable", ReadOnlyLogsFolder,
+     "Log file './data/Talvik/Test_Game/logs/orvex-0001.log' cannot be made (Permission denied); carrying on without "
+     "a log.\n"},
+    {"a link at the logs folder", LinkAtTheLogsFolder,
+     "Log folder './data/Talvik/Test_Game/logs' is a link, not a folder; carrying on without a log.\n"},
+    {"every log name taken", EveryLogNameTaken,
+     "Log folder './data/Talvik/Test_Game/logs' has no free log name (orvex-0001.log to orvex-9999.log are all "
+     "taken); carrying on without a log.\n"},
+};
+
+TEST_F(LogFailure, LogThatCannotBeMadeIsNamedWithItsReason)
+{
+    for (const NoLogCase &c : kNoLogCases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MakeUserDir();
+        c.make();
+        std::string err;
+        {
+            PermissionsEnforced user;  // as an ordinary user, even when the tests run as root
+            err = StartCapturing();
+        }
+        EXPECT_EQ(CountOccurrences(err, c.said), 1) << err;
+        EXPECT_EQ(CountOccurrences(err, "Log "), 1) << err;
+        EXPECT_FALSE(ov_con.enabled);
+        EXPECT_FALSE(ov_con.log_to_file);
+        EXPECT_TRUE(FileExists("elsewhere") ? NamesInEmpty("elsewhere") : true) << "nothing written through the link";
+    }
 }
 
 TEST_F(LogFailure, WriteThatFailsIsReportedOnceAndTheLinesStayInTheStore)
