@@ -98,101 +98,6 @@ void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
     }
 }
 
-// One statement of C++ source (up to a ';', '{' or '}'): its code with each string
-// literal written as "#<index>", and the literals (escapes as written).
-struct Statement {
-    std::string code;
-    std::vector<std::string> literals;
-};
-
-// The statements of a C++ source, its comments, character literals and preprocessor
-// lines left out.
-std::vector<Statement> StatementsOf(const std::string &src)
-{
-    std::vector<Statement> out(1);
-    bool line_start = true;
-    for (size_t i = 0; i < src.size(); i++) {
-        const char c = src[i];
-        Statement &st = out.back();
-        if (line_start && c == '#') {
-            i = src.find('\n', i);  // a preprocessor line
-            if (i == std::string::npos)
-                break;
-            continue;
-        }
-        line_start = c == '\n' || (line_start && isspace((unsigned char)c));
-        if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
-            i = src.find('\n', i);
-            if (i == std::string::npos)
-                break;
-            line_start = true;
-        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
-            i = src.find("*/", i + 2);
-            if (i == std::string::npos)
-                break;
-            i++;
-        } else if (c == '"' || c == '\'') {
-            std::string literal;
-            size_t k = i + 1;
-            for (; k < src.size() && src[k] != c; k++) {
-                if (src[k] == '\\' && k + 1 < src.size())
-                    literal += src[k++];
-                literal += src[k];
-            }
-            if (c == '"') {
-                st.code += "\"#" + std::to_string(st.literals.size()) + "\"";
-                st.literals.push_back(literal);
-            }
-            i = k;
-        } else if (c == ';' || c == '{' || c == '}') {
-            out.emplace_back();
-        } else {
-            st.code += c;
-        }
-    }
-    return out;
-}
-
-// The literals of the game's code that the player may read: a literal of more than one
-// word or that ends in '!' or ':', a one-word one that a text, title or caption variable
-// is set to, that SetTextOf shows or that fills the "%s" of a text drawn or set; not
-// those of a log line, a developer popup, a thread's name, or one that ends a line as a
-// log line does.
-void AddCodeTexts(const std::string &rel, std::vector<ShippedText> &out)
-{
-    static const std::regex kQuiet("\\b(OV_Printf|OV_Popupf|OV_PrintDebugf|OV_CreateThread|LogEvent\\w*|fprintf|"
-                                   "static_assert|assert)\\s*\\(");
-    static const std::regex kShownWord("\\b\\w*(text|title|caption|hint)\\s*=\\s*\"#([0-9]+)\"\\s*$|"
-                                       "\\bSetTextOf\\s*\\([^,]*,[^,]*,\\s*\"#([0-9]+)\"\\s*\\)|"
-                                       "\"#([0-9]+)\"\\s*,\\s*\"#([0-9]+)\"",
-                                       std::regex::icase);
-    static const std::regex kLetters("[A-Za-z]{2}");
-    static const std::regex kEscape("\\\\[nrt]");  // a line break or a tab, as written
-    static const std::regex kTextCall("\\b(SetText|OV_DrawText\\w*|OV_GetText\\w*|Localize)\\s*\\(");
-    const std::string src = ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + rel);
-    EXPECT_FALSE(src.empty()) << rel;
-    for (const Statement &st : StatementsOf(src)) {
-        if (std::regex_search(st.code, kQuiet))
-            continue;
-        std::set<size_t> shown;
-        for (std::sregex_iterator m(st.code.begin(), st.code.end(), kShownWord), end; m != end; ++m) {
-            for (int g : {2, 3})
-                if ((*m)[g].matched)
-                    shown.insert((size_t)atoi((*m)[g].str().c_str()));
-            if ((*m)[4].matched && st.literals[(size_t)atoi((*m)[4].str().c_str())] == "%s" &&
-                std::regex_search(st.code, kTextCall))
-                shown.insert((size_t)atoi((*m)[5].str().c_str()));
-        }
-        for (size_t k = 0; k < st.literals.size(); k++) {
-            const std::string &l = st.literals[k];
-            const bool words = l.find(' ') != std::string::npos || (!l.empty() && (l.back() == '!' || l.back() == ':'));
-            const bool log_line = l.size() >= 2 && l.compare(l.size() - 2, 2, "\\n") == 0;
-            if ((words || shown.count(k)) && !log_line && std::regex_search(l, kLetters))
-                out.push_back({rel, std::regex_replace(l, kEscape, " ")});
-        }
-    }
-}
-
 // A C++ source with its comments, character literals and preprocessor lines left out and
 // each string literal written as "#<index>" (the literals kept, escapes as written).
 struct Cleaned {
@@ -244,6 +149,78 @@ Cleaned CleanSource(const std::string &src)
     }
     return out;
 }
+
+// One statement of C++ source (up to a ';', '{' or '}'): its code with each string
+// literal written as "#<index>", and the literals (escapes as written).
+struct Statement {
+    std::string code;
+    std::vector<std::string> literals;
+};
+
+// The statements of a C++ source, its comments, character literals and preprocessor
+// lines left out.
+std::vector<Statement> StatementsOf(const std::string &src)
+{
+    const Cleaned clean = CleanSource(src);
+    std::vector<Statement> out(1);
+    for (size_t i = 0; i < clean.code.size(); i++) {
+        const char c = clean.code[i];
+        Statement &st = out.back();
+        if (c == ';' || c == '{' || c == '}') {
+            out.emplace_back();
+        } else if (c == '"') {  // "#<index>" of the whole source: renumbered in the statement
+            const size_t k = clean.code.find('"', i + 1);
+            st.code += "\"#" + std::to_string(st.literals.size()) + "\"";
+            st.literals.push_back(clean.literals[(size_t)atoi(clean.code.c_str() + i + 2)]);
+            i = k;
+        } else {
+            st.code += c;
+        }
+    }
+    return out;
+}
+
+
+// The literals of the game's code that the player may read: a literal of more than one
+// word or that ends in '!' or ':', a one-word one that a text, title or caption variable
+// is set to, that SetTextOf shows or that fills the "%s" of a text drawn or set; not
+// those of a log line, a developer popup, a thread's name, or one that ends a line as a
+// log line does.
+void AddCodeTexts(const std::string &rel, std::vector<ShippedText> &out)
+{
+    static const std::regex kQuiet("\\b(OV_Printf|OV_Popupf|OV_PrintDebugf|OV_CreateThread|LogEvent\\w*|fprintf|"
+                                   "static_assert|assert)\\s*\\(");
+    static const std::regex kShownWord("\\b\\w*(text|title|caption|hint)\\s*=\\s*\"#([0-9]+)\"\\s*$|"
+                                       "\\bSetTextOf\\s*\\([^,]*,[^,]*,\\s*\"#([0-9]+)\"\\s*\\)|"
+                                       "\"#([0-9]+)\"\\s*,\\s*\"#([0-9]+)\"",
+                                       std::regex::icase);
+    static const std::regex kLetters("[A-Za-z]{2}");
+    static const std::regex kEscape("\\\\[nrt]");  // a line break or a tab, as written
+    static const std::regex kTextCall("\\b(SetText|OV_DrawText\\w*|OV_GetText\\w*|Localize)\\s*\\(");
+    const std::string src = ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + rel);
+    EXPECT_FALSE(src.empty()) << rel;
+    for (const Statement &st : StatementsOf(src)) {
+        if (std::regex_search(st.code, kQuiet))
+            continue;
+        std::set<size_t> shown;
+        for (std::sregex_iterator m(st.code.begin(), st.code.end(), kShownWord), end; m != end; ++m) {
+            for (int g : {2, 3})
+                if ((*m)[g].matched)
+                    shown.insert((size_t)atoi((*m)[g].str().c_str()));
+            if ((*m)[4].matched && st.literals[(size_t)atoi((*m)[4].str().c_str())] == "%s" &&
+                std::regex_search(st.code, kTextCall))
+                shown.insert((size_t)atoi((*m)[5].str().c_str()));
+        }
+        for (size_t k = 0; k < st.literals.size(); k++) {
+            const std::string &l = st.literals[k];
+            const bool words = l.find(' ') != std::string::npos || (!l.empty() && (l.back() == '!' || l.back() == ':'));
+            const bool log_line = l.size() >= 2 && l.compare(l.size() - 2, 2, "\\n") == 0;
+            if ((words || shown.count(k)) && !log_line && std::regex_search(l, kLetters))
+                out.push_back({rel, std::regex_replace(l, kEscape, " ")});
+        }
+    }
+}
+
 
 // The index of the bracket that closes the one at `open` (npos when none does).
 size_t Closing(const std::string &code, size_t open)

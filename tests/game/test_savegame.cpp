@@ -16,15 +16,14 @@
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/headless_engine.h"
+#include "tests/support/permissions.h"
 #include "ovrecords.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -102,31 +101,6 @@ int CountedZero()
     return 0;
 }
 
-
-// The calling thread without the capabilities that let root pass file permissions,
-// so that a directory of mode 0555 refuses it too; restored on destruction.
-class PermissionsEnforced {
-public:
-    PermissionsEnforced()
-    {
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        memcpy(reduced, saved_, sizeof reduced);
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~PermissionsEnforced()
-    {
-        if (changed_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-
-private:
-    __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-    bool changed_ = false;
-};
 
 class SaveGameTest : public gametest::GameTest {
 protected:
