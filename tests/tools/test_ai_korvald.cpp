@@ -830,6 +830,18 @@ TEST_F(GameTestPlayer, TheStopSwitchShutsDownAfterTheNthResultClick)
     EXPECT_FALSE(autoplay.shutdown_signalled);
     ai_Korvald.ClickComponent(won, won->GetComp("Continue"));
     autoplay.Update(0.01f);
+    EXPECT_EQ(autoplay.results_clicked, 2);
+    // The stop waits while the result and the pages it leads through are up: a completed
+    // chapter's page is shown and clicked before the program shuts down.
+    for (const char *page : {"LevelWon", "FeatureUnlocked", "Chapter_1_Completed"}) {
+        SCOPED_TRACE(page);
+        ProbeScreen *up = ShowScreen(page, Rect("Continue", 10, 10, 40, 20));
+        autoplay.Update(0.01f);
+        EXPECT_FALSE(autoplay.shutdown_signalled);
+        sman.PopScreen(up, false);
+    }
+    ShowScreen("MainMenu", Rect("Play", 10, 10, 40, 20));
+    autoplay.Update(0.01f);
     EXPECT_TRUE(autoplay.shutdown_signalled);
     EXPECT_TRUE(Logged("AI player: 2 result screens played; shutting down."));
 }

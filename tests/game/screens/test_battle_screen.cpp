@@ -185,6 +185,12 @@ TEST_F(BattleScreen, ATipDueWhileTheShopIsOpenComesUpOnceItCloses)
                                                       "<node id=\"ALREADY_UP\" text=\"Up before the shop.\" flags=\"\"/>\n"
                                                       "<node id=\"WHILE_OPEN\" text=\"Asked in the shop.\" flags=\"\"/>"));
     profile.AddTag("features", "POWERUP_MONEY");
+    // The bunker drawn, so that a tap on it opens the shop.
+    widgettest::WritePng("art/bunker.png", 96, 80, [](int, int) { return widgettest::Rgba{120, 120, 110, 255}; });
+    std::string types = battletest::kBattleTypes;
+    const std::string plain = "ai=\"BaseBunker\"/>";
+    types.replace(types.find(plain), plain.size(), "ai=\"BaseBunker\" bm_move=\"art/bunker.png\"/>");
+    WriteEntities(types);
     EnterBattle();
     Frames(3);
     ASSERT_TRUE(game.money_enabled);
