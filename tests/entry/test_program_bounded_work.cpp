@@ -1,15 +1,20 @@
-// The built program on data whose numbers set how much work a frame or a load does: an
-// obstacle of the third mission at a scale of ten million (its edges are a hundred million
-// units long: the vector field's samples along them were a float distance stepped by 2,
-// which never reached their end), and a Minigun Trooper of radius a billion (the squad's
-// troopers arrive a billion units off the field and walk a path of a billion units, whose
-// arrows, one every 25 units, were all drawn every frame: forty million a frame, and the
-// frame's record of drawing calls grew by gigabytes). Each battle is reached as a player
-// reaches it, by taps, and played for ten seconds after the squad takes the field; it must
-// show in about the time and end with about the memory of the same battle on the shipped
-// data (run first), with no sanitizer report. Every wait is for the program's own word in
-// its log, with a deadline.
+// The built program on data whose numbers set how much work a frame or a load does, each
+// at the highest its key's declared range lets a player's edit reach (read from the range
+// table the loaders hold numbers to) and once far beyond it (held to that top at load):
+//  - an obstacle of the third mission at the top of the scale range, the obstacle with the
+//    longest edges of any mission put in its place (its edges then longer than the field's
+//    diagonal, so only their part over the field is sampled by the vector field), and at a
+//    scale of ten million;
+//  - a Minigun Trooper (the squad's class there; every trooper class arrives beside the
+//    bunker at its radius, so the largest radius gives the longest walk and the most path
+//    arrows) at the top of the radius range, and at a radius of a billion.
+// Each battle is reached as a player reaches it, by taps, and played for ten seconds after
+// the squad takes the field; it must show in about the time and end with about the memory
+// of the same battle on the shipped data (run first), with no sanitizer report. Every wait
+// is for the program's own word in its log, with a deadline.
 #include "tests/entry/program_run_fixture.h"
+
+#include "app/services/data-ranges.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,6 +46,20 @@ protected:
     {
         ProgramRunTest::SetUp();
         WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
+    }
+    // The shipped level file `name` with its obstacle `from` made the obstacle `to` at
+    // the scale `scale`.
+    void ReplaceObstacle(const std::string &name, const std::string &from, const std::string &to,
+                         const std::string &scale)
+    {
+        std::string text = ReadAll(fs::path(kProgramDir) / name);
+        const size_t node = text.find("obstacle=\"" + from + "\"");
+        ASSERT_NE(node, std::string::npos) << from << " in " << name;
+        text.replace(node, from.size() + 11, "obstacle=\"" + to + "\"");
+        const size_t at = text.find(" scale=\"", node);
+        ASSERT_NE(at, std::string::npos) << "scale after " << to;
+        text.replace(at + 8, text.find('"', at + 8) - (at + 8), scale);
+        ReplaceProgramFile(name, text);
     }
     // The shipped program file with the first text after `after` set to `value` (the value
     // of the attribute `key` there).
@@ -89,6 +108,10 @@ protected:
         const Cost shipped = PlayTheThirdBattle(1);
         ASSERT_GT(shipped.peak_kb, 0);
         ASSERT_NO_FATAL_FAILURE(EditProgramFile(name, after, key, value));
+        ExpectUsualCost(shipped);
+    }
+    void ExpectUsualCost(const Cost &shipped)
+    {
         const Cost edited = PlayTheThirdBattle(2);
         printf("shipped: %.1f s, %ld KB at most; edited: %.1f s, %ld KB at most\n", shipped.seconds, shipped.peak_kb,
                edited.seconds, edited.peak_kb);
@@ -99,6 +122,37 @@ protected:
     }
 };
 
+// The highest value the range table lets `key` of the file's `array` take, as the data
+// writes it.
+std::string TopOfRange(const char *file, const char *array, const char *key)
+{
+    const DataFileRanges *ranges = DataRangesOfFile(file);
+    const DataKeyRange *range = ranges != nullptr ? DataFindRange(*ranges, array, nullptr, key) : nullptr;
+    EXPECT_NE(range, nullptr) << file << " " << array << " " << key;
+    char text[64];
+    snprintf(text, sizeof text, "%.17g", range != nullptr ? range->high : 0.0);
+    return text;
+}
+
+// The mission's obstacle with the longest edges (rock-e, 32 units) made the shipped
+// obstacle with the longest edges of all (pipe, 144 units), at the top of the scale range.
+TEST_F(ProgramBoundedWork, TheLongestEdgedObstacleAtTheTopOfItsScaleLoadsInTheUsualTime)
+{
+    const Cost shipped = PlayTheThirdBattle(1);
+    ASSERT_GT(shipped.peak_kb, 0);
+    const std::string top = TopOfRange("missions/1_3.xml", "obstacles", "scale");
+    ASSERT_NO_FATAL_FAILURE(
+        ReplaceObstacle("missions/1_3.xml", "terrain/obstacles/rock-e.xml", "terrain/obstacles/pipe.xml", top));
+    ExpectUsualCost(shipped);
+}
+
+TEST_F(ProgramBoundedWork, ATrooperAtTheTopOfItsRadiusDrawsItsPathInTheUsualMemory)
+{
+    ExpectUsualCostOnEditedData("entities.xml", "id=\"MinigunTrooper\"", "radius",
+                                TopOfRange("entities.xml", "entities", "radius"));
+}
+
+// Far beyond the ranges: held to their tops at load.
 TEST_F(ProgramBoundedWork, AnObstacleTenMillionTimesItsSizeLoadsInTheUsualTime)
 {
     ExpectUsualCostOnEditedData("missions/1_3.xml", "terrain/obstacles/rock-d.xml", "scale", "1e7");
