@@ -115,12 +115,15 @@ bool FileOpens(const char *name)
     return true;
 }
 
+std::string FileKindAt(const char *name)
+{
+    const char *kind = name && name[0] ? ov->OV_CallExtension("FileKind", name) : nullptr;
+    return kind ? kind : "";
+}
+
 bool FileMissing(const char *name)
 {
-    if (FileOpens(name))
-        return false;
-    const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
-    return kind && strcmp(kind, "Missing") == 0;
+    return FileKindAt(name) == "nothing";
 }
 
 char *ReadWholeFile(const char *name, long *size, bool *unreadable)
@@ -176,7 +179,8 @@ const char *WhatHelps(const std::string &reason)
         return "Free some space on the device, then play on.";
     if (ReasonIs(reason, {EACCES, EPERM, EROFS}))
         return "Let the game read and write there, then play on.";
-    if (ReasonIs(reason, {EISDIR, ENOTDIR, EEXIST, ENOTEMPTY, ELOOP}))
+    // The engine's words for something other than a file in the way name it and end so.
+    if (ReasonIs(reason, {EISDIR, ENOTDIR, EEXIST, ENOTEMPTY, ELOOP}) || reason.find(", not a file") != std::string::npos)
         return "Remove what is in the way, then play on.";
     return "Free some space or remove what is in the way, then play on.";
 }
@@ -308,7 +312,7 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 }
 
 // Walks "<name>.bad", "<name>.bad2", ... up to ".bad999": a copy with the same bytes is
-// the one; the first name where nothing opens takes the new copy.
+// the one; the first name where nothing stands takes the new copy.
 DamagedCopy KeepDamagedCopy(const char *name)
 {
     DamagedCopy copy;
@@ -323,7 +327,7 @@ DamagedCopy KeepDamagedCopy(const char *name)
             candidate += std::to_string(n);
         if (FileHolds(candidate.c_str(), data, size)) {
             copy.kept = true;
-        } else if (FileOpens(candidate.c_str())) {
+        } else if (!FileMissing(candidate.c_str())) {
             continue;
         } else {
             // A copy is none of the player's progress: its failure is said once, by the
@@ -421,10 +425,14 @@ void ReleaseHeldFiles()
 
 namespace {
 
-// A registered player's file, or a numbered run of them: prefix, number, suffix.
+// A registered player's file, a numbered run of them (prefix, number, suffix) or a
+// pattern of them (prefix, any name, suffix).
 struct PlayerFileNames {
     std::string prefix, suffix;
     int first, last;  // last < first: one name, prefix alone
+    int digits;       // numbered: at least this many digits ("%04d"), 0: as "%d"
+    bool any;         // the part between prefix and suffix is any name within one folder
+    bool any_depth;   // ... or in any folder below ("**")
 };
 
 // Filled by static objects before main, read at the start: no lock.
@@ -437,17 +445,110 @@ std::vector<PlayerFileNames> &PlayerFileList()
 // What a write cut short leaves beside a file: its sibling, and its kept copy's sibling.
 const char *const kUnfinished[] = {".tmp", ".bad.tmp"};
 
+bool EndsWith(const std::string &text, const std::string &ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool StartsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The n-th name's number as the pattern writes it.
+std::string NumberText(const PlayerFileNames &names, int n)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%0*d", names.digits, n);
+    return text;
+}
+
+// Whether the name is one of the registered file names (not a sibling or a copy).
+bool HoldsName(const PlayerFileNames &names, const std::string &name)
+{
+    if (!names.any && names.last < names.first)
+        return name == names.prefix;
+    if (name.size() < names.prefix.size() + names.suffix.size() + 1 || !StartsWith(name, names.prefix) ||
+        !EndsWith(name, names.suffix))
+        return false;
+    const std::string middle = name.substr(names.prefix.size(), name.size() - names.prefix.size() - names.suffix.size());
+    if (names.any)
+        return names.any_depth || middle.find('/') == std::string::npos;
+    if (middle.size() > 9 || middle.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = atoi(middle.c_str());
+    return n >= names.first && n <= names.last && middle == NumberText(names, n);
+}
+
+// The file a player path belongs to: the path without what writes add beside a file
+// (".tmp" of a write, ".bad" or ".bad<N>" of a kept copy, and ".tmp" of those).
+std::string FileOfPath(std::string name)
+{
+    if (EndsWith(name, ".tmp"))
+        name.resize(name.size() - 4);
+    const size_t bad = name.rfind(".bad");
+    if (bad != std::string::npos) {
+        const std::string tail = name.substr(bad + 4);
+        if (tail.empty() || (tail.size() <= 3 && tail.find_first_not_of("0123456789") == std::string::npos &&
+                             tail[0] != '0' && tail != "1"))
+            name.resize(bad);
+    }
+    return name;
+}
+
+// The leftovers said this run that could not be removed: said once, not at every sweep.
+std::mutex s_stuck_lock;
+std::set<std::string> s_stuck;
+
+// Says what stands at a leftover's name and removes it without opening it.
 void RemoveUnfinishedWrite(const std::string &name)
 {
-    // Only a file that reads: a folder or anything else in that place is not one of
-    // ours, and stays (a later write of that file says why it fails).
-    if (!FileOpens(name.c_str()))
+    const std::string kind = FileKindAt(name.c_str());
+    if (kind == "nothing")
         return;
-    if (ov->OV_DeleteFile(name.c_str()))
-        ov->OV_Printf("Removed '%s', left by a write that was cut short.\n", name.c_str());
-    else
+    {
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        if (s_stuck.count(name))
+            return;
+    }
+    const std::string what = kind.empty() ? "" : kind == "a file" ? "" : " (" + kind + ")";
+    if (ov->OV_CallExtension("ClearLeftover", name.c_str()))
+        ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
+    else {
         ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
                            LastFileErrorText().c_str());
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        s_stuck.insert(name);
+    }
+}
+
+// The leftovers beside every file of a pattern: the folder is listed.
+void RemoveUnfinishedWritesOfPattern(const PlayerFileNames &names)
+{
+    const size_t slash = names.prefix.rfind('/');
+    const std::string folder = names.prefix.substr(0, slash);
+    const char *listed = ov->OV_CallExtension("ListPlayerFolder", folder.c_str());
+    if (!listed)
+        return;
+    std::vector<std::string> entries;
+    for (const char *at = listed; *at;) {
+        const char *end = strchr(at, '\n');
+        if (!end)
+            break;
+        entries.emplace_back(at, end - at);
+        at = end + 1;
+    }
+    for (const std::string &entry : entries) {
+        const std::string name = folder + "/" + entry;
+        for (const char *unfinished : kUnfinished)
+            if (EndsWith(name, unfinished) && HoldsName(names, name.substr(0, name.size() - strlen(unfinished))))
+                RemoveUnfinishedWrite(name);
+    }
+}
+
+int CheckPlayerPath(const char *name)
+{
+    return IsRegisteredPlayerPath(name) ? 1 : 0;
 }
 
 }  // namespace
@@ -456,19 +557,78 @@ PlayerFile::PlayerFile(const char *in_players_folder, int first, int last)
 {
     std::string pattern = IsPlayersFile(in_players_folder) ? in_players_folder
                                                            : std::string("user://") + in_players_folder;
-    size_t at = pattern.find("%d");
-    if (at == std::string::npos || last < first)
-        PlayerFileList().push_back({pattern, "", 0, -1});
-    else
-        PlayerFileList().push_back({pattern.substr(0, at), pattern.substr(at + 2), first, last});
+    PlayerFileNames names{pattern, "", 0, -1, 0, false, false};
+    size_t at = pattern.find('%');
+    if (pattern.find("**") != std::string::npos) {
+        at = pattern.find("**");
+        names = {pattern.substr(0, at), pattern.substr(at + 2), 0, -1, 0, true, true};
+    } else if (pattern.find('*') != std::string::npos) {
+        at = pattern.find('*');
+        names = {pattern.substr(0, at), pattern.substr(at + 1), 0, -1, 0, true, false};
+    } else if (at != std::string::npos && last >= first) {
+        const size_t d = pattern.find('d', at);
+        if (d != std::string::npos) {
+            names = {pattern.substr(0, at), pattern.substr(d + 1), first, last, 0, false, false};
+            if (d > at + 1)
+                names.digits = atoi(pattern.substr(at + 1, d - at - 1).c_str());
+        }
+    }
+    PlayerFileList().push_back(names);
+}
+
+bool IsRegisteredPlayerPath(const char *name)
+{
+    if (!IsPlayersFile(name))
+        return false;
+    const std::string file = FileOfPath(name);
+    for (const PlayerFileNames &names : PlayerFileList())
+        if (HoldsName(names, file))
+            return true;
+    return false;
+}
+
+std::vector<std::string> RegisteredPlayerPaths(std::vector<std::string> *patterns)
+{
+    std::vector<std::string> paths;
+    for (const PlayerFileNames &names : PlayerFileList()) {
+        if (names.any) {
+            if (patterns)
+                patterns->push_back(names.prefix + (names.any_depth ? "**" : "*") + names.suffix);
+        } else if (names.last < names.first) {
+            paths.push_back(names.prefix);
+        } else {
+            for (int n = names.first; n <= names.last; n++)
+                paths.push_back(names.prefix + NumberText(names, n) + names.suffix);
+        }
+    }
+    return paths;
+}
+
+void InstallPlayerPathCheck()
+{
+    auto install = reinterpret_cast<ov_set_player_path_check_fn>(ov->ext ? ov->ext[OV_EXT_SET_PLAYER_PATH_CHECK]
+                                                                          : nullptr);
+    if (install)
+        install(CheckPlayerPath);
 }
 
 void RemoveUnfinishedWrites(const char *under)
 {
+    if (!under) {  // a start's whole sweep: each leftover is said afresh
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        s_stuck.clear();
+    }
     for (const PlayerFileNames &names : PlayerFileList()) {
+        if (under && !StartsWith(names.prefix, under) && !StartsWith(under, names.prefix))
+            continue;
+        if (names.any) {
+            if (!names.any_depth)  // a developer's tree of edits is the tools' own
+                RemoveUnfinishedWritesOfPattern(names);
+            continue;
+        }
         const bool numbered = names.last >= names.first;
         for (int n = numbered ? names.first : 0; n <= (numbered ? names.last : 0); n++) {
-            std::string name = numbered ? names.prefix + std::to_string(n) + names.suffix : names.prefix;
+            std::string name = numbered ? names.prefix + NumberText(names, n) + names.suffix : names.prefix;
             if (under && name.compare(0, strlen(under), under) != 0)
                 continue;
             for (const char *unfinished : kUnfinished)

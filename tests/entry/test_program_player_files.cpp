@@ -310,28 +310,30 @@ TEST_F(ProgramPlayerFiles, LeftoverSiblingsAreGoneAfterARestart)
 }
 
 // A damaged saved battle (its header not a saved game's) whose copy cannot be kept (a
-// folder named save-15.dat.bad in the way): the menu's look at it says so; the next
+// folder with contents at the copy's sibling, save-15.dat.bad.tmp, in the way): the menu's look at it says so; the next
 // battle's saves between its waves are refused (said at error level; the automated
 // player leaves before the notice comes), and its win does not delete it: the bytes
 // stay. The way cleared, the next battle keeps them aside and saves.
 TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWrittenOver)
 {
     ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
-    fs::create_directories(Player() / "user/save-15.dat.bad");
+    fs::create_directories(Player() / "user/save-15.dat.bad.tmp/keep");
     const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
     std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
 
     ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
     const std::string log = Log(2);
-    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: "
-                        "Is a directory.",
+    const std::string in_the_way =
+        "'user://user/save-15.dat.bad.tmp' is a folder, not a file, and cannot be removed: Directory not empty";
+    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: " +
+                            in_the_way + ".",
                         "Writing game state file..",
                         "Unable to save 'user://user/save-15.dat': the damaged file it would replace could not be "
-                        "kept aside (Is a directory)",
+                        "kept aside (" + in_the_way + ")",
                         "ended with 'LevelWon'"});
     EXPECT_EQ(Bytes(Player() / "user/save-15.dat"), damaged);
 
-    fs::remove(Player() / "user/save-15.dat.bad");
+    fs::remove_all(Player() / "user/save-15.dat.bad.tmp");
     ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
     EXPECT_NE(Log(3).find("The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
                           "'user://user/save-15.dat.bad'."),
@@ -517,7 +519,8 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         bool folder;
         const char *told;
     } kCases[] = {
-        {"notice-folder-1024x600.png", true, "(Is a directory). Remove what is in the way, then play on."},
+        {"notice-folder-1024x600.png", true,
+         "('user://leaderboards-db.xml' is a folder, not a file). Remove what is in the way, then play on."},
         {"notice-too-large-1024x600.png", false,
          "(File too large). Free some space or remove what is in the way, then play on."},
     };
