@@ -123,7 +123,14 @@ std::string FileKindAt(const char *name)
 
 bool FileMissing(const char *name)
 {
-    return FileKindAt(name) == "nothing";
+    const std::string kind = FileKindAt(name);
+    if (!kind.empty())
+        return kind == "nothing";
+    // An engine that cannot be asked (no "FileKind"): its open tells, by its reason.
+    if (FileOpens(name))
+        return false;
+    const char *reason = ov->OV_CallExtension("LastFileError", "Kind");
+    return reason && strcmp(reason, "Missing") == 0;
 }
 
 char *ReadWholeFile(const char *name, long *size, bool *unreadable)
@@ -312,7 +319,8 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 }
 
 // Walks "<name>.bad", "<name>.bad2", ... up to ".bad999": a copy with the same bytes is
-// the one; the first name where nothing stands takes the new copy.
+// the one; the first name where no file opens takes the new copy (something else in
+// its way fails the copy, said with what it is).
 DamagedCopy KeepDamagedCopy(const char *name)
 {
     DamagedCopy copy;
@@ -327,7 +335,7 @@ DamagedCopy KeepDamagedCopy(const char *name)
             candidate += std::to_string(n);
         if (FileHolds(candidate.c_str(), data, size)) {
             copy.kept = true;
-        } else if (!FileMissing(candidate.c_str())) {
+        } else if (FileOpens(candidate.c_str())) {
             continue;
         } else {
             // A copy is none of the player's progress: its failure is said once, by the

@@ -537,7 +537,7 @@ void ProfileManager::LoadProfiles()
             // written over, so that the player finds it again once it reads.
             std::string reason = LastFileErrorText();
             ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name, reason.c_str());
-            if (!FileMissing(name) && reason != strerror(EISDIR))
+            if (!FileMissing(name) && FileKindAt(name) != "a folder")
                 unreadable_.push_back(file);
             else if (damage.empty())
                 damage = std::string("it lists '") + file + "', which does not open";
