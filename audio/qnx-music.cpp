@@ -61,10 +61,15 @@ void QNX_MusicPlayer::Play(ov_sound_t *sound, float volume, float)
             OV_PrintDebugf(OV_WARNING, "No music package on the search paths: music '%s' not played.\n",
                            sound->name ? sound->name : "");
     } else {
+        // The program directory is absolute when the program runs outside a run folder,
+        // else relative to the working folder ("./app/native").
         char cwd[1024], url[1024];
-        if (!getcwd(cwd, sizeof cwd))
+        const char *res = OVI_GetPathBase(OV_PATH_RES);
+        if (res[0] == '/' || !getcwd(cwd, sizeof cwd))
             cwd[0] = 0;
-        int n = snprintf(url, sizeof url, "file://%s/app/native/%s", cwd, relative);
+        if (res[0] == '.' && res[1] == '/')
+            res += 2;
+        int n = snprintf(url, sizeof url, "file://%s%s%s/%s", cwd, cwd[0] ? "/" : "", res, relative);
         if (n < 0 || n >= (int)sizeof url)
             return;
         if (context && mmr_input_attach(context, url, "track") == 0)

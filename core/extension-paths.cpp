@@ -7,6 +7,7 @@
 #include "core/ov_state.h"
 #include "nstring.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -40,14 +41,27 @@ void OVI_SwitchProgramBasePath(const char *title)
         ov->OV_CreateDirectory("user://logs");
 }
 
-// Makes the path the native base directory of user path kind 0 or 1.
+// Makes the path the native base directory of user path kind 0 or 1. The path is
+// relative to the run folder: the working folder, or, for a program started elsewhere,
+// the folder above the absolute root of user:// (core/fs/runfolder.h), so that nothing
+// lands in a working folder that is not a run folder.
 void OVI_SwitchUserDataPath(const char *command, int kind, const char *path)
 {
-    if (!StaysInside(path, kMaxBaseDirectory) || !OVI_SetPathBase(kind, path)) {
+    char native[kMaxBaseDirectory + 2] = "";
+    const char *root = OVI_GetPathRoot(OV_PATH_USER);
+    const char *end = root ? strrchr(root, '/') : nullptr;
+    bool fits = StaysInside(path, kMaxBaseDirectory);
+    if (fits && root[0] == '/' && end) {
+        const int n = snprintf(native, sizeof native, "%.*s/%s", (int)(end - root), root, path);
+        fits = n > 0 && (size_t)n <= kMaxBaseDirectory;
+    } else if (fits) {
+        nStringFormat(native, sizeof native, "%s", path);
+    }
+    if (!fits || !OVI_SetPathBase(kind, native)) {
         OV_PrintDebugf(OV_WARNING, "%s new path parameter invalid.\n", command);
         return;
     }
-    OV_PrintDebugf(OV_INFO, "%s: user path kind %d is now '%s'.\n", command, kind, path);
+    OV_PrintDebugf(OV_INFO, "%s: user path kind %d is now '%s'.\n", command, kind, native);
 }
 
 namespace {

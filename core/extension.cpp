@@ -273,9 +273,11 @@ bool ReplaceFile(const char *arg, const char **reply)
     return true;
 }
 
-// Why the calling thread's last file operation failed, as the system words it, or with
-// the argument "Kind" as a word a caller can test ("Missing": nothing is at the name);
-// null when none failed since its last open.
+// Why the calling thread's last file operation failed, in words (naming what is in the
+// way and its kind when something other than a file is), or with the argument "Kind" as a
+// word a caller can test ("Missing": nothing is at the name), "Errno" as the system's
+// number in decimal, "InTheWay" and "InTheWayKind" what stands in the way; null when none
+// failed since its last open (see orvex.h).
 bool LastFileError(const char *arg, const char **reply)
 {
     thread_local char text[512];
@@ -286,6 +288,9 @@ bool LastFileError(const char *arg, const char **reply)
         return true;
     if (nStringsMatch(arg, "Kind")) {
         *reply = kind != OVFS_KIND_NOTHING ? "NotAFile" : error == ENOENT ? "Missing" : "Other";
+    } else if (nStringsMatch(arg, "Errno")) {
+        nStringFormat(text, sizeof text, "%d", error);
+        *reply = text;
     } else if (nStringsMatch(arg, "InTheWay")) {
         if (kind != OVFS_KIND_NOTHING) {
             char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorPath());
@@ -314,8 +319,11 @@ bool FileKind(const char *arg, const char **reply)
     int error = 0;
     int kind = OVFS_KindAt(native, OVFS_FollowsLinks(arg), &error);
     nStringFree(native);
-    OVFS_SetFileError(kind == OVFS_KIND_UNKNOWN ? error : 0);
-    if (kind != OVFS_KIND_UNKNOWN)
+    // An answer leaves the thread's last failure as it was: a caller asks what stands in
+    // the way of a failed write after it failed.
+    if (kind == OVFS_KIND_UNKNOWN)
+        OVFS_SetFileError(error ? error : EIO);
+    else
         *reply = OVFS_KindWords(kind);
     return true;
 }

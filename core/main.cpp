@@ -1,7 +1,10 @@
 // The program's entry: chooses the device layer's backend (a desktop window, or
 // headless with --headless and an optional event script), turns the shutdown signals
-// into exit requests and runs the engine. The whole command line goes to the
+// into exit requests and runs the engine. Its folders come first: a run folder, or the
+// program directory beside it and the player's files of scripts/run.sh's run folder;
+// without a program directory it says what it looked for and ends. The whole command line goes to the
 // application; switches the engine does not know are left to it.
+#include "core/fs/runfolder.h"
 #include "core/ov_state.h"
 #include "core/service-calls.h"
 #include "platform/device.h"
@@ -24,6 +27,17 @@ static void Usage(FILE *to, const char *prog)
             "  --help           show this text\n"
             "Other arguments are left to the application.\n",
             prog);
+}
+
+// Says why the program cannot start: on standard error always, and in a message box
+// too when it runs on a display.
+static void SayCannotStart(const std::string &message, bool headless)
+{
+    fputs(message.c_str(), stderr);
+    fflush(stderr);
+    // The box needs a display and the X server's core fonts (Debian's xfonts-base).
+    if (!headless)
+        ovdev::ShowMessageBox("Orvex cannot start", message.c_str(), nullptr);
 }
 
 // Every return once the driver preload has started: the thread must not be inside the
@@ -64,6 +78,13 @@ int main(int argc, char **argv)
             Usage(stdout, argv[0]);
             return 0;
         }
+    }
+    // The build gives where it puts the program directory beside the program, and the
+    // source tree it was built from (for the command that runs the game).
+    std::string cannot_start;
+    if (!OVFS_LocateRunFolders(ORVEX_PROGRAM_DIR_BESIDE, ORVEX_SOURCE_TREE, &cannot_start)) {
+        SayCannotStart(cannot_start, headless);
+        return 1;
     }
     // The GL driver loads meanwhile: the display, the settings, the services and the
     // application's start do not need it.

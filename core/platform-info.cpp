@@ -9,6 +9,7 @@
 
 #include "core/data/dataman.h"
 #include "core/ov_state.h"
+#include "core/settings-numbers.h"
 #include "core/settings.h"
 #include "nstring.h"
 
@@ -128,6 +129,10 @@ const char *OVI_GetProductValue(const char *key)
 {
     if (!key)
         return nullptr;
+    // A numeric setting is answered as the settings read it (under its range), never as
+    // the file's text: the application asks for it instead of parsing it again.
+    if (OVI_FindSettingRange(key))
+        return OVI_SettingValueText(key);
     OV_DMDatabase *db = ov_dman.GetDatabase(PLATFORM_PARAMETERS_FILENAME);
     if (!db)
         return nullptr;

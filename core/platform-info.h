@@ -60,7 +60,8 @@ bool OVI_FeatureInString(const char *features, const char *name);
 // True when name is a whole token of the application or the variant feature string.
 bool OVI_ProductFeatureExists(const char *name);
 // Value of a key in the chosen variant node of res://prog.xml, else in its
-// APPLICATION node; a pointer into the cached database, or null.
+// APPLICATION node; a pointer into the cached database, or null. A numeric key
+// (settings-numbers.h) answers the value the settings read, under its range.
 const char *OVI_GetProductValue(const char *key);
 
 #endif

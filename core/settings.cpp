@@ -11,6 +11,7 @@
 #include "core/ov_state.h"
 #include "core/platform-info.h"
 #include "core/service-calls.h"
+#include "core/settings-numbers.h"
 #include "nstring.h"
 #include "ovkeynames.h"
 
@@ -50,6 +51,7 @@ void ReportMissingVariant(const char *platform);
 void Replace(char *&field, const char *value);
 void AppendFeatures(const char *list);
 void ApplyCommandLine();
+void ApplyNumbers(OV_DMNode *app, OV_DMNode *variant);
 
 }  // namespace
 
@@ -92,6 +94,7 @@ int OVI_LoadProgramSettings(void)
 {
     s_failed = false;
     s_developer_file = nullptr;
+    OVI_ForgetSettingValues();
     if (!ov_prog)
         return 0;
     // Databases cached by an earlier run of the engine in this process are not this run's.
@@ -104,6 +107,7 @@ int OVI_LoadProgramSettings(void)
     std::string why;
     if (!SettingsFileIsWhole(PLATFORM_PARAMETERS_FILENAME, &why)) {
         ReportUnreadableSettings(PLATFORM_PARAMETERS_FILENAME, why);
+        ApplyNumbers(nullptr, nullptr);
         return 0;
     }
     OV_DMDatabase *db = ov_dman.GetDatabase(PLATFORM_PARAMETERS_FILENAME);
@@ -114,10 +118,10 @@ int OVI_LoadProgramSettings(void)
     OVI_GetVariantId(variant_id, sizeof variant_id, ov_platform_info.platform_id, ov_platform_info.screen_size_id);
     const char *platform = OVI_GetPlatformIdAsString(ov_platform_info.platform_id);
 
-    OV_DMNode *developer = nullptr;
+    OV_DMNode *developer = nullptr, *app = nullptr;
     OV_DMArray *parameters = db->GetArray("PARAMETERS");
     if (parameters) {
-        OV_DMNode *app = parameters->GetNode("APPLICATION");
+        app = parameters->GetNode("APPLICATION");
         if (app)
             ApplyApplication(app);
         developer = FindDeveloperNode(parameters);
@@ -126,8 +130,9 @@ int OVI_LoadProgramSettings(void)
     }
 
     OV_DMArray *variants = db->GetArray("VARIANTS");
+    OV_DMNode *variant = nullptr;
     if (variants) {
-        OV_DMNode *variant = variants->GetNode(variant_id);
+        variant = variants->GetNode(variant_id);
         if (!variant)
             variant = variants->GetNode(platform);
         if (!variant) {
@@ -137,6 +142,7 @@ int OVI_LoadProgramSettings(void)
         }
         ApplyVariant(variant);
     }
+    ApplyNumbers(app, variant);
 
     const char *packages = developer ? developer->GetValue("developer_packages") : nullptr;
     if (packages && ov_state.developer_mode)
@@ -167,19 +173,6 @@ int OVI_ParseVerboseLevel(const char *text)
         if (strstr(text, kLevels[level]))
             return level;
     return 0;
-}
-
-void OVI_ParseResolution(const char *text, int *width, int *height, const char *file, const char *key)
-{
-    if (!file)
-        file = PLATFORM_PARAMETERS_FILENAME;
-    if (!key)
-        key = "reference_resolution";
-    char buf[NSTRING_TOKEN_BUFFER];
-    const char *w = nStringGetToken(buf, sizeof buf, text, "x", 0);
-    *width = w ? OVI_ReadFileInt(file, key, w) : 0;
-    const char *h = nStringGetToken(buf, sizeof buf, text, "x", 1);
-    *height = h ? OVI_ReadFileInt(file, key, h) : 0;
 }
 
 bool OVI_SettingsBool(const char *text)
@@ -342,34 +335,30 @@ void ApplyLocale(const char *value)
     ov_prog->parms.locale = ov_state.locale;
 }
 
-void ApplyReferenceResolution(const char *value)
-{
-    OVI_ParseResolution(value, &ov_prog->parms.reference_width, &ov_prog->parms.reference_height);
-}
-
 void SetMultitouchFrom(const char *features)
 {
     if (OVI_FeatureInString(features, "MULTITOUCH") || OVI_FeatureInString(features, "MULTIMOUSE"))
         ov_prog->parms.multitouch = 1;
 }
 
-// The frame time of a frame-rate limit. A text that is no decimal number, or one beyond
-// the float range, sets no limit: the frame time stays as it is (a limit of 0 would be
-// 500 ms frames), and the value is said; a number with other text after it is read and
-// said.
-void ApplyFpsLimit(const char *text)
+// The numeric settings, each read once through the table of their ranges: a variant's
+// value before the application's (as a product value is looked up), the default for
+// one that is absent or not read as written. The values read are kept for the
+// application's questions.
+void ApplyNumbers(OV_DMNode *app, OV_DMNode *variant)
 {
-    float fps;
-    const nTextNumberStatus status = nTextReadFloat(text, &fps, NTEXT_WHOLE_TEXT);
-    char held[64];
-    if (status == NTEXT_NO_NUMBER || status == NTEXT_OUT_OF_RANGE) {
-        snprintf(held, sizeof held, "no limit (the frame time stays %d ms)", ov_prog->parms.min_frame_ms);
-        OVI_SayBadFileNumber(PLATFORM_PARAMETERS_FILENAME, "fps_limit", text, status, held);
-    } else {
-        ov_prog->parms.min_frame_ms = OVI_MinFrameMsForFpsLimit(fps);
-        if (status != NTEXT_NUMBER) {
-            snprintf(held, sizeof held, "%g", (double)fps);
-            OVI_SayBadFileNumber(PLATFORM_PARAMETERS_FILENAME, "fps_limit", text, status, held);
+    for (size_t row = 0; row < kProgramSettingRangeCount; row++) {
+        const char *key = kProgramSettingRanges[row].key;
+        const char *text = variant ? variant->GetValue(key) : nullptr;
+        if (!text && app)
+            text = app->GetValue(key);
+        const OVI_SettingValue value = OVI_ReadSettingValue(PLATFORM_PARAMETERS_FILENAME, key, text);
+        OVI_KeepSettingValue(key, value);
+        if (strcmp(key, "reference_resolution") == 0) {
+            ov_prog->parms.reference_width = value.read ? value.width : 0;
+            ov_prog->parms.reference_height = value.read ? value.height : 0;
+        } else if (strcmp(key, "fps_limit") == 0 && value.read) {
+            ov_prog->parms.min_frame_ms = OVI_MinFrameMsForFpsLimit((float)value.number);
         }
     }
 }
@@ -389,16 +378,12 @@ void ApplyApplication(OV_DMNode *app)
         CopyIdentity(p->version, sizeof p->version, v);
     if ((v = app->GetValue("locale")))
         ApplyLocale(v);
-    if ((v = app->GetValue("fps_limit")))
-        ApplyFpsLimit(v);
     if ((v = app->GetValue("features"))) {
         Replace(ov_state.features, v);
         SetMultitouchFrom(v);
         if (OVI_FeatureInString(v, "AUTOSCALE"))
             ov_state.autoscale = 1;
     }
-    if ((v = app->GetValue("reference_resolution")))
-        ApplyReferenceResolution(v);
     if ((v = app->GetValue("packages")))
         Replace(ov_state.packages, v);
 }
@@ -512,8 +497,6 @@ void ApplyVariant(OV_DMNode *node)
     ov_gfx_calls.LoadRenderer();
     if ((v = node->GetValue("input_implementations")))
         ReplaceWithDll(ov_state.input_implementations, v);
-    if ((v = node->GetValue("reference_resolution")))
-        ApplyReferenceResolution(v);
     if ((v = node->GetValue("locale")))
         ApplyLocale(v);
     if ((v = node->GetValue("resolutions"))) {

@@ -27,11 +27,6 @@ int OVI_MinFrameMsForFpsLimit(float fps);
 // Verbose level named in a text: the first of INFO, WARNING, ERROR, SYSTEM found in
 // it (tested in that order), 0 when none.
 int OVI_ParseVerboseLevel(const char *text);
-// Width and height of "WIDTHxHEIGHT" (0 for a missing part; both 0 from 256 characters).
-// A part that is no number, or out of the int range, is said once as the value of key in
-// file (core/file-numbers.h; null: "reference_resolution" of res://prog.xml).
-void OVI_ParseResolution(const char *text, int *width, int *height, const char *file = nullptr,
-                         const char *key = nullptr);
 // A settings boolean: true when the first character is '1' or 't'.
 bool OVI_SettingsBool(const char *text);
 

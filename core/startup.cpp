@@ -185,6 +185,8 @@ bool OVI_PreInit(void *host)
 
     ov_con.Init();
     OV_PrintDebugf(OV_SYSTEM, "Logging Verbose Level set to %d.\n", ov_state.verbose_level);
+    OV_PrintDebugf(OV_SYSTEM, "Program directory (res://): '%s'. Player's files (user://): '%s'.\n",
+                   OVI_GetPathBase(OV_PATH_RES), OVI_GetPathBase(OV_PATH_USER));
     if (OVI_GetCommandLine())
         OV_PrintDebugf(OV_SYSTEM, "Command line: '%s'.\n", OVI_GetCommandLine());
     OV_Printf("Frame time: at least %d ms.\n", ov_prog->parms.min_frame_ms);

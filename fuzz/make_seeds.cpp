@@ -95,11 +95,27 @@ std::vector<std::string> Databases()
     return out;
 }
 
-// Settings files: the shipped one and one that sets every key the reader knows.
+// Settings files: the shipped one, the shipped one with hostile numbers (a reference
+// resolution of no size, or out of its range; a frame-rate limit that is no number), and
+// one that sets every key the reader knows.
 std::vector<std::string> Settings(const std::string &shipped)
 {
     std::vector<std::string> out;
     out.push_back(shipped);
+    const char *const hostile[][2] = {{"0x0", "60"},   {"1e9x1e9", "1e9"}, {"-5", "-5"},   {"abc", "abc"},
+                                      {"", ""},        {"0x10", "0x3C"},   {"8192x8193", "1000.5"},
+                                      {"1024x768px", "60fps"}};
+    for (const auto &h : hostile) {
+        std::string edited = shipped;
+        const std::string resolution = "reference_resolution=\"1024x768\"", fps = "fps_limit=\"60\"";
+        const size_t r = edited.find(resolution);
+        if (r != std::string::npos)
+            edited.replace(r, resolution.size(), std::string("reference_resolution=\"") + h[0] + "\"");
+        const size_t f = edited.find(fps);
+        if (f != std::string::npos)
+            edited.replace(f, fps.size(), std::string("fps_limit=\"") + h[1] + "\"");
+        out.push_back(edited);
+    }
     OV_DMDatabase p;
     const char *app[][2] = {{"program_id", "fuzz.prog"}, {"name", "Fuzz"}, {"developer", "Dev"}, {"version", "1.2"},
                             {"locale", "auto"}, {"fps_limit", "60"}, {"features", "MULTITOUCH,AUTOSCALE;SHOW_INFO"},

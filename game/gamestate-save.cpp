@@ -80,7 +80,7 @@ void SetDamagedSaveGameAside(const char *name, long length)
 // The file read whole and checked: true with *saved filled, else the incompatibility
 // message and the damaged file set aside (a missing file is silent: no saved game is no
 // error).
-bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading)
+bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest = nullptr)
 {
     char name[512];
     if (!SaveFileName(name, sizeof name, false))
@@ -99,6 +99,8 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading)
         long size = 0;
         char *data = ReadWholeFile(name, &size);
         ok = data && SaveGameFromBytes((const uint8_t *)data, (size_t)size, saved);
+        if (ok && digest)
+            *digest = SavedBattleDigest(data, (size_t)size);
         free(data);
     }
     if (ok) {
@@ -328,9 +330,13 @@ bool GameState::SaveGameState()
         return false;
     ov->OV_Printf("Writing game state file..\n");
     if (!SaveFileReplacing(name, bytes.get(), size)) {
-        ov->OV_Printf("Saving game state failed: the previous saved game is kept.\n");
+        if (!saved_battle_digest.empty())
+            ov->OV_Printf("Saving game state failed: the battle's previous saved game is kept.\n");
+        else
+            ov->OV_Printf("Saving game state failed: nothing of this battle is saved yet.\n");
         return false;
     }
+    saved_battle_digest = SavedBattleDigest(bytes.get(), size);
     ForgetSavedBattleForWin();  // this battle's now, not a won one's
     return true;
 }
@@ -339,7 +345,8 @@ bool GameState::LoadGameState(bool header_only)
 {
     ov->OV_Printf("Loading game state..\n");
     std::unique_ptr<SavedGame> saved(new SavedGame());
-    if (!ReadCheckedSaveGame(saved.get(), true))
+    std::string read_digest;
+    if (!ReadCheckedSaveGame(saved.get(), true, &read_digest))
         return false;
     Scape *world = GetScape();
     if (!header_only && !world) {
@@ -352,6 +359,7 @@ bool GameState::LoadGameState(bool header_only)
         return true;
 
     CopyStateFrom(*saved);
+    saved_battle_digest = read_digest;
     RestoreTroopers(world, *saved);
     for (int i = 0; i < GAME_MAX_FEATURES; i++) {
         // A copy: activating may change the table being walked.
@@ -386,13 +394,14 @@ int GameState::DeleteSaveGameState()
     if (!KeepHeldFileAside(name))
         return 1;
     bool deleted = ov->OV_DeleteFile(name) != 0;
-    std::string reason = deleted ? "" : LastFileErrorText();
+    const FileFailure why = deleted ? FailureInWords("the file is still there") : LastFileFailure(name, false);
     if (!FileOpens(name)) {
+        saved_battle_digest.clear();
         ForgetSavedBattleForWin();
         return 1;
     }
     // Still there: the menu would offer a battle that has ended.
     ov->OV_Printf("The saved game '%s' could not be deleted.\n", name);
-    ReportFailedSave(name, reason.empty() ? "the file is still there" : reason.c_str(), FailedStep::Delete);
+    ReportFailedSave(name, why, FailedStep::Delete);
     return 0;
 }

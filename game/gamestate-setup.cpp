@@ -133,6 +133,9 @@ void GameState::InitNewGame(NewGameParms *source)
 {
     if (!source)
         return;
+    // A new battle: none of it is on the disk yet (a resumed one learns its saved game's
+    // digest as it loads it).
+    saved_battle_digest.clear();
     // The battle's counters add to the player's statistics: they are read before the
     // first mission counts anything.
     if (!stats_read)

@@ -171,6 +171,10 @@ public:
     bool LoadGameState(bool header_only);
     int DeleteSaveGameState();
     bool GameStateExists();
+    // This battle's saved state on the disk: the digest (SavedBattleDigest) of the saved
+    // battle last written or read whole for it; empty while none of this battle is there
+    // (a new battle, a deleted save, a first save that failed).
+    std::string saved_battle_digest;
     bool ReadStats();
     bool WriteStats();
 

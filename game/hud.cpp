@@ -43,13 +43,6 @@ ov_font_t *HudFont(bool large)
     return large ? stock->font_large : stock->font_medium;
 }
 
-// The product value "reference_resolution" ("<width>x<height>"); false without it.
-bool ReferenceResolution(int *w, int *h)
-{
-    const char *value = feature_man.GetProductValue("reference_resolution");
-    return value != nullptr && strlen(value) < 64 && sscanf(value, "%dx%d", w, h) == 2;
-}
-
 bool SmallScreen()
 {
     return feature_man.ProductFeatureExists("SMALL_SCREEN");
@@ -238,11 +231,9 @@ bool LayOutTitle(const char *title, const char *subtitle, float phase, bool larg
         t.a = 0.0f;
     t.x = 0.0f;
     t.y = 0.0f;
-    int ref_w = 0, ref_h = 0;
-    if (ReferenceResolution(&ref_w, &ref_h)) {
-        t.x = (float)ref_w / 2.0f;
-        t.y = 0.7f * (float)ref_h;
-    }
+    // The layouts' design size, as the engine read it from the program settings.
+    t.x = (float)sman.reference_width / 2.0f;
+    t.y = 0.7f * (float)sman.reference_height;
     t.has_subtitle = subtitle != nullptr && subtitle[0] != '\0';
     t.band = (float)t.font->line_height + 18.0f;
     if (t.has_subtitle) {
@@ -479,7 +470,7 @@ void GameState::Draw()
         if (lost_no_troopers)
             caption = "All troopers dead";
         else if (mode == GAME_MODE_DEFEND_THE_FLAG)
-            caption = "All Field Hospitals Lost";
+            caption = "All Medical Tents Lost";
         if (caption != nullptr && font != nullptr) {
             const float q = (lose_timer - 2.0f) / 3.0f - 1.0f;
             const float a = 1.0f - q * q;

@@ -5,7 +5,9 @@
 #include "app/services/player-values.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
+#include <zlib.h>
 
 const char kSaveGameMagic[SAVEGAME_MAGIC_SIZE + 1] = "SAVE-STATE-15";
 const char kGameStatsHeader[4] = {'Y', 'O', 'U', 0};
@@ -348,4 +350,19 @@ bool GameStatsFromBytes(const uint8_t *data, size_t size, GameStats *stats)
     memcpy(s.reserved_120, r.Take(sizeof s.reserved_120), sizeof s.reserved_120);
     *stats = s;
     return true;
+}
+
+std::string SavedBattleDigest(const void *data, size_t size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const Bytef *at = static_cast<const Bytef *>(data);
+    for (size_t left = size; left > 0;) {
+        const uInt part = left > 0x40000000u ? 0x40000000u : (uInt)left;
+        crc = crc32(crc, at, part);
+        at += part;
+        left -= part;
+    }
+    char text[48];
+    snprintf(text, sizeof text, "%zu:%08lx", size, (unsigned long)crc);
+    return text;
 }

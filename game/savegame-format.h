@@ -13,6 +13,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 enum {
     SAVEGAME_MAGIC_SIZE = 13,
     SAVEGAME_MAX_TROOPERS = 15,
@@ -87,6 +89,11 @@ size_t SaveGameToBytes(const SavedGame &saved, uint8_t *out);
 // is then clamped into its kind's range (app/services/player-values.h). False leaves
 // *saved unspecified. The caller checks the position against the level's node count.
 bool SaveGameFromBytes(const uint8_t *data, size_t size, SavedGame *saved);
+
+// The digest that tells one saved battle's bytes from another's: its length and CRC-32,
+// as text ("9141:1a2b3c4d"). A profile that holds a battle's win keeps it, so that a
+// start finding that very saved battle still there knows its result is counted.
+std::string SavedBattleDigest(const void *data, size_t size);
 
 // The statistics block of a new player: zeros, starting with "YOU" and its terminator.
 void GameStatsDefaults(GameStats *stats);

@@ -378,15 +378,12 @@ bool ShownTutorialText(const char *name, bool pauses, char *shown, size_t size)
     return true;
 }
 
-// The top of the tutorial's box in reference units: 0.9 of the reference height, or
-// higher where the box would reach below the screen.
+// The top of the tutorial's box in reference units: 0.9 of the layouts' design height
+// (as the engine read it from the program settings); the caller keeps the box on the
+// screen.
 int TutorialBoxY()
 {
-    int ref_w = 0, ref_h = 0;
-    const char *resolution = feature_man.GetProductValue("reference_resolution");
-    if (resolution != nullptr && strlen(resolution) < 256 && sscanf(resolution, "%dx%d", &ref_w, &ref_h) == 2)
-        return (int)(0.9f * (float)ref_h);
-    return 0;
+    return (int)(0.9f * (float)sman.reference_height);
 }
 
 // The box of one tutorial text: its style on this screen and its size.

@@ -4,12 +4,21 @@
 #include "app/services/profiles.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "app/services/filehelpers.h"
 #include "game/gamestate.h"
+#include "game/savegame-format.h"
 #include "orvex.h"
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <string>
 
 namespace {
+
+// The profile's "current_game" node that holds the digest of the saved battle whose win
+// it counts.
+const char kWonBattle[] = "won_battle";
 
 // The profile that holds the kept battle's win, or null. Compared, never followed: the
 // profile may be gone (its action went with it).
@@ -44,6 +53,35 @@ void KeepSavedBattleForWin(Profile *holder)
 void ForgetSavedBattleForWin()
 {
     g_win_holder = nullptr;
+    // The saved battle on the disk is another one now, or none: no win is bound to it.
+    if (prof && prof->GetValue("current_game", kWonBattle, "value"))
+        prof->RemoveValue("current_game", kWonBattle);
+}
+
+void BindWinToSavedBattle(Profile *holder)
+{
+    if (holder && !game.saved_battle_digest.empty())
+        holder->SetValue("current_game", kWonBattle, "value", game.saved_battle_digest.c_str());
+}
+
+bool RemoveSavedBattleAlreadyWon()
+{
+    const char *bound = prof ? prof->GetValue("current_game", kWonBattle, "value") : nullptr;
+    if (!bound || !bound[0])
+        return false;
+    const std::string won = bound;
+    char name[512];
+    ov->OV_GetPathEx(name, sizeof name, 1, "%s", "user/save-15.dat");
+    long size = 0;
+    char *data = FileMissing(name) ? nullptr : ReadWholeFile(name, &size);
+    const bool same = data && SavedBattleDigest(data, (size_t)size) == won;
+    free(data);
+    if (!same)
+        return false;
+    nString player = prof->GetName();
+    ov->OV_Printf("The saved battle is one whose win the profile '%s' holds already: it is removed.\n",
+                  player.Get() ? player.Get() : "");
+    return game.DeleteSaveGameState() != 0;
 }
 
 bool SavedBattleKeptForWin()

@@ -16,4 +16,13 @@ void ForgetSavedBattleForWin();
 // True while the saved battle is kept for a win not yet written.
 bool SavedBattleKeptForWin();
 
+// Binds the battle's win to its saved battle on the disk: the profile that holds the win
+// keeps the saved battle's digest (its "current_game" node "won_battle"), written with the
+// win; nothing is bound while this battle has no saved game on the disk.
+void BindWinToSavedBattle(Profile *holder);
+// At a start (the main menu's entry): a saved battle on the disk that the active profile
+// holds as won (its digest is the profile's "won_battle") is over: it is removed, said in
+// the log, so that "Continue" offers no battle whose win is counted. True when removed.
+bool RemoveSavedBattleAlreadyWon();
+
 #endif

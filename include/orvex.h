@@ -366,10 +366,12 @@ typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);
 //   what stands in the way ("user://profiles/index.xml.tmp" when a write's sibling is
 //   blocked: it need not be the file asked for) and with arg "InTheWayKind" its kind in
 //   words ("a named pipe"); both null for any other failure.
+//   With arg "Errno": the same failure as the system's error number, in decimal.
 // "FileKind", arg = a static name: what stands there, asked of the file system without
 //   opening it (in the player's folder a link is not followed): "nothing", "a file",
 //   "a folder", "a named pipe", "a device", "a socket", "a link", or null when the
-//   name is no static one or the path cannot be asked (the reason in "LastFileError").
+//   name is no static one or the path cannot be asked (the reason in "LastFileError";
+//   an answer leaves the thread's "LastFileError" as it was). Any thread.
 //   The way to ask whether a file exists: no code opens a file to learn that.
 // "ClearLeftover", arg = a static "user://" name of a write's leftover (a ".tmp"
 //   sibling): removes what stands there, never opening it: a file, a link (never what

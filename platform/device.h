@@ -46,6 +46,10 @@ bool UseHeadlessBackend();
 // layer like UseHeadlessBackend. When no display can be opened it returns false,
 // leaves the current backend in place and, when error is given, says why there.
 bool UseDesktopBackend(std::string *error);
+// Shows the text in a message box with the title and one button, and returns when the
+// person at the display has closed it (only in ovplatform_desktop; needs no backend).
+// False, with nothing shown, when no display can be opened; why in error when given.
+bool ShowMessageBox(const char *title, const char *text, std::string *error);
 // Name of the backend in use: "headless" or "desktop".
 const char *BackendName();
 

@@ -210,6 +210,18 @@ judge() {
   else
     ended=$(grep "$ends" "$log" | tail -1)
   fi
+  # A won chapter's last mission leads on to the chapter's page before the process
+  # stops (the page's own texts are set as it shows: a popup there fails the run above).
+  if [ -n "$mission" ] && echo "$ended" | grep -q "ended with 'LevelWon'"; then
+    local chapter page
+    chapter=$(awk -v m="$mission" '{ split($1, a, ":"); last[a[1]] = $1 }
+      END { for (c in last) if (last[c] == m && c ~ /^CHAPTER[0-9]+$/) print c }' "$work/missions.txt")
+    if [ -n "$chapter" ]; then
+      page="Chapter_${chapter#CHAPTER}_Completed"
+      grep -qF "Screen '$page' shown." "$log" ||
+        { fail "$at: the chapter's last mission was won, but its page '$page' was not shown"; bad=1; }
+    fi
+  fi
   # Drags: at least 10, none in the INCOMING mission.
   local totals drags
   totals=$(grep "AI player: [0-9]* clicks, [0-9]* presses, [0-9]* drags\." "$log" | tail -1)

@@ -12,7 +12,8 @@
 # DIR defaults: the run folder of scripts/run.sh, this repository's content/.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
-run_dir="${XDG_DATA_HOME:-$HOME/.local/share}/orvex-game"
+source "$src/scripts/lib/run-folder.sh"
+run_dir="$(orvex_run_folder)"
 content="$src/content"
 apply=0
 while [ $# -gt 0 ]; do

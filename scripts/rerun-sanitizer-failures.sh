@@ -90,12 +90,12 @@ while IFS=: read -r _ name; do
     status=1
     continue
   fi
-  if ctest --test-dir "$dir" -R "$pattern" --output-on-failure > "$log" 2>&1; then
+  if ctest --test-dir "$dir" -R "$pattern" --no-tests=error --output-on-failure > "$log" 2>&1; then
     echo "rerun: $name passed when run again (its first run timed out or the leak tracer crashed)"
     continue
   fi
   if grep -q "LeakSanitizer has encountered a fatal error" "$log" && ! grep -qE "$report" "$log" &&
-     ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" -R "$pattern" --output-on-failure >> "$log" 2>&1; then
+     ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" -R "$pattern" --no-tests=error --output-on-failure >> "$log" 2>&1; then
     echo "rerun: $name passed; LeakSanitizer's tracer crashed at its exit"
     continue
   fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game and runs it from the player's run folder,
-# ${XDG_DATA_HOME:-~/.local/share}/orvex-game, where app/native points at the built
-# program directory (res://) and ./data holds the player's files (user://), so they
-# survive rebuilds. Arguments are passed on (--headless runs without a display).
+# Builds the game and runs it from the player's run folder (scripts/lib/run-folder.sh:
+# <data home>/orvex-game, the one the program itself keeps the player's files in when
+# started elsewhere), where app/native points at the built program directory (res://)
+# and ./data holds the player's files (user://), so they survive rebuilds. Arguments
+# are passed on (--headless runs without a display).
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$src/scripts/deps.sh"
@@ -12,7 +13,8 @@ build="$src/build-game"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 
-run_dir="${XDG_DATA_HOME:-$HOME/.local/share}/orvex-game"
+source "$src/scripts/lib/run-folder.sh"
+run_dir="$(orvex_run_folder)"
 mkdir -p "$run_dir/app"
 ln -sfn "$build/app/native" "$run_dir/app/native"
 cd "$run_dir"

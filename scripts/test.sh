@@ -77,9 +77,10 @@ trap 'status=$?; set +e; kill -- -"$late_builds_pid" 2>/dev/null || true; (exit 
 
 # Three times as many tests as cores: most of them wait (on threads, sleeps, the
 # rasteriser, programs they start) more than they compute (on two cores the whole run took
-# 181 s so against 208 s with twice as many).
+# 181 s so against 208 s with twice as many). Every stage that runs tests through CTest
+# fails when it finds none (--no-tests=error): a build that lost its tests does not pass.
 stage "tests"
-ctest --test-dir build -j $((3 * jobs))
+ctest --test-dir build --no-tests=error -j $((3 * jobs))
 # The unattended run of the real program over the shipped missions (two cores).
 stage "unattended run"
 taskset -c 0,1 bash scripts/autoplay.sh --ci -j 2
@@ -115,7 +116,7 @@ cmake --build build-asan -j "$jobs"
 # run with the program's environment.
 export LP_PERF=${LP_PERF:-no_rast_linear}
 stage "sanitizer tests"
-if ! LP_NUM_THREADS=0 ctest --test-dir build-asan -j $((2 * jobs)); then
+if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --no-tests=error -j $((2 * jobs)); then
   LP_NUM_THREADS=0 bash scripts/rerun-sanitizer-failures.sh build-asan
 fi
 # The same run under the sanitizers: the campaign and the first mission of each mode but LEVEL.

@@ -33,6 +33,15 @@ bool IsResultScreen(const char *name)
     return nStringsMatch(name, "LevelWon") || nStringsMatch(name, "LevelLost") || nStringsMatch(name, "GameOver");
 }
 
+// The screens a won battle's result leads through before the play goes on: the medal
+// notice, the unlocked features and a completed chapter's page.
+bool IsPageAfterResult(const char *name)
+{
+    const size_t n = strlen(name);
+    return nStringsMatch(name, "AchievementUnlocked") || nStringsMatch(name, "FeatureUnlocked") ||
+           (strncmp(name, "Chapter_", 8) == 0 && n > 10 && strcmp(name + n - 10, "_Completed") == 0);
+}
+
 int ReadCount(const char *line, const char *name)
 {
     unsigned long v = 0;
@@ -298,16 +307,18 @@ void AutoplayRun::Update(float dt)
         }
     }
 
-    // A click on a result screen counts towards the stop.
+    // A click on a result screen counts towards the stop; the stop waits while the
+    // screens the result leads through are up (a medal, the feature pages, a chapter's
+    // page), so that a run that completes a chapter shows the chapter's page first.
     if (ai_man.clicks != clicks_seen) {
         clicks_seen = ai_man.clicks;
-        if (IsResultScreen(ai_man.last_click_screen)) {
+        if (IsResultScreen(ai_man.last_click_screen))
             results_clicked++;
-            if (stop_after > 0 && results_clicked >= stop_after && !shutdown_signalled) {
-                shutdown_signalled = true;
-                ov->OV_Printf("AI player: %d result screens played; shutting down.\n", results_clicked);
-                ov->OV_SignalShutdown();
-            }
-        }
+    }
+    if (stop_after > 0 && results_clicked >= stop_after && !shutdown_signalled && !IsResultScreen(top_name) &&
+        !IsPageAfterResult(top_name)) {
+        shutdown_signalled = true;
+        ov->OV_Printf("AI player: %d result screens played; shutting down.\n", results_clicked);
+        ov->OV_SignalShutdown();
     }
 }

@@ -5,7 +5,9 @@
 //   a result (the pause menu's way out) sends it back into that mission from the next
 //   menu it acts on ("MainMenu" or "PlayMenu"), so the run's result is its mission's;
 // - "--autoplay-stop N": after the test player's click on the N-th result screen
-//   ("LevelWon", "LevelLost", "GameOver") the program shuts down;
+//   ("LevelWon", "LevelLost", "GameOver") the program shuts down, once the screens the
+//   result leads through (a medal, the feature pages, a completed chapter's page) are
+//   gone: a run that completes a chapter shows and clicks the chapter's page;
 // - "--autoplay-limit S": a battle whose game clock passes S seconds with "Game" on top
 //   is ended by the game's own loss path (its living troopers are killed, and its base);
 //   the log names what was left: the wave script's place, the spawn queue, the living

@@ -107,8 +107,21 @@ bool DMDatabase::LoadXML(const char *file)
     parse_error = false;
     XMLReader reader;
     if (!reader.OpenFile(file)) {
-        ov->OV_Popupf(1, "XML Array File '%s' not found!\n", name ? name : "");
-        // A file that opens but is not XML (or cannot be read whole) is damaged.
+        // "Not found" only for what is missing; a file that is there says why it did not
+        // load. One that opens but is not XML (or cannot be read whole) is damaged.
+        const char *shown = name ? name : "";
+        switch (reader.GetOpenResult()) {
+        case XMLReader::OpenResult::Unreadable:
+            ov->OV_Popupf(1, "XML Array File '%s' cannot be read (%s)!\n", shown, reader.GetOpenReason().c_str());
+            break;
+        case XMLReader::OpenResult::NotXML:
+            ov->OV_Popupf(1, "XML Array File '%s' is damaged: it is not XML!\n", shown);
+            break;
+        case XMLReader::OpenResult::Missing:
+        case XMLReader::OpenResult::Opened:
+            ov->OV_Popupf(1, "XML Array File '%s' not found!\n", shown);
+            break;
+        }
         parse_error = file && file[0] && FileOpens(file);
         return false;
     }
@@ -177,7 +190,11 @@ bool DMDatabase::LoadCSV(const char *file)
     parse_error = false;
     CSVReader reader;
     if (!reader.OpenFile(file)) {
-        ov->OV_Popupf(1, "CSV Array File '%s' not found!\n", name ? name : "");
+        const FileFailure why = LastFileFailure(file, false);
+        if (FileMissing(file))
+            ov->OV_Popupf(1, "CSV Array File '%s' not found!\n", name ? name : "");
+        else
+            ov->OV_Popupf(1, "CSV Array File '%s' cannot be read (%s)!\n", name ? name : "", why.Reason().c_str());
         return false;
     }
     DMArray *array = new DMArray;

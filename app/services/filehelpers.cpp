@@ -38,28 +38,36 @@ bool IsPlayersFile(const char *name)
     return name && strncmp(name, "user://", 7) == 0;
 }
 
-// Opens for reading; on failure *missing says whether nothing is at the name and
-// *reason why it does not open.
-ov_file_t *OpenOrSayWhy(const char *name, bool *missing, std::string *reason)
+// A failure of the system's error alone.
+FileFailure FailureOf(int error)
+{
+    FileFailure why;
+    why.error = error;
+    return why;
+}
+
+// Opens for reading; on failure *missing says whether nothing is at the name and *why
+// why it does not open.
+ov_file_t *OpenOrSayWhy(const char *name, bool *missing, FileFailure *why)
 {
     *missing = false;
     ov_file_t *f = name && name[0] ? ov->OV_OpenFile(name, "rb") : nullptr;
     if (f || !name || !name[0])
         return f;
     const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
-    *reason = LastFileErrorText();
+    *why = LastFileFailure(name, false);
     // A file in the place of a folder of its path: nothing can be at the name either.
-    *missing = (kind && strcmp(kind, "Missing") == 0) || *reason == strerror(ENOTDIR);
+    *missing = (kind && strcmp(kind, "Missing") == 0) || why->error == ENOTDIR;
     return nullptr;
 }
 
 // Reads the whole file without the rule of unreadable player files (the copy of a
-// damaged file reads so); on failure *missing and *reason as OpenOrSayWhy, a file too
-// large to address giving the system's words for it.
-char *ReadWhole(const char *name, long *size, bool *missing, std::string *reason)
+// damaged file reads so); on failure *missing and *why as OpenOrSayWhy, a file too
+// large to address giving the system's reason for it.
+char *ReadWhole(const char *name, long *size, bool *missing, FileFailure *why)
 {
     *size = 0;
-    ov_file_t *f = OpenOrSayWhy(name, missing, reason);
+    ov_file_t *f = OpenOrSayWhy(name, missing, why);
     if (!f)
         return nullptr;
     long length = -1;
@@ -67,18 +75,18 @@ char *ReadWhole(const char *name, long *size, bool *missing, std::string *reason
         length = ov->OV_GetFilePosition(f);
     if (length < 0 || length >= INT32_MAX || !ov->OV_SetFilePosition(f, 0, 0)) {
         ov->OV_CloseFile(f);
-        *reason = length >= INT32_MAX ? strerror(EFBIG) : LastFileErrorText();
+        *why = length >= INT32_MAX ? FailureOf(EFBIG) : LastFileFailure(name, false);
         return nullptr;
     }
     char *data = (char *)malloc((size_t)length + 1);
     if (!data) {
         ov->OV_CloseFile(f);
-        *reason = strerror(ENOMEM);
+        *why = FailureOf(ENOMEM);
         return nullptr;
     }
     unsigned got = length > 0 ? ov->OV_ReadFile(data, (unsigned)length, f) : 0;
     if ((long)got != length)
-        *reason = LastFileErrorText();
+        *why = LastFileFailure(name, false);
     ov->OV_CloseFile(f);
     if ((long)got != length) {
         free(data);
@@ -89,9 +97,27 @@ char *ReadWhole(const char *name, long *size, bool *missing, std::string *reason
     return data;
 }
 
+// The name as the player finds it in the save folder: "profiles/index.xml.tmp".
+std::string Shown(const std::string &name)
+{
+    return IsPlayersFile(name.c_str()) ? name.substr(7) : name;
+}
+
+// What stands in the way, in a clause: "'user://profiles/1.xml' is a folder in the way:
+// Is a directory"; the reason alone when nothing does.
+std::string WhatAndWhy(const char *name, const FileFailure &why)
+{
+    if (why.in_the_way.empty())
+        return why.Reason();
+    const char *kind = KindWords(why.what);
+    if (why.in_the_way == (name ? name : ""))
+        return std::string("it is ") + kind + ", not a file: " + why.Reason();
+    return "'" + why.in_the_way + "' is " + kind + " in the way: " + why.Reason();
+}
+
 // The rule of a file that is there but cannot be read: a player's file is said, with
 // why, and held until it can be read and kept aside.
-void SayUnreadable(const char *name, const std::string &reason, bool *unreadable)
+void SayUnreadable(const char *name, const FileFailure &why, bool *unreadable)
 {
     if (unreadable)
         *unreadable = true;
@@ -100,7 +126,7 @@ void SayUnreadable(const char *name, const std::string &reason, bool *unreadable
     ov->OV_PrintDebugf(2,
                        "The file '%s' is there but cannot be read (%s): it is kept as it is and not written over "
                        "before it can be read and kept aside.\n",
-                       name, reason.c_str());
+                       name, WhatAndWhy(name, why).c_str());
     HoldUnreadFile(name);
 }
 
@@ -129,19 +155,28 @@ bool FileMissing(const char *name)
     // An engine that cannot be asked (no "FileKind"): its open tells, by its reason.
     if (FileOpens(name))
         return false;
+    // A file in the place of a folder of its path: nothing can be at the name either.
     const char *reason = ov->OV_CallExtension("LastFileError", "Kind");
-    return reason && strcmp(reason, "Missing") == 0;
+    const char *number = ov->OV_CallExtension("LastFileError", "Errno");
+    return (reason && strcmp(reason, "Missing") == 0) || (number && atoi(number) == ENOTDIR);
 }
 
 char *ReadWholeFile(const char *name, long *size, bool *unreadable)
 {
+    return ReadWholeFile(name, size, unreadable, nullptr);
+}
+
+char *ReadWholeFile(const char *name, long *size, bool *unreadable, FileFailure *why)
+{
     if (unreadable)
         *unreadable = false;
     bool missing = false;
-    std::string reason;
-    char *data = ReadWhole(name, size, &missing, &reason);
+    FileFailure failure;
+    char *data = ReadWhole(name, size, &missing, &failure);
     if (!data && !missing && name && name[0])
-        SayUnreadable(name, reason, unreadable);
+        SayUnreadable(name, failure, unreadable);
+    if (why)
+        *why = data || missing ? FileFailure() : failure;
     return data;
 }
 
@@ -150,10 +185,10 @@ ov_file_t *OpenFileForReading(const char *name, bool *unreadable)
     if (unreadable)
         *unreadable = false;
     bool missing = false;
-    std::string reason;
-    ov_file_t *f = OpenOrSayWhy(name, &missing, &reason);
+    FileFailure why;
+    ov_file_t *f = OpenOrSayWhy(name, &missing, &why);
     if (!f && !missing && name && name[0])
-        SayUnreadable(name, reason, unreadable);
+        SayUnreadable(name, why, unreadable);
     return f;
 }
 
@@ -170,36 +205,145 @@ void ReportFailedWrite(const char *name, const char *reason)
 
 namespace {
 
-// Whether the system's reason is one of the errors.
-bool ReasonIs(const std::string &reason, std::initializer_list<int> errors)
+// Whether the error is one of these.
+bool ErrorIs(int error, std::initializer_list<int> errors)
 {
     for (int e : errors)
-        if (reason == strerror(e))
+        if (error == e)
             return true;
     return false;
 }
 
-// What helps with a failed save, by its reason, as a sentence.
-const char *WhatHelps(const std::string &reason)
+// Errors that say nothing stands in the way: a full disk, a refused permission, a
+// missing file, a failing device, no memory, a file too large.
+bool ErrorOfNoPlace(int error)
 {
-    if (ReasonIs(reason, {ENOSPC, EDQUOT}))
+    return ErrorIs(error, {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT, EIO, ENOMEM, EFBIG});
+}
+
+// Something that is not the player's file, nor nothing: in the way of it.
+bool StandsInTheWay(FileKind kind)
+{
+    return kind == FileKind::Folder || kind == FileKind::Pipe || kind == FileKind::Device ||
+           kind == FileKind::Socket || kind == FileKind::Link;
+}
+
+// What helps with a failed save, by its reason, as a sentence.
+std::string WhatHelps(const FileFailure &why)
+{
+    // Named in the sentence before: the notice must fit the message box.
+    if (!why.in_the_way.empty())
+        return "Remove it, then play on.";
+    if (ErrorIs(why.error, {ENOSPC, EDQUOT}))
         return "Free some space on the device, then play on.";
-    if (ReasonIs(reason, {EACCES, EPERM, EROFS}))
+    if (ErrorIs(why.error, {EACCES, EPERM, EROFS}))
         return "Let the game read and write there, then play on.";
-    // The engine's words for something other than a file in the way name it and end so.
-    if (ReasonIs(reason, {EISDIR, ENOTDIR, EEXIST, ENOTEMPTY, ELOOP}) || reason.find(", not a file") != std::string::npos)
+    if (ErrorIs(why.error, {EISDIR, ENOTDIR, EEXIST, ENOTEMPTY, ELOOP}))
         return "Remove what is in the way, then play on.";
-    return "Free some space or remove what is in the way, then play on.";
+    if (why.error == EFBIG)
+        return "Move the file out of the game's save folder, then play on.";
+    if (why.error == EIO)
+        return "The device failed to read or write: check it, then play on.";
+    return "Look at that file in the game's save folder, then play on.";
 }
 
 }  // namespace
 
-std::string SaveNoticeText(const char *name, const char *reason, FailedStep step)
+namespace {
+
+// The engine's words for each kind ("FileKind", "InTheWayKind").
+const struct {
+    const char *words;
+    FileKind kind;
+} kKindWords[] = {{"nothing", FileKind::Missing},      {"a file", FileKind::File},     {"a folder", FileKind::Folder},
+                  {"a named pipe", FileKind::Pipe},    {"a device", FileKind::Device}, {"a socket", FileKind::Socket},
+                  {"a link", FileKind::Link}};
+
+FileKind KindOfWords(const char *words)
 {
-    std::string file = name ? name : "";
-    if (IsPlayersFile(file.c_str()))
-        file = file.substr(7);
-    const std::string why = reason && reason[0] ? reason : "unknown error";
+    for (const auto &k : kKindWords)
+        if (words && strcmp(words, k.words) == 0)
+            return k.kind;
+    return FileKind::Unknown;
+}
+
+}  // namespace
+
+FileKind KindOfFile(const char *name)
+{
+    return KindOfWords(name && name[0] ? ov->OV_CallExtension("FileKind", name) : nullptr);
+}
+
+const char *KindWords(FileKind kind)
+{
+    for (const auto &k : kKindWords)
+        if (k.kind == kind)
+            return k.words;
+    return "something";
+}
+
+std::string FileFailure::Reason() const
+{
+    if (error)
+        return strerror(error);
+    return text.empty() ? "unknown error" : text;
+}
+
+std::string FailureWords(const char *name, const FileFailure &why)
+{
+    return WhatAndWhy(name, why);
+}
+
+FileFailure FailureInWords(const std::string &text)
+{
+    FileFailure why;
+    why.text = text;
+    return why;
+}
+
+FileFailure LastFileFailure(const char *name, bool sibling)
+{
+    FileFailure why;
+    const char *number = ov->OV_CallExtension("LastFileError", "Errno");
+    why.error = number ? atoi(number) : 0;
+    if (!why.error)
+        why.text = LastFileErrorText();
+    // The engine names what it found in the way, the sibling its write goes through
+    // included: that is the one to tell.
+    const char *in_the_way = ov->OV_CallExtension("LastFileError", "InTheWay");
+    if (in_the_way && in_the_way[0]) {
+        why.in_the_way = in_the_way;
+        why.what = KindOfWords(ov->OV_CallExtension("LastFileError", "InTheWayKind"));
+        return why;
+    }
+    if (!IsPlayersFile(name) || ErrorOfNoPlace(why.error))
+        return why;
+    // What the engine does not name: a file in the place of a folder of the path, or an
+    // engine that keeps no such record. Asked at each place the way may be blocked: the
+    // folders of the path, the sibling the write goes through, the file itself.
+    std::vector<std::string> places;
+    if (why.error == ENOTDIR) {
+        const std::string path = name;
+        for (size_t slash = path.find('/', 7); slash != std::string::npos; slash = path.find('/', slash + 1))
+            places.push_back(path.substr(0, slash));
+    }
+    if (sibling)
+        places.push_back(std::string(name) + ".tmp");
+    places.push_back(name);
+    for (const std::string &place : places) {
+        const FileKind kind = KindOfFile(place.c_str());
+        if (StandsInTheWay(kind) || (kind == FileKind::File && place.size() < strlen(name))) {
+            why.in_the_way = place;
+            why.what = kind;
+            break;
+        }
+    }
+    return why;
+}
+
+std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step)
+{
+    const std::string file = Shown(name ? name : "");
     std::string text = kNoticePrefix;
     text += "\"" + file + "\" in the game's save folder ";
     switch (step) {
@@ -212,24 +356,38 @@ std::string SaveNoticeText(const char *name, const char *reason, FailedStep step
     case FailedStep::Delete:
         text += "could not be deleted";
         break;
+    case FailedStep::Folder:
+        text += "cannot be saved, as its folder cannot be made";
+        break;
     }
-    text += " (" + why + "). ";
+    if (!why.in_the_way.empty()) {
+        if (why.in_the_way == (name ? name : ""))
+            text += std::string(": it is ") + KindWords(why.what) + ", not a file";
+        else
+            text += ": \"" + Shown(why.in_the_way) + "\" is " + KindWords(why.what) + " in the way";
+    }
+    text += " (" + why.Reason() + "). ";
     text += WhatHelps(why);
     return text;
 }
 
-void ReportFailedSave(const char *name, const char *reason, FailedStep step)
+void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
 {
     name = name ? name : "";
-    reason = reason && reason[0] ? reason : "unknown error";
+    const std::string reason = WhatAndWhy(name, why);
     if (step == FailedStep::KeepAside)
-        ReportFailedWrite(name, (std::string("the damaged file it would replace could not be kept aside (") + reason +
-                                 ")").c_str());
+        ReportFailedWrite(name,
+                          ("the damaged file it would replace could not be kept aside (" + reason + ")").c_str());
     else
-        ReportFailedWrite(name, reason);
+        ReportFailedWrite(name, reason.c_str());
+    RaiseFailedSaveNotice(name, why, step);
+}
+
+void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step)
+{
     if (!IsPlayersFile(name))
         return;
-    std::string text = SaveNoticeText(name, reason, step);
+    std::string text = SaveNoticeText(name, why, step);
     std::lock_guard<std::mutex> lock(s_notice_lock);
     if (s_notice_raised)
         return;
@@ -262,17 +420,17 @@ enum class WriteFailure { None, Open, Write };
 
 // The engine's crash-safe writer (a fresh sibling that never follows a link, flushed,
 // synced, renamed over, the folder synced); the reason of a failure as the engine says it.
-WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, std::string *reason)
+WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, FileFailure *why)
 {
     auto write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext ? ov->ext[OV_EXT_WRITE_FILE_REPLACING] : nullptr);
     if (!write) {
-        *reason = "the engine has no safe writer";
+        *why = FailureInWords("the engine has no safe writer");
         return WriteFailure::Open;
     }
     int result = write(name, data, size);
     if (result == OV_WRITE_DONE)
         return WriteFailure::None;
-    *reason = LastFileErrorText();
+    *why = LastFileFailure(name);
     return result == OV_WRITE_NOT_OPENED ? WriteFailure::Open : WriteFailure::Write;
 }
 
@@ -303,8 +461,8 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         return false;
     if (!KeepHeldFileAside(name))
         return false;
-    std::string reason;
-    WriteFailure failure = WriteThroughSibling(name, data, size, &reason);
+    FileFailure why;
+    WriteFailure failure = WriteThroughSibling(name, data, size, &why);
     if (failure == WriteFailure::None)
         return true;
     if (failure == WriteFailure::Open)
@@ -312,9 +470,9 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
     else
         ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
     if (players_data)
-        ReportFailedSave(name, reason.c_str());
+        ReportFailedSave(name, why);
     else
-        ReportFailedWrite(name, reason.c_str());
+        ReportFailedWrite(name, WhatAndWhy(name, why).c_str());
     return false;
 }
 
@@ -326,9 +484,11 @@ DamagedCopy KeepDamagedCopy(const char *name)
     DamagedCopy copy;
     long size = 0;
     bool missing = false;
-    char *data = ReadWhole(name, &size, &missing, &copy.reason);
-    if (!data)
+    char *data = ReadWhole(name, &size, &missing, &copy.why);
+    if (!data) {
+        copy.reason = WhatAndWhy(name, copy.why);
         return copy;
+    }
     for (int n = 1; n <= 999; n++) {
         std::string candidate = std::string(name) + ".bad";
         if (n > 1)
@@ -340,15 +500,17 @@ DamagedCopy KeepDamagedCopy(const char *name)
         } else {
             // A copy is none of the player's progress: its failure is said once, by the
             // caller, with this reason.
-            copy.kept = WriteThroughSibling(candidate.c_str(), data, (size_t)size, &copy.reason) == WriteFailure::None;
+            copy.kept = WriteThroughSibling(candidate.c_str(), data, (size_t)size, &copy.why) == WriteFailure::None;
         }
         if (copy.kept)
             copy.name = candidate;
         break;
     }
     free(data);
-    if (!copy.kept && copy.reason.empty())
-        copy.reason = "every name for a copy is taken";
+    if (!copy.kept && !copy.why.error && copy.why.text.empty())
+        copy.why = FailureInWords("every name for a copy is taken");
+    if (!copy.kept)
+        copy.reason = WhatAndWhy(name, copy.why);
     return copy;
 }
 
@@ -364,7 +526,7 @@ bool KeepAsideBeforeWriting(const char *name, std::string *kept_as)
             *kept_as = copy.name;
         return true;
     }
-    ReportFailedSave(name, copy.reason.c_str(), FailedStep::KeepAside);
+    ReportFailedSave(name, copy.why, FailedStep::KeepAside);
     return false;
 }
 

@@ -14,6 +14,37 @@
 
 struct ov_file_t;
 
+// What stands at a file's name, as the engine's "FileKind" finds it without opening it
+// and without following a link.
+enum class FileKind { Unknown, Missing, File, Folder, Pipe, Device, Socket, Link };
+FileKind KindOfFile(const char *name);
+// The kind in words for the player: "a folder", "a named pipe", "a device", "a socket",
+// "a link"; "a file", "nothing", "something" for the others.
+const char *KindWords(FileKind kind);
+
+// Why a file could not be read, written or deleted, as the program tells it: the system's
+// error, and when something that is not a file stands in the way, what it is and where
+// (the file itself, or the sibling its write goes through: "user://profiles/index.xml.tmp").
+struct FileFailure {
+    int error = 0;             // the system's error number; 0 when it is not one
+    std::string text;          // the reason in words when it is not the system's error
+    std::string in_the_way;    // the name of what stands in the way; empty when nothing does
+    FileKind what = FileKind::Unknown;  // what stands there, when something does
+
+    // The reason as the system words it ("Is a directory"), or the text; "unknown error".
+    std::string Reason() const;
+};
+// A failure told in words alone (no system error, nothing known in the way).
+FileFailure FailureInWords(const std::string &text);
+// The calling thread's last failed file operation on the file (the engine's
+// "LastFileError" number), and what stands in its way: a folder, a pipe, a device, a
+// socket or a link at the write's ".tmp" sibling (asked first when sibling is true) or at
+// the file itself. Nothing is named in the way for a full disk or a refused permission.
+FileFailure LastFileFailure(const char *name, bool sibling = true);
+// The failure in a clause for the log: "'user://profiles/index.xml.tmp' is a folder in the
+// way: Is a directory", or the reason alone when nothing is named in the way.
+std::string FailureWords(const char *name, const FileFailure &why);
+
 // The one way the application reads a file. Null when the file does not open or cannot
 // be read whole (its length in *size otherwise, the block malloc'd and zero-terminated:
 // release with free). A file that is missing (nothing at the name) is no fault; one that
@@ -23,6 +54,9 @@ struct ov_file_t;
 // held as a damaged file is (HoldUnreadFile): never written over before it has been read
 // and kept aside.
 char *ReadWholeFile(const char *name, long *size, bool *unreadable = nullptr);
+// The same, with why it did not read in *why when it is there but does not read (*why
+// is left empty, error 0, when the file is missing).
+char *ReadWholeFile(const char *name, long *size, bool *unreadable, FileFailure *why);
 // Opens a file for reading by the same rule (null when missing or unreadable; then the
 // same as ReadWholeFile), for a reader that measures before it reads.
 ov_file_t *OpenFileForReading(const char *name, bool *unreadable = nullptr);
@@ -97,22 +131,28 @@ void RemoveUnfinishedWrites(const char *under = nullptr);
 // words it ("No space left on device"); "unknown error" when the engine does not say.
 std::string LastFileErrorText();
 
+
 // What of a save failed, for the player's notice.
 enum class FailedStep {
     Write,      // the file could not be written
     KeepAside,  // the damaged or unreadable file it would replace could not be kept aside
     Delete,     // the file could not be deleted
+    Folder,     // the folder that holds the file cannot be made: nothing in it can be saved
 };
 
 // Reports a failed write (or delete) of a file: the error line "Unable to save '%s':
 // %s\n" (name, reason) in every mode, counted in the log's summary; and when the file is
 // the player's (a "user://" name) the notice for the player (SaveNoticeText), kept until
 // the screens show it, once per run. Any thread.
-void ReportFailedSave(const char *name, const char *reason, FailedStep step = FailedStep::Write);
+void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step = FailedStep::Write);
 // The player's notice of a failed save of the file: that the progress could not be
-// saved, which file (where it is in the player's folder), what failed and why, and what
-// helps (free space, remove what is in the way, allow writing), in sentences.
-std::string SaveNoticeText(const char *name, const char *reason, FailedStep step);
+// saved, which file (where it is in the player's folder), what failed and why, what
+// stands in the way and where when something does, and what helps with that reason
+// (remove what is in the way, free space, allow reading and writing), in sentences.
+std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step);
+// The player's notice alone (SaveNoticeText, once per run), for a save that cannot be
+// made and was not tried: the error line is the caller's.
+void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step);
 // The error line alone, for a file that is not the player's progress.
 void ReportFailedWrite(const char *name, const char *reason);
 
@@ -133,6 +173,7 @@ struct DamagedCopy {
     bool kept = false;
     std::string name;    // where the copy is, when kept
     std::string reason;  // why none could be kept, as the system words it, when not
+    FileFailure why;     // the same, with what stood in the way of the copy
 };
 
 // Copies a damaged file aside as "<name>.bad" (or ".bad2", ".bad3", ... the first name

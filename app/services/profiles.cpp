@@ -479,7 +479,15 @@ void ProfileManager::LoadProfiles()
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
     index_hold_.Release();
-    ov->OV_CreateDirectory("user://profiles");
+    if (!ov->OV_CreateDirectory("user://profiles")) {
+        // Something in the place of the folder (a file), or no right to make it: no
+        // profile reads or saves. Said now, to the player too, not at the first save.
+        const FileFailure why = LastFileFailure(kIndexFile, false);
+        ov->OV_PrintDebugf(2, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
+                              "saved.\n",
+                           FailureWords(kIndexFile, why).c_str());
+        RaiseFailedSaveNotice(kIndexFile, why, FailedStep::Folder);
+    }
     RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
@@ -535,9 +543,10 @@ void ProfileManager::LoadProfiles()
             // place, the index is wrong about it; a file there that cannot be read (no
             // permission, a read error) is said and stays listed, unloaded and never
             // written over, so that the player finds it again once it reads.
-            std::string reason = LastFileErrorText();
-            ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name, reason.c_str());
-            if (!FileMissing(name) && FileKindAt(name) != "a folder")
+            const FileFailure why = LastFileFailure(name, false);
+            ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name,
+                               FailureWords(name, why).c_str());
+            if (!FileMissing(name) && KindOfFile(name) != FileKind::Folder)
                 unreadable_.push_back(file);
             else if (damage.empty())
                 damage = std::string("it lists '") + file + "', which does not open";
@@ -732,6 +741,13 @@ const char *ProfileManager::GetFreeProfileFilename()
         // A folder or an unreadable file in the way is not free: the profile could never be saved.
         if (!NameTaken(file) && FileMissing(name))
             return file;
+    }
+    if (KindOfFile("user://profiles") != FileKind::Folder) {
+        ov->OV_CreateDirectory("user://profiles");
+        const FileFailure why = LastFileFailure(kIndexFile, false);
+        ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
+                      FailureWords(kIndexFile, why).c_str());
+        return nullptr;
     }
     ov->OV_Popupf(1, "Too many profiles files in <userdata>/profiles folder.\n");
     return nullptr;

@@ -6,6 +6,7 @@
 #include "nstring.h"
 #include "orvex.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,22 +70,32 @@ bool XMLReader::TakeData(char *data, long size)
 bool XMLReader::OpenFile(const char *name, bool native)
 {
     CloseFile();
+    open_result_ = OpenResult::Missing;
+    open_reason_.clear();
     if (!name || !name[0])
         return false;
     char *data = nullptr;
     long size = 0;
     if (native) {
         FILE *f = fopen(name, "rb");
-        if (!f)
+        if (!f) {
+            if (errno != ENOENT && errno != ENOTDIR) {
+                open_result_ = OpenResult::Unreadable;
+                open_reason_ = strerror(errno);
+            }
             return false;
+        }
+        open_result_ = OpenResult::Unreadable;
         if (fseek(f, 0, SEEK_END) == 0)
             size = ftell(f);
         if (size < 0 || size >= INT32_MAX || fseek(f, 0, SEEK_SET) != 0) {
+            open_reason_ = strerror(size >= INT32_MAX ? EFBIG : errno);
             fclose(f);
             return false;
         }
         data = (char *)malloc((size_t)size + 1);
         if (!data || (size > 0 && fread(data, 1, (size_t)size, f) != (size_t)size)) {
+            open_reason_ = strerror(!data ? ENOMEM : ferror(f) && errno ? errno : EIO);
             free(data);
             fclose(f);
             return false;
@@ -92,10 +103,18 @@ bool XMLReader::OpenFile(const char *name, bool native)
         fclose(f);
         data[size] = '\0';
     } else {
-        data = ReadWholeFile(name, &size);
-        if (!data)
+        bool unreadable = false;
+        FileFailure why;
+        data = ReadWholeFile(name, &size, &unreadable, &why);
+        if (!data) {
+            if (unreadable) {
+                open_result_ = OpenResult::Unreadable;
+                open_reason_ = why.Reason();
+            }
             return false;
+        }
     }
+    open_result_ = OpenResult::Opened;
     TakeData(data, size);
     file_name_ = nStringDuplicate(name);
     const char *p = data_;
@@ -108,6 +127,7 @@ bool XMLReader::OpenFile(const char *name, bool native)
                       "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d '%c'. "
                       "Note: UTF8 BOM is not supported.\n",
                       file_name_, (int)(unsigned char)*p, *p);
+        open_result_ = OpenResult::NotXML;
         return false;
     }
     return true;

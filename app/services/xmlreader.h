@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 enum {
     XML_MAX_ATTRIBUTES = 256,
     // A block grows its buffer up to this many characters; beyond it the block is cut
@@ -56,6 +58,13 @@ public:
     int GetDepth() const { return depth_; }
     // The name given to OpenFile ("FromMem" for memory), or null once closed.
     const char *GetFileName() const { return file_name_; }
+    // Why the last OpenFile failed: Opened when it did not fail; Missing when nothing is
+    // at the name; Unreadable when what is there does not read whole (GetOpenReason says
+    // why: no permission, a folder, too large...); NotXML when it reads but does not
+    // start with '<'.
+    enum class OpenResult { Opened, Missing, Unreadable, NotXML };
+    OpenResult GetOpenResult() const { return open_result_; }
+    const std::string &GetOpenReason() const { return open_reason_; }
     // Parsing errors raised and unterminated blocks dropped since the last open: a
     // non-zero count tells a loader that the file is damaged.
     int GetErrorCount() const { return errors_; }
@@ -91,6 +100,8 @@ private:
     bool overrun_ = false;
     char *data_ = nullptr;       // the whole file, zero-terminated
     int errors_ = 0;
+    OpenResult open_result_ = OpenResult::Opened;
+    std::string open_reason_;
     int32_t lines_pos_ = 0;      // line count of the data before lines_pos_
     int32_t lines_ = 0;
 };

@@ -28,8 +28,10 @@ function OnEnter ()
 	if OV_FileExists (page.picture) == 1 then
 		SetProperty ("Picture:image.bitmap", page.picture);
 	end
-	SetProperty ("Title:textbox.text", page.title);
-	SetProperty ("Story:textbox.text", page.story);
+	-- Run-time texts go through the translation table here; the boxes do not translate
+	-- again (see ui/chapter-completed.lua).
+	SetProperty ("Title:textbox.text", Localize (page.title));
+	SetProperty ("Story:textbox.text", Localize (page.story));
 end
 
 function OnClick (name)

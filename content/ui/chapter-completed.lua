@@ -26,14 +26,18 @@ SetProperty ("position", 0.5, 0.05);
 SetProperty ("align", "HCENTER");
 SetProperty ("image.bitmap", "ui/gfx/chapter-1.png");
 
+-- The title and the story are the page's own, set by its script on entry (through the
+-- translation table there): the boxes themselves are not localized.
 CreateComp ("Textbox", "Title");
 SetProperty ("inherit", "TextTitle");
+SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.56);
 SetProperty ("textbox.text", "Chapter complete");
 
 CreateComp ("Textbox", "Story");
 SetProperty ("inherit", "TextBody");
+SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.5, 0.66);
 SetProperty ("align", "HCENTER");

@@ -11,7 +11,7 @@ local CREATURES = {
 	{ id = "Hound", name = "Hound", desc = "A hellhound's smaller kin. Quicker still, but a single burst puts it down." },
 	{ id = "Leaper", name = "Leaper", desc = "Crosses the field in long bounds. Catch it in the open between jumps." },
 	{ id = "Splitter", name = "Splitter", desc = "A slow bag of goo that bursts into smaller aliens when it dies. Kill it at range." },
-	{ id = "Den", name = "Den", desc = "A burrow that keeps releasing hounds until it is destroyed. Take it out first." },
+	{ id = "Den", name = "Den", desc = "It keeps releasing hounds until it is destroyed. Take it out first." },
 	{ id = "Sandworm", name = "Sandworm", desc = "A giant of the dunes. It shrugs off bullets and splits as it takes damage. Every gun on it." },
 	{ id = "Crabfly", name = "Crabfly", desc = "Flies straight over the walls on armoured wings. Keep a gun pointed at the sky." },
 	{ id = "Drone", name = "Drone", desc = "A brood mother's guard. It circles its mother and stings whoever comes close." },

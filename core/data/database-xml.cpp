@@ -8,6 +8,7 @@
 #include "core/ov_state.h"
 #include "nstring.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -38,8 +39,17 @@ bool OV_DMDatabase::LoadXML(const char *file)
 {
     OV_XMLReader reader;
     if (!reader.OpenFile(file, ov == nullptr)) {
-        if (ov)
-            OV_Popupf(OV_WARNING, "OV_XML Array File '%s' not found!\n", name ? name : (file ? file : ""));
+        const char *shown = name ? name : (file ? file : "");
+        const int error = reader.GetOpenError();
+        // "Not found" only for what is missing: a file that is there says why it did not read.
+        if (!ov)
+            return false;
+        if (error == ENOENT || error == ENOTDIR)
+            OV_Popupf(OV_WARNING, "OV_XML Array File '%s' not found!\n", shown);
+        else if (error == OV_XMLReader::kNotXml)
+            OV_Popupf(OV_WARNING, "OV_XML Array File '%s' is damaged: it is not XML.\n", shown);
+        else
+            OV_Popupf(OV_WARNING, "OV_XML Array File '%s' cannot be read (%s).\n", shown, strerror(error));
         return false;
     }
     return ReadArrays(reader, file);

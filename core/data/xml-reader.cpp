@@ -3,9 +3,11 @@
 // what it cannot make sense of (it reports and goes on; only a broken tag ends a read).
 #include "core/data/xml-reader.h"
 
+#include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "nstring.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,8 +54,10 @@ OV_XMLReader::~OV_XMLReader()
 bool OV_XMLReader::OpenFile(const char *name, bool native)
 {
     CloseFile();
+    open_error_ = ENOENT;
     if (!name || !name[0])
         return false;
+    open_error_ = 0;
     free(data_);
     data_ = nullptr;
     size_ = 0;
@@ -73,6 +77,7 @@ bool OV_XMLReader::OpenFile(const char *name, bool native)
                   "First non-whitespace char in XML document needs to be '<'. First char in '%s' is #%d '%c'. Note: UTF8 "
                   "BOM is not supported.\n",
                   name_, (int)c, (char)c);
+        open_error_ = kNotXml;
         return false;
     }
     return true;
@@ -392,39 +397,56 @@ bool OV_XMLReader::ReadWhole(const char *name, bool native)
     size_t got = 0;
     if (native) {
         FILE *f = fopen(name, "rb");
-        if (!f)
+        if (!f) {
+            open_error_ = errno;
             return false;
+        }
         fseek(f, 0, SEEK_END);
         length = ftell(f);
         fseek(f, 0, SEEK_SET);
         if (length < 0 || length > 0x7ffffffe) {
+            open_error_ = length < 0 ? errno : EFBIG;
             fclose(f);
             return false;
         }
         data_ = (char *)malloc((size_t)length + 1);
         if (data_)
             got = fread(data_, 1, (size_t)length, f);
+        if (data_ && got != (size_t)length)
+            open_error_ = ferror(f) && errno ? errno : EIO;
         fclose(f);
     } else {
-        if (!ov || !ov->OV_OpenFile)
+        if (!ov || !ov->OV_OpenFile) {
+            open_error_ = ENOSYS;
             return false;
+        }
         ov_file_t *f = ov->OV_OpenFile(name, "rb");
-        if (!f)
+        if (!f) {
+            open_error_ = OVFS_GetFileError() ? OVFS_GetFileError() : ENOENT;
             return false;
+        }
         ov->OV_fseek(f, 0, SEEK_END);
         length = ov->OV_ftell(f);
         ov->OV_fseek(f, 0, SEEK_SET);
         if (length < 0 || length > 0x7ffffffe) {
+            open_error_ = length < 0 && OVFS_GetFileError() ? OVFS_GetFileError() : EFBIG;
             ov->OV_CloseFile(f);
             return false;
         }
         data_ = (char *)malloc((size_t)length + 1);
         if (data_)
             got = ov->OV_fread(data_, 1, (unsigned)length, f);
+        if (data_ && got != (size_t)length)
+            open_error_ = OVFS_GetFileError() ? OVFS_GetFileError() : EIO;
         ov->OV_CloseFile(f);
     }
-    if (!data_)
+    if (!data_ && !open_error_)
+        open_error_ = ENOMEM;
+    if (open_error_) {
+        free(data_);
+        data_ = nullptr;
         return false;
+    }
     data_[got] = 0;
     size_ = (int32_t)got;
     position_ = 0;

@@ -48,6 +48,12 @@ public:
     int GetDepth() const;
     // The name the data were opened under ("FromMem" for memory), or null.
     const char *GetName() const;
+    // Why the last OpenFile failed: 0 when it opened; the system's error number when
+    // nothing is at the name (ENOENT, ENOTDIR) or what is there does not read whole
+    // (EACCES, EISDIR, EFBIG for one too large, EIO...); kNotXml when it read whole but
+    // does not start with '<'.
+    static const int kNotXml = -1;
+    int GetOpenError() const { return open_error_; }
 
     // True when the text holds only tab, space, CR and LF (an empty text included).
     static bool OnlyWhitespace(const char *text);
@@ -73,6 +79,7 @@ private:
     char *work_;
     char *data_;
     int32_t written_;  // write index into the work buffer while a block is built
+    int open_error_ = 0;
 };
 
 #endif

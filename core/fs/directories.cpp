@@ -70,6 +70,8 @@ int OVFS_CreateDirectory(const char *native_path)
         else
             OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, strerror(error));
     }
+    if (!ok)
+        OVFS_SetFileError(error ? error : EIO);
     errno = error;
     return ok;
 }

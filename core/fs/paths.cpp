@@ -1,6 +1,7 @@
 // Static paths: the native directories behind "res://" and "user://", conversion
 // between static and native paths, name validation and the path utilities.
 #include "core/fs/fs.h"
+#include "core/fs/runfolder.h"
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "nstring.h"
@@ -24,6 +25,10 @@ struct FileSystemInfo {
 FileSystemInfo ov_file_system_info;
 char s_developer_dir[32] = "Talvik";
 char s_program_dir[32] = "unknown";
+// The roots of res:// and user://: a run folder's own unless the program chose others
+// (core/fs/runfolder.h).
+char s_res_root[512] = "./app/native";
+char s_user_root[512] = "./data";
 
 // Where "://" starts in the name, or -1.
 int StaticMarker(const char *name)
@@ -51,11 +56,17 @@ const char *OVI_GetUserDirectoryName(int which)
     return which == 0 ? s_developer_dir : s_program_dir;
 }
 
+void OVFS_SetRoots(const char *res_root, const char *user_root)
+{
+    nStringFormat(s_res_root, sizeof s_res_root, "%s", res_root ? res_root : "./app/native");
+    nStringFormat(s_user_root, sizeof s_user_root, "%s", user_root ? user_root : "./data");
+}
+
 // Writes the root directory of every path kind.
 void OVFS_ResolvePaths(void)
 {
     for (int k = 0; k < OV_PATH_KINDS; k++)
-        nStringFormat(ov_file_system_info.root[k], 512, "%s", k == OV_PATH_RES ? "./app/native" : "./data");
+        nStringFormat(ov_file_system_info.root[k], 512, "%s", k == OV_PATH_RES ? s_res_root : s_user_root);
 }
 
 // Forms the native base directory of every path kind (each at most 259 characters).

@@ -256,6 +256,11 @@ void ScreenLevelWon::Enter()
     sman.SendScreenMessage(this, this, "RATING", stars);
     UpdateTrooperImages(this);
     if (prof) {
+        // Bound first: every write of the profile that carries the win (the score's
+        // submission below saves the profiles too) carries the saved battle's digest, so
+        // a kill between such a write and the battle's deletion leaves a saved battle that
+        // the next start knows as won, and removes.
+        BindWinToSavedBattle(prof);
         prof->SetValue("current_game", "previous_mission", "value", game.parms.mission_id);
         prof->SetValue("current_game", "previous_chapter", "value", game.parms.chapter_id);
         WriteProgress();
@@ -275,9 +280,12 @@ void ScreenLevelWon::Enter()
     profile_man().SaveProfiles(&win_saved);
     if (win_saved) {
         game.DeleteSaveGameState();
-    } else {
+    } else if (!game.saved_battle_digest.empty()) {
         ov->OV_Printf("The win could not be saved: the saved battle is kept.\n");
         KeepSavedBattleForWin(prof);
+    } else {
+        ov->OV_Printf("The win could not be saved, and this battle has no saved game on the disk: the win is kept "
+                      "only while the game runs, until a save of the profile succeeds.\n");
     }
     LogLevelStats("LEVEL_WON");
 }

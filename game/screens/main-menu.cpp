@@ -3,6 +3,7 @@
 
 #include "game/gamestate.h"
 #include "game/screens/loading.h"
+#include "game/won-battle-kept.h"
 
 ScreenMainMenu screen_main_menu;
 
@@ -36,11 +37,12 @@ void ScreenMainMenu::Update(float dt)
     UpdateMenuBanner(dt);
 }
 
-// Before the script's OnEnter shows "Continue" for a saved battle: the saved game is read
-// and checked here, and a damaged one is set aside, so that only a battle that can be
-// resumed is offered.
+// Before the script's OnEnter shows "Continue" for a saved battle: a saved battle whose
+// win the profile holds already is removed, the saved game is read and checked here, and
+// a damaged one is set aside, so that only a battle that can be resumed is offered.
 void ScreenMainMenu::Enter()
 {
+    RemoveSavedBattleAlreadyWon();
     game.GameStateExists();
 }
 

@@ -6,6 +6,7 @@
 
 #include "audio/sample.h"
 #include "audio/sound.h"
+#include "core/fs/runfolder.h"
 #include "core/platform-info.h"
 #include "core/services.h"
 #include "gfx/bitmap.h"
@@ -764,6 +765,30 @@ TEST_F(Extension, UserDataPathsSetTheirBaseDirectories)
     Call("switchuserdatapath", longest.c_str());
     EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER0), longest);
     EXPECT_TRUE(renderer.calls.empty());
+}
+
+// Started outside a run folder, the player's files have an absolute root: a switched
+// path is taken inside the run folder that root lies in, never in the working folder.
+TEST_F(Extension, UserDataPathsOfAProgramStartedElsewhereStayInItsRunFolder)
+{
+    StartEngine();
+    struct Roots {
+        ~Roots()
+        {
+            OVFS_SetRoots(nullptr, nullptr);
+            OVI_InitFileSystem();
+        }
+    } put_back;
+    OVFS_SetRoots("/opt/kit/app/native", "/home/p/.local/share/orvex-game/data");
+    OVI_InitFileSystem();
+    EXPECT_EQ(Call("SwitchUserDataPath", "profiles/alt"), nullptr);
+    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER0), "/home/p/.local/share/orvex-game/profiles/alt");
+    EXPECT_EQ(Call("SwitchSharedUserDataPath", "shared"), nullptr);
+    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER), "/home/p/.local/share/orvex-game/shared");
+    // What would pass its 259 characters once joined to the run folder is refused.
+    const std::string before = OVI_GetPathBase(OV_PATH_USER);
+    Call("SwitchSharedUserDataPath", std::string(250, 'p').c_str());
+    EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER), before);
 }
 
 TEST_F(Extension, UserDataPathsRefuseWhatLeavesTheProgramDirectory)

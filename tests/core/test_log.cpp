@@ -182,8 +182,8 @@ TEST_F(Log, WarningsSaidBeforeTheLogOpensAreInIt)
            "\t\t<node id=\"QNX\" />\n\t</array>\n</root>\n";
     StartEngine();
     const std::string said =
-        "res://prog.xml: value 'inf' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
-        "ms).\n";
+        "res://prog.xml: value 'inf' of fps_limit is not a decimal number (1 to 1000); read as no value (left as it "
+        "is).\n";
     const std::string log = ReadFile(LogPath(1));
     const size_t head = log.find("Logging started on ");
     const size_t at = log.find(said);

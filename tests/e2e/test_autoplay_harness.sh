@@ -48,6 +48,17 @@ XML
 run --native "$fx" --mission CHAPTER1:MISSION1_1 --no-campaign > "$work/1.out" 2>&1
 expect "forbidden message" "$work/1.out" $? "FAIL CHAPTER1_MISSION1_1 (seed 7): forbidden message: .*Unable to load level def 'missions/nowhere.xml'"
 
+# 1b. A developer popup: the main menu sets the text of a localizable button at run time
+# (the warning the chapter pages once raised); the popup's line fails the run.
+fx="$(fixture popup)"
+awk '{ print } /^function OnEnter \(\)$/ { print "\tSetProperty (\"Play:button.text\", \"Play\");" }' \
+  "$native/ui/main-menu-events.lua" | replace "$fx/ui/main-menu-events.lua"
+grep -q 'SetProperty ("Play:button.text", "Play");' "$fx/ui/main-menu-events.lua" ||
+  { echo "harness test: no popup planted"; status=1; }
+run --native "$fx" --mission CHAPTER1:MISSION1_1 --no-campaign > "$work/1b.out" 2>&1
+expect "developer popup" "$work/1b.out" $? \
+  "FAIL CHAPTER1_MISSION1_1 (seed 7): forbidden message: .*OV: Setting dynamic text 'Play' for localizable component 'MainMenu/Play'"
+
 # 2. A stall: the main menu offers nothing the player presses (the campaign process).
 fx="$(fixture stall)"
 sed -e "s/'Play'/'Playing'/g; s/'Extras'/'Extraz'/g; s/'Instructions'/'Instructionz'/g" \

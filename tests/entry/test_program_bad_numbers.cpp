@@ -223,14 +223,16 @@ TEST_F(ProgramBadNumbers, AFrameRateLimitThatIsNoNumberKeepsTheFrameTime)
                   {"nan", "not a decimal number"},
                   {"1e999", "out of range"},
                   {"0x3C", "not a decimal number"},
-                  {"", "not a decimal number"}};
+                  {"", "not a decimal number"},
+                  {"0", "out of range"},
+                  {"60fps", "not wholly a number"}};
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
         fs::remove_all(dir_ / "data");
         EditProgramFile("prog.xml", {{"fps_limit=\"60\"", std::string("fps_limit=\"") + c.text + "\""}});
         RunCleanly(Await(LogName(1), "Screen 'MainMenu' shown.") + "exit\n");
         ExpectSaidOnce({std::string("res://prog.xml: value '") + c.text + "' of fps_limit is " + c.problem +
-                            "; read as no limit (the frame time stays 8 ms).\n",
+                            " (1 to 1000); read as no value (left as it is).\n",
                         "Frame time: at least 8 ms.\n"});
         ExpectInOrder(Log(1), {"Frame time: at least 8 ms.\n", "Screen 'MainMenu' shown."});
     }

@@ -342,11 +342,18 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
     EXPECT_EQ(Bytes(Player() / "user/save-15.dat.bad"), damaged);
 }
 
+// Continue of the main menu on the 1024 x 600 display (ui/main-menu.lua): shown only while
+// a saved battle is there, and tapped it asks "Return to the saved battle?" (PopupLoadGame).
+const char kMenuContinue[] = "512 288";
+
 // A won battle killed at each step of its files (each rename that puts a written file in
 // place, each deletion), by a library preloaded into the program: the saved battle
 // between the waves, the statistics, the profile and the index, the saved battle's
 // deletion. The next start after each kill is quiet, finds the saved battle whole or
-// none, the win recorded or not, and nothing a write left over. The kills run side by
+// none, the win recorded or not, and nothing a write left over; its main menu's Continue
+// is tapped where it stands: a start that finds the win in the profile offers no battle
+// (a saved battle still there is the won one's, removed and said), and one without the
+// win offers the battle under Continue once it was first saved. The kills run side by
 // side, each in a run folder of its own.
 TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
 {
@@ -371,7 +378,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         fs::path dir;
         bool prepared = false;
         int killed = 0, restarted = -1;
-        std::string steps, log, out, stats, save, profile;
+        std::string steps, log, out, stats, save, profile, save_before;
         std::vector<std::string> leftovers;
     };
     std::vector<Trial> trials(steps.size());
@@ -385,7 +392,8 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         t.killed = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "win.txt", kWinFirstMission,
                                             "killed.out", KilledAtStep(t.dir, (int)i + 1));
         t.steps = ReadAll(t.dir / "steps.txt");
-        std::ofstream(t.dir / "restart.txt") << Await(LogName(3), "Screen 'MainMenu' shown.") + "exit\n";
+        t.save_before = fs::exists(t.dir / kUserDir / "user/save-15.dat") ? "there" : "";
+        std::ofstream(t.dir / "restart.txt") << TapOn(LogName(3), "MainMenu", kMenuContinue) + "wait 1000\nexit\n";
         t.restarted =
             testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "restart.txt", "", "restart.out");
         const fs::path player = t.dir / kUserDir;
@@ -398,6 +406,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         for (const std::string &bad : FilesEndingWith(player, ".bad"))
             t.leftovers.push_back(bad);
     });
+    int removed_as_won = 0;
     for (size_t i = 0; i < trials.size(); i++) {
         const Trial &t = trials[i];
         SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
@@ -417,8 +426,28 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         if (i > first_save) {
             EXPECT_TRUE(win_recorded || !t.save.empty()) << "neither the win nor the battle is left";
         }
+        // The next start: a counted win offers no battle, and its saved battle, when the
+        // kill left it, is gone and said; no win offers the battle under Continue.
+        const bool offered = t.log.find("PushScreen: 'PopupLoadGame'") != std::string::npos;
+        const bool removed =
+            t.log.find("holds already: it is removed.") != std::string::npos;
+        removed_as_won += removed;
+        if (win_recorded) {
+            EXPECT_FALSE(offered) << "a battle whose win is counted is offered again\n" << t.log;
+            EXPECT_TRUE(t.save.empty()) << "the won battle's saved game is left";
+            EXPECT_EQ(removed, !t.save_before.empty()) << t.log;
+        } else {
+            EXPECT_EQ(offered, !t.save.empty()) << t.log;
+            EXPECT_FALSE(removed) << t.log;
+            if (i > first_save) {
+                EXPECT_TRUE(offered) << "the battle is not under Continue\n" << t.log;
+            }
+        }
         EXPECT_EQ(t.leftovers, std::vector<std::string>{});
     }
+    RecordProperty("removed_as_won", removed_as_won);
+    EXPECT_GT(removed_as_won, 0) << "no kill left a won battle's saved game: the steps between the win and the "
+                                    "deletion were not reached";
 }
 
 // Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
@@ -508,21 +537,28 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
     }
 }
 
-// The notice of a refused save for a file that cannot be read, as the player sees it on
-// a 1024 x 600 screen: the program on a private Xvfb, its menu submitting a score as it
-// loads, the local leaderboards a folder, or a file of 3 GB (too large to read: its true
-// reason, and the longest words of help). The pictures are kept to be looked at.
+// The notice of a refused save, as the player sees it on a 1024 x 600 screen: the
+// program on a private Xvfb, its menu submitting a score as it loads, the local
+// leaderboards a folder, a file of 3 GB (too large to read: its true reason and its
+// help), or an ordinary file whose ".tmp" sibling is a folder with something in it (the
+// sibling named as what is in the way). The pictures are kept to be looked at.
 TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
 {
+    enum class Plant { Folder, TooLarge, SiblingFolder };
     const struct {
         const char *picture;
-        bool folder;
+        Plant plant;
         const char *told;
     } kCases[] = {
-        {"notice-folder-1024x600.png", true,
-         "('user://leaderboards-db.xml' is a folder, not a file). Remove what is in the way, then play on."},
-        {"notice-too-large-1024x600.png", false,
-         "(File too large). Free some space or remove what is in the way, then play on."},
+        {"notice-folder-1024x600.png", Plant::Folder,
+         "cannot be read or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory). "
+         "Remove it, then play on."},
+        {"notice-too-large-1024x600.png", Plant::TooLarge,
+         "cannot be read or is damaged, and no copy of it could be kept (File too large). Move the file out of the "
+         "game's save folder, then play on."},
+        {"notice-sibling-folder-1024x600.png", Plant::SiblingFolder,
+         "could not be written: \"leaderboards-db.xml.tmp\" is a folder in the way (Directory not empty). Remove "
+         "it, then play on."},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.picture);
@@ -533,11 +569,19 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         std::error_code ignored;
         fs::remove_all(Player(), ignored);
         fs::create_directories(Player());
-        if (c.folder) {
+        switch (c.plant) {
+        case Plant::Folder:
             fs::create_directories(Player() / "leaderboards-db.xml");
-        } else {
+            break;
+        case Plant::TooLarge:
             std::ofstream(Player() / "leaderboards-db.xml") << kXmlHead;
             fs::resize_file(Player() / "leaderboards-db.xml", 3ull << 30);  // sparse: no disk taken
+            break;
+        case Plant::SiblingFolder:
+            // With something in it: an empty folder left there is cleared as a leftover.
+            fs::create_directories(Player() / "leaderboards-db.xml.tmp");
+            std::ofstream(Player() / "leaderboards-db.xml.tmp" / "kept.txt") << "the player's\n";
+            break;
         }
         SubmitOnMenu();
         ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string()));
@@ -547,14 +591,16 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         x.Shot(std::string(kShotsDir) + "/player-files", c.picture);
         EXPECT_EQ(x.Stop(), 0);
-        EXPECT_NE(Log(1).find(std::string("Telling the player: Your progress could not be saved: "
-                                          "\"leaderboards-db.xml\" in the game's save folder cannot be read or is "
-                                          "damaged, and no copy of it could be kept ") +
-                              c.told),
-                  std::string::npos)
+        EXPECT_EQ(Count(Log(1), std::string("Telling the player: Your progress could not be saved: "
+                                            "\"leaderboards-db.xml\" in the game's save folder ") +
+                                    c.told),
+                  1u)
             << Log(1);
-        if (!c.folder) {
+        if (c.plant == Plant::TooLarge) {
             EXPECT_EQ(fs::file_size(Player() / "leaderboards-db.xml"), 3ull << 30);
+        }
+        if (c.plant == Plant::SiblingFolder) {
+            EXPECT_TRUE(fs::is_directory(Player() / "leaderboards-db.xml.tmp")) << "what is in the way is the player's";
         }
     }
 }

@@ -33,8 +33,6 @@ const char *FakeExtension(const char *command, const char *argument)
     const std::string c = command ? command : "", a = argument ? argument : "";
     if (c == "ProgramInfo" && a == "Features")
         return HudTest::features.c_str();
-    if (c == "GetProductValue" && a == "reference_resolution")
-        return "1024x768";
     if (c == "GetProductValue")
         return nullptr;
     if (c == "GameCenter" && a == "IsAvailable")

@@ -3,7 +3,7 @@
 // fonts, small single-coloured fixture bitmaps for the HUD art, a fixture star-lost
 // effect of one particle, the battle screen "Game" with its component "Progress" at
 // (312, 20), a fresh active profile and an engine extension slot that answers the
-// product features and "reference_resolution" as the test sets them and records the
+// product features as the test sets them and records the
 // commands the online services send ("LogEvent", "GameCenter").
 #ifndef TESTS_GAME_HUD_FIXTURE_H
 #define TESTS_GAME_HUD_FIXTURE_H

@@ -10,6 +10,7 @@
 #include <ctype.h>
 #include <dirent.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <fstream>
@@ -20,6 +21,9 @@
 namespace shippedtexts {
 
 namespace {
+
+// Every folder of the program's own code: the engine's and the game's alike.
+const char *const kCodeFolders[] = {"entry", "app", "game", "online", "core", "gfx", "audio", "platform", "include"};
 
 std::string ReadPath(const std::string &path)
 {
@@ -56,13 +60,14 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::string &e
     return out;
 }
 
-// Whether a UI script's string literal is shown: it holds a blank, a text property is
+// Whether a UI script's string literal is shown: it holds a blank or a colour mark, a text property is
 // set to it, it goes to Localize, or it fills a table's name, title, text or desc. The
 // code before it on its line tells.
 bool ShownLiteral(const std::string &literal, const std::string &before)
 {
     static const std::regex kShown("(text\"\\s*,\\s*$)|(Localize\\s*\\([^)]*$)|(\\b(name|title|text|desc)\\s*=\\s*$)");
-    return literal.find(' ') != std::string::npos || (!literal.empty() && std::regex_search(before, kShown));
+    return literal.find(' ') != std::string::npos || literal.find("|#") != std::string::npos ||
+           (!literal.empty() && std::regex_search(before, kShown));
 }
 
 void AddScriptTexts(const std::string &rel, std::vector<ShippedText> &out)
@@ -188,6 +193,339 @@ void AddCodeTexts(const std::string &rel, std::vector<ShippedText> &out)
     }
 }
 
+// A C++ source with its comments, character literals and preprocessor lines left out and
+// each string literal written as "#<index>" (the literals kept, escapes as written).
+struct Cleaned {
+    std::string code;
+    std::vector<std::string> literals;
+};
+
+Cleaned CleanSource(const std::string &src)
+{
+    Cleaned out;
+    bool line_start = true;
+    for (size_t i = 0; i < src.size(); i++) {
+        const char c = src[i];
+        if (line_start && c == '#') {
+            i = src.find('\n', i);  // a preprocessor line
+            if (i == std::string::npos)
+                break;
+            out.code += '\n';
+            continue;
+        }
+        line_start = c == '\n' || (line_start && isspace((unsigned char)c));
+        if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
+            i = src.find('\n', i);
+            if (i == std::string::npos)
+                break;
+            out.code += '\n';
+            line_start = true;
+        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+            i = src.find("*/", i + 2);
+            if (i == std::string::npos)
+                break;
+            i++;
+        } else if (c == '"' || c == '\'') {
+            std::string literal;
+            size_t k = i + 1;
+            for (; k < src.size() && src[k] != c; k++) {
+                if (src[k] == '\\' && k + 1 < src.size())
+                    literal += src[k++];
+                literal += src[k];
+            }
+            if (c == '"') {
+                out.code += "\"#" + std::to_string(out.literals.size()) + "\"";
+                out.literals.push_back(literal);
+            }
+            i = k;
+        } else {
+            out.code += c;
+        }
+    }
+    return out;
+}
+
+// The index of the bracket that closes the one at `open` (npos when none does).
+size_t Closing(const std::string &code, size_t open)
+{
+    const char o = code[open], c = o == '(' ? ')' : '}';
+    int depth = 0;
+    for (size_t i = open; i < code.size(); i++) {
+        depth += code[i] == o ? 1 : code[i] == c ? -1 : 0;
+        if (depth == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+// Where a text of the code reaches the player's screen: the one table of the calls that
+// show a text and of the functions whose result is shown. A call shows the literals of its
+// arguments from `first` on ("sman.SetText(comp, format, ...)" from the format, since a
+// component named by a literal is inside a call of its own); a message to a screen shows
+// its value where the message is "text" (the popups' text); a builder's whole body is the
+// text it returns.
+enum class SinkKind { Call, TextMessage, Builder };
+struct TextSink {
+    const char *name;
+    SinkKind kind;
+    size_t first;  // the first argument shown (calls)
+    const char *what;
+};
+const TextSink kTextSinks[] = {
+    {"SetText", SinkKind::Call, 0, "a text box, button or label's text"},
+    {"SetTextOf", SinkKind::Call, 2, "a component's text, by the component's name"},
+    {"OV_DrawText\\w*", SinkKind::Call, 3, "text drawn on the screen"},
+    {"SpawnPartText\\w*", SinkKind::Call, 3, "a text floating over the field"},
+    {"Localize", SinkKind::Call, 0, "a text shown through the translation"},
+    {"SendScreenMessage", SinkKind::TextMessage, 3, "a popup's or a screen's text"},
+    {"SaveNoticeText", SinkKind::Builder, 0, "the failed-save notice, shown in the popup"},
+};
+
+// The displays of the code that only a developer sees, by file: what they draw is no text
+// of the player's.
+const char *const kDeveloperDisplays[] = {
+    "core/console-overlay.cpp",    // the developer console
+    "gfx/hud.cpp",                 // the frame rate and frame time graphs
+    "gfx/hud-memdog.cpp",          // the memory graph
+    "gfx/hud-info.cpp",            // the information panels of the developer HUD
+    "app/ui/ui-comps.cpp",         // the screen editor's component details
+    "app/ui/screen-manager-draw.cpp",  // the screen editor's frame and size
+    "app/ui/widgets/ui-touchfield.cpp",  // the touch field's developer overlay
+    "app/ui/widgets/ui-touchgrid.cpp",   // the touch grid's developer overlay
+    "app/ui/widgets/ui-advert.cpp",      // an ad slot's placeholder: no screen of the game has one
+};
+
+// Whether a literal can be a text: it has two letters in a row and is not a key of the
+// translation or the data ("THOUSANDS_SEPARATOR", "%BUNKER_HEALTH%", "ui/fonts/x.ttf").
+bool MayBeText(const std::string &l)
+{
+    static const std::regex kLetters("[A-Za-z]{2}");
+    static const std::regex kKey("%?[A-Z0-9_]*_[A-Z0-9_]*%?|[\\w.-]*[/.][\\w./-]*");
+    return std::regex_search(l, kLetters) && !std::regex_match(l, kKey);
+}
+
+// The texts the code of one source shows through the sinks of the table, found from each
+// sink: the literals of its shown arguments, the literals that a variable or constant
+// named there is set to in the same source, and the bodies of the functions of the same
+// source that return a text (a std::string, a char pointer) called there, a builder's
+// body, whole, as such a function's, its log lines left out.
+class SinkScan {
+public:
+    SinkScan(const std::string &rel, const std::string &src, std::vector<ShippedText> &out)
+        : rel_(rel), c_(CleanSource(src)), out_(out)
+    {
+    }
+
+    void Run(std::set<std::string> *sinks_met)
+    {
+        for (const TextSink &sink : kTextSinks) {
+            const std::regex call(std::string("\\b(") + sink.name + ")\\s*\\(");
+            for (std::sregex_iterator m(c_.code.begin(), c_.code.end(), call), end; m != end; ++m) {
+                const size_t open = (size_t)(m->position(0) + m->length(0) - 1);
+                const size_t close = Closing(c_.code, open);
+                if (close == std::string::npos)
+                    continue;
+                if (sink.kind != SinkKind::Builder && Declared((size_t)m->position(0)))
+                    continue;  // the sink's own declaration or definition
+                if (sink.kind == SinkKind::Builder) {
+                    if (IsDefinition(open, close))
+                        Body(close);
+                    if (sinks_met)
+                        sinks_met->insert(sink.name);
+                    continue;
+                }
+                const std::vector<std::string> args = ArgumentsOf(c_.code.substr(open + 1, close - open - 1));
+                if (sink.kind == SinkKind::TextMessage && (args.size() < 4 || LiteralOf(args[2]) != "text"))
+                    continue;
+                if (sinks_met)
+                    sinks_met->insert(sink.name);
+                for (size_t a = sink.first; a < args.size(); a++)
+                    Shown(args[a]);
+            }
+        }
+    }
+
+private:
+    // The top-level arguments of a call's argument text.
+    static std::vector<std::string> ArgumentsOf(const std::string &inner)
+    {
+        std::vector<std::string> out(1);
+        int depth = 0;
+        for (char c : inner) {
+            depth += (c == '(' || c == '{' || c == '[') ? 1 : (c == ')' || c == '}' || c == ']') ? -1 : 0;
+            if (c == ',' && depth == 0)
+                out.emplace_back();
+            else
+                out.back() += c;
+        }
+        return out;
+    }
+
+    // The literal an argument is, as written ("" when it is none).
+    std::string LiteralOf(const std::string &arg) const
+    {
+        static const std::regex kOne("\\s*\"#([0-9]+)\"\\s*");
+        std::smatch m;
+        return std::regex_match(arg, m, kOne) ? c_.literals[(size_t)atoi(m[1].str().c_str())] : "";
+    }
+
+    // Whether the name at `at` is declared there: a type ("void", "const char *") or a
+    // class's name before its qualifier stands before it, not an object or a statement.
+    bool Declared(size_t at) const
+    {
+        const std::string &code = c_.code;
+        size_t i = at;
+        for (;;) {
+            while (i > 0 && isspace((unsigned char)code[i - 1]))
+                i--;
+            if (i < 2 || code.compare(i - 2, 2, "::") != 0)
+                break;
+            i -= 2;  // a qualifier: the class's name before it goes too
+            while (i > 0 && (isalnum((unsigned char)code[i - 1]) || code[i - 1] == '_'))
+                i--;
+        }
+        if (i == 0)
+            return false;
+        const char c = code[i - 1];
+        if (c == '*' || c == '&')
+            return true;
+        if (!isalnum((unsigned char)c) && c != '_')
+            return false;
+        size_t w = i;
+        while (w > 0 && (isalnum((unsigned char)code[w - 1]) || code[w - 1] == '_'))
+            w--;
+        return code.compare(w, i - w, "return") != 0;
+    }
+
+    // Whether the brackets at open..close are a function's parameters before its body.
+    bool IsDefinition(size_t open, size_t close) const
+    {
+        static const std::regex kBodyNext("^\\s*(const\\s*)?\\{");
+        (void)open;
+        return std::regex_search(c_.code.substr(close + 1, 32), kBodyNext);
+    }
+
+    void AddLiteral(size_t k)
+    {
+        if (k < c_.literals.size() && MayBeText(c_.literals[k]) && taken_.insert(k).second) {
+            static const std::regex kEscape("\\\\[nrt]");
+            out_.push_back({rel_, std::regex_replace(c_.literals[k], kEscape, " ")});
+        }
+    }
+
+    // A shown expression: its literals at its own level, the variables it names and the
+    // text functions it calls (a literal inside another call is that call's own).
+    void Shown(const std::string &expr)
+    {
+        static const std::regex kToken("\"#([0-9]+)\"|([A-Za-z_]\\w*)\\s*(\\()?");
+        int depth = 0;
+        size_t from = 0;
+        for (std::sregex_iterator t(expr.begin(), expr.end(), kToken), end; t != end; ++t) {
+            const size_t at = (size_t)t->position(0);
+            for (size_t i = from; i < at; i++)  // a bracket closed before the expression is none of its own
+                depth = std::max(0, depth + (expr[i] == '(' ? 1 : expr[i] == ')' ? -1 : 0));
+            from = at + (size_t)t->length(0);
+            const int level = depth;
+            if ((*t)[3].matched)
+                depth++;  // the call's bracket, counted here
+            // A member ("p->text", "name.c_str()") is the object's, not a name of the source.
+            const bool member = (at >= 1 && (expr[at - 1] == '.' || expr[at - 1] == ':')) ||
+                                (at >= 2 && expr.compare(at - 2, 2, "->") == 0);
+            if (level != 0 || ((*t)[2].matched && member))
+                continue;
+            if ((*t)[1].matched)
+                AddLiteral((size_t)atoi((*t)[1].str().c_str()));
+            else if ((*t)[3].matched)
+                TextFunction((*t)[2].str());
+            else
+                Variable((*t)[2].str());
+        }
+    }
+
+    // The literals a variable or constant of this source is set to.
+    void Variable(const std::string &name)
+    {
+        if (!variables_.insert(name).second)
+            return;
+        const std::regex set("\\b" + name + "\\s*(\\[[^\\]]*\\])?\\s*=\\s*([^=;][^;]*);");
+        for (std::sregex_iterator m(c_.code.begin(), c_.code.end(), set), end; m != end; ++m)
+            Shown((*m)[2].str());
+    }
+
+    // The body of a function of this source that returns a text.
+    void TextFunction(const std::string &name)
+    {
+        const std::regex def("(std::string\\s+|char\\s*\\*\\s*|nString\\s+)(\\w+::)?" + name + "\\s*\\(");
+        std::smatch m;
+        if (!std::regex_search(c_.code, m, def))
+            return;
+        const size_t open = (size_t)(m.position(0) + m.length(0) - 1);
+        const size_t close = Closing(c_.code, open);
+        if (close != std::string::npos && IsDefinition(open, close))
+            Body(close);
+    }
+
+    // A text function's body from its parameters' closing bracket: every literal outside
+    // its log lines, and what its statements name.
+    void Body(size_t params_close)
+    {
+        const size_t open = c_.code.find('{', params_close);
+        const size_t close = open == std::string::npos ? open : Closing(c_.code, open);
+        if (close == std::string::npos || !bodies_.insert(open).second)
+            return;
+        static const std::regex kQuiet("\\b(OV_Printf|OV_Popupf|OV_PrintDebugf|LogEvent\\w*|fprintf|"
+                                       "static_assert|assert)\\s*\\(");
+        std::string statement;
+        for (size_t i = open + 1; i < close; i++) {
+            const char c = c_.code[i];
+            if (c != ';' && c != '{' && c != '}') {
+                statement += c;
+                continue;
+            }
+            if (!std::regex_search(statement, kQuiet))
+                Shown(StripControl(statement));
+            statement.clear();
+        }
+    }
+
+    // A statement without its keyword and conditions ("return x" gives "x"; "case", "if
+    // (...)" go), as an expression whose literals are shown.
+    static std::string StripControl(const std::string &st)
+    {
+        static const std::regex kControl("^\\s*(return\\b|else\\b|case\\b[^:]*:|default\\s*:|(if|while|switch|for)\\s*\\([^)]*\\))");
+        return std::regex_replace(st, kControl, " ");
+    }
+
+    std::string rel_;
+    Cleaned c_;
+    std::vector<ShippedText> &out_;
+    std::set<size_t> taken_, bodies_;
+    std::set<std::string> variables_;
+};
+
+}  // namespace
+
+std::vector<ShippedText> CodeTextsAtSinks(const std::string &rel, const std::string &src,
+                                          std::set<std::string> *sinks_met)
+{
+    std::vector<ShippedText> out;
+    for (const char *developer : kDeveloperDisplays)
+        if (rel == developer)
+            return out;
+    SinkScan(rel, src, out).Run(sinks_met);
+    return out;
+}
+
+std::vector<std::string> TextSinkNames()
+{
+    std::vector<std::string> out;
+    for (const TextSink &sink : kTextSinks)
+        out.push_back(sink.name);
+    return out;
+}
+
+namespace {
+
 // The source files of a folder of the source tree and its folders, ending so.
 void SourcesIn(const std::string &folder, const std::string &ending, std::vector<std::string> &out)
 {
@@ -209,14 +547,16 @@ void SourcesIn(const std::string &folder, const std::string &ending, std::vector
     }
 }
 
-// Whether a written word is the phrase's word, or (its last) that word's plural or the
-// possessive of either.
-bool WordIs(const std::string &written, const std::string &word, bool last)
+// Whether a written word is the phrase's word, or (its last, unless a proper name) that
+// word's plural or the possessive of either.
+bool WordIs(const std::string &written, const std::string &word, bool last, bool proper)
 {
     if (written == word)
         return true;
     if (!last)
         return false;
+    if (proper)  // a proper name takes its possessive, no plural
+        return written == word + "'s";
     // The plural, and the possessive of either ("trooper's", "troopers'").
     std::string plural = written;
     if (plural.size() > 2 && plural.compare(plural.size() - 2, 2, "'s") == 0)
@@ -229,15 +569,43 @@ bool WordIs(const std::string &written, const std::string &word, bool last)
 }
 
 // How many words of the text from `at` on the phrase takes (0 when it is not there).
-size_t PhraseAt(const std::vector<std::string> &words, size_t at, const std::string &phrase)
+size_t PhraseAt(const std::vector<std::string> &words, size_t at, const std::string &phrase, bool proper = false)
 {
     const std::vector<std::string> wanted = WordsOf(phrase);
     if (wanted.empty() || at + wanted.size() > words.size())
         return 0;
     for (size_t k = 0; k < wanted.size(); k++)
-        if (!WordIs(words[at + k], wanted[k], k + 1 == wanted.size()))
+        if (!WordIs(words[at + k], wanted[k], k + 1 == wanted.size(), proper))
             return 0;
     return wanted.size();
+}
+
+// The thing whose phrase (its name, a word, a name it must not go by; each part of an
+// "a&b" on its own, where a whole phrase of as many words wins) takes the most words of
+// the text from `at` on: the words taken, 0 for none.
+size_t LongestPhraseAt(const std::vector<std::string> &words, size_t at, const std::vector<Thing> &things,
+                       Named *named)
+{
+    size_t longest = 0;
+    for (bool parts : {false, true}) {
+        for (const Thing &t : things) {
+            for (bool misnamed : {false, true}) {
+                for (const std::string &phrase : misnamed ? t.not_names : t.Phrases()) {
+                    if ((phrase.find('&') != std::string::npos) != parts)
+                        continue;
+                    std::stringstream split(phrase);
+                    for (std::string part; std::getline(split, part, '&');) {
+                        const size_t taken = PhraseAt(words, at, part, t.proper && !misnamed);
+                        if (taken > longest) {
+                            longest = taken;
+                            *named = {&t, part, misnamed, parts, at, taken};
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return longest;
 }
 
 const std::map<std::string, int> &NumberWords()
@@ -327,6 +695,22 @@ std::vector<ShippedText> ShippedTexts()
     SourcesIn("game", ".cpp", sources);
     for (const std::string &source : sources)
         AddCodeTexts(source, out);
+    std::set<std::string> game_texts;  // read once where both readings find them
+    for (const ShippedText &t : out)
+        game_texts.insert(t.file + "\n" + t.text);
+    for (const std::string &source : CodeSources())
+        for (const ShippedText &t : CodeTextsAtSinks(source, ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + source)))
+            if (!game_texts.count(t.file + "\n" + t.text))
+                out.push_back(t);
+    return out;
+}
+
+std::vector<std::string> CodeSources()
+{
+    std::vector<std::string> out;
+    for (const char *folder : kCodeFolders)
+        for (const char *ending : {".cpp", ".h"})
+            SourcesIn(folder, ending, out);
     return out;
 }
 
@@ -437,6 +821,7 @@ std::vector<Thing> ReadGlossary()
         t.entities = Split(n->GetValue("entities"));
         t.opened_by = Split(n->GetValue("opened_by"));
         t.least = n->GetValue("least") ? atoi(n->GetValue("least")) : 0;
+        t.proper = n->GetValue("proper") && strcmp(n->GetValue("proper"), "yes") == 0;
         EXPECT_FALSE(t.name.empty()) << "glossary: " << t.id << " has no name";
         out.push_back(t);
     }
@@ -454,26 +839,28 @@ std::vector<std::string> ReadPlainWords()
     return out;
 }
 
+std::vector<Named> NamesIn(const std::string &text, const std::vector<Thing> &things)
+{
+    std::vector<Named> out;
+    const std::vector<std::string> words = WordsOf(text);
+    for (size_t at = 0; at < words.size();) {
+        Named named;
+        const size_t taken = LongestPhraseAt(words, at, things, &named);
+        if (taken > 0)
+            out.push_back(named);
+        at += taken > 0 ? taken : 1;
+    }
+    return out;
+}
+
 std::vector<std::string> UnknownWords(const std::string &text, const std::vector<Thing> &things,
                                       const std::set<std::string> &plain, std::set<std::string> *plain_used)
 {
-    // Every phrase a thing is spoken of or must not be called by; "a&b" by each part.
-    std::vector<std::string> phrases;
-    for (const Thing &t : things) {
-        std::vector<std::string> all = t.Phrases();
-        all.insert(all.end(), t.not_names.begin(), t.not_names.end());
-        for (const std::string &phrase : all) {
-            std::stringstream parts(phrase);
-            for (std::string part; std::getline(parts, part, '&');)
-                phrases.push_back(part);
-        }
-    }
     std::vector<std::string> unknown;
     const std::vector<std::string> words = WordsOf(text);
     for (size_t at = 0; at < words.size();) {
-        size_t taken = 0;
-        for (const std::string &phrase : phrases)
-            taken = std::max(taken, PhraseAt(words, at, phrase));
+        Named named;
+        const size_t taken = LongestPhraseAt(words, at, things, &named);
         if (taken > 0) {
             at += taken;
             continue;
@@ -491,44 +878,54 @@ std::vector<std::string> UnknownWords(const std::string &text, const std::vector
     return unknown;
 }
 
+std::vector<std::string> ClausesOf(const std::string &text)
+{
+    // A mark ends a clause where a blank or the text's end follows it ("1.5" and "1,000"
+    // stay numbers); a line break ends one too.
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        const bool next_blank = i + 1 == text.size() || isspace((unsigned char)text[i + 1]);
+        const bool ends = c == '\n' || c == ';' || c == '!' || c == '?' || c == '(' || c == ')' ||
+                          ((c == ',' || c == '.' || c == ':') && next_blank);
+        if (ends)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
 std::vector<Count> CountsIn(const std::string &text, const std::vector<Thing> &things)
 {
     std::vector<Count> out;
-    const std::vector<std::string> words = WordsOf(text);
-    for (size_t i = 0; i < words.size(); i++) {
-        const int value = NumberValue(words[i]);
-        if (value == 0)
-            continue;
-        // The noun right after the number, or after one word between; the longest phrase.
-        bool found = false;
-        for (size_t at = i + 1; at <= i + 2 && at < words.size() && !found; at++) {
-            size_t longest = 0;
-            const Thing *named = nullptr;
-            for (const Thing &t : things) {
-                if (t.entities.empty() && t.counts.empty())
-                    continue;
-                std::vector<std::string> spellings = t.Phrases();
-                spellings.insert(spellings.end(), t.not_names.begin(), t.not_names.end());
-                for (const std::string &phrase : spellings) {
-                    if (phrase.find('&') != std::string::npos)
-                        continue;  // a pairing of words in a sentence counts nothing
-                    const size_t taken = PhraseAt(words, at, phrase);
-                    if (taken > longest) {
-                        longest = taken;
-                        named = &t;
-                    }
-                }
-            }
-            if (!named)
+    for (const std::string &clause : ClausesOf(text)) {
+        const std::vector<std::string> words = WordsOf(clause);
+        for (size_t i = 0; i < words.size(); i++) {
+            const int value = NumberValue(words[i]);
+            if (value == 0)
                 continue;
-            Count c;
-            for (size_t k = i; k < at + longest; k++)
-                c.said += (k > i ? " " : "") + words[k];
-            c.number = words[i];
-            c.value = value;
-            c.thing = named;
-            out.push_back(c);
-            found = true;
+            // The count holds over the words after it up to the first thing the clause
+            // names; another number first starts a count of its own.
+            for (size_t at = i + 1; at < words.size() && NumberValue(words[at]) == 0;) {
+                Named named;
+                const size_t taken = LongestPhraseAt(words, at, things, &named);
+                if (taken == 0) {
+                    at++;
+                    continue;
+                }
+                const Thing &t = *named.thing;
+                if (named.part || (t.entities.empty() && t.counts.empty()))
+                    break;  // a thing that is not counted, or one part of a pairing
+                Count c;
+                for (size_t k = i; k < at + taken; k++)
+                    c.said += (k > i ? " " : "") + words[k];
+                c.number = words[i];
+                c.value = value;
+                c.thing = &t;
+                out.push_back(c);
+                break;
+            }
         }
     }
     return out;

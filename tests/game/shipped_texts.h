@@ -37,10 +37,26 @@ struct ShippedText {
 // of every level in "missions/", the UI scripts' visible strings (the string literals
 // that hold a blank, that a text property is set to, that go to Localize, or that fill a
 // table's name, title, text or desc: the How to play pages, the field guide), their
-// comments left out, and the texts of the game's code ("game/" of the source tree: its
+// comments left out, the texts of the game's code ("game/" of the source tree: its
 // literals of more than one word or ending in '!' or ':', and the one-word ones a text
-// is set to, outside log lines and developer popups).
+// is set to, outside log lines and developer popups) and the texts that every folder's
+// code shows through the sinks (CodeTextsAtSinks).
 std::vector<ShippedText> ShippedTexts();
+
+// The source files of the program's own code, every folder of it (the engine's and the
+// game's), relative to the source tree.
+std::vector<std::string> CodeSources();
+// The texts one source's code shows the player, found from where texts reach the screen:
+// the calls that show a text (SetText and its kin, text drawn, the translation, a popup's
+// "text" message) and the functions whose result is shown (the failed-save notice), one
+// table of them; through them, the literals of the shown arguments, the literals a
+// variable named there is set to in the source, and the bodies of the source's text
+// functions called there. The developer's own displays (the console, the editor, the
+// developer HUD) show none. The sinks met are added to `sinks_met`.
+std::vector<ShippedText> CodeTextsAtSinks(const std::string &rel, const std::string &src,
+                                          std::set<std::string> *sinks_met = nullptr);
+// The names of the sinks of that table.
+std::vector<std::string> TextSinkNames();
 
 // The pages of How to play in their order, from the shipped script.
 struct HelpPage {
@@ -62,6 +78,7 @@ struct Thing {
     std::string gesture;  // what the player does on the field that this names ("tap", "walk")
     std::vector<std::string> words, not_names, entities, opened_by;
     int least = 0;
+    bool proper = false;  // a proper name ("Field Hospital", a mission's): no plural names it
     // The name and the words: what a text speaks of it by.
     std::vector<std::string> Phrases() const;
     // Whether the text speaks of one of its phrases; a phrase "a&b" is spoken of by a
@@ -89,10 +106,30 @@ std::vector<std::string> UnknownWords(const std::string &text, const std::vector
                                       const std::set<std::string> &plain,
                                       std::set<std::string> *plain_used = nullptr);
 
-// A count a text gives: a number ("two", "12", or "both", which is 2 of the level) right
-// before a thing's phrase or one word before it ("Two more dens"), by whatever spelling
-// the text uses for the thing: its name, its words or a name it must not go by ("Four
-// Broodmothers" counts brood mothers).
+// A thing named in a text: the phrase read (one part of an "a&b" where `part`) and
+// whether it is a name the thing must not go by, at the words from `at`, `taken` of them.
+struct Named {
+    const Thing *thing = nullptr;
+    std::string phrase;
+    bool misnamed = false, part = false;
+    size_t at = 0, taken = 0;
+};
+// The things a text names, read from its start: at each word the phrase that takes the
+// most words (a whole phrase before a part of a pairing on a tie), so that a thing's
+// longer name wins over a shorter one inside it ("Field Hospital", the mission, holds
+// "hospital", which must not name the tents).
+std::vector<Named> NamesIn(const std::string &text, const std::vector<Thing> &things);
+
+// The clauses of a text: its parts between the marks that end one (",", ".", ":" before a
+// blank or the end; ";", "!", "?", brackets, a line break).
+std::vector<std::string> ClausesOf(const std::string &text);
+
+// A count a text gives: a number ("two", "12", or "both", which is 2 of the level) and
+// the first thing its clause names after it, over any words between ("Two more dens",
+// "Five big fast Raiders"), by whatever spelling the text uses for the thing: its name,
+// its words or a name it must not go by ("Four Broodmothers" counts brood mothers). A
+// clause's end or another number ends the count; a thing that counts nothing met first
+// ends it too.
 struct Count {
     std::string said;    // the words as written, from the number to the noun
     std::string number;  // as written, lower case

@@ -63,17 +63,6 @@ std::string ReadLevel(const char *file)
     return text.str();
 }
 
-// The engine's extension call, answering the product value the title banner is laid
-// out by (prog.xml's "reference_resolution", which the test program does not read).
-const char *(*engine_extension)(const char *, const char *) = nullptr;
-const char *ReferenceResolution(const char *command, const char *argument)
-{
-    if (command && argument && strcmp(command, "GetProductValue") == 0 &&
-        strcmp(argument, "reference_resolution") == 0)
-        return "1024x768";
-    return engine_extension ? engine_extension(command, argument) : nullptr;
-}
-
 // Sounds asked for by name (then loaded as usual).
 std::vector<std::string> sounds;
 ov_sound_t *(*engine_get_sound)(const char *) = nullptr;
@@ -90,8 +79,6 @@ protected:
         BattleTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(
             StartOnShippedParts(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
-        engine_extension = ov->OV_CallExtension;
-        ov->OV_CallExtension = ReferenceResolution;
         engine_get_sound = ov->OV_GetSound;
         ov->OV_GetSound = RecordSound;
         sounds.clear();
@@ -111,11 +98,8 @@ protected:
     }
     void TearDown() override
     {
-        if (engine_extension)
-            ov->OV_CallExtension = engine_extension;
         if (engine_get_sound)
             ov->OV_GetSound = engine_get_sound;
-        engine_extension = nullptr;
         engine_get_sound = nullptr;
         BattleTest::TearDown();
     }

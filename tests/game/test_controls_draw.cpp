@@ -283,11 +283,11 @@ TEST_F(ControlsDrawTest, TheTutorialTextSitsInADarkBoxCentredOnTheScreen)
     game.UpdateTutorial(1.0f);
     Frame f = Draw(DrawTutorialBox);
     Shot(f, "tutorial-box.png");
-    // Without "reference_resolution" the box stands at the top.
+    // The box stands at 0.9 of the reference height the engine read (the layouts' 768).
     auto dark = [](const Rgba &p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
-    auto box = widgettest::LitBox(f, 0, 0, 1023, 200, dark);
+    auto box = widgettest::LitBox(f, 0, 0, 1023, 767, dark);
     ASSERT_NE(box[0], -1);
-    EXPECT_EQ(box[1], 0);
+    EXPECT_EQ(box[1], 691);
     EXPECT_NEAR((box[0] + box[2]) / 2, 512, 2);
     EXPECT_GT(box[2] - box[0], 100);
     EXPECT_LT(box[2] - box[0], 700);
@@ -300,7 +300,7 @@ TEST_F(ControlsDrawTest, TheTutorialTextSitsInADarkBoxCentredOnTheScreen)
     game.SetTutorialCompleted("FIRING");
     game.UpdateTutorial(0.25f);
     Frame faded = Draw(DrawTutorialBox);
-    EXPECT_GT(faded.At(512, 3)[0], f.At(512, 3)[0] + 20);
+    EXPECT_GT(faded.At(512, box[1] + 3)[0], f.At(512, box[1] + 3)[0] + 20);
 }
 
 // A tip that freezes the battle says so: a second line "Tap to continue" under its
@@ -311,13 +311,13 @@ TEST_F(ControlsDrawTest, APausingTipSaysTapToContinue)
     auto dark = [](const Rgba &p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
     game.SetTutorial("MOVING");
     game.UpdateTutorial(1.0f);
-    auto running = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 200, dark);
+    auto running = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 767, dark);
     game.SetTutorial("FIRING");
     ASSERT_TRUE(game.tutorial_pauses);
     game.UpdateTutorial(1.0f);
     Frame f = Draw(DrawTutorialBox);
     Shot(f, "tutorial-pausing.png");
-    auto pausing = widgettest::LitBox(f, 0, 0, 1023, 200, dark);
+    auto pausing = widgettest::LitBox(f, 0, 0, 1023, 767, dark);
     ASSERT_NE(running[0], -1);
     ASSERT_NE(pausing[0], -1);
     const int line = running[3] - running[1] - 20;  // the box is one line and its margin
@@ -331,7 +331,7 @@ TEST_F(ControlsDrawTest, TutorialTextsAreShownInThePlayersLanguage)
     auto dark = [](const Rgba &p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
     game.SetTutorial("FIRING");
     game.UpdateTutorial(1.0f);
-    auto english = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 200, dark);
+    auto english = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 767, dark);
 
     apptest::WriteFile("data-xx/language.xml",
                        "<?xml version=\"1.0\"?>\n<root>\n<array id=\"STRINGS\">\n"
@@ -341,7 +341,7 @@ TEST_F(ControlsDrawTest, TutorialTextsAreShownInThePlayersLanguage)
     prog.parms.locale = "xx";
     ASSERT_TRUE(loc_man().Initialize());
     ASSERT_TRUE(loc_man().IsActive());
-    auto translated = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 200, dark);
+    auto translated = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 767, dark);
     EXPECT_LT(translated[2] - translated[0], (english[2] - english[0]) / 2);
     EXPECT_NEAR((translated[0] + translated[2]) / 2, 512, 2);
 
@@ -349,13 +349,13 @@ TEST_F(ControlsDrawTest, TutorialTextsAreShownInThePlayersLanguage)
     // pauses, the cue to tap under them): two lines more than a running tip's one.
     game.SetTutorial("MOVING");
     game.UpdateTutorial(1.0f);
-    auto one_line = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 200, dark);
+    auto one_line = widgettest::LitBox(Draw(DrawTutorialBox), 0, 0, 1023, 767, dark);
     const int line = one_line[3] - one_line[1] - 20;  // less the box's margin
     game.SetTutorial("POWERUP_HEALTH");
     game.UpdateTutorial(1.0f);
     Frame powerup = Draw(DrawTutorialBox);
     Shot(powerup, "tutorial-powerup.png");
-    auto three_lines = widgettest::LitBox(powerup, 0, 0, 1023, 200, dark);
+    auto three_lines = widgettest::LitBox(powerup, 0, 0, 1023, 767, dark);
     EXPECT_GE(three_lines[3] - three_lines[1], one_line[3] - one_line[1] + line * 3 / 2);
     loc_man().Shutdown();
     prog.parms.locale = nullptr;
@@ -405,7 +405,6 @@ TEST_F(ControlsDrawTest, TheMovingHandSweepsUpFromTheTrooperWithTheProductsPoint
         SCOPED_TRACE(c.features);
         replies.clear();
         replies["ProgramInfo/Features"] = c.features;
-        replies["GetProductValue/reference_resolution"] = "1024x768";
         feature_man.Initialize();
         game.SetTutorial(nullptr);
         game.SetTutorial("MOVING");
@@ -424,7 +423,7 @@ TEST_F(ControlsDrawTest, TheMovingHandSweepsUpFromTheTrooperWithTheProductsPoint
             EXPECT_NEAR((hand[0] + hand[2]) / 2.0f, 284.3f, 1.5f);
             EXPECT_NEAR((hand[1] + hand[3]) / 2.0f, 287.7f, 1.5f);
         }
-        // With "reference_resolution" the box stands at 0.9 of its height.
+        // The box stands at 0.9 of the reference height.
         auto dark = [](const Rgba &p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
         EXPECT_EQ(widgettest::LitBox(f, 0, 600, 1023, 767, dark)[1], 691);
     }

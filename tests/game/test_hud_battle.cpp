@@ -351,7 +351,7 @@ TEST_F(HudDrawTest, AfterTheLossOnlyThePanelAndTheCaptionRemain)
         {"swelling", 3, true, 3.5f, "All troopers dead", 0.95f},  // q = -0.5, a = 0.75
         {"just lost", 3, true, 2.0f, nullptr, 0},                 // a = 0
         {"gone", 3, true, 8.0f, nullptr, 0},
-        {"hospitals", 6, false, 5.0f, "All Field Hospitals Lost", 1.2f},
+        {"tents", 6, false, 5.0f, "All Medical Tents Lost", 1.2f},
         {"survival, bunker", 1, false, 5.0f, nullptr, 0},
         {"survival, troopers", 1, true, 5.0f, "All troopers dead", 1.2f},
     };
@@ -371,6 +371,8 @@ TEST_F(HudDrawTest, AfterTheLossOnlyThePanelAndTheCaptionRemain)
         Frame f = DrawHud();
         if (std::string(c.name) == "troopers dead")
             Shot(f, "lost.png");
+        if (std::string(c.name) == "tents")
+            Shot(f, "lost-tents.png");
         auto caption = LitBox(f, 0, 300, 1023, 470, White);
         if (!c.caption) {
             EXPECT_EQ(caption[0], -1);

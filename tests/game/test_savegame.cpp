@@ -581,7 +581,8 @@ TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
     EXPECT_TRUE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
-    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': Is a directory"));
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': 'user://user/save-15.dat.tmp' is a folder "
+                                "in the way: Is a directory"));
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
     // The next write goes through.
     ASSERT_TRUE(game.SaveGameState());
@@ -776,15 +777,16 @@ TEST_F(SaveGameTest, DamagedOrUnreadableSaveWhoseCopyCannotBeKeptIsNeverWrittenO
     ResetFailedSaveNotice();
     EXPECT_FALSE(game.GameStateExists());
     EXPECT_TRUE(apptest::Logged("The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set "
-                                "aside: Is a directory."));
+                                "aside: 'user://user/save-15.dat.bad' is a folder in the way: Is a directory."));
     EXPECT_FALSE(game.SaveGameState());
     EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': the damaged file it would replace could "
-                                "not be kept aside (Is a directory)"));
+                                "not be kept aside ('user://user/save-15.dat.bad' is a folder in the way: Is a "
+                                "directory)"));
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"user/save-15.dat\" in the game's save folder cannot be "
-                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
-                      "way, then play on.");
+                      "read or is damaged, and no copy of it could be kept: \"user/save-15.dat.bad\" is a folder in "
+                      "the way (Is a directory). Remove it, then play on.");
     EXPECT_EQ(game.DeleteSaveGameState(), 1) << "no battle is offered";
     EXPECT_EQ(ReadSave(), damaged);
     // The way clear: kept aside, then written.
@@ -805,7 +807,8 @@ TEST_F(SaveGameTest, DamagedOrUnreadableSaveWhoseCopyCannotBeKeptIsNeverWrittenO
     ASSERT_TRUE(std::filesystem::create_directory(save));
     ASSERT_TRUE(std::filesystem::create_directory(save + ".bad"));
     EXPECT_FALSE(game.GameStateExists());
-    EXPECT_TRUE(apptest::Logged("The file 'user://user/save-15.dat' is there but cannot be read (Is a directory)"));
+    EXPECT_TRUE(apptest::Logged("The file 'user://user/save-15.dat' is there but cannot be read (it is a folder, not a "
+                                "file: Is a directory)"));
     EXPECT_FALSE(game.SaveGameState());
     EXPECT_TRUE(std::filesystem::is_directory(save));
 }

@@ -243,13 +243,14 @@ TEST_F(SettingsTest, IncompatibleFileIsWrittenOverOnlyOnceItsCopyIsKept)
     EXPECT_FALSE(WriteScapeConfig(name, &config));
     EXPECT_EQ(ReadNative(UserPath("user/config.dat")), old);
     EXPECT_EQ(CountMessages("Unable to save '" + std::string(name) +
-                            "': the damaged file it would replace could not be kept aside (Is a directory)\n"),
+                            "': the damaged file it would replace could not be kept aside ('user://user/config.dat.bad' is a "
+                            "folder in the way: Is a directory)\n"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"user/config.dat\" in the game's save folder cannot be "
-                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
-                      "way, then play on.");
+                      "read or is damaged, and no copy of it could be kept: \"user/config.dat.bad\" is a folder in the "
+                      "way (Is a directory). Remove it, then play on.");
     ASSERT_EQ(rmdir(UserPath("user/config.dat.bad").c_str()), 0);
     ASSERT_TRUE(WriteScapeConfig(name, &config));
     EXPECT_EQ(ReadNative(UserPath("user/config.dat.bad")), old);

@@ -19,7 +19,9 @@
 
 #include <string.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,8 +111,29 @@ protected:
             holds->level["BaseBunker"]++;
     }
 
+    // The unknown words of the texts one source shows, as "file: \"text\": word" lines.
+    std::vector<std::string> UnknownInCode(const std::string &rel, const std::string &src)
+    {
+        std::set<std::string> plain;
+        for (const std::string &w : shippedtexts::ReadPlainWords())
+            plain.insert(w);
+        std::vector<std::string> out;
+        for (const ShippedText &t : shippedtexts::CodeTextsAtSinks(rel, src))
+            for (const std::string &w : shippedtexts::UnknownWords(t.text, glossary, plain))
+                out.push_back(t.file + ": \"" + t.text + "\": " + w);
+        return out;
+    }
+
     std::vector<Thing> glossary;
 };
+
+std::string SourceText(const std::string &rel)
+{
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/" + rel);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // The glossary speaks of the game's own things: its entity types, the shop items, the
 // power-ups and the features the battle opens (a "PREFIX_*" names at least one item);
@@ -145,8 +168,10 @@ TEST_F(ShippedTexts, TheGlossaryNamesWhatTheGameHas)
 
 // One name for one thing across every shipped text: no text calls a thing by a name the
 // glossary says it must not go by ("base" for the bunker, "nest" for a den, "tactical
-// pause" for tactical mode, "Achievement" for a medal, "click" for a tap ...), and the
-// thing's own name is in use where the glossary asks for it.
+// pause" for tactical mode, "Achievement" for a medal, "click" for a tap, "hospital" for
+// a medical tent ...), read where it names the thing: inside a longer name of another
+// thing ("Field Hospital", the extra mission) it names that one. The thing's own name is
+// in use where the glossary asks for it.
 TEST_F(ShippedTexts, TheTextsUseOneWordForOneThing)
 {
     const std::vector<ShippedText> texts = shippedtexts::ShippedTexts();
@@ -155,12 +180,11 @@ TEST_F(ShippedTexts, TheTextsUseOneWordForOneThing)
     std::set<std::string> files;
     for (const ShippedText &text : texts) {
         files.insert(text.file);
-        for (const Thing &t : glossary) {
-            for (const std::string &other : t.not_names)
-                EXPECT_FALSE(SpeaksOf(text.text, other))
-                    << text.file << ": \"" << text.text << "\" calls the " << t.name << " \"" << other << "\"";
+        for (const shippedtexts::Named &n : shippedtexts::NamesIn(text.text, glossary))
+            EXPECT_FALSE(n.misnamed) << text.file << ": \"" << text.text << "\" calls the " << n.thing->name << " \""
+                                     << n.phrase << "\"";
+        for (const Thing &t : glossary)
             used[t.id] += SpeaksOf(text.text, t.name) ? 1 : 0;
-        }
     }
     for (const Thing &t : glossary)
         EXPECT_GE(used[t.id], t.least) << "the " << t.name << " is named in " << used[t.id] << " texts";
@@ -190,6 +214,13 @@ TEST_F(ShippedTexts, EveryWordOfTheTextsIsKnownToTheGlossary)
         }
     }
     const std::set<std::string> plain(plain_list.begin(), plain_list.end());
+    // A word that names a thing is no plain word: it is in the glossary, not here too.
+    for (const Thing &t : glossary) {
+        std::vector<std::string> phrases = t.Phrases();
+        phrases.insert(phrases.end(), t.not_names.begin(), t.not_names.end());
+        for (const std::string &p : phrases)
+            EXPECT_FALSE(plain.count(Lower(p))) << "plain-words.txt: \"" << Lower(p) << "\" names the " << t.name;
+    }
     std::set<std::string> used;
     const std::vector<ShippedText> texts = shippedtexts::ShippedTexts();
     ASSERT_GT(texts.size(), 500u);
@@ -265,6 +296,108 @@ TEST_F(ShippedTexts, WaveBannersCountWhatTheirWavesSend)
         }
     }
     EXPECT_GE(counted, 2);  // the banners do count
+}
+
+}  // namespace
+
+namespace {
+
+// The code's texts are read from where they reach the screen, in every folder: each sink
+// of the table is met in the code, the failed-save notice (app/) and the battle's captions
+// (game/) are among the texts read, and a new word put in a text that reaches a sink by
+// any of its ways (a literal argument, a constant named there, a text function called
+// there, a popup's text message, the notice's body) fails by file, text and word.
+TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
+{
+    std::set<std::string> met;
+    std::set<std::string> texts;
+    for (const std::string &rel : shippedtexts::CodeSources())
+        for (const ShippedText &t : shippedtexts::CodeTextsAtSinks(rel, SourceText(rel), &met))
+            texts.insert(t.file + ": " + t.text);
+    for (const std::string &sink : shippedtexts::TextSinkNames())
+        EXPECT_TRUE(met.count(sink)) << "no code shows a text through " << sink;
+    for (const char *text : {"app/services/filehelpers.cpp: Your progress could not be saved: ",
+                             "app/services/filehelpers.cpp: Remove what is in the way, then play on.",
+                             "game/hud.cpp: All Medical Tents Lost",
+                             "game/screens/loader-transition.cpp: Tap to enter the battlefield"})
+        EXPECT_TRUE(texts.count(text)) << "not read: " << text;
+
+    struct Plant {
+        const char *file, *find, *put;
+        const char *word;  // the unknown word the plant brings
+    } plants[] = {
+        // The notice's prefix, a constant its builder names.
+        {"app/services/filehelpers.cpp", "Your progress could not", "Your campaign ledger could not", "ledger"},
+        // Advice from a text function the notice's builder calls.
+        {"app/services/filehelpers.cpp", "Remove what is in the way", "Remove what is in the vault", "vault"},
+        // A popup's text, a literal in the message itself.
+        {"app/ui/save-notice.cpp", "\"text\", text.c_str()", "\"text\", \"The quartermaster came\"", "quartermaster"},
+        // A caption through a variable drawn through the translation.
+        {"game/hud.cpp", "\"All troopers dead\"", "\"All troopers smitten\"", "smitten"},
+    };
+    for (const Plant &p : plants) {
+        SCOPED_TRACE(std::string(p.file) + ": " + p.put);
+        std::string src = SourceText(p.file);
+        ASSERT_FALSE(UnknownInCode(p.file, src).size()) << UnknownInCode(p.file, src)[0];
+        const size_t at = src.find(p.find);
+        ASSERT_NE(at, std::string::npos);
+        src.replace(at, strlen(p.find), p.put);
+        const std::vector<std::string> unknown = UnknownInCode(p.file, src);
+        ASSERT_EQ(unknown.size(), 1u);
+        EXPECT_EQ(unknown[0].substr(0, strlen(p.file)), p.file);
+        EXPECT_NE(unknown[0].find(std::string(": ") + p.word), std::string::npos) << unknown[0];
+    }
+}
+
+// A count holds from its number over the words after it up to the first thing its clause
+// names: a clause's end, another number or a thing that counts nothing first ends it.
+TEST_F(ShippedTexts, ACountHoldsOverTheWordsUpToItsThing)
+{
+    struct Case {
+        const char *text;
+        const char *counts;  // "value id" pairs, by a blank, in order
+    } cases[] = {
+        {"Five big fast Raiders, heavy escort", "5 RAIDER"},
+        {"5 big fast Raiders", "5 RAIDER"},
+        {"Two more dens", "2 DEN"},
+        {"Three waves, then four Hounds and a Jugger", "3 WAVE 4 HOUND"},
+        {"Five, then Raiders", ""},                   // the clause ends first
+        {"Hold for two minutes. Raiders come", ""},   // the sentence ends first
+        {"Two shop items and three eggs", "3 EGG"},  // the shop counts nothing
+        {"One 2 Raiders", "2 RAIDER"},                // another number starts its own
+        {"Both mothers (big ones)", "2 BROOD_MOTHER"},
+    };
+    for (const Case &c : cases) {
+        std::string got;
+        for (const Count &n : shippedtexts::CountsIn(c.text, glossary))
+            got += (got.empty() ? "" : " ") + std::to_string(n.value) + " " + n.thing->id;
+        EXPECT_EQ(got, c.counts) << c.text;
+    }
+}
+
+// "hospital" is no name of the medical tents, singular or plural, wherever a text uses it
+// for them; the extra mission's own name "Field Hospital" holds the word and names the
+// mission.
+TEST_F(ShippedTexts, HospitalNamesNoTent)
+{
+    struct Case {
+        const char *text;
+        bool misnamed;
+    } cases[] = {
+        {"All Field Hospitals Lost", true},
+        {"Keep the hospital standing", true},
+        {"Two hospitals fall", true},
+        {"Field hospital: keep the medical tents standing.", false},
+        {"The Field Hospital's tents", false},
+        {"All Medical Tents Lost", false},
+    };
+    for (const Case &c : cases) {
+        std::string misnamed;
+        for (const shippedtexts::Named &n : shippedtexts::NamesIn(c.text, glossary))
+            if (n.misnamed)
+                misnamed += n.thing->id + "/" + n.phrase;
+        EXPECT_EQ(misnamed, c.misnamed ? "TENT/hospital" : "") << c.text;
+    }
 }
 
 }  // namespace

@@ -88,18 +88,25 @@ protected:
         MakeWorld();
     }
     // A write of the counters over a file that cannot be kept aside (a folder in the way of
-    // it or of its copy): refused, said once, and told to the player.
-    void ExpectWriteRefusedByAFolder()
+    // it or of its copy, named where it stands): refused, said once, and told to the player.
+    void ExpectWriteRefusedByAFolder(const std::string &folder)
     {
         EXPECT_FALSE(game.WriteStats());
+        const std::string in_the_way = folder == "user://user/stats-v111.dat"
+                                           ? std::string("it is a folder, not a file")
+                                           : "'" + folder + "' is a folder in the way";
         EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would "
-                                       "replace could not be kept aside (Is a directory)"),
+                                       "replace could not be kept aside (" + in_the_way + ": Is a directory)"),
                   1);
+        const std::string shown = folder.substr(7);
+        const std::string told = folder == "user://user/stats-v111.dat"
+                                     ? std::string("it is a folder, not a file")
+                                     : "\"" + shown + "\" is a folder in the way";
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
         EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder "
-                          "cannot be read or is damaged, and no copy of it could be kept (Is a directory). Remove "
-                          "what is in the way, then play on.");
+                          "cannot be read or is damaged, and no copy of it could be kept: " + told +
+                              " (Is a directory). Remove it, then play on.");
     }
 };
 
@@ -123,12 +130,12 @@ TEST_F(StatsTest, UnreadableFileIsSaidAndNeverWrittenOver)
     ASSERT_TRUE(ov->OV_CreateDirectory("user://user/stats-v111.dat"));
     ResetFailedSaveNotice();
     EXPECT_FALSE(game.ReadStats());
-    EXPECT_EQ(apptest::CountLogged("The file 'user://user/stats-v111.dat' is there but cannot be read (Is a "
-                                   "directory): it is kept as it is and not written over before it can be read "
+    EXPECT_EQ(apptest::CountLogged("The file 'user://user/stats-v111.dat' is there but cannot be read (it is a "
+                                   "folder, not a file: Is a directory): it is kept as it is and not written over before it can be read "
                                    "and kept aside."),
               1);
     game.stats.enemies_killed += 2;
-    ExpectWriteRefusedByAFolder();
+    ExpectWriteRefusedByAFolder("user://user/stats-v111.dat");
     ASSERT_TRUE(RemoveFolderNamed("stats-v111.dat"));
     EXPECT_TRUE(game.WriteStats());
     EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/stats-v111.dat' is gone: nothing is left to keep aside."));
@@ -227,9 +234,10 @@ TEST_F(StatsTest, DamagedFileIsWrittenOverOnlyOnceItsCopyIsKept)
     ResetFailedSaveNotice();
     EXPECT_FALSE(game.ReadStats());
     EXPECT_TRUE(apptest::Logged("The statistics file 'user://user/stats-v111.dat' is damaged (375 bytes) and could "
-                                "not be kept aside: Is a directory."));
+                                "not be kept aside: 'user://user/stats-v111.dat.bad' is a folder in the way: Is a "
+                                "directory."));
     game.stats.enemies_killed += 3;
-    ExpectWriteRefusedByAFolder();
+    ExpectWriteRefusedByAFolder("user://user/stats-v111.dat.bad");
     EXPECT_FALSE(game.ReadStats());  // it would lose the counters it cannot write first
     EXPECT_EQ(ReadFileBytes(kStats), damaged);
     EXPECT_EQ(game.stats.enemies_killed, 3);
@@ -322,7 +330,8 @@ TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
     EXPECT_FALSE(game.WriteStats());
     // The read would lose the counters it cannot write first: it does not read.
     EXPECT_FALSE(game.ReadStats());
-    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': Is a directory"));
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': 'user://user/stats-v111.dat.tmp' is a "
+                                "folder in the way: Is a directory"));
     ASSERT_TRUE(std::filesystem::remove(sibling));
     EXPECT_EQ(game.stats.enemies_killed, 255);
     EXPECT_EQ(ReadFileBytes(kStats), PlayerFile());

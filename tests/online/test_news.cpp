@@ -444,7 +444,8 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     EXPECT_EQ(news_man.GetNumberOfSeenIds(), 0);
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
-    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: Is a directory"), 1);
+    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: 'user://talvik-news.txt.bad.tmp' is a "
+                                 "folder in the way: Is a directory"), 1);
     // Nor does a later save of the seen ids write over it while its copy cannot be kept:
     // the save fails, told to the player as every failed save is. Once the way is clear
     // the next save keeps the copy and writes the state.
@@ -452,13 +453,14 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
-                                 "not be kept aside (Is a directory)"),
+                                 "not be kept aside ('user://talvik-news.txt.bad.tmp' is a folder in the way: Is a "
+                                 "directory)"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be "
-                      "read or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the "
-                      "way, then play on.");
+                      "read or is damaged, and no copy of it could be kept: \"talvik-news.txt.bad.tmp\" is a folder "
+                      "in the way (Is a directory). Remove it, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);
@@ -476,17 +478,18 @@ TEST_F(NewsTest, UnreadableStateIsSaidAndNeverWrittenOver)
     news_man.Initialize(300, 200);
     WaitForFetch();
     EXPECT_TRUE(news_man.IsStateLoaded());
-    EXPECT_EQ(CountLogLinesAt(2, "The file 'user://talvik-news.txt' is there but cannot be read (Is a directory)"), 1);
+    EXPECT_EQ(CountLogLinesAt(2, "The file 'user://talvik-news.txt' is there but cannot be read (it is a folder, not "
+                                 "a file: Is a directory)"), 1);
     ResetFailedSaveNotice();
     news_man.SaveState();
     EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
-                                 "not be kept aside (Is a directory)"),
+                                 "not be kept aside (it is a folder, not a file: Is a directory)"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be read "
-                      "or is damaged, and no copy of it could be kept (Is a directory). Remove what is in the way, "
-                      "then play on.");
+                      "or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory). "
+                      "Remove it, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");

@@ -96,6 +96,17 @@ int ProgramOnXvfb::Stop()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int ProgramOnXvfb::Wait(double seconds)
+{
+    if (pid_ <= 0)
+        return -1;
+    int status = 0;
+    if (!WaitUntil(seconds, [&] { return waitpid(pid_, &status, WNOHANG) != 0; }))
+        return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 Window ProgramOnXvfb::FindWindow(const std::string &title)
 {
     Window found = 0;
@@ -111,11 +122,13 @@ Window ProgramOnXvfb::FindWindowUnder(Window parent, const std::string &title, i
     if (depth == 0 || !XQueryTree(display_, parent, &root_return, &parent_return, &children, &count))
         return 0;
     for (unsigned c = 0; c < count && !found; c++) {
-        char *window_name = nullptr;
-        if (XFetchName(display_, children[c], &window_name) && window_name) {
-            if (title == window_name)
+        // WM_NAME as its bytes, whether Latin-1 (STRING) or UTF-8 (UTF8_STRING, which
+        // XFetchName does not return): a title in ASCII is the same bytes in both.
+        XTextProperty name = {};
+        if (XGetWMName(display_, children[c], &name) && name.value) {
+            if (name.format == 8 && title == std::string((const char *)name.value, name.nitems))
                 found = children[c];
-            XFree(window_name);
+            XFree(name.value);
         }
         if (!found)
             found = FindWindowUnder(children[c], title, depth - 1);

@@ -59,9 +59,12 @@ public:
     // killed and the test fails. Its exit status; -1 when it was killed, ended by a
     // signal, or none was running.
     int Stop();
+    // Waits up to seconds for the run to end on its own. Its exit status; -1 when it
+    // ended by a signal, none was running, or it is still running (then left running).
+    int Wait(double seconds);
 
-    // The window with the title, a child of the root window or of a window manager's
-    // frame, looked for up to 10 s; 0 when none shows.
+    // The window with the title (its WM_NAME, Latin-1 or UTF-8), a child of the root
+    // window or of a window manager's frame, looked for up to 10 s; 0 when none shows.
     Window FindWindow(const std::string &title);
     // Saves the whole screen as the picture folder/picture (the folder made first), when
     // ImageMagick's import is installed; a failing import fails the test.

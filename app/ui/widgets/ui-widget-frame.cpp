@@ -180,11 +180,23 @@ const char *ArgumentText(lua_State *L, int index, char *buf, int size)
     return buf;
 }
 
+namespace {
+
+ShownTextWatcher s_shown_text_watcher = nullptr;
+
+}  // namespace
+
+void SetShownTextWatcher(ShownTextWatcher watcher)
+{
+    s_shown_text_watcher = watcher;
+}
+
 const char *DisplayText(UIComp *comp, const char *text)
 {
-    if (text && comp->features_present && comp->localize)
-        return loc_man().Localize(text);
-    return text;
+    const char *shown = text && comp->features_present && comp->localize ? loc_man().Localize(text) : text;
+    if (s_shown_text_watcher && shown && shown[0])
+        s_shown_text_watcher(comp, shown);
+    return shown;
 }
 
 void ReportDynamicText(UIComp *comp, const char *formatted)

@@ -89,8 +89,12 @@ bool PushBitmapNameOf(lua_State *L, const char *prop, std::initializer_list<Bitm
 const char *ArgumentText(lua_State *L, int index, char *buf, int size);
 
 // The text a component shows for its stored text: the localised form when its
-// features are present and its localize flag is set, else the text itself.
+// features are present and its localize flag is set, else the text itself. Every text a
+// text box, button or checkbox shows passes here, and a watcher set goes over each one
+// that is not empty (a test's vocabulary check of what the screens show).
 const char *DisplayText(UIComp *comp, const char *text);
+using ShownTextWatcher = void (*)(UIComp *comp, const char *shown);
+void SetShownTextWatcher(ShownTextWatcher watcher);  // null: none
 // The developer popup about a text set by code on a localisable component after its
 // script ran (only in developer mode and outside the UI edit mode).
 void ReportDynamicText(UIComp *comp, const char *formatted);

@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -217,7 +219,7 @@ TEST_F(DbFilesTest, DamagedFilesAreReportedAsParseErrors)
          "Error parsing file 'res://cut.xml'\n"},
         {"array cut short", "<?xml?>\n<root>\n<array id=\"A\">\n", nullptr},
         {"tag cut short", "<?xml?>\n<root>\n<array id=\"A\">\n</array>\n</ro", nullptr},
-        {"not XML", "garbage", "XML Array File 'res://cut.xml' not found!\n"},
+        {"not XML", "garbage", "XML Array File 'res://cut.xml' is damaged: it is not XML!\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -233,6 +235,37 @@ TEST_F(DbFilesTest, DamagedFilesAreReportedAsParseErrors)
     DMDatabase whole;
     LoadText(whole, "whole.xml", "<?xml?>\n<root>\n<array id=\"A\">\n</array>\n</root>\n");
     EXPECT_FALSE(whole.HadParseError());
+}
+
+// "Not found" is said only for what is missing: a file that is there and does not load
+// says why (a folder in its place, too large to read, not XML), and once.
+TEST_F(DbFilesTest, ArrayFileWordsFollowWhatIsThere)
+{
+    ASSERT_EQ(mkdir(ResPath("folder.xml").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteNative(ResPath("large.xml"), "<"));
+    ASSERT_EQ(truncate(ResPath("large.xml").c_str(), 3ll << 30), 0);  // sparse: no disk taken
+    ASSERT_TRUE(WriteNative(ResPath("text.xml"), "plain words"));
+    ASSERT_TRUE(WriteNative(ResPath("plain"), "a file, not a folder"));
+    const struct {
+        const char *file, *message;
+    } kCases[] = {
+        {"res://missing.xml", "XML Array File 'res://missing.xml' not found!\n"},
+        {"res://plain/inside.xml", "XML Array File 'res://plain/inside.xml' not found!\n"},
+        {"res://folder.xml", "XML Array File 'res://folder.xml' cannot be read (Is a directory)!\n"},
+        {"res://large.xml", "XML Array File 'res://large.xml' cannot be read (File too large)!\n"},
+        {"res://text.xml", "XML Array File 'res://text.xml' is damaged: it is not XML!\n"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.file);
+        datatest::ClearMessages();
+        DMDatabase db;
+        EXPECT_FALSE(db.Load(c.file));
+        EXPECT_EQ(CountMessages(c.message), 1) << datatest::Dump();
+        int arrays_said = 0;
+        for (const datatest::Message &m : datatest::Messages())
+            arrays_said += m.text.find("Array File") != std::string::npos;
+        EXPECT_EQ(arrays_said, 1) << datatest::Dump();
+    }
 }
 
 TEST_F(DbFilesTest, LoadAndSaveNamesAndEndings)

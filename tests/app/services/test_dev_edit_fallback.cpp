@@ -104,7 +104,7 @@ TEST_F(DevEditFallbackTest, DataFileThatCannotBeSetAsideStaysWithTheReason)
     EXPECT_TRUE(db.Load("data.xml"));
     EXPECT_TRUE(db.HadParseError());
     EXPECT_EQ(Errors("Developer edit 'user://dev-edits/data.xml' does not read (its XML does not read whole) and "
-                     "could not be set aside: Is a directory.\n"),
+                     "could not be set aside: 'user://dev-edits/data.xml.bad' is a folder in the way: Is a directory.\n"),
               1)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("dev-edits/data.xml")), shipped.substr(0, 60));

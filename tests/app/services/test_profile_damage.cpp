@@ -262,16 +262,16 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
     };
     const Case kCases[] = {
         {"a profile", "1.xml", nameless,
-         "The profile 'user://profiles/1.xml' is damaged (it names no player) and could not be kept aside: Is a "
-         "directory.\n",
+         "The profile 'user://profiles/1.xml' is damaged (it names no player) and could not be kept aside: "
+         "'user://profiles/1.xml.bad' is a folder in the way: Is a directory.\n",
          false, false},
         {"the index", "index.xml", wrong_index,
          "The profile index 'user://profiles/index.xml' is damaged (it lists '-2.xml', which is no profile of its "
-         "own) and could not be kept aside: Is a directory.\n",
+         "own) and could not be kept aside: 'user://profiles/index.xml.bad' is a folder in the way: Is a directory.\n",
          true, false},
         {"the index, gone meanwhile", "index.xml", wrong_index,
          "The profile index 'user://profiles/index.xml' is damaged (it lists '-2.xml', which is no profile of its "
-         "own) and could not be kept aside: Is a directory.\n",
+         "own) and could not be kept aside: 'user://profiles/index.xml.bad' is a folder in the way: Is a directory.\n",
          true, true},
     };
     datatest::Record().parms.developer_mode = 0;
@@ -297,7 +297,8 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
         // Two saves while the copy cannot be kept: each fails with its reason, the player
         // is told once, the file stays as it was.
         const std::string line = "Unable to save '" + name +
-                                 "': the damaged file it would replace could not be kept aside (Is a directory)\n";
+                                 "': the damaged file it would replace could not be kept aside ('" + name +
+                                 ".bad' is a folder in the way: Is a directory)\n";
         for (int save = 1; save <= 2; save++) {
             bool active_saved = !c.active_saved;
             EXPECT_FALSE(profile_man().SaveProfiles(&active_saved));
@@ -309,7 +310,8 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
         EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/" + std::string(c.file) +
                               "\" in the game's save folder cannot be read or is damaged, and no copy of it could be "
-                              "kept (Is a directory). Remove what is in the way, then play on.");
+                              "kept: \"profiles/" + c.file + ".bad\" is a folder in the way (Is a directory). Remove it, "
+                              "then play on.");
 
         // The way clear: the next save keeps the copy (or finds nothing to keep) and writes.
         ASSERT_EQ(rmdir((file + ".bad").c_str()), 0);
@@ -395,8 +397,8 @@ TEST_F(ProfileDamageTest, TooLargeProfileIsToldWithItsTrueReason)
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/1.xml\" in the game's save folder cannot be read or "
-                      "is damaged, and no copy of it could be kept (File too large). Free some space or remove what "
-                      "is in the way, then play on.");
+                      "is damaged, and no copy of it could be kept (File too large). Move the file out of the game's "
+                      "save folder, then play on.");
     EXPECT_EQ(std::filesystem::file_size(UserPath("profiles/1.xml")), 3ull << 30);
     std::filesystem::remove(UserPath("profiles/1.xml"));
 }
@@ -758,7 +760,7 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
     datatest::ClearMessages();
     Load();
     EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is damaged (it "
-                                                      "does not open) and could not be kept aside: Is a directory.\n"}))
+                                                      "does not open) and could not be kept aside: it is a folder, not a file: Is a directory.\n"}))
         << datatest::Dump();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "Five+MISSION1_5"}));
 }

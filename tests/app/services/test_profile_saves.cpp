@@ -83,36 +83,53 @@ TEST_F(ProfileSavesTest, SaveThatCannotOpenItsSiblingKeepsTheOldFile)
 }
 
 // In a normal run (not developer mode) a failed save is an error line that names the
-// file and the reason, whatever step failed, and the player's notice is raised once.
+// file and the reason, whatever step failed, and the player's notice is raised once per
+// run. What stands in the way is named where it stands: the file itself, its ".tmp"
+// sibling, a file in the place of a folder of its path; nothing is named for a folder
+// that is missing.
 TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
 {
     datatest::Record().parms.developer_mode = 0;
-    ResetFailedSaveNotice();
     ASSERT_EQ(mkdir(UserPath("taken.xml").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(UserPath("sibling.xml.tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteNative(UserPath("plain"), "a file, not a folder\n"));
     struct Case {
         const char *file;
         const char *line;
+        const char *notice;
     };
     const Case kCases[] = {
-        {"user://no-such-dir/db.xml", "Unable to save 'user://no-such-dir/db.xml': No such file or directory\n"},
-        {"user://taken.xml", "Unable to save 'user://taken.xml': Is a directory\n"},
+        {"user://no-such-dir/db.xml", "Unable to save 'user://no-such-dir/db.xml': No such file or directory\n",
+         "\"no-such-dir/db.xml\" in the game's save folder could not be written (No such file or directory). Look at "
+         "that file in the game's save folder, then play on."},
+        {"user://taken.xml", "Unable to save 'user://taken.xml': it is a folder, not a file: Is a directory\n",
+         "\"taken.xml\" in the game's save folder could not be written: it is a folder, not a file (Is a directory). "
+         "Remove it, then play on."},
+        {"user://sibling.xml",
+         "Unable to save 'user://sibling.xml': 'user://sibling.xml.tmp' is a folder in the way: Is a directory\n",
+         "\"sibling.xml\" in the game's save folder could not be written: \"sibling.xml.tmp\" is a folder in the way "
+         "(Is a directory). Remove it, then play on."},
+        {"user://plain/db.xml", "Unable to save 'user://plain/db.xml': 'user://plain' is a file in the way: Not a "
+                                "directory\n",
+         "\"plain/db.xml\" in the game's save folder could not be written: \"plain\" is a file in the way (Not a "
+         "directory). Remove it, then play on."},
     };
     DMDatabase db;
     db.SetValue("A", "n", "v", "1");
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.file);
+        ResetFailedSaveNotice();
+        EXPECT_FALSE(db.Save(c.file));
         EXPECT_FALSE(db.Save(c.file));
         int errors = 0;
         for (const datatest::Message &m : datatest::Messages())
             errors += m.kind == "debug" && m.level == 2 && m.text == c.line;
-        EXPECT_EQ(errors, 1) << datatest::Dump();
+        EXPECT_EQ(errors, 2) << datatest::Dump();
+        std::string notice;
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice, std::string("Your progress could not be saved: ") + c.notice);
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << "once per run";
     }
-    std::string notice;
-    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"no-such-dir/db.xml\" in the game's save folder could not "
-                      "be written (No such file or directory). Free some space or remove what is in the way, then "
-                      "play on.");
-    EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << "once per run";
     datatest::Record().parms.developer_mode = 1;
 }
 

@@ -1,12 +1,14 @@
 // Profiles: loading from the index or by scanning, creating and deleting, the name
 // check, statistics and values, and hostile file names in the index and the profiles.
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/localization.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -164,6 +166,44 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
     EXPECT_EQ(CountMessages("Too many profiles files in <userdata>/profiles folder.\n"), 1);
     EXPECT_EQ(profile_man().CreateNewProfile(), nullptr);
     EXPECT_EQ(profile_man().GetNumberOfProfiles(), 64);
+}
+
+// A file where the profiles folder should be is told at the start with its true reason:
+// an error line and the player's notice, naming it as what is in the way; the player
+// plays on a profile in memory whose saves are refused with that reason.
+TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
+{
+    datatest::Record().parms.developer_mode = 0;
+    ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'").c_str()), 0);
+    ASSERT_TRUE(WriteNative(UserPath("profiles"), "a file, not the folder\n"));
+    ResetFailedSaveNotice();
+    datatest::ClearMessages();
+    profile_man().LoadProfiles();
+    int said = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        said += m.kind == "debug" && m.level == 2 &&
+                m.text == "The profiles folder 'user://profiles' cannot be made ('user://profiles' is a file in the way: "
+                          "Not a directory): no profile can be read or saved.\n";
+    EXPECT_EQ(said, 1) << datatest::Dump();
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/index.xml\" in the game's save folder cannot be "
+                      "saved, as its folder cannot be made: \"profiles\" is a file in the way (Not a directory). "
+                      "Remove it, then play on.");
+    // The player plays on a profile kept in memory, each of its saves refused and said
+    // with the same reason; the folder is never taken for a full one.
+    ASSERT_NE(prof, nullptr);
+    EXPECT_STREQ(profile_man().GetFreeProfileFilename(), "2.xml");
+    EXPECT_EQ(CountMessages("Too many profiles files in <userdata>/profiles folder.\n"), 0) << datatest::Dump();
+    EXPECT_FALSE(profile_man().SaveProfiles());
+    int refused = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        refused += m.text == "Unable to save 'user://profiles/" + std::string(prof->GetFileName()) +
+                                 "': 'user://profiles' is a file in the way: Not a directory\n";
+    EXPECT_EQ(refused, 1) << datatest::Dump();
+    EXPECT_EQ(ReadNative(UserPath("profiles")), "a file, not the folder\n");
+    ASSERT_EQ(unlink(UserPath("profiles").c_str()), 0);
+    datatest::Record().parms.developer_mode = 1;
 }
 
 TEST_F(ProfilesTest, LastProfileStaysWhenNoReplacementCanBeMade)

@@ -7,9 +7,20 @@
 #include "app/services/filehelpers.h"
 #include "app/ui/save-notice.h"
 
+#include <errno.h>
+
 using namespace uitest;
 
 namespace {
+
+FileFailure Because(int error, const char *in_the_way = "", FileKind what = FileKind::Unknown)
+{
+    FileFailure why;
+    why.error = error;
+    why.in_the_way = in_the_way;
+    why.what = what;
+    return why;
+}
 
 class SaveNotice : public UITest {
 protected:
@@ -36,8 +47,8 @@ protected:
 
 TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
 {
-    ReportFailedSave("user://profiles/1.xml", "No space left on device");
-    ReportFailedSave("user://user/save-15.dat", "Read-only file system");
+    ReportFailedSave("user://profiles/1.xml", Because(ENOSPC));
+    ReportFailedSave("user://user/save-15.dat", Because(EROFS));
     Steps(1, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), popup);
     EXPECT_EQ(CallsOf("PopupOk:Message"),
@@ -47,53 +58,85 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
     // Closed by the player; later failures in the same run are only logged.
     sman.PopScreen(popup, false);
     Steps(10, 0.05f);
-    ReportFailedSave("user://profiles/index.xml", "No space left on device");
+    ReportFailedSave("user://profiles/index.xml", Because(ENOSPC));
     Steps(10, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), menu);
     EXPECT_EQ(CallsOf("PopupOk:Message").size(), 1u);
     EXPECT_EQ(CallsOf("PopupOk:Enter").size(), 1u);
 }
 
-// The notice names the file where it is in the player's folder, what failed and why, and
-// what helps with that reason, in sentences.
-TEST(SaveNoticeText, NamesTheFileWhatFailedAndWhatHelps)
+// The notice names the file where it is in the player's folder, what failed and why, what
+// stands in the way and where (the file itself, its ".tmp" sibling, a folder of its path,
+// the kept copy's name), and the help that follows the reason: what is in the way is
+// named to be removed; no space, free space; no permission, allow it; never "free some
+// space" for what no space would help.
+TEST(SaveNoticeText, NamesTheFileWhatFailedWhatIsInTheWayAndWhatHelps)
 {
     // Each text: "Your progress could not be saved: "<shown>" in the game's save folder
-    // <failed>. <help>, then play on."
+    // <failed> (<reason>). <help>, then play on."
     struct Case {
-        const char *name, *reason;
+        const char *name;
+        FileFailure why;
         FailedStep step;
         const char *shown, *failed, *help;
     };
     const Case kCases[] = {
-        {"user://user/stats-v111.dat", "No space left on device", FailedStep::Write, "user/stats-v111.dat",
+        {"user://user/stats-v111.dat", Because(ENOSPC), FailedStep::Write, "user/stats-v111.dat",
          "could not be written (No space left on device)", "Free some space on the device"},
-        {"user://profiles/index.xml", "Read-only file system", FailedStep::Write, "profiles/index.xml",
+        {"user://profiles/index.xml", Because(EROFS), FailedStep::Write, "profiles/index.xml",
          "could not be written (Read-only file system)", "Let the game read and write there"},
-        {"user://user/save-15.dat", "Permission denied", FailedStep::KeepAside, "user/save-15.dat",
+        {"user://profiles/index.xml", Because(EISDIR, "user://profiles/index.xml.tmp", FileKind::Folder),
+         FailedStep::Write, "profiles/index.xml",
+         "could not be written: \"profiles/index.xml.tmp\" is a folder in the way (Is a directory)",
+         "Remove it"},
+        {"user://user/save-15.dat", Because(EACCES), FailedStep::KeepAside, "user/save-15.dat",
          "cannot be read or is damaged, and no copy of it could be kept (Permission denied)",
          "Let the game read and write there"},
-        {"user://profiles/1.xml", "Is a directory", FailedStep::KeepAside, "profiles/1.xml",
-         "cannot be read or is damaged, and no copy of it could be kept (Is a directory)", "Remove what is in the way"},
-        {"user://profiles/2.xml", "File too large", FailedStep::KeepAside, "profiles/2.xml",
+        {"user://profiles/1.xml", Because(EISDIR, "user://profiles/1.xml", FileKind::Folder), FailedStep::KeepAside,
+         "profiles/1.xml",
+         "cannot be read or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory)",
+         "Remove it"},
+        {"user://profiles/1.xml", Because(EISDIR, "user://profiles/1.xml.bad", FileKind::Folder),
+         FailedStep::KeepAside, "profiles/1.xml",
+         "cannot be read or is damaged, and no copy of it could be kept: \"profiles/1.xml.bad\" is a folder in the "
+         "way (Is a directory)",
+         "Remove it"},
+        {"user://leaderboards-db.xml", Because(EINVAL, "user://leaderboards-db.xml", FileKind::Device),
+         FailedStep::KeepAside, "leaderboards-db.xml",
+         "cannot be read or is damaged, and no copy of it could be kept: it is a device, not a file (Invalid argument)",
+         "Remove it"},
+        {"user://user/config.dat", Because(EINVAL, "user://user/config.dat.tmp", FileKind::Pipe), FailedStep::Write,
+         "user/config.dat", "could not be written: \"user/config.dat.tmp\" is a named pipe in the way (Invalid argument)",
+         "Remove it"},
+        {"user://profiles/index.xml", Because(ENOTDIR, "user://profiles", FileKind::File), FailedStep::Folder,
+         "profiles/index.xml",
+         "cannot be saved, as its folder cannot be made: \"profiles\" is a file in the way (Not a directory)",
+         "Remove it"},
+        {"user://profiles/2.xml", Because(EFBIG), FailedStep::KeepAside, "profiles/2.xml",
          "cannot be read or is damaged, and no copy of it could be kept (File too large)",
-         "Free some space or remove what is in the way"},
-        {"user://user/save-15.dat", "Operation not permitted", FailedStep::Delete, "user/save-15.dat",
+         "Move the file out of the game's save folder"},
+        {"user://user/save-15.dat", Because(EPERM), FailedStep::Delete, "user/save-15.dat",
          "could not be deleted (Operation not permitted)", "Let the game read and write there"},
-        {"user://talvik-news.txt", "", FailedStep::Write, "talvik-news.txt", "could not be written (unknown error)",
-         "Free some space or remove what is in the way"},
+        {"user://user/save-15.dat", Because(EINVAL), FailedStep::Write, "user/save-15.dat",
+         "could not be written (Invalid argument)", "Look at that file in the game's save folder"},
+        {"user://talvik-news.txt", FailureInWords(""), FailedStep::Write, "talvik-news.txt",
+         "could not be written (unknown error)", "Look at that file in the game's save folder"},
     };
     for (const Case &c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(SaveNoticeText(c.name, c.reason, c.step), std::string("Your progress could not be saved: \"") +
-                                                                c.shown + "\" in the game's save folder " + c.failed +
-                                                                ". " + c.help + ", then play on.");
+        SCOPED_TRACE(std::string(c.name) + " " + c.why.Reason());
+        const std::string text = SaveNoticeText(c.name, c.why, c.step);
+        EXPECT_EQ(text, std::string("Your progress could not be saved: \"") + c.shown + "\" in the game's save folder " +
+                            c.failed + ". " + c.help + ", then play on.");
+        // Space helps only with a full disk.
+        if (c.why.error != ENOSPC) {
+            EXPECT_EQ(text.find("space"), std::string::npos) << text;
+        }
     }
 }
 
 TEST_F(SaveNotice, ProgramFilesAreNotThePlayersProgress)
 {
-    ReportFailedSave("res://language-new-strings.xml", "Read-only file system");
+    ReportFailedSave("res://language-new-strings.xml", Because(EROFS));
     Steps(5, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), menu);
     EXPECT_TRUE(CallsOf("PopupOk").empty());
@@ -103,7 +146,7 @@ TEST_F(SaveNotice, ProgramFilesAreNotThePlayersProgress)
 // once they have settled.
 TEST_F(SaveNotice, WaitsForTheScreensToSettle)
 {
-    ReportFailedSave("user://profiles/1.xml", "No space left on device");
+    ReportFailedSave("user://profiles/1.xml", Because(ENOSPC));
     ProbeScreen *loading = MakeScreen("Loading");
     sman.PushScreen(loading, 0);
     Steps(30, 0.05f);

@@ -4,6 +4,9 @@
 
 #include "core/data/dataman.h"
 
+#include <string.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -191,6 +194,29 @@ TEST_F(Databases, SaveAndLoadKeepValuesWithQuotesBackslashesAndLineBreaks)
         std::string node = "n" + std::to_string(i);
         EXPECT_EQ(std::string(back.GetValue("values", node.c_str(), "v")), values[i]) << i;
         EXPECT_STREQ(back.GetValue("values", node.c_str(), "w"), "after") << i;
+    }
+}
+
+// "Not found" is said only for what is missing: a file that is there and does not load
+// says why (a folder in its place, not XML).
+TEST_F(Databases, ArrayFileWordsFollowWhatIsThere)
+{
+    ASSERT_EQ(mkdir("app/native/folder.xml", 0755), 0);
+    WriteFile("app/native/words.xml", "plain words");
+    const struct {
+        const char *file, *said;
+    } kCases[] = {
+        {"res://absent.xml", "OV_XML Array File 'res://absent.xml' not found!"},
+        {"res://folder.xml", "OV_XML Array File 'res://folder.xml' cannot be read (Is a directory)."},
+        {"res://words.xml", "OV_XML Array File 'res://words.xml' is damaged: it is not XML."},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.file);
+        OV_DMDatabase db;
+        EXPECT_FALSE(db.Load(c.file));
+        EXPECT_EQ(CountLogged(c.said), 1);
+        EXPECT_EQ(CountLogged(std::string("Array File '") + c.file + "' not found!"),
+                  strcmp(c.file, "res://absent.xml") == 0 ? 1 : 0);
     }
 }
 

@@ -6,11 +6,13 @@
 #include "core/console.h"
 #include "core/data/dataman.h"
 #include "core/platform-info.h"
+#include "core/settings-numbers.h"
 #include "core/settings.h"
 #include "ovkeynames.h"
 #include "gfx/window.h"
 
 #include <limits.h>
+#include <stdio.h>
 
 #include <map>
 #include <string>
@@ -105,7 +107,7 @@ TEST(SettingsValues, FrameTimeOfAFrameRateLimit)
         EXPECT_EQ(OVI_MinFrameMsForFpsLimit(c.fps), c.ms) << c.fps;
 }
 
-TEST(SettingsValues, VerboseLevelsResolutionsAndBooleans)
+TEST(SettingsValues, VerboseLevelsAndBooleans)
 {
     struct Level {
         const char *text;
@@ -114,19 +116,6 @@ TEST(SettingsValues, VerboseLevelsResolutionsAndBooleans)
                   {"", 0},              {nullptr, 0},   {"xxERRORxx", 2}};
     for (const Level &l : levels)
         EXPECT_EQ(OVI_ParseVerboseLevel(l.text), l.level) << Text(l.text);
-
-    std::string long_text = "1x" + std::string(254, '2');
-    struct Resolution {
-        std::string text;
-        int w, h;
-    } resolutions[] = {{"1024x600", 1024, 600}, {"800", 800, 0},    {"800x", 800, 0},
-                       {"1280x720x32", 1280, 720}, {long_text, 0, 0}, {"x600", 0, 600}};
-    for (const Resolution &r : resolutions) {
-        int w = -1, h = -1;
-        OVI_ParseResolution(r.text.c_str(), &w, &h);
-        EXPECT_EQ(w, r.w) << r.text;
-        EXPECT_EQ(h, r.h) << r.text;
-    }
 
     struct Bool {
         const char *text;
@@ -159,7 +148,8 @@ TEST_F(Settings, FpsLimitSetsTheMinimumFrameTime)
     struct Case {
         const char *value;
         int ms;
-    } cases[] = {{"60", 16}, {"30", 31}, {"0", 500}, {"abc", 8}, {"-2", 1}, {"-10", 1}, {" 60 ", 16}};
+    } cases[] = {{"60", 16}, {"30", 31}, {"1", 333}, {"1000", 1}, {" 60 ", 16}, {"0", 8}, {"abc", 8}, {"-2", 8},
+                 {"1e9", 8}, {"60fps", 8}};
     for (const Case &c : cases) {
         ASSERT_TRUE(RunApplication({{"fps_limit", c.value}})) << err;
         EXPECT_EQ(record.parms.min_frame_ms, c.ms) << c.value;
@@ -176,9 +166,13 @@ TEST_F(Settings, ReferenceResolutionOfApplicationAndVariant)
         int w, h;
     } cases[] = {
         {"1024x600", nullptr, 1024, 600},
-        {"800", nullptr, 800, 0},
         {"1024x600", "800x480", 800, 480},
-        {nullptr, "640x", 640, 0},
+        // Absent, or not a size: the layouts' own design size.
+        {nullptr, nullptr, 1024, 768},
+        {"800", nullptr, 1024, 768},
+        {nullptr, "640x", 1024, 768},
+        // The variant's value is the one read, bad or not.
+        {"800x480", "0x0", 1024, 768},
     };
     for (const Case &c : cases) {
         Keys app, variant;
@@ -192,58 +186,125 @@ TEST_F(Settings, ReferenceResolutionOfApplicationAndVariant)
     }
 }
 
-// A number of prog.xml that is no decimal number, or out of the int range, is held and
-// said once in the log, naming the file, the key and the value.
-TEST_F(Settings, BadNumbersAreHeldAndSaidOnce)
+// Every number of prog.xml is read through the table of its keys' ranges, as a whole:
+// a value that is no number, not wholly one, not a size or out of its range reads the
+// key's default, said once in the log naming the file, the key, the value and the range.
+// The hostile values of every kind, for the reference resolution and the frame-rate limit.
+TEST_F(Settings, EveryNumberIsReadUnderItsRangeAndABadOneIsSaidOnce)
 {
+    const std::string huge = std::string(200, '9');
     struct Case {
-        const char *fps_limit;
-        const char *resolution;
+        std::string fps_limit;
+        std::string resolution;
         int ms, w, h;
-        const char *said;
+        std::string said;  // the line said, empty: none
     } cases[] = {
-        // A frame-rate limit that is no number keeps the frame time (8 ms) instead of
-        // reading 0 (500 ms frames).
+        // Read as written: the ends of the ranges, blanks around a number.
+        {"60", "1024x600", 16, 1024, 600, ""},
+        {"1000", "240x240", 1, 240, 240, ""},
+        {"1", "8192x8192", 333, 8192, 8192, ""},
+        {" 30 ", " 800 x 480 ", 31, 800, 480, ""},
+        {"60", "1e3x768", 16, 1000, 768, ""},
+        // Sizes: each bad kind reads 1024x768.
+        {"60", "0x0", 16, 1024, 768,
+         "res://prog.xml: value '0x0' of reference_resolution is out of range (240 to 8192 for each side); read as the "
+         "default 1024x768.\n"},
+        {"60", "1e9x1e9", 16, 1024, 768,
+         "res://prog.xml: value '1e9x1e9' of reference_resolution is out of range (240 to 8192 for each side); read as "
+         "the default 1024x768.\n"},
+        {"60", "-5", 16, 1024, 768,
+         "res://prog.xml: value '-5' of reference_resolution is not a size (240 to 8192 for each side); read as the "
+         "default 1024x768.\n"},
+        {"60", "-1024x768", 16, 1024, 768,
+         "res://prog.xml: value '-1024x768' of reference_resolution is out of range"},
+        {"60", "abc", 16, 1024, 768, "res://prog.xml: value 'abc' of reference_resolution is not a size"},
+        {"60", "axb", 16, 1024, 768, "res://prog.xml: value 'axb' of reference_resolution is not a decimal number"},
+        {"60", "", 16, 1024, 768, "res://prog.xml: value '' of reference_resolution is not a size"},
+        {"60", "1024x", 16, 1024, 768, "res://prog.xml: value '1024x' of reference_resolution is not a decimal number"},
+        {"60", "x768", 16, 1024, 768, "res://prog.xml: value 'x768' of reference_resolution is not a decimal number"},
+        {"60", "0x400x300", 16, 1024, 768, "res://prog.xml: value '0x400x300' of reference_resolution is not a size"},
+        {"60", "1280x720x32", 16, 1024, 768, "of reference_resolution is not a size"},
+        {"60", "1024.5x768", 16, 1024, 768, "of reference_resolution is not a whole number"},
+        {"60", "1024x768px", 16, 1024, 768, "of reference_resolution is not a size"},
+        {"60", "1024x768 cm", 16, 1024, 768, "of reference_resolution is not wholly a number"},
+        {"60", "infxnan", 16, 1024, 768, "of reference_resolution is not a decimal number"},
+        {"60", "99999999999x600", 16, 1024, 768, "of reference_resolution is out of range"},
+        {"60", huge + "x600", 16, 1024, 768, "of reference_resolution is out of range"},
+        {"60", "1x" + std::string(300, '2'), 16, 1024, 768, "of reference_resolution is not a size"},
+        // The frame-rate limit: a bad one sets none, the frame time stays (8 ms).
         {"inf", "1024x600", 8, 1024, 600,
-         "res://prog.xml: value 'inf' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
-         "ms).\n"},
-        {"nan", "1024x600", 8, 1024, 600,
-         "res://prog.xml: value 'nan' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
-         "ms).\n"},
-        {"0x3C", "1024x600", 8, 1024, 600,
-         "res://prog.xml: value '0x3C' of fps_limit is not a decimal number; read as no limit (the frame time stays "
-         "8 ms).\n"},
-        {"", "1024x600", 8, 1024, 600,
-         "res://prog.xml: value '' of fps_limit is not a decimal number; read as no limit (the frame time stays 8 "
-         "ms).\n"},
-        {"1e40", "1024x600", 8, 1024, 600,
-         "res://prog.xml: value '1e40' of fps_limit is out of range; read as no limit (the frame time stays 8 ms).\n"},
-        {"1e999", "1024x600", 8, 1024, 600,
-         "res://prog.xml: value '1e999' of fps_limit is out of range; read as no limit (the frame time stays 8 "
-         "ms).\n"},
-        // A number with other text after it is read, and said.
-        {"30fps", "1024x600", 31, 1024, 600, "res://prog.xml: value '30fps' of fps_limit is not wholly a number; read "
-                                             "as 30.\n"},
-        {"60", "99999999999x600", 16, INT_MAX, 600,
-         "res://prog.xml: value '99999999999' of reference_resolution is out of range; read as 2147483647.\n"},
-        {"60", "1024x-99999999999", 16, 1024, INT_MIN,
-         "res://prog.xml: value '-99999999999' of reference_resolution is out of range; read as -2147483648.\n"},
+         "res://prog.xml: value 'inf' of fps_limit is not a decimal number (1 to 1000); read as no value (left as it "
+         "is).\n"},
+        {"nan", "1024x600", 8, 1024, 600, "res://prog.xml: value 'nan' of fps_limit is not a decimal number"},
+        {"0x3C", "1024x600", 8, 1024, 600, "res://prog.xml: value '0x3C' of fps_limit is not a decimal number"},
+        {"", "1024x600", 8, 1024, 600, "res://prog.xml: value '' of fps_limit is not a decimal number"},
+        {"1e40", "1024x600", 8, 1024, 600, "res://prog.xml: value '1e40' of fps_limit is out of range (1 to 1000)"},
+        {"1e999", "1024x600", 8, 1024, 600, "res://prog.xml: value '1e999' of fps_limit is out of range"},
+        {"0", "1024x600", 8, 1024, 600, "res://prog.xml: value '0' of fps_limit is out of range"},
+        {"-5", "1024x600", 8, 1024, 600, "res://prog.xml: value '-5' of fps_limit is out of range"},
+        {"30fps", "1024x600", 8, 1024, 600, "res://prog.xml: value '30fps' of fps_limit is not wholly a number"},
+        {huge, "1024x600", 8, 1024, 600, "of fps_limit is out of range"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.said);
+        SCOPED_TRACE("fps_limit '" + c.fps_limit + "', reference_resolution '" + c.resolution + "'");
         ASSERT_TRUE(RunApplication({{"fps_limit", c.fps_limit}, {"reference_resolution", c.resolution}},
-                                   Node("QNX", {{"reference_resolution", c.resolution}})))
+                                   Node("QNX", {{"fps_limit", c.fps_limit}, {"reference_resolution", c.resolution}})))
             << err;
         EXPECT_EQ(record.parms.min_frame_ms, c.ms);
         EXPECT_EQ(record.parms.reference_width, c.w);
         EXPECT_EQ(record.parms.reference_height, c.h);
-        // Read twice (the application's node and the variant's): said once.
-        size_t first = err.find(c.said);
+        // The application's question answers the value read, never the file's text.
+        char read[32];
+        snprintf(read, sizeof read, "%dx%d", c.w, c.h);
+        EXPECT_STREQ(OVI_GetProductValue("reference_resolution"), read);
+        if (c.said.empty()) {
+            EXPECT_EQ(err.find("res://prog.xml: value"), std::string::npos) << err;
+            continue;
+        }
+        // Given in the application's node and the variant's: said once.
+        const size_t first = err.find(c.said);
         ASSERT_NE(first, std::string::npos) << err;
         EXPECT_EQ(err.find(c.said, first + 1), std::string::npos) << err;
+        EXPECT_EQ(err.find("res://prog.xml: value", err.find("res://prog.xml: value") + 1), std::string::npos)
+            << "one line only:\n" << err;
     }
-    ASSERT_TRUE(RunApplication({{"fps_limit", "60"}, {"reference_resolution", "1024x600"}})) << err;
-    EXPECT_EQ(err.find("res://prog.xml: value"), std::string::npos) << err;
+}
+
+// Every key of the table, whatever its kind, on values nobody listed for it: any text
+// reads a value within the key's range (or the key's own default), never another one.
+TEST(SettingsValues, EveryDeclaredKeyReadsWithinItsRangeWhateverTheText)
+{
+    const char *const texts[] = {"0", "-1", "1", "1e9", "-1e9", "1e999", "0x10", "0x0", "1e9x1e9", "8193x8193",
+                                 "239x239", "65535x65535", "2147483648x1", "abc", "", " ", "12abc", "1.5", "1,5",
+                                 "nan", "inf", "-inf", "1024x768", "1024X768", "+1024x+768", "1024xx768", "x",
+                                 "0.0001", "999999999999999999999999", "1e-400", "\t60\t"};
+    ASSERT_GT(kProgramSettingRangeCount, 0u);
+    for (size_t row = 0; row < kProgramSettingRangeCount; row++) {
+        const OVI_SettingRange &range = kProgramSettingRanges[row];
+        ASSERT_LE(range.low, range.high) << range.key;
+        if (range.fallback) {
+            const OVI_SettingValue fallback = OVI_CheckSettingValue(range, range.fallback);
+            ASSERT_TRUE(fallback.read && fallback.problem == nullptr) << range.key << ": its default is out of range";
+        }
+        for (const char *text : texts) {
+            const OVI_SettingValue v = OVI_CheckSettingValue(range, text);
+            SCOPED_TRACE(std::string(range.key) + " '" + text + "' " + (v.problem ? v.problem : "read"));
+            if (!v.read) {
+                EXPECT_EQ(range.fallback, nullptr);
+                EXPECT_NE(v.problem, nullptr);
+                continue;
+            }
+            if (range.kind == OVI_SETTING_SIZE) {
+                EXPECT_GE(v.width, range.low);
+                EXPECT_LE(v.width, range.high);
+                EXPECT_GE(v.height, range.low);
+                EXPECT_LE(v.height, range.high);
+            } else {
+                EXPECT_GE(v.number, range.low);
+                EXPECT_LE(v.number, range.high);
+            }
+        }
+    }
 }
 
 TEST_F(Settings, DeveloperSwitches)

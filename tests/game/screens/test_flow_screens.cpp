@@ -250,13 +250,18 @@ TEST_F(FlowScreens, ChapterPagesSendTheirMessages)
         {"Chapter_3_Completed", "tap_to_continue", nullptr, LOADER_PHASE_LEAVE_GAME_WON},
         {"Chapter_3_Completed", "Exit", nullptr, LOADER_PHASE_LEAVE_GAME_WON},
     };
+    // In developer mode, as the developer meets the pages: their texts set on entry raise
+    // no developer popup (the line "OV: " heads).
+    prog.parms.developer_mode = 1;
     for (const Page &p : pages) {
         SCOPED_TRACE(std::string(p.screen) + " " + p.button);
         sman.PopAllScreens();
         Settle();
         sman.PushScreen(base, 0);
+        const int popups = enginetest::CountLogLines("OV: ");
         Screen *s = Push(p.screen);
         ASSERT_NE(s, nullptr);
+        EXPECT_EQ(enginetest::CountLogLines("OV: "), popups) << p.screen << " raised a developer popup";
         if (p.title) {
             EXPECT_EQ(TextOf(s, "Title"), p.title);
         }
@@ -267,6 +272,7 @@ TEST_F(FlowScreens, ChapterPagesSendTheirMessages)
                                                                               : "LEAVE_BATTLE_LEVEL_WON");
         EXPECT_EQ(screen_loader_transition.phase, p.phase);
     }
+    prog.parms.developer_mode = 0;
 }
 
 // The sixteen medals, locked ones greyed; a click shows the name and what it asks, or

@@ -17,6 +17,7 @@
 #include "game/gamestate.h"
 #include "game/screens/level-won.h"
 #include "game/savegame-format.h"
+#include "game/won-battle-kept.h"
 #include "online/leaderboards-manager.h"
 
 #include <signal.h>
@@ -352,8 +353,15 @@ int RefuseWrites(const char *, const void *, size_t)
 struct SavedBattle {
     std::vector<uint8_t> bytes;
     std::string file;
-    // Puts the battle in its file as the game does.
-    bool Save() const { return SaveFileReplacing(file.c_str(), bytes.data(), bytes.size()); }
+    // Puts the battle in its file as the game does between the waves: the battle's saved
+    // game on the disk is this one.
+    bool Save() const
+    {
+        if (!SaveFileReplacing(file.c_str(), bytes.data(), bytes.size()))
+            return false;
+        game.saved_battle_digest = SavedBattleDigest(bytes.data(), bytes.size());
+        return true;
+    }
 };
 
 SavedBattle BattleOfMission1_9()
@@ -422,7 +430,55 @@ TEST_F(LevelWon, WinIsSavedExactlyWhenItsProfileIsWritten)
             DMDatabase written;
             ASSERT_TRUE(written.Load((std::string("user://profiles/") + prof->GetFileName()).c_str()));
             EXPECT_NE(written.GetValue("missions", "MISSION1_9", "times_played"), nullptr);
+            // Written with the win: the digest of the battle it won, for a start that finds
+            // that battle still there.
+            const char *bound = written.GetValue("current_game", "won_battle", "value");
+            EXPECT_EQ(std::string(bound ? bound : ""), SavedBattleDigest(battle.bytes.data(), battle.bytes.size()));
         }
+    }
+}
+
+// A win that cannot be saved while nothing of its battle is on the disk (its saves
+// between the waves failed too, or none was made) claims no saved battle kept, and binds
+// none to the win: an older saved battle there is not this one.
+TEST_F(LevelWon, UnsavedWinOfABattleWithNoSavedGameClaimsNoneKept)
+{
+    const SavedBattle battle = BattleOfMission1_9();
+    ASSERT_TRUE(battle.Save());
+    game.saved_battle_digest.clear();  // the saved battle there is another battle's
+    const int kept_before = apptest::CountLogged("the saved battle is kept");
+    const int none_before = apptest::CountLogged("this battle has no saved game on the disk");
+    void *const engine_write = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
+    ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
+    Win("CHAPTER1", "MISSION1_9", 3);
+    ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
+    EXPECT_EQ(apptest::CountLogged("the saved battle is kept") - kept_before, 0);
+    EXPECT_EQ(apptest::CountLogged("this battle has no saved game on the disk") - none_before, 1);
+    EXPECT_EQ(Value("current_game", "won_battle"), "(none)");
+    ASSERT_TRUE(profile_man().SaveProfiles());
+    EXPECT_TRUE(game.GameStateExists()) << "another battle's saved game was taken for this win's";
+}
+
+// The win is written with its saved battle's digest, in the same write of the profile: a
+// start that finds that saved battle still there (the program ended between the write of
+// the win and the deletion) removes it, said; a saved battle of other bytes stays.
+TEST_F(LevelWon, StartRemovesASavedBattleWhoseWinTheProfileHolds)
+{
+    const SavedBattle battle = BattleOfMission1_9();
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "the won battle" : "another battle");
+        ASSERT_TRUE(battle.Save());
+        const std::string digest = game.saved_battle_digest;
+        Win("CHAPTER1", "MISSION1_9", 3);
+        EXPECT_FALSE(game.GameStateExists()) << "the won battle goes after the win is written";
+        // The file as the kill left it, and the profile as written with the win.
+        ASSERT_TRUE(battle.Save());
+        prof->SetValue("current_game", "won_battle", "value", same ? digest.c_str() : "1:00000000");
+        const int removed_before = apptest::CountLogged("holds already: it is removed.");
+        EXPECT_EQ(RemoveSavedBattleAlreadyWon(), same);
+        EXPECT_EQ(apptest::CountLogged("holds already: it is removed.") - removed_before, same ? 1 : 0);
+        EXPECT_EQ(game.GameStateExists(), !same);
+        game.DeleteSaveGameState();
     }
 }
 

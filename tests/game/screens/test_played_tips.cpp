@@ -10,19 +10,24 @@
 // - The battle's buttons answer a tap: a drag that began on a trooper standing under
 //   the developer's money button and ended on it draws the trooper's path and presses
 //   nothing; a tap on the button still does.
+// - Every text a screen shows (each screen of the tour, the failed-save notice in its
+//   popup), as the components show it, is in the glossary's vocabulary.
 #include "tests/game/screens/screen_tour_fixture.h"
 #include "tests/game/shipped_texts.h"
 #include "tests/support/headless_engine.h"
 
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/featureman.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/save-notice.h"
 #include "app/ui/transition.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-button.h"
 #include "app/ui/widgets/ui-textbox.h"
+#include "app/ui/widgets/ui-widget-frame.h"
 #include "core/ov_state.h"
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
@@ -40,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <math.h>
 #include <string.h>
 
@@ -384,6 +390,109 @@ TEST_F(PlayedTipsDeveloper, ADragFromATrooperUnderTheMoneyButtonPressesNothing)
     EXPECT_EQ(game.money, money + 10000);
     game.invulnerable = 0;
     LeaveBattle();
+}
+
+}  // namespace
+
+namespace {
+
+// The texts the components showed, with the screen and component that showed them.
+std::vector<std::pair<std::string, std::string>> *s_shown = nullptr;
+
+void KeepShown(UIComp *comp, const char *text)
+{
+    const char *screen = comp->owner && comp->owner->GetName() ? comp->owner->GetName() : "";
+    s_shown->push_back({std::string(screen) + "/" + (comp->name ? comp->name : ""), text});
+}
+
+// Every text that reaches the screen through a component passes one check: each word is
+// known to the glossary (a thing's phrase, a name it must not go by, a plain word or a
+// number), whatever code set it. Every screen of the tour is shown and the failed-save
+// notice pops up the way the game raises it; an unknown word fails by screen, component,
+// text and word.
+TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
+{
+    ASSERT_NO_FATAL_FAILURE(screentest::RegisterTourScreens());
+    std::vector<std::pair<std::string, std::string>> shown;
+    s_shown = &shown;
+    uiwidget::SetShownTextWatcher(KeepShown);
+    for (const screentest::Stop &stop : screentest::TourStops())
+        Show(stop, true);
+    // The notice of a failed save, raised by the writer and shown over the main menu.
+    ResetFailedSaveNotice();
+    FileFailure no_space;
+    no_space.error = ENOSPC;
+    ReportFailedSave("user://profiles.xml", no_space, FailedStep::Write);
+    for (const screentest::Stop &stop : screentest::TourStops())
+        if (std::string(stop.screen) == "MainMenu")
+            Show(stop, true);
+    sman.all_screens_preloaded.store(true);
+    ShowFailedSaveNotice();
+    SettleQuickly(40);
+    uiwidget::SetShownTextWatcher(nullptr);
+    EXPECT_EQ(sman.PeekScreen(0), Find("PopupOk"));
+    const std::string notice = SaveNoticeText("user://profiles.xml", no_space, FailedStep::Write);
+
+    const std::vector<shippedtexts::Thing> glossary = shippedtexts::ReadGlossary();
+    ASSERT_FALSE(HasFailure());
+    std::set<std::string> plain;
+    for (const std::string &w : shippedtexts::ReadPlainWords())
+        plain.insert(w);
+    bool notice_shown = false;
+    std::set<std::string> told;
+    // What the player or the system wrote is no word of ours: the profile's name, the
+    // file's name and the system's reason the notice quotes.
+    const std::vector<std::string> data = {prof->GetName().Get() ? prof->GetName().Get() : "", "profiles.xml", strerror(ENOSPC)};
+    for (const auto &s : shown) {
+        notice_shown = notice_shown || s.second == notice;
+        std::string text = s.second;
+        for (const std::string &d : data)
+            for (size_t at; !d.empty() && (at = text.find(d)) != std::string::npos;)
+                text.replace(at, d.size(), " ");
+        for (const std::string &w : shippedtexts::UnknownWords(text, glossary, plain))
+            if (told.insert(s.first + s.second + w).second)
+                ADD_FAILURE() << s.first << ": the word \"" << w << "\" of \"" << s.second
+                              << "\" is not in the glossary (glossary.xml or plain-words.txt)";
+    }
+    EXPECT_TRUE(notice_shown) << notice;
+    EXPECT_GT(shown.size(), 100u);
+
+    // The notice's other words, by what failed and what stands in the way: each reason's
+    // advice and each kind of thing named in the way.
+    const struct {
+        int error;
+        const char *in_the_way;
+        FileKind what;
+        FailedStep step;
+    } kFailures[] = {
+        {EISDIR, "user://profiles.xml.tmp", FileKind::Folder, FailedStep::Write},
+        {EINVAL, "user://profiles.xml", FileKind::Pipe, FailedStep::KeepAside},
+        {EINVAL, "user://profiles.xml", FileKind::Device, FailedStep::Write},
+        {ELOOP, "user://profiles.xml.tmp", FileKind::Link, FailedStep::Write},
+        {EINVAL, "user://profiles.xml.tmp", FileKind::Socket, FailedStep::Delete},
+        {ENOTDIR, "user://profiles", FileKind::File, FailedStep::Folder},
+        {EACCES, "", FileKind::Unknown, FailedStep::Write},
+        {EFBIG, "", FileKind::Unknown, FailedStep::KeepAside},
+        {EIO, "", FileKind::Unknown, FailedStep::Write},
+        {EPROTO, "", FileKind::Unknown, FailedStep::Write},
+    };
+    for (const auto &f : kFailures) {
+        FileFailure why;
+        why.error = f.error;
+        why.in_the_way = f.in_the_way;
+        why.what = f.what;
+        // The kind of what is in the way is the file system's word ("a named pipe"), as
+        // its reason is: no thing of the game.
+        std::string text = SaveNoticeText("user://profiles.xml", why, f.step);
+        for (const std::string &d : {std::string("profiles.xml.tmp"), std::string("profiles.xml"),
+                                     std::string("profiles"), std::string(strerror(f.error)),
+                                     std::string(KindWords(f.what))})
+            for (size_t at; (at = text.find(d)) != std::string::npos;)
+                text.replace(at, d.size(), " ");
+        for (const std::string &w : shippedtexts::UnknownWords(text, glossary, plain))
+            ADD_FAILURE() << "the word \"" << w << "\" of the notice \"" << SaveNoticeText("user://profiles.xml", why, f.step)
+                          << "\" is not in the glossary (glossary.xml or plain-words.txt)";
+    }
 }
 
 }  // namespace
