@@ -676,20 +676,22 @@ void RemoveUnfinishedWrite(const std::string &name)
     const std::string kind = FileKindAt(name.c_str());
     if (kind == "nothing")
         return;
+    // Tried at every sweep (the way may be clear now); a failure is said once a run.
+    const std::string what = kind.empty() ? "" : kind == "a file" ? "" : " (" + kind + ")";
+    if (ov->OV_CallExtension("ClearLeftover", name.c_str())) {
+        ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        s_stuck.erase(name);
+        return;
+    }
+    const std::string reason = LastFileErrorText();
     {
         std::lock_guard<std::mutex> lock(s_stuck_lock);
-        if (s_stuck.count(name))
+        if (!s_stuck.insert(name).second)
             return;
     }
-    const std::string what = kind.empty() ? "" : kind == "a file" ? "" : " (" + kind + ")";
-    if (ov->OV_CallExtension("ClearLeftover", name.c_str()))
-        ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
-    else {
-        ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
-                           LastFileErrorText().c_str());
-        std::lock_guard<std::mutex> lock(s_stuck_lock);
-        s_stuck.insert(name);
-    }
+    ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
+                       reason.c_str());
 }
 
 // The leftovers beside every file of a pattern: the folder is listed.
