@@ -324,7 +324,7 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
     ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
     const std::string log = Log(2);
     const std::string in_the_way =
-        "'user://user/save-15.dat.bad.tmp' is a folder, not a file, and cannot be removed: Directory not empty";
+        "'user://user/save-15.dat.bad.tmp' is a folder in the way: Directory not empty";
     ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: " +
                             in_the_way + ".",
                         "Writing game state file..",

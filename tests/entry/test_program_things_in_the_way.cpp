@@ -11,6 +11,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,8 +164,13 @@ TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKin
         // The files the start reads are said with their kind: the index and the profile.
         if (thing.words[0]) {
             for (const char *read : {"profiles/index.xml", "user/save-15.dat"}) {
-                EXPECT_NE(t.menu_log.find(std::string("'user://") + read + "' is " + thing.words + ", not a file"),
-                          std::string::npos)
+                // A line names the file, and what it is in its place.
+                bool said = false;
+                std::istringstream lines(t.menu_log);
+                for (std::string line; std::getline(lines, line);)
+                    said = said || (line.find(std::string("'user://") + read + "'") != std::string::npos &&
+                                    line.find(std::string("it is ") + thing.words + ", not a file") != std::string::npos);
+                EXPECT_TRUE(said)
                     << read << "\n"
                     << t.menu_log;
             }
