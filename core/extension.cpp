@@ -18,9 +18,12 @@
 #include "core/services.h"
 #include "nstring.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <strings.h>
 #include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -49,6 +52,8 @@ bool SharedUserDataPath(const char *arg, const char **reply);
 bool ReplaceFile(const char *arg, const char **reply);
 bool LastFileError(const char *arg, const char **reply);
 bool FileKind(const char *arg, const char **reply);
+bool ClearLeftover(const char *arg, const char **reply);
+bool ListPlayerFolder(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -68,6 +73,8 @@ const EngineCommand kEngineCommands[] = {
     {"ReplaceFile", false, ReplaceFile},
     {"LastFileError", false, LastFileError},
     {"FileKind", false, FileKind},
+    {"ClearLeftover", false, ClearLeftover},
+    {"ListPlayerFolder", false, ListPlayerFolder},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -266,32 +273,98 @@ bool ReplaceFile(const char *arg, const char **reply)
     return true;
 }
 
-// Why the calling thread's last file operation failed, as the system words it, or with
-// the argument "Kind" as a word a caller can test ("Missing": nothing is at the name), or
-// with "Errno" as the system's number in decimal; null when none failed since its last
-// open.
+// Why the calling thread's last file operation failed, in words (naming what is in the
+// way and its kind when something other than a file is), or with the argument "Kind" as a
+// word a caller can test ("Missing": nothing is at the name), "Errno" as the system's
+// number in decimal, "InTheWay" and "InTheWayKind" what stands in the way; null when none
+// failed since its last open (see orvex.h).
 bool LastFileError(const char *arg, const char **reply)
 {
-    thread_local char text[128];
+    thread_local char text[512];
     int error = OVFS_GetFileError();
+    int kind = OVFS_GetFileErrorKind();
     *reply = nullptr;
-    if (error && nStringsMatch(arg, "Kind"))
-        *reply = error == ENOENT ? "Missing" : "Other";
-    else if (error && nStringsMatch(arg, "Errno")) {
+    if (!error)
+        return true;
+    if (nStringsMatch(arg, "Kind")) {
+        *reply = kind != OVFS_KIND_NOTHING ? "NotAFile" : error == ENOENT ? "Missing" : "Other";
+    } else if (nStringsMatch(arg, "Errno")) {
         nStringFormat(text, sizeof text, "%d", error);
         *reply = text;
-    } else if (error) {
-        nStringFormat(text, sizeof text, "%s", strerror(error));
-        *reply = text;
+    } else if (nStringsMatch(arg, "InTheWay")) {
+        if (kind != OVFS_KIND_NOTHING) {
+            char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorPath());
+            nStringFormat(text, sizeof text, "%s", name ? name : OVFS_GetFileErrorPath());
+            nStringFree(name);
+            *reply = text;
+        }
+    } else if (nStringsMatch(arg, "InTheWayKind")) {
+        if (kind != OVFS_KIND_NOTHING)
+            *reply = OVFS_KindWords(kind);
+    } else {
+        *reply = OVFS_FileErrorText();
     }
     return true;
 }
 
-// What stands at a static name, asked without opening it nor following a link (see
-// OV_FileKind): a word such as "Folder" or "Missing"; the thread's file error untouched.
+// What stands at a static name, asked without opening it (see orvex.h).
 bool FileKind(const char *arg, const char **reply)
 {
-    *reply = OV_FileKind(arg);
+    *reply = nullptr;
+    char *native = OV_ConvertStaticPathToNativeOSPath(arg);
+    if (!native) {
+        OVFS_SetFileError(EINVAL);
+        return true;
+    }
+    int error = 0;
+    int kind = OVFS_KindAt(native, OVFS_FollowsLinks(arg), &error);
+    nStringFree(native);
+    // An answer leaves the thread's last failure as it was: a caller asks what stands in
+    // the way of a failed write after it failed.
+    if (kind == OVFS_KIND_UNKNOWN)
+        OVFS_SetFileError(error ? error : EIO);
+    else
+        *reply = OVFS_KindWords(kind);
+    return true;
+}
+
+// The names in a folder of the player's, one a line, in no order (see orvex.h).
+bool ListPlayerFolder(const char *arg, const char **reply)
+{
+    thread_local std::string names;
+    *reply = nullptr;
+    names.clear();
+    char *native = arg && strncmp(arg, "user://", 7) == 0 ? OV_ConvertStaticPathToNativeOSPath(arg) : nullptr;
+    DIR *dir = native ? opendir(native) : nullptr;
+    OVFS_SetFileError(dir ? 0 : native ? errno : EINVAL);
+    nStringFree(native);
+    if (!dir)
+        return true;
+    while (struct dirent *entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        names += entry->d_name;
+        names += '\n';
+    }
+    closedir(dir);
+    *reply = names.c_str();
+    return true;
+}
+
+// Removes a write's leftover in the player's folder without opening it (see orvex.h).
+bool ClearLeftover(const char *arg, const char **reply)
+{
+    *reply = nullptr;
+    char *native = arg && strncmp(arg, "user://", 7) == 0 ? OV_ConvertStaticPathToNativeOSPath(arg) : nullptr;
+    if (!native) {
+        OVFS_SetFileError(EINVAL);
+        return true;
+    }
+    OVFS_CheckPlayerPath(arg, "deleting");
+    OVFS_SetFileError(0);
+    if (OVFS_ClearWay(native))
+        *reply = "OK";
+    nStringFree(native);
     return true;
 }
 

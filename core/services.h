@@ -117,5 +117,7 @@ void OVE_DrawBitmapRS(struct ov_bitmap_t *b, float x, float y, float rotation, f
 float OVE_GetSoundLength(struct ov_sound_t *s);
 // Extension slot OV_EXT_WRITE_FILE_REPLACING (core/fs/replace.cpp).
 int OVE_WriteFileReplacing(const char *name, const void *data, size_t size);
+// Extension slot OV_EXT_SET_PLAYER_PATH_CHECK (core/fs/files.cpp).
+void OVE_SetPlayerPathCheck(ov_player_path_check_fn check);
 
 #endif

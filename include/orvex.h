@@ -298,7 +298,7 @@ typedef struct orvex_t {
     void (*OV_SetRenderStateb)(ov_render_state_e s, bool v);        // 121
     void (*OV_SetRenderStatef)(ov_render_state_e s, float v);       // 122
     void (*OV_SetRenderStatei)(ov_render_state_e s, int v);         // 123
-    // 124 the extension table (35 slots: 0-4, 6 and 7 filled, see OV_EXT_* below)
+    // 124 the extension table (35 slots: 0-4 and 6-8 filled, see OV_EXT_* below)
     void **ext;
 } orvex_t;
 
@@ -324,6 +324,18 @@ typedef float (*ov_get_sound_length_fn)(struct ov_sound_t *s);
 #define OV_EXT_WRITE_FILE_REPLACING 7
 typedef int (*ov_write_file_replacing_fn)(const char *name, const void *data, size_t size);
 enum { OV_WRITE_FAILED = 0, OV_WRITE_DONE = 1, OV_WRITE_NOT_OPENED = 2 };
+// 8: void (*)(int (*check)(const char *name)): installs the application's registry of
+//    the paths it keeps in the player's folder (null removes it). From then on every
+//    "user://" name the engine opens by its static name (for reading or writing),
+//    writes through OV_EXT_WRITE_FILE_REPLACING or "ReplaceFile", or deletes is passed
+//    to check first; a name check answers 0 for is logged at error level as "'%s' is not
+//    a registered player file (%s).\n" (the name and what was done). Lookups of relative
+//    names along the search paths are not checked: they read, and are the program's
+//    data wherever it stands. A new run (the engine's file openers made again) starts
+//    without a check.
+#define OV_EXT_SET_PLAYER_PATH_CHECK 8
+typedef int (*ov_player_path_check_fn)(const char *name);
+typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);
 
 // Extension commands (slot 22, OV_CallExtension): replies are borrowed texts, null
 // means "not available here" or "failed"; a caller copies what it keeps.
@@ -345,14 +357,30 @@ enum { OV_WRITE_FAILED = 0, OV_WRITE_DONE = 1, OV_WRITE_NOT_OPENED = 2 };
 //   thread; each thread has its own. A read that stops short on an error of the disk
 //   is such a failure too.
 //   With arg "Kind": the same failure as a word to test instead of a text to show:
-//   "Missing" when nothing is at the name (nor at a folder of its path), "Other" for
-//   any other reason (a folder in its place, no permission, a full disk...).
+//   "Missing" when nothing is at the name (nor at a folder of its path), "NotAFile"
+//   when something other than a regular file stands in the way (a folder, a named
+//   pipe, a device, a socket, or a link in the player's folder, where links are never
+//   followed), "Other" for any other reason (no permission, a full disk...).
+//   For a "NotAFile" failure the text names the path and the kind ("'user://x.tmp' is
+//   a folder, not a file"), and with arg "InTheWay" the reply is the static name of
+//   what stands in the way ("user://profiles/index.xml.tmp" when a write's sibling is
+//   blocked: it need not be the file asked for) and with arg "InTheWayKind" its kind in
+//   words ("a named pipe"); both null for any other failure.
 //   With arg "Errno": the same failure as the system's error number, in decimal.
-// "FileKind", arg = a static name ("user://profiles/index.xml.tmp"): what stands there,
-//   asked of the file system without opening it and without following a link: "Missing"
-//   (nothing, nor a folder of its path), "File" (a regular file), "Folder", "Pipe" (a
-//   named pipe), "Device", "Socket", "Link", or "Unknown" (another name, or the system
-//   does not say). The thread's "LastFileError" is left as it was. Any thread.
+// "FileKind", arg = a static name: what stands there, asked of the file system without
+//   opening it (in the player's folder a link is not followed): "nothing", "a file",
+//   "a folder", "a named pipe", "a device", "a socket", "a link", or null when the
+//   name is no static one or the path cannot be asked (the reason in "LastFileError";
+//   an answer leaves the thread's "LastFileError" as it was). Any thread.
+//   The way to ask whether a file exists: no code opens a file to learn that.
+// "ClearLeftover", arg = a static "user://" name of a write's leftover (a ".tmp"
+//   sibling): removes what stands there, never opening it: a file, a link (never what
+//   it leads to), a named pipe, a socket, a device node, an empty folder. Reply "OK"
+//   when nothing is there now, or null with the reason in "LastFileError" (a folder
+//   with contents stays, "NotAFile" naming it).
+// "ListPlayerFolder", arg = a static "user://" folder name ("user://logs"): the names
+//   of the entries in it, each followed by a line feed, in no order ("" for an empty
+//   folder); null when it cannot be listed (the reason in "LastFileError").
 
 // The global interface pointer, set at the first step of pre-initialisation.
 extern orvex_t *ov;

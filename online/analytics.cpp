@@ -16,6 +16,11 @@
 
 Analyst analyst;
 
+namespace {
+// The play logs, one per profile name, in the player's folder.
+const PlayerFile kPlayLogEntries("logs/playlog-*.csv");
+}  // namespace
+
 // --- Analyst::KeyValue
 
 Analyst::KeyValue::KeyValue(const char *k, const char *v)

@@ -12,6 +12,8 @@
 namespace {
 
 const char kDevEdits[] = "user://dev-edits/";
+// The developer tools' edits, a tree of files in the player's folder.
+const PlayerFile kDevEditsEntries("dev-edits/**");
 const char kDamaged[] =
     "Developer edit '%s' does not read (%s): kept aside as '%s', the shipped file is used instead.\n";
 const char kNotAside[] = "Developer edit '%s' does not read (%s) and could not be set aside: %s.\n";

@@ -141,14 +141,24 @@ bool FileOpens(const char *name)
     return true;
 }
 
+std::string FileKindAt(const char *name)
+{
+    const char *kind = name && name[0] ? ov->OV_CallExtension("FileKind", name) : nullptr;
+    return kind ? kind : "";
+}
+
 bool FileMissing(const char *name)
 {
+    const std::string kind = FileKindAt(name);
+    if (!kind.empty())
+        return kind == "nothing";
+    // An engine that cannot be asked (no "FileKind"): its open tells, by its reason.
     if (FileOpens(name))
         return false;
     // A file in the place of a folder of its path: nothing can be at the name either.
-    const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
+    const char *reason = ov->OV_CallExtension("LastFileError", "Kind");
     const char *number = ov->OV_CallExtension("LastFileError", "Errno");
-    return (kind && strcmp(kind, "Missing") == 0) || (number && atoi(number) == ENOTDIR);
+    return (reason && strcmp(reason, "Missing") == 0) || (number && atoi(number) == ENOTDIR);
 }
 
 char *ReadWholeFile(const char *name, long *size, bool *unreadable)
@@ -234,46 +244,41 @@ std::string WhatHelps(const FileFailure &why)
         return "Move the file out of the game's save folder, then play on.";
     if (why.error == EIO)
         return "The device failed to read or write: check it, then play on.";
-    return "Look at that place in the game's save folder, then play on.";
+    return "Look at that file in the game's save folder, then play on.";
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's words for each kind ("FileKind", "InTheWayKind").
+const struct {
+    const char *words;
+    FileKind kind;
+} kKindWords[] = {{"nothing", FileKind::Missing},      {"a file", FileKind::File},     {"a folder", FileKind::Folder},
+                  {"a named pipe", FileKind::Pipe},    {"a device", FileKind::Device}, {"a socket", FileKind::Socket},
+                  {"a link", FileKind::Link}};
+
+FileKind KindOfWords(const char *words)
+{
+    for (const auto &k : kKindWords)
+        if (words && strcmp(words, k.words) == 0)
+            return k.kind;
+    return FileKind::Unknown;
 }
 
 }  // namespace
 
 FileKind KindOfFile(const char *name)
 {
-    static const struct {
-        const char *word;
-        FileKind kind;
-    } kKinds[] = {{"Missing", FileKind::Missing}, {"File", FileKind::File},     {"Folder", FileKind::Folder},
-                  {"Pipe", FileKind::Pipe},       {"Device", FileKind::Device}, {"Socket", FileKind::Socket},
-                  {"Link", FileKind::Link}};
-    const char *word = name && name[0] ? ov->OV_CallExtension("FileKind", name) : nullptr;
-    for (const auto &k : kKinds)
-        if (word && strcmp(word, k.word) == 0)
-            return k.kind;
-    return FileKind::Unknown;
+    return KindOfWords(name && name[0] ? ov->OV_CallExtension("FileKind", name) : nullptr);
 }
 
 const char *KindWords(FileKind kind)
 {
-    switch (kind) {
-    case FileKind::Missing:
-        return "nothing";
-    case FileKind::File:
-        return "a file";
-    case FileKind::Folder:
-        return "a folder";
-    case FileKind::Pipe:
-        return "a named pipe";
-    case FileKind::Device:
-        return "a device";
-    case FileKind::Socket:
-        return "a socket";
-    case FileKind::Link:
-        return "a link";
-    case FileKind::Unknown:
-        break;
-    }
+    for (const auto &k : kKindWords)
+        if (k.kind == kind)
+            return k.words;
     return "something";
 }
 
@@ -303,10 +308,19 @@ FileFailure LastFileFailure(const char *name, bool sibling)
     why.error = number ? atoi(number) : 0;
     if (!why.error)
         why.text = LastFileErrorText();
+    // The engine names what it found in the way, the sibling its write goes through
+    // included: that is the one to tell.
+    const char *in_the_way = ov->OV_CallExtension("LastFileError", "InTheWay");
+    if (in_the_way && in_the_way[0]) {
+        why.in_the_way = in_the_way;
+        why.what = KindOfWords(ov->OV_CallExtension("LastFileError", "InTheWayKind"));
+        return why;
+    }
     if (!IsPlayersFile(name) || ErrorOfNoPlace(why.error))
         return why;
-    // Where the way may be blocked: a file in the place of a folder of the path, the
-    // sibling the write goes through, the file itself.
+    // What the engine does not name: a file in the place of a folder of the path, or an
+    // engine that keeps no such record. Asked at each place the way may be blocked: the
+    // folders of the path, the sibling the write goes through, the file itself.
     std::vector<std::string> places;
     if (why.error == ENOTDIR) {
         const std::string path = name;
@@ -463,7 +477,8 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 }
 
 // Walks "<name>.bad", "<name>.bad2", ... up to ".bad999": a copy with the same bytes is
-// the one; the first name where nothing opens takes the new copy.
+// the one; the first name where no file opens takes the new copy (something else in
+// its way fails the copy, said with what it is).
 DamagedCopy KeepDamagedCopy(const char *name)
 {
     DamagedCopy copy;
@@ -580,10 +595,14 @@ void ReleaseHeldFiles()
 
 namespace {
 
-// A registered player's file, or a numbered run of them: prefix, number, suffix.
+// A registered player's file, a numbered run of them (prefix, number, suffix) or a
+// pattern of them (prefix, any name, suffix).
 struct PlayerFileNames {
     std::string prefix, suffix;
     int first, last;  // last < first: one name, prefix alone
+    int digits;       // numbered: at least this many digits ("%04d"), 0: as "%d"
+    bool any;         // the part between prefix and suffix is any name within one folder
+    bool any_depth;   // ... or in any folder below ("**")
 };
 
 // Filled by static objects before main, read at the start: no lock.
@@ -596,17 +615,112 @@ std::vector<PlayerFileNames> &PlayerFileList()
 // What a write cut short leaves beside a file: its sibling, and its kept copy's sibling.
 const char *const kUnfinished[] = {".tmp", ".bad.tmp"};
 
+bool EndsWith(const std::string &text, const std::string &ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool StartsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The n-th name's number as the pattern writes it.
+std::string NumberText(const PlayerFileNames &names, int n)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%0*d", names.digits, n);
+    return text;
+}
+
+// Whether the name is one of the registered file names (not a sibling or a copy).
+bool HoldsName(const PlayerFileNames &names, const std::string &name)
+{
+    if (!names.any && names.last < names.first)
+        return name == names.prefix;
+    if (name.size() < names.prefix.size() + names.suffix.size() + 1 || !StartsWith(name, names.prefix) ||
+        !EndsWith(name, names.suffix))
+        return false;
+    const std::string middle = name.substr(names.prefix.size(), name.size() - names.prefix.size() - names.suffix.size());
+    if (names.any)
+        return names.any_depth || middle.find('/') == std::string::npos;
+    if (middle.size() > 9 || middle.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = atoi(middle.c_str());
+    return n >= names.first && n <= names.last && middle == NumberText(names, n);
+}
+
+// The file a player path belongs to: the path without what writes add beside a file
+// (".tmp" of a write, ".bad" or ".bad<N>" of a kept copy, and ".tmp" of those).
+std::string FileOfPath(std::string name)
+{
+    if (EndsWith(name, ".tmp"))
+        name.resize(name.size() - 4);
+    const size_t bad = name.rfind(".bad");
+    if (bad != std::string::npos) {
+        const std::string tail = name.substr(bad + 4);
+        if (tail.empty() || (tail.size() <= 3 && tail.find_first_not_of("0123456789") == std::string::npos &&
+                             tail[0] != '0' && tail != "1"))
+            name.resize(bad);
+    }
+    return name;
+}
+
+// The leftovers said this run that could not be removed: said once, not at every sweep.
+std::mutex s_stuck_lock;
+std::set<std::string> s_stuck;
+
+// Says what stands at a leftover's name and removes it without opening it.
 void RemoveUnfinishedWrite(const std::string &name)
 {
-    // Only a file that reads: a folder or anything else in that place is not one of
-    // ours, and stays (a later write of that file says why it fails).
-    if (!FileOpens(name.c_str()))
+    const std::string kind = FileKindAt(name.c_str());
+    if (kind == "nothing")
         return;
-    if (ov->OV_DeleteFile(name.c_str()))
-        ov->OV_Printf("Removed '%s', left by a write that was cut short.\n", name.c_str());
-    else
-        ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
-                           LastFileErrorText().c_str());
+    // Tried at every sweep (the way may be clear now); a failure is said once a run.
+    const std::string what = kind.empty() ? "" : kind == "a file" ? "" : " (" + kind + ")";
+    if (ov->OV_CallExtension("ClearLeftover", name.c_str())) {
+        ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        s_stuck.erase(name);
+        return;
+    }
+    const std::string reason = LastFileErrorText();
+    {
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        if (!s_stuck.insert(name).second)
+            return;
+    }
+    ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
+                       reason.c_str());
+}
+
+// The leftovers beside every file of a pattern: the folder is listed.
+void RemoveUnfinishedWritesOfPattern(const PlayerFileNames &names)
+{
+    const size_t slash = names.prefix.rfind('/');
+    const std::string folder = names.prefix.substr(0, slash);
+    const char *listed = ov->OV_CallExtension("ListPlayerFolder", folder.c_str());
+    if (!listed)
+        return;
+    std::vector<std::string> entries;
+    for (const char *at = listed; *at;) {
+        const char *end = strchr(at, '\n');
+        if (!end)
+            break;
+        entries.emplace_back(at, end - at);
+        at = end + 1;
+    }
+    for (const std::string &entry : entries) {
+        const std::string name = folder + "/" + entry;
+        for (const char *unfinished : kUnfinished)
+            if (EndsWith(name, unfinished) && HoldsName(names, name.substr(0, name.size() - strlen(unfinished))))
+                RemoveUnfinishedWrite(name);
+    }
+}
+
+int CheckPlayerPath(const char *name)
+{
+    return IsRegisteredPlayerPath(name) ? 1 : 0;
 }
 
 }  // namespace
@@ -615,19 +729,78 @@ PlayerFile::PlayerFile(const char *in_players_folder, int first, int last)
 {
     std::string pattern = IsPlayersFile(in_players_folder) ? in_players_folder
                                                            : std::string("user://") + in_players_folder;
-    size_t at = pattern.find("%d");
-    if (at == std::string::npos || last < first)
-        PlayerFileList().push_back({pattern, "", 0, -1});
-    else
-        PlayerFileList().push_back({pattern.substr(0, at), pattern.substr(at + 2), first, last});
+    PlayerFileNames names{pattern, "", 0, -1, 0, false, false};
+    size_t at = pattern.find('%');
+    if (pattern.find("**") != std::string::npos) {
+        at = pattern.find("**");
+        names = {pattern.substr(0, at), pattern.substr(at + 2), 0, -1, 0, true, true};
+    } else if (pattern.find('*') != std::string::npos) {
+        at = pattern.find('*');
+        names = {pattern.substr(0, at), pattern.substr(at + 1), 0, -1, 0, true, false};
+    } else if (at != std::string::npos && last >= first) {
+        const size_t d = pattern.find('d', at);
+        if (d != std::string::npos) {
+            names = {pattern.substr(0, at), pattern.substr(d + 1), first, last, 0, false, false};
+            if (d > at + 1)
+                names.digits = atoi(pattern.substr(at + 1, d - at - 1).c_str());
+        }
+    }
+    PlayerFileList().push_back(names);
+}
+
+bool IsRegisteredPlayerPath(const char *name)
+{
+    if (!IsPlayersFile(name))
+        return false;
+    const std::string file = FileOfPath(name);
+    for (const PlayerFileNames &names : PlayerFileList())
+        if (HoldsName(names, file))
+            return true;
+    return false;
+}
+
+std::vector<std::string> RegisteredPlayerPaths(std::vector<std::string> *patterns)
+{
+    std::vector<std::string> paths;
+    for (const PlayerFileNames &names : PlayerFileList()) {
+        if (names.any) {
+            if (patterns)
+                patterns->push_back(names.prefix + (names.any_depth ? "**" : "*") + names.suffix);
+        } else if (names.last < names.first) {
+            paths.push_back(names.prefix);
+        } else {
+            for (int n = names.first; n <= names.last; n++)
+                paths.push_back(names.prefix + NumberText(names, n) + names.suffix);
+        }
+    }
+    return paths;
+}
+
+void InstallPlayerPathCheck()
+{
+    auto install = reinterpret_cast<ov_set_player_path_check_fn>(ov->ext ? ov->ext[OV_EXT_SET_PLAYER_PATH_CHECK]
+                                                                          : nullptr);
+    if (install)
+        install(CheckPlayerPath);
 }
 
 void RemoveUnfinishedWrites(const char *under)
 {
+    if (!under) {  // a start's whole sweep: each leftover is said afresh
+        std::lock_guard<std::mutex> lock(s_stuck_lock);
+        s_stuck.clear();
+    }
     for (const PlayerFileNames &names : PlayerFileList()) {
+        if (under && !StartsWith(names.prefix, under) && !StartsWith(under, names.prefix))
+            continue;
+        if (names.any) {
+            if (!names.any_depth)  // a developer's tree of edits is the tools' own
+                RemoveUnfinishedWritesOfPattern(names);
+            continue;
+        }
         const bool numbered = names.last >= names.first;
         for (int n = numbered ? names.first : 0; n <= (numbered ? names.last : 0); n++) {
-            std::string name = numbered ? names.prefix + std::to_string(n) + names.suffix : names.prefix;
+            std::string name = numbered ? names.prefix + NumberText(names, n) + names.suffix : names.prefix;
             if (under && name.compare(0, strlen(under), under) != 0)
                 continue;
             for (const char *unfinished : kUnfinished)

@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <vector>
 
 struct ov_file_t;
 
@@ -62,9 +63,14 @@ ov_file_t *OpenFileForReading(const char *name, bool *unreadable = nullptr);
 
 // True when the file opens for reading (on any search path).
 bool FileOpens(const char *name);
-// True when nothing is at the name: it does not open because it does not exist, as the
-// engine's "LastFileError" "Kind" answers it. A folder or a file that cannot be read in
-// its place is not missing (a new file could not take the name).
+// What stands at a static name, asked of the file system without opening it (the
+// engine's "FileKind": "nothing", "a file", "a folder", "a named pipe", "a device", "a
+// socket", "a link"; in the player's folder a link is never followed); "" when it
+// cannot be asked.
+std::string FileKindAt(const char *name);
+// True when nothing is at the name (FileKindAt: "nothing"); nothing is opened to learn
+// it. A folder or anything else in its place is not missing (a new file could not take
+// the name).
 bool FileMissing(const char *name);
 
 // The one writer of the application's files: writes size bytes as the new content of
@@ -89,18 +95,36 @@ bool KeepHeldFileAside(const char *name);
 // A new run: nothing is held.
 void ReleaseHeldFiles();
 
-// A player's file: its name is registered, so that what a write cut short left beside it
-// (the ".tmp" sibling, and the ".bad.tmp" one of its kept copy) is cleared at each start
-// (RemoveUnfinishedWrites). Made as a static object by the file's owner.
+// A player's file: the one registry of every path the program keeps in the player's
+// folder. What a write cut short left beside a registered file (the ".tmp" sibling, and
+// the ".bad.tmp" one of its kept copy) is cleared at each start (RemoveUnfinishedWrites),
+// and the engine logs at error level any "user://" path it opens, writes or deletes
+// that the registry does not hold (InstallPlayerPathCheck). Made as a static object by
+// the file's owner (the engine's run logs are registered by the service manager).
 class PlayerFile {
 public:
-    // The name in the player's folder ("user/save-15.dat", or whole: "user://x.xml"), or
-    // a "%d" pattern of such names numbered from first to last ("profiles/%d.xml", 1, 64).
+    // The name in the player's folder ("user/save-15.dat", or whole: "user://x.xml"); or
+    // a "%d" (or "%04d") pattern of such names numbered from first to last
+    // ("profiles/%d.xml", 1, 64); or a "*" pattern of names within one folder
+    // ("logs/playlog-*.csv": any name without '/' in the place of the '*'), or a "**"
+    // pattern of any names below a folder ("dev-edits/**": the developer tools' tree).
     explicit PlayerFile(const char *in_players_folder, int first = 0, int last = -1);
 };
+// True when the static name is a registered player file, its ".tmp" sibling, a kept
+// copy of it ("<name>.bad", ".bad2" .. ".bad999") or a copy's sibling.
+bool IsRegisteredPlayerPath(const char *name);
+// Every registered name ("user://profiles/1.xml" ...), numbered runs written out; the
+// "*" patterns go to *patterns when given ("user://logs/playlog-*.csv").
+std::vector<std::string> RegisteredPlayerPaths(std::vector<std::string> *patterns = nullptr);
+// Hands the registry to the engine (OV_EXT_SET_PLAYER_PATH_CHECK): from then on a
+// "user://" path it opens, writes or deletes that is not registered is logged at error
+// level. The service manager's start calls it.
+void InstallPlayerPathCheck();
 // Removes the leftovers of writes cut short beside every registered player's file whose
-// name starts with under ("user://profiles/"; null: all), each said in the log. Only at a
-// start, before anything is written: a leftover that is not a file (a folder) stays.
+// name starts with under ("user://profiles/"; null: all), each said in the log with its
+// kind when it is not a file. Nothing is opened: a leftover is asked what it is and
+// removed (a link, never what it leads to; a pipe; an empty folder); a folder with
+// contents stays, said. Only at a start, before anything is written.
 void RemoveUnfinishedWrites(const char *under = nullptr);
 
 // Why the calling thread's last file operation failed, as the engine's "LastFileError"

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The translators' file of strings missing from the language, in the player's folder.
+const PlayerFile kNewStringsEntry("user://language-new-strings.xml");
+
 const char kSeparator[] = "@";
 
 bool IsBlank(char c)

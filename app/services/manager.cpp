@@ -21,6 +21,11 @@ Manager man;
 
 namespace {
 
+// The engine's run logs, numbered (core/console-log.cpp).
+const PlayerFile kRunLogEntries("logs/orvex-%04d.log", 1, 9999);
+// The engine's cache of downloaded files (core/fs/http.cpp).
+const PlayerFile kDownloadCacheEntries("cache/*");
+
 // In developer mode the tools' saved edits ("user://dev-edits/", see tools/dev-edits.h)
 // are searched before the program's data: "user://dev-edits/" for "res://" and
 // "user://dev-edits/X/" for each "res://X/", in the order of their res:// paths, all
@@ -78,6 +83,7 @@ int Manager::PreInitializeBeforeVideoInit()
     // anything reads or writes them.
     ResetFailedSaveNotice();
     ReleaseHeldFiles();
+    InstallPlayerPathCheck();
     RemoveUnfinishedWrites();
     // The developer's unpacked data is searched after everything else; the player's
     // own files before everything else.

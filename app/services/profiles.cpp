@@ -545,7 +545,7 @@ void ProfileManager::LoadProfiles()
             // written over, so that the player finds it again once it reads.
             const FileFailure why = LastFileFailure(name, false);
             ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name,
-                               why.Reason().c_str());
+                               FailureWords(name, why).c_str());
             if (!FileMissing(name) && KindOfFile(name) != FileKind::Folder)
                 unreadable_.push_back(file);
             else if (damage.empty())

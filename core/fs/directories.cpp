@@ -88,6 +88,7 @@ int OV_CreateDirectory(const char *path)
 
 int OV_DeleteFile(const char *path)
 {
+    OVFS_CheckPlayerPath(path, "deleting");
     char *native = OV_ConvertStaticPathToNativeOSPath(path);
     if (!native) {
         OVFS_SetFileError(EINVAL);

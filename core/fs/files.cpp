@@ -28,6 +28,16 @@ std::atomic<int> s_open_files{0};
 
 // Each thread's own: a worker's failure must not be taken for the main thread's.
 thread_local int t_file_error = 0;
+// What stood in the way of the last failure, when it was not a file (OVFS_SetFileErrorAt).
+thread_local int t_file_kind = 0;
+thread_local char t_file_path[512];
+thread_local bool t_file_removal = false;
+
+// The application's registry of its paths in the player's folder; null: none is checked.
+std::atomic<ov_player_path_check_fn> s_player_path_check{nullptr};
+// Above 0 while the thread looks a relative name up along the search paths (archives
+// probed included): lookups are not the player's files and are not checked.
+thread_local int t_lookup_depth = 0;
 
 }  // namespace
 
@@ -38,6 +48,7 @@ thread_local int t_file_error = 0;
 void OVI_InitFileOpeners(void)
 {
     signal(SIGXFSZ, SIG_IGN);
+    s_player_path_check = nullptr;
     FreeOpeners();
     OVI_ClearSearchPaths();
     s_open_files = 0;
@@ -66,6 +77,65 @@ int OVI_OpenFileCount(void)
 void OVFS_SetFileError(int error)
 {
     t_file_error = error;
+    t_file_kind = OVFS_KIND_NOTHING;
+    t_file_path[0] = '\0';
+    t_file_removal = false;
+}
+
+void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cannot_remove)
+{
+    t_file_error = error ? error : EIO;
+    t_file_kind = kind;
+    nStringFormat(t_file_path, (int)sizeof t_file_path, "%s", native_path ? native_path : "");
+    t_file_removal = cannot_remove;
+}
+
+void OVE_SetPlayerPathCheck(ov_player_path_check_fn check)
+{
+    s_player_path_check = check;
+}
+
+void OVFS_CheckPlayerPath(const char *name, const char *what)
+{
+    ov_player_path_check_fn check = s_player_path_check;
+    if (check && t_lookup_depth == 0 && name && strncmp(name, "user://", 7) == 0 && !check(name))
+        OV_PrintDebugf(OV_ERROR, "'%s' is not a registered player file (%s).\n", name, what ? what : "opening");
+}
+
+const char *OVFS_FileErrorText(void)
+{
+    thread_local char text[768];
+    text[0] = '\0';
+    if (!t_file_error)
+        return text;
+    if (t_file_kind == OVFS_KIND_NOTHING || !t_file_path[0]) {
+        nStringFormat(text, (int)sizeof text, "%s", strerror(t_file_error));
+        return text;
+    }
+    char *name = OV_ConvertNativeOSPathToStaticPath(t_file_path);
+    if (t_file_removal)
+        nStringFormat(text, (int)sizeof text, "'%s' is %s, not a file, and cannot be removed: %s",
+                      name ? name : t_file_path, OVFS_KindWords(t_file_kind), strerror(t_file_error));
+    else
+        nStringFormat(text, (int)sizeof text, "'%s' is %s, not a file", name ? name : t_file_path,
+                      OVFS_KindWords(t_file_kind));
+    nStringFree(name);
+    return text;
+}
+
+int OVFS_GetFileErrorKind(void)
+{
+    return t_file_error ? t_file_kind : OVFS_KIND_NOTHING;
+}
+
+const char *OVFS_GetFileErrorPath(void)
+{
+    return t_file_error ? t_file_path : "";
+}
+
+bool OVFS_FileErrorIsRemoval(void)
+{
+    return t_file_error && t_file_removal;
 }
 
 int OVFS_GetFileError(void)
@@ -76,12 +146,12 @@ int OVFS_GetFileError(void)
 // Opens a file by static or relative name after checking the name and the mode.
 struct ov_file_t *OV_OpenFile(const char *name, const char *mode)
 {
-    t_file_error = 0;
+    OVFS_SetFileError(0);
     if (!OV_IsValidFileName(name)) {
         OV_Popupf(OV_WARNING,
                   "ov->OpenFile: Illegal file name '%s'.\nValid name can start with either res://, user://, or relative path like ('ui/').",
                   name ? name : "(null)");
-        t_file_error = EINVAL;
+        OVFS_SetFileError(EINVAL);
         return nullptr;
     }
     const char *binary = MapMode(mode);
@@ -89,7 +159,7 @@ struct ov_file_t *OV_OpenFile(const char *name, const char *mode)
         OV_Popupf(OV_WARNING,
                   "ov->OpenFile: Illegal mode '%s' while opening file '%s'\nValid modes are read (\"r\"), write (\"w\"), and append (\"a\").\n",
                   mode ? mode : "(null)", name);
-        t_file_error = EINVAL;
+        OVFS_SetFileError(EINVAL);
         return nullptr;
     }
     ov_file_t *file = OVFS_OpenFile(name, binary);
@@ -131,7 +201,15 @@ ovFile *OV_OpenFileCore(const char *name, const char *mode)
     if (!name || !mode)
         return nullptr;
     nArray<ovFileOpener *> &openers = Openers();
+    // The archives an opener probes for a name ("user://profiles.pak" for
+    // "user://profiles/index.xml") are lookups, not the player's files: not checked.
+    struct Lookup {
+        Lookup() { t_lookup_depth++; }
+        ~Lookup() { t_lookup_depth--; }
+    };
     if (OV_FileNameContainsStaticPath(name)) {
+        OVFS_CheckPlayerPath(name, mode[0] == 'r' ? "reading" : "writing");
+        Lookup lookup;
         for (int i = 0; i < openers.Count(); i++)
             if (ovFile *f = openers[i]->OpenFile(name, mode))
                 return f;
@@ -139,6 +217,7 @@ ovFile *OV_OpenFileCore(const char *name, const char *mode)
     }
     if (strcmp(mode, "rb") != 0)
         return nullptr;
+    Lookup lookup;
     int paths = OV_GetNumberOfSearchPaths();
     for (int p = 0; p < paths; p++) {
         char full[512];

@@ -48,14 +48,61 @@ int OVFS_FlushFile(struct ov_file_t *file);
 // so after a failed save it tells why that save failed. 0 when nothing failed.
 void OVFS_SetFileError(int error);
 int OVFS_GetFileError(void);
+// The same for a failure about a path that holds something other than a file (a folder,
+// a named pipe, a link where none is followed...): the errno, that kind (OVFS_KIND_*) and
+// the native path it is about, which need not be the name asked for (a ".tmp" sibling in
+// the way of a write). cannot_remove: the thing was in the way and could not be removed
+// (error is then why). "LastFileError" words it with the path and the kind.
+void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cannot_remove = false);
+// The kind and the native path of the calling thread's last failure, when it was set by
+// OVFS_SetFileErrorAt (OVFS_KIND_NOTHING and "" otherwise), and whether it was a removal.
+int OVFS_GetFileErrorKind(void);
+const char *OVFS_GetFileErrorPath(void);
+bool OVFS_FileErrorIsRemoval(void);
+// The calling thread's last failure in words (a thread-local buffer, overwritten by the
+// next call): the system's words ("No space left on device"), or for something other
+// than a file in the way its static name (or native path) and kind: "'user://x.tmp' is
+// a folder, not a file" (", and cannot be removed: Directory not empty" when a removal
+// failed). "" when nothing failed.
+const char *OVFS_FileErrorText(void);
+// Passes a "user://" name the engine opens, writes or deletes by its static name to the
+// application's registry (OV_EXT_SET_PLAYER_PATH_CHECK) and logs one it does not hold;
+// what says what was done ("reading", "writing", "deleting"). Other names pass.
+void OVFS_CheckPlayerPath(const char *name, const char *what);
 
-// --- file-kind.cpp: what stands at a name, asked with lstat (nothing opened, no link
-// followed): "Missing" (nothing, nor a folder of its path), "File" (a regular file),
-// "Folder", "Pipe" (a named pipe), "Device", "Socket", "Link", or "Unknown" when the
-// system does not say. Neither touches the thread's last file error.
-const char *OVFS_FileKind(const char *native_path);
-// The same for a static name ("user://profiles/index.xml.tmp"); "Unknown" for another.
-const char *OV_FileKind(const char *name);
+// --- native-open.cpp: the one way a native file is opened (see there).
+enum {
+    OVFS_KIND_NOTHING = 0,  // nothing at the path (nor at a folder of its way)
+    OVFS_KIND_FILE,         // a regular file
+    OVFS_KIND_FOLDER,
+    OVFS_KIND_PIPE,         // a named pipe
+    OVFS_KIND_DEVICE,       // a character or block device
+    OVFS_KIND_SOCKET,
+    OVFS_KIND_LINK,         // a symbolic link, where links are not followed
+    OVFS_KIND_OTHER,
+    OVFS_KIND_UNKNOWN,      // the path could not be asked (no permission on its folder...)
+};
+// The kind in words for the log and the player: "a named pipe", "a folder".
+const char *OVFS_KindWords(int kind);
+// What stands at the native path, asked without opening it (lstat, or stat when links
+// are followed); *error (may be null) gets the errno of a failed ask.
+int OVFS_KindAt(const char *native, bool follow_links, int *error);
+// Whether the engine follows a link at a static name: in the program directory (res://)
+// yes, in the player's folder (user://) never.
+bool OVFS_FollowsLinks(const char *name);  // for reading; writes never follow one
+// Opens the native path and gives its descriptor (blocking, close-on-exec), or -1 with
+// the reason recorded (OVFS_SetFileError / OVFS_SetFileErrorAt). access: O_RDONLY,
+// or O_WRONLY / O_RDWR with O_CREAT, O_TRUNC, O_APPEND, O_EXCL as open() takes them.
+// The kind is asked first and only a regular file is opened (nothing missing is
+// created over a non-file); the open never blocks (O_NONBLOCK until the descriptor is
+// known to be a regular file) and, unless follow_links, never follows a link; a
+// truncation happens only once the descriptor is known to be a regular file.
+int OVFS_OpenNative(const char *native, int access, bool follow_links);
+// Removes what stands at a native path that is the engine's own to clear (a ".tmp"
+// sibling): a file, a link (not what it leads to), a named pipe, a socket, a device node
+// or an empty folder. True when nothing is there now; otherwise false with
+// the reason recorded, naming the path and its kind (a folder with contents stays).
+bool OVFS_ClearWay(const char *native);
 
 // --- replace.cpp: crash-safe replacement. A writer writes the whole new content to
 // the file's ".tmp" sibling and closes it; the replacement flushes the sibling to the

@@ -7,9 +7,11 @@
 #include "nstring.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -50,23 +52,38 @@ ovFileOpener *OVFS_CreatePosixOpener(void)
     return new (std::nothrow) ovFileOpenerPosix();
 }
 
-// Opens the native file behind the static name; the size is measured at the end and
-// the stream starts at the beginning. Directories and other non-regular files refuse.
+// Opens the native file behind the static name through the one opener (native-open.cpp):
+// only a regular file opens, nothing blocks, and no link is followed in the player's
+// folder nor for writing anywhere. The size is measured at the end and the stream starts at the beginning.
 ovFile *OVFS_OpenPosixFile(const char *name, const char *mode)
 {
     if (!name || !mode)
         return nullptr;
-    char *native = OV_ConvertStaticPathToNativeOSPath(name);
-    if (!native)
+    int access;
+    if (mode[0] == 'r')
+        access = mode[1] == '+' || (mode[1] && mode[2] == '+') ? O_RDWR : O_RDONLY;
+    else if (mode[0] == 'w')
+        access = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        access = O_WRONLY | O_CREAT | O_APPEND;
+    else {
+        OVFS_SetFileError(EINVAL);
         return nullptr;
-    FILE *stream = fopen(native, mode);
-    struct stat st;
-    if (!stream || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
-        int error = !stream ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        if (stream)
-            fclose(stream);
+    }
+    char *native = OV_ConvertStaticPathToNativeOSPath(name);
+    if (!native) {
+        OVFS_SetFileError(EINVAL);
+        return nullptr;
+    }
+    // A link is followed only to read program data: no write goes through one.
+    int fd = OVFS_OpenNative(native, access, access == O_RDONLY && OVFS_FollowsLinks(name));
+    FILE *stream = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    if (!stream) {
+        if (fd >= 0) {
+            OVFS_SetFileError(errno ? errno : ENOMEM);
+            close(fd);
+        }
         nStringFree(native);
-        OVFS_SetFileError(error ? error : EIO);
         return nullptr;
     }
     long size = 0;

@@ -170,6 +170,8 @@ static char *WritableNativeName(const char *name, const char *caller)
     if (!native) {
         OV_PrintDebugf(OV_ERROR, "%s: '%s' does not name a writable engine file.\n", caller, name ? name : "(null)");
         OVFS_SetFileError(EINVAL);
+    } else {
+        OVFS_CheckPlayerPath(name, "writing");
     }
     return native;
 }
@@ -194,13 +196,21 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
     nString temp = OVFS_TempSibling(native_path);
     if (temp.IsEmpty() || !mode)
         return nullptr;
-    // A sibling left by a crashed save is removed first; the new one is created afresh
-    // and never through a link, so the write lands in the sibling itself.
-    int in_the_way = unlink(temp.Get()) == 0 || errno == ENOENT ? 0 : errno;
+    // Whatever a crashed save (or anything else) left at the sibling's name is cleared
+    // first, never opened: a file, a link, a pipe, an empty folder. What cannot be
+    // cleared (a folder with contents) fails the write naming the sibling and its kind.
+    // The new sibling is created afresh and never through a link, so the write lands in
+    // the sibling itself.
+    if (!OVFS_ClearWay(temp.Get()))
+        return nullptr;
     int fd = open(temp.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        // What could not be removed (a folder: "Is a directory") says more than "exists".
-        OVFS_SetFileError(errno == EEXIST && in_the_way ? in_the_way : errno);
+        int error = errno;
+        int kind = OVFS_KindAt(temp.Get(), false, nullptr);
+        if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN)
+            OVFS_SetFileErrorAt(error, kind, temp.Get());
+        else
+            OVFS_SetFileError(error);
         return nullptr;
     }
     SiblingCookie *cookie = new (std::nothrow) SiblingCookie{fd, 0};
@@ -264,9 +274,8 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
         return OV_WRITE_NOT_OPENED;
     FILE *stream = OVFS_OpenTempSibling(native, "wb");
     if (!stream) {
-        int error = OVFS_GetFileError();
         OV_PrintDebugf(OV_ERROR, "Unable to make the file '%s.tmp' to write '%s': %s. The file is unchanged.\n",
-                       native, name, strerror(error ? error : EIO));
+                       native, name, OVFS_FileErrorText());
         nStringFree(native);
         return OV_WRITE_NOT_OPENED;
     }
@@ -277,14 +286,16 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
 }
 
 // Opens the ".tmp" sibling of a static name for writing through the engine's files,
-// after removing a sibling a crashed save left (it may be anything, even a link).
+// after clearing whatever a crashed save left at the sibling's name (OVFS_ClearWay).
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
 {
     nString temp = OVFS_TempSibling(name);
     if (temp.IsEmpty())
         return nullptr;
-    OV_DeleteFile(temp.Get());
-    return OV_OpenFile(temp.Get(), "wb");
+    char *native = OV_ConvertStaticPathToNativeOSPath(temp.Get());
+    bool clear = native && OVFS_ClearWay(native);
+    nStringFree(native);
+    return clear ? OV_OpenFile(temp.Get(), "wb") : nullptr;
 }
 
 // Ends a write begun by opening the ".tmp" sibling of a static name (see fs.h).

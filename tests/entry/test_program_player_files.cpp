@@ -310,28 +310,30 @@ TEST_F(ProgramPlayerFiles, LeftoverSiblingsAreGoneAfterARestart)
 }
 
 // A damaged saved battle (its header not a saved game's) whose copy cannot be kept (a
-// folder named save-15.dat.bad in the way): the menu's look at it says so; the next
+// folder with contents at the copy's sibling, save-15.dat.bad.tmp, in the way): the menu's look at it says so; the next
 // battle's saves between its waves are refused (said at error level; the automated
 // player leaves before the notice comes), and its win does not delete it: the bytes
 // stay. The way cleared, the next battle keeps them aside and saves.
 TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWrittenOver)
 {
     ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
-    fs::create_directories(Player() / "user/save-15.dat.bad");
+    fs::create_directories(Player() / "user/save-15.dat.bad.tmp/keep");
     const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
     std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
 
     ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
     const std::string log = Log(2);
-    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: "
-                        "Is a directory.",
+    const std::string in_the_way =
+        "'user://user/save-15.dat.bad.tmp' is a folder in the way: Directory not empty";
+    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: " +
+                            in_the_way + ".",
                         "Writing game state file..",
                         "Unable to save 'user://user/save-15.dat': the damaged file it would replace could not be "
-                        "kept aside (Is a directory)",
+                        "kept aside (" + in_the_way + ")",
                         "ended with 'LevelWon'"});
     EXPECT_EQ(Bytes(Player() / "user/save-15.dat"), damaged);
 
-    fs::remove(Player() / "user/save-15.dat.bad");
+    fs::remove_all(Player() / "user/save-15.dat.bad.tmp");
     ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
     EXPECT_NE(Log(3).find("The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
                           "'user://user/save-15.dat.bad'."),
@@ -538,8 +540,8 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
 // The notice of a refused save, as the player sees it on a 1024 x 600 screen: the
 // program on a private Xvfb, its menu submitting a score as it loads, the local
 // leaderboards a folder, a file of 3 GB (too large to read: its true reason and its
-// help), or an ordinary file whose ".tmp" sibling is a folder (the sibling named as what
-// is in the way). The pictures are kept to be looked at.
+// help), or an ordinary file whose ".tmp" sibling is a folder with something in it (the
+// sibling named as what is in the way). The pictures are kept to be looked at.
 TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
 {
     enum class Plant { Folder, TooLarge, SiblingFolder };
@@ -555,8 +557,8 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
          "cannot be read or is damaged, and no copy of it could be kept (File too large). Move the file out of the "
          "game's save folder, then play on."},
         {"notice-sibling-folder-1024x600.png", Plant::SiblingFolder,
-         "could not be written: \"leaderboards-db.xml.tmp\" is a folder in the way (Is a directory). Remove it, "
-         "then play on."},
+         "could not be written: \"leaderboards-db.xml.tmp\" is a folder in the way (Directory not empty). Remove "
+         "it, then play on."},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.picture);
@@ -576,7 +578,9 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
             fs::resize_file(Player() / "leaderboards-db.xml", 3ull << 30);  // sparse: no disk taken
             break;
         case Plant::SiblingFolder:
+            // With something in it: an empty folder left there is cleared as a leftover.
             fs::create_directories(Player() / "leaderboards-db.xml.tmp");
+            std::ofstream(Player() / "leaderboards-db.xml.tmp" / "kept.txt") << "the player's\n";
             break;
         }
         SubmitOnMenu();

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -549,14 +550,16 @@ TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
         if (entry.path().filename() == "save-15.dat")
             sibling = entry.path().string() + ".tmp";
     ASSERT_FALSE(sibling.empty());
+    // A folder with something in it: an empty one there is cleared as a leftover.
     ASSERT_TRUE(std::filesystem::create_directory(sibling));
+    std::ofstream(sibling + "/kept.txt") << "the player's\n";
     bool saved = game.SaveGameState();
-    ASSERT_TRUE(std::filesystem::remove(sibling));
+    ASSERT_GT(std::filesystem::remove_all(sibling), 0u);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
     EXPECT_TRUE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
     EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': 'user://user/save-15.dat.tmp' is a folder "
-                                "in the way: Is a directory"));
+                                "in the way: Directory not empty"));
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
     // The next write goes through.
     ASSERT_TRUE(game.SaveGameState());

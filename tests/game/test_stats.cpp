@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -326,13 +327,15 @@ TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
         if (entry.path().filename() == "stats-v111.dat")
             sibling = entry.path().string() + ".tmp";
     ASSERT_FALSE(sibling.empty());
+    // A folder with something in it: an empty one there is cleared as a leftover.
     ASSERT_TRUE(std::filesystem::create_directory(sibling));
+    std::ofstream(sibling + "/kept.txt") << "the player's\n";
     EXPECT_FALSE(game.WriteStats());
     // The read would lose the counters it cannot write first: it does not read.
     EXPECT_FALSE(game.ReadStats());
     EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': 'user://user/stats-v111.dat.tmp' is a "
-                                "folder in the way: Is a directory"));
-    ASSERT_TRUE(std::filesystem::remove(sibling));
+                                "folder in the way: Directory not empty"));
+    ASSERT_GT(std::filesystem::remove_all(sibling), 0u);
     EXPECT_EQ(game.stats.enemies_killed, 255);
     EXPECT_EQ(ReadFileBytes(kStats), PlayerFile());
     ASSERT_TRUE(game.ReadStats());

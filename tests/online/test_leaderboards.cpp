@@ -334,7 +334,9 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
     ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
     const std::string damaged = head + "<node player=\"r\" poi";
     WriteUser(kDb, damaged);
+    // A folder with something in it: an empty one there is cleared as a leftover.
     ASSERT_TRUE(ov->OV_CreateDirectory("user://leaderboards-db.xml.bad.tmp"));
+    WriteUser("leaderboards-db.xml.bad.tmp/kept.txt", "the player's\n");
     datatest::ClearMessages();
     {
         Board board;
@@ -342,7 +344,8 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         c->Download(1, 100, 0);
         EXPECT_EQ(Listing(c), "1:30/1 2:20/2 ");
     }
-    EXPECT_EQ(ErrorLines("Leaderboards database damaged and could not be kept aside: Is a directory.\n"), 1)
+    EXPECT_EQ(ErrorLines("Leaderboards database damaged and could not be kept aside: 'user://leaderboards-db.xml.bad.tmp' "
+                         "is a folder in the way: Directory not empty.\n"), 1)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
     EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad")));
@@ -357,15 +360,15 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
         EXPECT_TRUE(board.server.IsSavePending());
         EXPECT_EQ(ErrorLines("Unable to save 'user://leaderboards-db.xml': the damaged file it would replace could "
-                             "not be kept aside (Is a directory)\n"),
+                             "not be kept aside ('user://leaderboards-db.xml.bad.tmp' is a folder in the way: Directory not empty)\n"),
                   1)
             << datatest::Dump();
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
         EXPECT_EQ(notice, "Your progress could not be saved: \"leaderboards-db.xml\" in the game's save folder "
-                          "cannot be read or is damaged, and no copy of it could be kept (Is a directory). Remove "
-                          "what is in the way, then play on.");
-        ASSERT_EQ(rmdir(UserPath("leaderboards-db.xml.bad.tmp").c_str()), 0);
+                          "cannot be read or is damaged, and no copy of it could be kept: \"leaderboards-db.xml.bad.tmp\" is "
+                          "a folder in the way (Directory not empty). Remove it, then play on.");
+        ASSERT_EQ(system(("rm -r '" + UserPath("leaderboards-db.xml.bad.tmp") + "'").c_str()), 0);
         c->SubmitScore(60, 4);
         EXPECT_FALSE(board.server.IsSavePending());
         EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad")), damaged);
@@ -390,8 +393,9 @@ TEST_F(LeaderboardsTest, UnwritableFolderKeepsTheScoresAndTheNextSubmissionSaves
     c->SubmitScore(100, 1);
     const std::string before = ReadNative(UserPath(kDb));
     ASSERT_EQ(mkdir(UserPath(std::string(kDb) + ".tmp").c_str(), 0755), 0);
+    WriteUser(std::string(kDb) + ".tmp/kept.txt", "the player's\n");  // an empty one is cleared
     c->SubmitScore(200, 2);
-    ASSERT_EQ(rmdir(UserPath(std::string(kDb) + ".tmp").c_str()), 0);
+    ASSERT_EQ(system(("rm -r '" + UserPath(std::string(kDb) + ".tmp") + "'").c_str()), 0);
     EXPECT_EQ(CountMessages("Unable to open file 'user://leaderboards-db.xml' for writing.\n"), 1);
     EXPECT_TRUE(board.server.IsSavePending());
     EXPECT_EQ(ReadNative(UserPath(kDb)), before);

@@ -45,7 +45,7 @@ bool RemoveFolderNamed(const std::string &leaf)
 {
     for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
         if (entry.is_directory() && entry.path().filename() == leaf)
-            return std::filesystem::remove(entry.path());
+            return std::filesystem::remove_all(entry.path()) > 0;
     return false;
 }
 
@@ -435,8 +435,14 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     ASSERT_NE(f, nullptr);
     ov->OV_WriteFile(damaged.data(), (unsigned)damaged.size(), f);
     ASSERT_EQ(ov->OV_CloseFile(f), 0);
-    // The copy is written through its ".tmp" sibling: a folder there makes it fail.
+    // The copy is written through its ".tmp" sibling: a folder there with something in it
+    // makes it fail (an empty one is cleared as a leftover).
     ASSERT_TRUE(ov->OV_CreateDirectory(NEWS_STATE_FILE ".bad.tmp"));
+    {
+        ov_file_t *inside = ov->OV_OpenFile(NEWS_STATE_FILE ".bad.tmp/kept.txt", "wb");
+        ASSERT_NE(inside, nullptr);
+        ASSERT_EQ(ov->OV_CloseFile(inside), 0);
+    }
     news_man.Shutdown();
     news_man.Initialize(300, 200);
     WaitForFetch();
@@ -445,7 +451,7 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
     EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: 'user://talvik-news.txt.bad.tmp' is a "
-                                 "folder in the way: Is a directory"), 1);
+                                 "folder in the way: Directory not empty"), 1);
     // Nor does a later save of the seen ids write over it while its copy cannot be kept:
     // the save fails, told to the player as every failed save is. Once the way is clear
     // the next save keeps the copy and writes the state.
@@ -453,14 +459,14 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
-                                 "not be kept aside ('user://talvik-news.txt.bad.tmp' is a folder in the way: Is a "
-                                 "directory)"),
+                                 "not be kept aside ('user://talvik-news.txt.bad.tmp' is a folder in the way: "
+                                 "Directory not empty)"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be "
                       "read or is damaged, and no copy of it could be kept: \"talvik-news.txt.bad.tmp\" is a folder "
-                      "in the way (Is a directory). Remove it, then play on.");
+                      "in the way (Directory not empty). Remove it, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);
@@ -521,13 +527,14 @@ TEST_F(NewsTest, AFailedWriteKeepsTheIdsAndTheNextShowingWritesAgain)
     ov->OV_CloseFile(f);
     news_man.Initialize(300, 200);
     WaitForFetch();
-    // A directory where the sibling would go: the write fails, the old file stays.
+    // A folder with something in it where the sibling would go (an empty one is cleared
+    // as a leftover): the write fails, the old file stays.
     std::string sibling = dir_ + "/data/Tests/AppTest/talvik-news.txt.tmp";
-    ASSERT_EQ(system(("mkdir '" + sibling + "'").c_str()), 0);
+    ASSERT_EQ(system(("mkdir '" + sibling + "' && touch '" + sibling + "/kept.txt'").c_str()), 0);
     ASSERT_TRUE(FetchAndShow("one", "Before_X"));
     EXPECT_TRUE(Logged("Talvik news: unable to save 'user://talvik-news.txt'"));
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=old");
-    ASSERT_EQ(system(("rmdir '" + sibling + "'").c_str()), 0);
+    ASSERT_EQ(system(("rm -r '" + sibling + "'").c_str()), 0);
     ASSERT_TRUE(FetchAndShow("two", "Before_X"));
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=old,one,two");
 }

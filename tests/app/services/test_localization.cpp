@@ -118,7 +118,8 @@ TEST_F(LocalizationTest, NewStringsFileThatCannotBeWrittenIsReported)
     ASSERT_TRUE(loc_man().Initialize());
     ASSERT_EQ(mkdir(UserPath("language-new-strings.xml").c_str(), 0755), 0);
     EXPECT_STREQ(loc_man().Localize("Missing"), "Missing");
-    EXPECT_EQ(CountMessages("Unable to save 'user://language-new-strings.xml': Is a directory\n"), 1)
+    EXPECT_EQ(CountMessages("Unable to save 'user://language-new-strings.xml': it is a folder, not a file: Is a "
+                            "directory\n"), 1)
         << datatest::Dump();
     EXPECT_FALSE(ExistsNative(UserPath("language-new-strings.xml.tmp")));
     rmdir(UserPath("language-new-strings.xml").c_str());

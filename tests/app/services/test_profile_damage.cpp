@@ -228,7 +228,8 @@ TEST_F(ProfileDamageTest, FolderInAProfilesPlaceIsSaidAndItsNameNotReused)
     Load();
     EXPECT_EQ(ErrorLines(),
               (std::vector<std::string>{
-                  "The profile 'user://profiles/1.xml' listed in the index does not open: Is a directory.\n",
+                  "The profile 'user://profiles/1.xml' listed in the index does not open: it is a folder, not a "
+                  "file: Is a directory.\n",
                   "The profile index 'user://profiles/index.xml' is damaged (it lists '1.xml', which does not open): "
                   "kept aside as 'user://profiles/index.xml.bad'.\n"}));
     // Nothing else was there: a new player, who can be saved.
@@ -454,7 +455,9 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
         WriteProfile(1, "One");
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
         if (c.blocked) {
+            // With something in it: an empty folder there is cleared as a leftover.
             ASSERT_EQ(mkdir(UserPath(std::string("profiles/") + c.blocked).c_str(), 0755), 0);
+            ASSERT_TRUE(WriteNative(UserPath(std::string("profiles/") + c.blocked + "/kept.txt"), "the player's\n"));
         }
         Load();
         // A new player, then the first one deleted (marked: its file is there).
@@ -500,11 +503,19 @@ TEST_F(ProfileDamageTest, LeftoverSiblingsOfWritesCutShortAreRemovedAtLoad)
     ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml.tmp"), "<?xml"));
     ASSERT_TRUE(WriteNative(UserPath("profiles/64.xml.tmp"), ""));
     ASSERT_EQ(mkdir(UserPath("profiles/2.xml.tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(UserPath("profiles/3.xml.tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteNative(UserPath("profiles/3.xml.tmp/kept.txt"), "the player's\n"));
     datatest::ClearMessages();
     Load();
     EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
-    EXPECT_EQ(ListTree(UserPath("profiles")), (std::vector<std::string>{"1.xml", "2.xml.tmp", "index.xml"}));
-    EXPECT_EQ(datatest::CountContaining("left by a write that was cut short"), 3) << datatest::Dump();
+    // An empty folder is cleared with the files; one with something in it stays, said.
+    EXPECT_EQ(ListTree(UserPath("profiles")),
+              (std::vector<std::string>{"1.xml", "3.xml.tmp", "3.xml.tmp/kept.txt", "index.xml"}));
+    EXPECT_EQ(datatest::CountContaining("Removed '"), 4) << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("Unable to remove 'user://profiles/3.xml.tmp', left by a write that was cut "
+                                        "short"),
+              1)
+        << datatest::Dump();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"One+MISSION1_1"}));
 }
 

@@ -91,7 +91,9 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
 {
     datatest::Record().parms.developer_mode = 0;
     ASSERT_EQ(mkdir(UserPath("taken.xml").c_str(), 0755), 0);
+    // With something in it: an empty folder at a sibling is cleared as a leftover.
     ASSERT_EQ(mkdir(UserPath("sibling.xml.tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteNative(UserPath("sibling.xml.tmp/kept.txt"), "the player's\n"));
     ASSERT_TRUE(WriteNative(UserPath("plain"), "a file, not a folder\n"));
     struct Case {
         const char *file;
@@ -101,14 +103,15 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
     const Case kCases[] = {
         {"user://no-such-dir/db.xml", "Unable to save 'user://no-such-dir/db.xml': No such file or directory\n",
          "\"no-such-dir/db.xml\" in the game's save folder could not be written (No such file or directory). Look at "
-         "that place in the game's save folder, then play on."},
+         "that file in the game's save folder, then play on."},
         {"user://taken.xml", "Unable to save 'user://taken.xml': it is a folder, not a file: Is a directory\n",
          "\"taken.xml\" in the game's save folder could not be written: it is a folder, not a file (Is a directory). "
          "Remove it, then play on."},
         {"user://sibling.xml",
-         "Unable to save 'user://sibling.xml': 'user://sibling.xml.tmp' is a folder in the way: Is a directory\n",
+         "Unable to save 'user://sibling.xml': 'user://sibling.xml.tmp' is a folder in the way: Directory not "
+         "empty\n",
          "\"sibling.xml\" in the game's save folder could not be written: \"sibling.xml.tmp\" is a folder in the way "
-         "(Is a directory). Remove it, then play on."},
+         "(Directory not empty). Remove it, then play on."},
         {"user://plain/db.xml", "Unable to save 'user://plain/db.xml': 'user://plain' is a file in the way: Not a "
                                 "directory\n",
          "\"plain/db.xml\" in the game's save folder could not be written: \"plain\" is a file in the way (Not a "

@@ -118,9 +118,9 @@ TEST(SaveNoticeText, NamesTheFileWhatFailedWhatIsInTheWayAndWhatHelps)
         {"user://user/save-15.dat", Because(EPERM), FailedStep::Delete, "user/save-15.dat",
          "could not be deleted (Operation not permitted)", "Let the game read and write there"},
         {"user://user/save-15.dat", Because(EINVAL), FailedStep::Write, "user/save-15.dat",
-         "could not be written (Invalid argument)", "Look at that place in the game's save folder"},
+         "could not be written (Invalid argument)", "Look at that file in the game's save folder"},
         {"user://talvik-news.txt", FailureInWords(""), FailedStep::Write, "talvik-news.txt",
-         "could not be written (unknown error)", "Look at that place in the game's save folder"},
+         "could not be written (unknown error)", "Look at that file in the game's save folder"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.why.Reason());

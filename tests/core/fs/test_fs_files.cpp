@@ -3,9 +3,16 @@
 // the open-file count, buffers and the request call.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +188,81 @@ TEST_F(FileTest, DirectoriesAndMissingFilesDoNotOpen)
     EXPECT_EQ(OV_OpenFile("user://no/such/dir/x.txt", "w"), nullptr);
     EXPECT_FALSE(OV_FileExists("res://somedir"));
     EXPECT_FALSE(OV_FileExists(nullptr));
+    EXPECT_EQ(OVI_OpenFileCount(), 0);
+}
+
+// What stands at a name is asked before anything is opened: only a regular file opens,
+// for reading or writing; nothing blocks (a named pipe without a writer or a reader
+// would hold open() for good); in the player's folder no link is followed (a link to a
+// file, to /dev/zero, or dangling), in the program directory links are followed to a
+// file for reading (refused at a device) and never for writing. Each refusal says the
+// path and its kind, and a write refused at a link leaves what the link leads to
+// untouched (a dangling one stays so).
+TEST_F(FileTest, OnlyARegularFileOpensAndNothingBlocks)
+{
+    WriteNative("outside.txt", "outside");
+    const std::string outside = std::filesystem::absolute("outside.txt").string();
+    const struct {
+        const char *name;
+        const char *kind;  // null: opens
+        const char *write_kind;  // for writing ("w", "a"): null opens
+        std::function<void(const std::string &native)> put;
+    } kCases[] = {
+        {"user://pipe", "a named pipe", "a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"user://folder", "a folder", "a folder", [](const std::string &at) { std::filesystem::create_directories(at); }},
+        {"user://link-to-file", "a link", "a link", [&](const std::string &at) { std::filesystem::create_symlink(outside, at); }},
+        {"user://link-to-zero", "a link", "a link", [](const std::string &at) { std::filesystem::create_symlink("/dev/zero", at); }},
+        {"user://dangling", "a link", "a link",
+         [](const std::string &at) { std::filesystem::create_symlink(std::filesystem::absolute("nowhere"), at); }},
+        {"user://socket", "a socket", "a socket",
+         [](const std::string &at) {
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             snprintf(addr.sun_path, sizeof addr.sun_path, "%s", at.c_str());
+             ASSERT_EQ(bind(fd, (sockaddr *)&addr, sizeof addr), 0);
+             close(fd);
+         }},
+        {"res://pipe", "a named pipe", "a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"res://link-to-zero", "a device", "a link", [](const std::string &at) { std::filesystem::create_symlink("/dev/zero", at); }},
+        {"res://link-to-file", nullptr, "a link", [&](const std::string &at) { std::filesystem::create_symlink(outside, at); }},
+        {"user://file", nullptr, nullptr, [](const std::string &at) { WriteNative(at, "mine"); }},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        char *native = OV_ConvertStaticPathToNativeOSPath(c.name);
+        ASSERT_NE(native, nullptr);
+        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+        c.put(native);
+        nStringFree(native);
+        for (const char *mode : {"r", "w", "a"}) {
+            SCOPED_TRACE(mode);
+            const auto start = std::chrono::steady_clock::now();
+            ov_file_t *f = OV_OpenFile(c.name, mode);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            const char *kind = mode[0] == 'r' ? c.kind : c.write_kind;
+            if (!kind) {
+                ASSERT_NE(f, nullptr);
+                OV_CloseFile(f);
+                continue;
+            }
+            EXPECT_EQ(f, nullptr);
+            if (f)
+                OV_CloseFile(f);
+            EXPECT_STREQ(OV_CallExtension("LastFileError", "Kind"), "NotAFile");
+            EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWay"), c.name);
+            EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), kind);
+            EXPECT_EQ(std::string(OV_CallExtension("LastFileError", nullptr)),
+                      std::string("'") + c.name + "' is " + kind + ", not a file");
+            // Asked as the reader asks it (links followed in res://).
+            EXPECT_STREQ(OV_CallExtension("FileKind", c.name), c.kind ? c.kind : "a file");
+        }
+    }
+    EXPECT_EQ(ReadNative(outside), "outside");
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    EXPECT_STREQ(OV_CallExtension("FileKind", "user://missing"), "nothing");
+    EXPECT_STREQ(OV_CallExtension("FileKind", "user://file"), "a file");
+    EXPECT_FALSE(OV_FileExists("user://pipe"));
     EXPECT_EQ(OVI_OpenFileCount(), 0);
 }
 

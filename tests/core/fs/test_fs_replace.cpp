@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -158,7 +159,7 @@ TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink
     WriteNative(elsewhere + "/target.dat", "not ours");
     const struct {
         const char *name;
-        const char *at_sibling;  // "file", "link", "dangling", "folder" or ""
+        const char *at_sibling;  // "file", "link", "dangling", "folder", "full folder", "pipe" or ""
         int result;
         const char *reason;
     } kCases[] = {
@@ -166,7 +167,10 @@ TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink
         {"b.dat", "file", OV_WRITE_DONE, nullptr},
         {"c.dat", "link", OV_WRITE_DONE, nullptr},
         {"d.dat", "dangling", OV_WRITE_DONE, nullptr},
-        {"e.dat", "folder", OV_WRITE_NOT_OPENED, "Is a directory"},
+        {"e.dat", "folder", OV_WRITE_DONE, nullptr},
+        {"g.dat", "pipe", OV_WRITE_DONE, nullptr},
+        {"h.dat", "full folder", OV_WRITE_NOT_OPENED,
+         "'user://h.dat.tmp' is a folder, not a file, and cannot be removed: Directory not empty"},
         {"f/inside.dat", "in a folder of the file's name", OV_WRITE_FAILED, "Is a directory"},
     };
     for (const auto &c : kCases) {
@@ -183,6 +187,10 @@ TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink
             std::filesystem::create_symlink(elsewhere + "/nothing.dat", sibling);
         else if (at == "folder")
             std::filesystem::create_directories(sibling);
+        else if (at == "full folder")
+            WriteNative(sibling + "/keep", "keep");
+        else if (at == "pipe")
+            ASSERT_EQ(mkfifo(sibling.c_str(), 0644), 0);
         else if (!at.empty()) {
             std::filesystem::remove(file);
             WriteNative(file + "/keep", "keep");
@@ -196,11 +204,15 @@ TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink
             EXPECT_FALSE(NativeExists(sibling));
         } else {
             EXPECT_STREQ(reason, c.reason);
-            EXPECT_EQ(at == "folder", std::filesystem::is_directory(sibling));
-            if (at == "folder")
+            EXPECT_EQ(at == "full folder", std::filesystem::is_directory(sibling));
+            if (at == "full folder") {
                 EXPECT_EQ(ReadNative(file), "old");
-            else
+                const std::string sibling_name = "user://" + std::string(c.name) + ".tmp";
+                EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWay"), sibling_name.c_str());
+                EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWayKind"), "a folder");
+            } else {
                 EXPECT_EQ(ReadNative(file + "/keep"), "keep");
+            }
             EXPECT_FALSE(std::filesystem::is_regular_file(sibling));
         }
     }
@@ -301,7 +313,7 @@ TEST_F(ReplaceFileTest, LastFileErrorNamesTheReasonOfTheLastFailure)
     EXPECT_EQ(last(), "No such file or directory");
     std::filesystem::create_directories(UserDir() + "/folder.dat");
     EXPECT_EQ(ov->OV_OpenFile("user://folder.dat", "r"), nullptr);
-    EXPECT_EQ(last(), "Is a directory");
+    EXPECT_EQ(last(), "'user://folder.dat' is a folder, not a file");
     EXPECT_EQ(Replace("user://never-written.dat"), nullptr);
     EXPECT_EQ(last(), "No such file or directory");
     EXPECT_EQ(ov->OV_DeleteFile("user://no-such-file"), 0);
@@ -320,8 +332,8 @@ TEST_F(ReplaceFileTest, LastFileErrorNamesTheReasonOfTheLastFailure)
 }
 
 // "LastFileError" "Kind" answers the same failure as a word to test: "Missing" only
-// when nothing is at the name, "Other" for a folder in its place or a file in the place
-// of a folder of its path; nothing once an open succeeded.
+// when nothing is at the name, "NotAFile" for a folder in its place, "Other" for a file
+// in the place of a folder of its path; nothing once an open succeeded.
 TEST_F(ReplaceFileTest, LastFileErrorKindTellsAMissingFileFromOthers)
 {
     auto kind = [] {
@@ -336,7 +348,7 @@ TEST_F(ReplaceFileTest, LastFileErrorKindTellsAMissingFileFromOthers)
     } kCases[] = {
         {"user://no-such-file.dat", "Missing"},
         {"user://no-such-folder/x.dat", "Missing"},
-        {"user://folder.dat", "Other"},
+        {"user://folder.dat", "NotAFile"},
         {"user://plain.dat/x.dat", "Other"},
         {"user://plain.dat", "(none)"},
     };

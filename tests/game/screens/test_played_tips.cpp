@@ -420,7 +420,9 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
         Show(stop, true);
     // The notice of a failed save, raised by the writer and shown over the main menu.
     ResetFailedSaveNotice();
-    ReportFailedSave("user://profiles.xml", strerror(ENOSPC), FailedStep::Write);
+    FileFailure no_space;
+    no_space.error = ENOSPC;
+    ReportFailedSave("user://profiles.xml", no_space, FailedStep::Write);
     for (const screentest::Stop &stop : screentest::TourStops())
         if (std::string(stop.screen) == "MainMenu")
             Show(stop, true);
@@ -429,7 +431,7 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     SettleQuickly(40);
     uiwidget::SetShownTextWatcher(nullptr);
     EXPECT_EQ(sman.PeekScreen(0), Find("PopupOk"));
-    const std::string notice = SaveNoticeText("user://profiles.xml", strerror(ENOSPC), FailedStep::Write);
+    const std::string notice = SaveNoticeText("user://profiles.xml", no_space, FailedStep::Write);
 
     const std::vector<shippedtexts::Thing> glossary = shippedtexts::ReadGlossary();
     ASSERT_FALSE(HasFailure());
@@ -454,6 +456,43 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     }
     EXPECT_TRUE(notice_shown) << notice;
     EXPECT_GT(shown.size(), 100u);
+
+    // The notice's other words, by what failed and what stands in the way: each reason's
+    // advice and each kind of thing named in the way.
+    const struct {
+        int error;
+        const char *in_the_way;
+        FileKind what;
+        FailedStep step;
+    } kFailures[] = {
+        {EISDIR, "user://profiles.xml.tmp", FileKind::Folder, FailedStep::Write},
+        {EINVAL, "user://profiles.xml", FileKind::Pipe, FailedStep::KeepAside},
+        {EINVAL, "user://profiles.xml", FileKind::Device, FailedStep::Write},
+        {ELOOP, "user://profiles.xml.tmp", FileKind::Link, FailedStep::Write},
+        {EINVAL, "user://profiles.xml.tmp", FileKind::Socket, FailedStep::Delete},
+        {ENOTDIR, "user://profiles", FileKind::File, FailedStep::Folder},
+        {EACCES, "", FileKind::Unknown, FailedStep::Write},
+        {EFBIG, "", FileKind::Unknown, FailedStep::KeepAside},
+        {EIO, "", FileKind::Unknown, FailedStep::Write},
+        {EPROTO, "", FileKind::Unknown, FailedStep::Write},
+    };
+    for (const auto &f : kFailures) {
+        FileFailure why;
+        why.error = f.error;
+        why.in_the_way = f.in_the_way;
+        why.what = f.what;
+        // The kind of what is in the way is the file system's word ("a named pipe"), as
+        // its reason is: no thing of the game.
+        std::string text = SaveNoticeText("user://profiles.xml", why, f.step);
+        for (const std::string &d : {std::string("profiles.xml.tmp"), std::string("profiles.xml"),
+                                     std::string("profiles"), std::string(strerror(f.error)),
+                                     std::string(KindWords(f.what))})
+            for (size_t at; (at = text.find(d)) != std::string::npos;)
+                text.replace(at, d.size(), " ");
+        for (const std::string &w : shippedtexts::UnknownWords(text, glossary, plain))
+            ADD_FAILURE() << "the word \"" << w << "\" of the notice \"" << SaveNoticeText("user://profiles.xml", why, f.step)
+                          << "\" is not in the glossary (glossary.xml or plain-words.txt)";
+    }
 }
 
 }  // namespace

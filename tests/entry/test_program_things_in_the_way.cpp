@@ -1,0 +1,200 @@
+// Whatever stands where the program keeps the player's files, through the built program
+// run headless as a child process: a named pipe, a folder, a dangling link, a link to a
+// file outside the player's folder, a link to /dev/zero and a file of mode 000, each put
+// at every registered player file and at its ".tmp" sibling, then a start to the menu and
+// a won battle. No run blocks (each ends in the test's time), nothing is written outside
+// the player's folder, each thing is said with its kind, and the program opens no path
+// of the player's folder that its registry does not hold.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/entry/program_run_fixture.h"
+
+using namespace programrun;
+
+namespace {
+
+// A won battle: the automated test player plays the first mission to its end screen.
+const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
+                                "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";
+// The player's files a start and a won battle read or write (the run logs are left to the
+// tests of the run log: a thing at the first one's name is the next number's business).
+const std::vector<std::string> kPlayerFiles = {"profiles/index.xml", "profiles/1.xml",    "user/stats-v111.dat",
+                                               "user/save-15.dat",   "user/config.dat",   "leaderboards-db.xml",
+                                               "talvik-news.txt",    "logs/playlog-default.csv"};
+// The engine's line for a path it was asked to open that the registry does not hold.
+const char kUnregistered[] = "is not a registered player file";
+
+// One kind of thing: how it is put at a path, and the words the program says it with.
+struct Thing {
+    const char *name;
+    const char *words;  // "" for a file of mode 000, said with the system's reason
+    std::function<void(const fs::path &at, const fs::path &outside)> put;
+};
+
+void Link(const fs::path &to, const fs::path &at)
+{
+    fs::create_symlink(to, at);
+}
+
+const std::vector<Thing> &Things()
+{
+    static const std::vector<Thing> things = {
+        {"pipe", "a named pipe", [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        // A folder with something in it: no start can clear it away.
+        {"folder", "a folder",
+         [](const fs::path &at, const fs::path &) {
+             fs::create_directories(at);
+             std::ofstream(at / "keep") << "x";
+         }},
+        {"dangling-link", "a link",
+         [](const fs::path &at, const fs::path &outside) {
+             Link(outside / ("missing-" + at.filename().string()), at);
+         }},
+        {"outside-link", "a link", [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
+        {"dev-zero-link", "a link", [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
+        {"mode-000", "",
+         [](const fs::path &at, const fs::path &) {
+             std::ofstream(at) << "unreadable";
+             fs::permissions(at, fs::perms::none);
+         }},
+    };
+    return things;
+}
+
+const char kTargetBytes[] = "outside the player's folder";
+
+// Calls trial(i) for every i below n, three at a time side by side.
+template <typename Trial>
+void RunSideBySide(size_t n, const Trial &trial)
+{
+    std::vector<std::thread> runs;
+    std::atomic<size_t> next{0};
+    for (int worker = 0; worker < 3; worker++) {
+        runs.emplace_back([&] {
+            for (size_t i; (i = next++) < n;)
+                trial(i);
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+}
+
+}  // namespace
+
+class ProgramThingsInTheWay : public ProgramRunTest {};
+
+// Each kind of thing at every player file and at every sibling, in a run folder of its
+// own (the kinds side by side): a start to the menu, then a won battle.
+TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind)
+{
+    struct Trial {
+        fs::path dir;
+        bool planted = false;
+        int menu = -1, won = -1;
+        std::string menu_log, won_log, out, target;
+        bool outside_made = false;
+    };
+    const std::vector<Thing> &things = Things();
+    std::vector<Trial> trials(things.size());
+    RunSideBySide(trials.size(), [&](size_t i) {
+        Trial &t = trials[i];
+        const Thing &thing = things[i];
+        t.dir = testsupport::MakeRunFolder(std::string("inway-") + thing.name, kProgramDir);
+        if (t.dir.empty())
+            return;
+        const fs::path player = t.dir / kUserDir;
+        const fs::path outside = t.dir / "outside";
+        fs::create_directories(outside);
+        std::ofstream(outside / "target") << kTargetBytes;
+        for (const std::string &file : kPlayerFiles) {
+            fs::create_directories((player / file).parent_path());
+            thing.put(player / file, outside);
+            thing.put(player / (file + ".tmp"), outside);
+        }
+        t.planted = true;
+        std::ofstream(t.dir / "menu.txt") << Await(LogName(1), "Screen 'MainMenu' shown.") << "wait 300\nexit\n";
+        t.menu = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "menu.txt", "", "menu.out");
+        std::ofstream(t.dir / "won.txt") << "wait 60000\nexit\n";
+        t.won = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "won.txt", kWinFirstMission, "won.out");
+        t.menu_log = ReadAll(t.dir / LogName(1));
+        t.won_log = ReadAll(t.dir / LogName(2));
+        t.out = ReadAll(t.dir / "menu.out") + ReadAll(t.dir / "won.out");
+        t.target = ReadAll(outside / "target");
+        for (const fs::directory_entry &e : fs::directory_iterator(outside))
+            t.outside_made = t.outside_made || e.path().filename() != "target";
+    });
+    for (size_t i = 0; i < trials.size(); i++) {
+        const Trial &t = trials[i];
+        const Thing &thing = things[i];
+        SCOPED_TRACE(thing.name);
+        ASSERT_TRUE(t.planted);
+        EXPECT_EQ(t.menu, 0) << t.out;
+        EXPECT_EQ(t.won, 0) << t.out;
+        EXPECT_EQ(t.target, kTargetBytes) << "written through a link";
+        EXPECT_FALSE(t.outside_made) << "a file made through a link";
+        const std::string both = t.menu_log + t.won_log;
+        EXPECT_EQ(Count(both, kUnregistered), 0u) << both;
+        EXPECT_NE(t.won_log.find("ended with 'LevelWon'"), std::string::npos) << t.won_log;
+        // Each sibling is cleared by the first start, said once with its kind; a folder
+        // with contents stays, said once, and is named when a write is refused for it.
+        for (const std::string &file : kPlayerFiles) {
+            const std::string sibling = "'user://" + file + ".tmp'";
+            if (std::string(thing.name) == "folder") {
+                EXPECT_EQ(Count(t.menu_log, "Unable to remove " + sibling + ", left by a write that was cut short: " +
+                                                sibling + " is a folder, not a file, and cannot be removed"),
+                          1u)
+                    << file << "\n"
+                    << t.menu_log;
+            } else {
+                const std::string kind = thing.words[0] ? std::string(" (") + thing.words + ")" : "";
+                EXPECT_EQ(Count(t.menu_log, "Removed " + sibling + kind + ", left by a write that was cut short."), 1u)
+                    << file << "\n"
+                    << t.menu_log;
+            }
+        }
+        // The files the start reads are said with their kind: the index and the profile.
+        if (thing.words[0]) {
+            for (const char *read : {"profiles/index.xml", "user/save-15.dat"}) {
+                // A line names the file, and what it is in its place.
+                bool said = false;
+                std::istringstream lines(t.menu_log);
+                for (std::string line; std::getline(lines, line);)
+                    said = said || (line.find(std::string("'user://") + read + "'") != std::string::npos &&
+                                    line.find(std::string("it is ") + thing.words + ", not a file") != std::string::npos);
+                EXPECT_TRUE(said)
+                    << read << "\n"
+                    << t.menu_log;
+            }
+        }
+    }
+    for (const Trial &t : trials) {
+        std::error_code ignored;
+        if (!t.dir.empty()) {
+            fs::permissions(t.dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+            fs::remove_all(t.dir, ignored);
+        }
+    }
+}
+
+// The registry's check in the real program: a menu script that asks for a file of the
+// player's folder no owner registered is logged at error level with the name, once; a
+// registered one passes without a word.
+TEST_F(ProgramThingsInTheWay, AnUnregisteredPlayerPathIsAnError)
+{
+    ReplaceProgramFile("ui/main-menu.lua", ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua") +
+                                               "\nOV_FileExists (\"user://not-ours.txt\");\n"
+                                               "OV_FileExists (\"user://leaderboards-db.xml\");\n");
+    ASSERT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
+    const std::string log = Log(1);
+    EXPECT_EQ(Count(log, "'user://not-ours.txt' is not a registered player file (reading)."), 1u) << log;
+    EXPECT_EQ(Count(log, kUnregistered), 1u) << log;
+}
