@@ -108,7 +108,9 @@ TEST_F(Lifecycle, InterfaceTableIsFullAndExtensionTableHasItsSixEntries)
         EXPECT_NE(slots[i], nullptr) << "slot " << i;
     ASSERT_EQ(orvex.ext, ov_ext);
     for (int i = 0; i < OV_EXT_SLOTS; i++)
-        EXPECT_EQ(orvex.ext[i] != nullptr, i < 5 || i == OV_EXT_GET_SOUND_LENGTH || i == OV_EXT_WRITE_FILE_REPLACING) << "extension slot " << i;
+        EXPECT_EQ(orvex.ext[i] != nullptr, i < 5 || i == OV_EXT_GET_SOUND_LENGTH || i == OV_EXT_WRITE_FILE_REPLACING ||
+                                               i == OV_EXT_SET_PLAYER_PATH_CHECK)
+            << "extension slot " << i;
     EXPECT_EQ(orvex.ext[5], nullptr);
 }
 

@@ -230,8 +230,8 @@ TEST_F(ProgramProfiles, DamagedProfileWhoseCopyCannotBeKeptIsToldAndWrittenOnceT
 
     const std::string first = LogName(1);
     const char kNotice[] = "Telling the player: Your progress could not be saved: \"profiles/1.xml\" in the game's "
-                           "save folder cannot be read or is damaged, and no copy of it could be kept (Is a "
-                           "directory). Remove what is in the way, then play on.";
+                           "save folder cannot be read or is damaged, and no copy of it could be kept: "
+                           "\"profiles/1.xml.bad\" is a folder in the way (Is a directory). Remove it, then play on.";
     const std::string script =
         TapOn(first, "MainMenu", kExtras) + TapOn(first, "Extras", kProfiles) + TapOn(first, "Profiles", kProfilesOk) +
         Await(first, kNotice) + Await(first, "Screen 'PopupOk' shown.") + Await("way-clear.txt", "cleared") +
@@ -262,11 +262,11 @@ TEST_F(ProgramProfiles, DamagedProfileWhoseCopyCannotBeKeptIsToldAndWrittenOnceT
     EXPECT_NE(log.find("ORVEX log: 4 errors,"), std::string::npos) << log;
     EXPECT_EQ(Count(log, "ReplaceFile: unable to rename"), 2u) << log;
     EXPECT_EQ(Count(log, "The profile 'user://profiles/1.xml' is damaged (it names no player) and could not be kept "
-                         "aside: Is a directory."),
+                         "aside: 'user://profiles/1.xml.bad' is a folder in the way: Is a directory."),
               1u)
         << log;
     EXPECT_EQ(Count(log, "Unable to save 'user://profiles/1.xml': the damaged file it would replace could not be kept "
-                         "aside (Is a directory)"),
+                         "aside ('user://profiles/1.xml.bad' is a folder in the way: Is a directory)"),
               1u)
         << log;
     EXPECT_EQ(ReadAll(Player() / "profiles/1.xml.bad"), damaged);

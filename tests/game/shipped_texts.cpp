@@ -256,6 +256,7 @@ const TextSink kTextSinks[] = {
     {"Localize", SinkKind::Call, 0, "a text shown through the translation"},
     {"SendScreenMessage", SinkKind::TextMessage, 3, "a popup's or a screen's text"},
     {"SaveNoticeText", SinkKind::Builder, 0, "the failed-save notice, shown in the popup"},
+    {"FailureInWords", SinkKind::Call, 0, "a failure's reason in words, quoted by the failed-save notice"},
 };
 
 // The displays of the code that only a developer sees, by file: what they draw is no text
