@@ -1,8 +1,8 @@
 // Whatever stands where the program keeps the player's files, through the built program
 // run headless as a child process: a named pipe, a folder, a dangling link, a link to a
 // file outside the player's folder, a link to /dev/zero and a file of mode 000, each put
-// at every registered player file and at its ".tmp" sibling, then a start to the menu and
-// a won battle. No run blocks (each ends in the test's time), nothing is written outside
+// at every registered player file and at its ".tmp" sibling, then a start to the menu, a
+// won battle and a change of the settings. No run blocks (each ends in the test's time), nothing is written outside
 // the player's folder, each thing is said with its kind, and the program opens no path
 // of the player's folder that its registry does not hold.
 #include <sys/stat.h>
@@ -32,6 +32,15 @@ const std::vector<std::string> kPlayerFiles = {"profiles/index.xml", "profiles/1
                                                "talvik-news.txt",    "logs/playlog-default.csv"};
 // The engine's line for a path it was asked to open that the registry does not hold.
 const char kUnregistered[] = "is not a registered player file";
+
+// A change of the settings, by taps on the 1024 x 600 display: Extras and Options from the
+// main menu, "Replay tips" (which saves the profiles at once), then Back (which saves
+// them again).
+std::string ChangeTheSettings(const std::string &log)
+{
+    return TapOn(log, "MainMenu", "512 396") + TapOn(log, "Extras", "512 180") + TapOn(log, "Options", "512 408") +
+           Await(log, "Saving all profiles.") + "wait 300\n" + Tap("152 39") + "wait 300\nexit\n";
+}
 
 // One kind of thing: how it is put at a path, and the words the program says it with.
 struct Thing {
@@ -93,14 +102,15 @@ void RunSideBySide(size_t n, const Trial &trial)
 class ProgramThingsInTheWay : public ProgramRunTest {};
 
 // Each kind of thing at every player file and at every sibling, in a run folder of its
-// own (the kinds side by side): a start to the menu, then a won battle.
+// own (the kinds side by side): a start to the menu, a won battle, then a change of the
+// settings.
 TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind)
 {
     struct Trial {
         fs::path dir;
         bool planted = false;
-        int menu = -1, won = -1;
-        std::string menu_log, won_log, out, target;
+        int menu = -1, won = -1, settings = -1;
+        std::string menu_log, won_log, settings_log, out, target;
         bool outside_made = false;
     };
     const std::vector<Thing> &things = Things();
@@ -125,9 +135,12 @@ TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKin
         t.menu = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "menu.txt", "", "menu.out");
         std::ofstream(t.dir / "won.txt") << "wait 60000\nexit\n";
         t.won = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "won.txt", kWinFirstMission, "won.out");
+        std::ofstream(t.dir / "settings.txt") << ChangeTheSettings(LogName(3));
+        t.settings = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "settings.txt", "", "settings.out");
         t.menu_log = ReadAll(t.dir / LogName(1));
         t.won_log = ReadAll(t.dir / LogName(2));
-        t.out = ReadAll(t.dir / "menu.out") + ReadAll(t.dir / "won.out");
+        t.settings_log = ReadAll(t.dir / LogName(3));
+        t.out = ReadAll(t.dir / "menu.out") + ReadAll(t.dir / "won.out") + ReadAll(t.dir / "settings.out");
         t.target = ReadAll(outside / "target");
         for (const fs::directory_entry &e : fs::directory_iterator(outside))
             t.outside_made = t.outside_made || e.path().filename() != "target";
@@ -139,11 +152,13 @@ TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKin
         ASSERT_TRUE(t.planted);
         EXPECT_EQ(t.menu, 0) << t.out;
         EXPECT_EQ(t.won, 0) << t.out;
+        EXPECT_EQ(t.settings, 0) << t.out;
         EXPECT_EQ(t.target, kTargetBytes) << "written through a link";
         EXPECT_FALSE(t.outside_made) << "a file made through a link";
-        const std::string both = t.menu_log + t.won_log;
-        EXPECT_EQ(Count(both, kUnregistered), 0u) << both;
+        const std::string all = t.menu_log + t.won_log + t.settings_log;
+        EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
         EXPECT_NE(t.won_log.find("ended with 'LevelWon'"), std::string::npos) << t.won_log;
+        EXPECT_GE(Count(t.settings_log, "Saving all profiles."), 2u) << t.settings_log;
         // Each sibling is cleared by the first start, said once with its kind; a folder
         // with contents stays, said once, and is named when a write is refused for it.
         for (const std::string &file : kPlayerFiles) {
@@ -174,6 +189,15 @@ TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKin
                     << read << "\n"
                     << t.menu_log;
             }
+            // The settings' save is refused and told, the thing in the way named with its
+            // kind and the advice to remove it; the player goes on to the menu.
+            EXPECT_GE(Count(t.settings_log, std::string("Telling the player: Your progress could not be saved: "
+                                                        "\"profiles/index.xml\" in the game's save folder cannot be "
+                                                        "read or is damaged, and no copy of it could be kept: it is ") +
+                                                thing.words + ", not a file"),
+                      1u)
+                << t.settings_log;
+            EXPECT_NE(t.settings_log.find("Remove it, then play on."), std::string::npos) << t.settings_log;
         }
     }
     for (const Trial &t : trials) {
