@@ -14,9 +14,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
@@ -66,6 +68,23 @@ inline std::string Tap(const std::string &at)
 inline std::string TapOn(const std::string &log, const std::string &screen, const std::string &at)
 {
     return Await(log, "Screen '" + screen + "' shown.") + Tap(at);
+}
+
+// Calls trial(i) for every i below n, on so many threads side by side (each trial runs
+// the program in a run folder of its own).
+template <typename Trial>
+void RunSideBySide(size_t n, int threads, const Trial &trial)
+{
+    std::vector<std::thread> runs;
+    std::atomic<size_t> next{0};
+    for (int t = 0; t < threads; t++) {
+        runs.emplace_back([&] {
+            for (size_t i; (i = next++) < n;)
+                trial(i);
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
 }
 
 // Every text is in the log, each after the one before.

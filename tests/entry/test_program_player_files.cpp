@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -73,22 +72,6 @@ std::vector<std::string> StepsLogged(const fs::path &dir)
     for (std::string line; std::getline(in, line);)
         steps.push_back(line);
     return steps;
-}
-
-// Calls trial(i) for every i below n, four at a time side by side.
-template <typename Trial>
-void RunSideBySide(size_t n, const Trial &trial)
-{
-    std::vector<std::thread> runs;
-    std::atomic<size_t> next{0};
-    for (int worker = 0; worker < 4; worker++) {
-        runs.emplace_back([&] {
-            for (size_t i; (i = next++) < n;)
-                trial(i);
-        });
-    }
-    for (std::thread &run : runs)
-        run.join();
 }
 
 // A profile's record of the first mission, written when it is won.
@@ -382,7 +365,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         std::vector<std::string> leftovers;
     };
     std::vector<Trial> trials(steps.size());
-    RunSideBySide(trials.size(), [&](size_t i) {
+    RunSideBySide(trials.size(), 4, [&](size_t i) {
         Trial &t = trials[i];
         t.dir = testsupport::MakeRunFolder("killwin", kProgramDir);
         t.prepared = !t.dir.empty() && prepare(t.dir);
@@ -496,7 +479,7 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
         std::vector<std::string> leftovers;
     };
     std::vector<Trial> trials(steps.size());
-    RunSideBySide(trials.size(), [&](size_t i) {
+    RunSideBySide(trials.size(), 4, [&](size_t i) {
         Trial &t = trials[i];
         t.dir = testsupport::MakeRunFolder("killdelete", kProgramDir);
         if (t.dir.empty())

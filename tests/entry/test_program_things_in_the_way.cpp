@@ -8,12 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/entry/program_run_fixture.h"
@@ -81,22 +79,6 @@ const std::vector<Thing> &Things()
 
 const char kTargetBytes[] = "outside the player's folder";
 
-// Calls trial(i) for every i below n, three at a time side by side.
-template <typename Trial>
-void RunSideBySide(size_t n, const Trial &trial)
-{
-    std::vector<std::thread> runs;
-    std::atomic<size_t> next{0};
-    for (int worker = 0; worker < 3; worker++) {
-        runs.emplace_back([&] {
-            for (size_t i; (i = next++) < n;)
-                trial(i);
-        });
-    }
-    for (std::thread &run : runs)
-        run.join();
-}
-
 }  // namespace
 
 class ProgramThingsInTheWay : public ProgramRunTest {};
@@ -115,7 +97,7 @@ TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKin
     };
     const std::vector<Thing> &things = Things();
     std::vector<Trial> trials(things.size());
-    RunSideBySide(trials.size(), [&](size_t i) {
+    RunSideBySide(trials.size(), 3, [&](size_t i) {
         Trial &t = trials[i];
         const Thing &thing = things[i];
         t.dir = testsupport::MakeRunFolder(std::string("inway-") + thing.name, kProgramDir);
