@@ -110,9 +110,10 @@ std::string WhatAndWhy(const char *name, const FileFailure &why)
     if (why.in_the_way.empty())
         return why.Reason();
     const char *kind = KindWords(why.what);
+    const std::string because = why.KindIsTheReason() ? "" : ": " + why.Reason();
     if (why.in_the_way == (name ? name : ""))
-        return std::string("it is ") + kind + ", not a file: " + why.Reason();
-    return "'" + why.in_the_way + "' is " + kind + " in the way: " + why.Reason();
+        return std::string("it is ") + kind + ", not a file" + because;
+    return "'" + why.in_the_way + "' is " + kind + " in the way" + because;
 }
 
 // The rule of a file that is there but cannot be read: a player's file is said, with
@@ -282,8 +283,26 @@ const char *KindWords(FileKind kind)
     return "something";
 }
 
+bool FileFailure::KindIsTheReason() const
+{
+    if (in_the_way.empty())
+        return false;
+    switch (what) {
+    case FileKind::Pipe:
+    case FileKind::Device:
+    case FileKind::Socket:
+        return error == EINVAL;
+    case FileKind::Link:
+        return error == ELOOP;
+    default:
+        return false;
+    }
+}
+
 std::string FileFailure::Reason() const
 {
+    if (KindIsTheReason())
+        return std::string("it is ") + KindWords(what) + ", not a file";
     if (error)
         return strerror(error);
     return text.empty() ? "unknown error" : text;
@@ -366,7 +385,7 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
         else
             text += ": \"" + Shown(why.in_the_way) + "\" is " + KindWords(why.what) + " in the way";
     }
-    text += " (" + why.Reason() + "). ";
+    text += why.KindIsTheReason() ? ". " : " (" + why.Reason() + "). ";
     text += WhatHelps(why);
     return text;
 }

@@ -32,7 +32,12 @@ struct FileFailure {
     FileKind what = FileKind::Unknown;  // what stands there, when something does
 
     // The reason as the system words it ("Is a directory"), or the text; "unknown error".
+    // When the kind is the whole reason (below), the kind: "it is a named pipe, not a file".
     std::string Reason() const;
+    // True for the opener's refusal of what it does not open (a pipe, a device, a socket,
+    // a link in the player's folder): the number it records for it ("Invalid argument",
+    // "Too many levels of symbolic links") says nothing true, so its words are not told.
+    bool KindIsTheReason() const;
 };
 // A failure told in words alone (no system error, nothing known in the way).
 FileFailure FailureInWords(const std::string &text);

@@ -340,11 +340,12 @@ const char kMenuContinue[] = "512 288";
 // side, each in a run folder of its own.
 TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
 {
-    auto prepare = [&](const fs::path &dir) {
-        std::ofstream(dir / "menu.txt") << ToMenuAndExit(1);
-        return testsupport::RunHeadless(deadline_, kProgram, dir.string(), "menu.txt", "", "first.out") == 0;
-    };
-    ASSERT_TRUE(prepare(dir_));
+    std::ofstream(dir_ / "menu.txt") << ToMenuAndExit(1);
+    ASSERT_EQ(testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "menu.txt", "", "first.out"), 0);
+    // Every kill starts from the player's folder of this first start, copied (logs
+    // included, so that each run's log has the same number).
+    const fs::path prepared = dir_ / "prepared";
+    fs::copy(dir_ / "data", prepared, fs::copy_options::recursive);
     std::ofstream(dir_ / "win.txt") << "wait 60000\nexit\n";
     ASSERT_EQ(testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "win.txt", kWinFirstMission, "win.out",
                                        KilledAtStep(dir_, 0)),
@@ -368,7 +369,10 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
     RunSideBySide(trials.size(), 4, [&](size_t i) {
         Trial &t = trials[i];
         t.dir = testsupport::MakeRunFolder("killwin", kProgramDir);
-        t.prepared = !t.dir.empty() && prepare(t.dir);
+        std::error_code copied;
+        if (!t.dir.empty())
+            fs::copy(prepared, t.dir / "data", fs::copy_options::recursive, copied);
+        t.prepared = !t.dir.empty() && !copied;
         if (!t.prepared)
             return;
         std::ofstream(t.dir / "win.txt") << "wait 60000\nexit\n";

@@ -103,10 +103,15 @@ TEST(SaveNoticeText, NamesTheFileWhatFailedWhatIsInTheWayAndWhatHelps)
          "Remove it"},
         {"user://leaderboards-db.xml", Because(EINVAL, "user://leaderboards-db.xml", FileKind::Device),
          FailedStep::KeepAside, "leaderboards-db.xml",
-         "cannot be read or is damaged, and no copy of it could be kept: it is a device, not a file (Invalid argument)",
+         "cannot be read or is damaged, and no copy of it could be kept: it is a device, not a file",
          "Remove it"},
         {"user://user/config.dat", Because(EINVAL, "user://user/config.dat.tmp", FileKind::Pipe), FailedStep::Write,
-         "user/config.dat", "could not be written: \"user/config.dat.tmp\" is a named pipe in the way (Invalid argument)",
+         "user/config.dat", "could not be written: \"user/config.dat.tmp\" is a named pipe in the way",
+         "Remove it"},
+        // The opener's refusal of a link: its number's words ("Too many levels of symbolic
+        // links") are not told; the kind is the reason.
+        {"user://profiles/1.xml", Because(ELOOP, "user://profiles/1.xml", FileKind::Link), FailedStep::KeepAside,
+         "profiles/1.xml", "cannot be read or is damaged, and no copy of it could be kept: it is a link, not a file",
          "Remove it"},
         {"user://profiles/index.xml", Because(ENOTDIR, "user://profiles", FileKind::File), FailedStep::Folder,
          "profiles/index.xml",
