@@ -337,8 +337,11 @@ const char kMenuContinue[] = "512 288";
 // is tapped where it stands: a start that finds the win in the profile offers no battle
 // (a saved battle still there is the won one's, removed and said), and one without the
 // win offers the battle under Continue once it was first saved. The kills run side by
-// side, each in a run folder of its own.
-TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
+// side, each in a run folder of its own, in three shares (each a test with a time of its
+// own): the share-th of every three steps.
+class ProgramWonBattleKills : public ProgramPlayerFiles, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ProgramWonBattleKills, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAfter)
 {
     std::ofstream(dir_ / "menu.txt") << ToMenuAndExit(1);
     ASSERT_EQ(testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "menu.txt", "", "first.out"), 0);
@@ -365,8 +368,12 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
         std::string steps, log, out, stats, save, profile, save_before;
         std::vector<std::string> leftovers;
     };
+    std::vector<size_t> share;
+    for (size_t i = GetParam(); i < steps.size(); i += 3)
+        share.push_back(i);
     std::vector<Trial> trials(steps.size());
-    RunSideBySide(trials.size(), 4, [&](size_t i) {
+    RunSideBySide(share.size(), 4, [&](size_t k) {
+        const size_t i = share[k];
         Trial &t = trials[i];
         t.dir = testsupport::MakeRunFolder("killwin", kProgramDir);
         std::error_code copied;
@@ -394,7 +401,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
             t.leftovers.push_back(bad);
     });
     int removed_as_won = 0;
-    for (size_t i = 0; i < trials.size(); i++) {
+    for (size_t i : share) {
         const Trial &t = trials[i];
         SCOPED_TRACE("killed before step " + std::to_string(i + 1) + " (" + steps[i] + ")");
         std::error_code ignored;
@@ -436,6 +443,7 @@ TEST_F(ProgramPlayerFiles, WonBattleKilledAtEachFileStepLeavesTheStateBeforeOrAf
     EXPECT_GT(removed_as_won, 0) << "no kill left a won battle's saved game: the steps between the win and the "
                                     "deletion were not reached";
 }
+INSTANTIATE_TEST_SUITE_P(EveryThirdStep, ProgramWonBattleKills, ::testing::Values(size_t{0}, size_t{1}, size_t{2}));
 
 // Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
 // Delete (ui/profiles.lua), Yes of the question (ui/delete-profile.lua).
