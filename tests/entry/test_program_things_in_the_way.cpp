@@ -83,113 +83,85 @@ const char kTargetBytes[] = "outside the player's folder";
 
 class ProgramThingsInTheWay : public ProgramRunTest {};
 
-// Each kind of thing at every player file and at every sibling, in a run folder of its
-// own (the kinds side by side): a start to the menu, a won battle, then a change of the
-// settings.
-TEST_F(ProgramThingsInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind)
+// One kind of thing at every player file and at every sibling (each kind a test of its
+// own): a start to the menu, a won battle, then a change of the settings.
+class ProgramThingInTheWay : public ProgramThingsInTheWay, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind)
 {
-    struct Trial {
-        fs::path dir;
-        bool planted = false;
-        int menu = -1, won = -1, settings = -1;
-        std::string menu_log, won_log, settings_log, out, target;
-        bool outside_made = false;
-    };
-    const std::vector<Thing> &things = Things();
-    std::vector<Trial> trials(things.size());
-    RunSideBySide(trials.size(), 3, [&](size_t i) {
-        Trial &t = trials[i];
-        const Thing &thing = things[i];
-        t.dir = testsupport::MakeRunFolder(std::string("inway-") + thing.name, kProgramDir);
-        if (t.dir.empty())
-            return;
-        const fs::path player = t.dir / kUserDir;
-        const fs::path outside = t.dir / "outside";
-        fs::create_directories(outside);
-        std::ofstream(outside / "target") << kTargetBytes;
-        for (const std::string &file : kPlayerFiles) {
-            fs::create_directories((player / file).parent_path());
-            thing.put(player / file, outside);
-            thing.put(player / (file + ".tmp"), outside);
-        }
-        t.planted = true;
-        std::ofstream(t.dir / "menu.txt") << Await(LogName(1), "Screen 'MainMenu' shown.") << "wait 300\nexit\n";
-        t.menu = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "menu.txt", "", "menu.out");
-        std::ofstream(t.dir / "won.txt") << "wait 60000\nexit\n";
-        t.won = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "won.txt", kWinFirstMission, "won.out");
-        std::ofstream(t.dir / "settings.txt") << ChangeTheSettings(LogName(3));
-        t.settings = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "settings.txt", "", "settings.out");
-        t.menu_log = ReadAll(t.dir / LogName(1));
-        t.won_log = ReadAll(t.dir / LogName(2));
-        t.settings_log = ReadAll(t.dir / LogName(3));
-        t.out = ReadAll(t.dir / "menu.out") + ReadAll(t.dir / "won.out") + ReadAll(t.dir / "settings.out");
-        t.target = ReadAll(outside / "target");
-        for (const fs::directory_entry &e : fs::directory_iterator(outside))
-            t.outside_made = t.outside_made || e.path().filename() != "target";
-    });
-    for (size_t i = 0; i < trials.size(); i++) {
-        const Trial &t = trials[i];
-        const Thing &thing = things[i];
-        SCOPED_TRACE(thing.name);
-        ASSERT_TRUE(t.planted);
-        EXPECT_EQ(t.menu, 0) << t.out;
-        EXPECT_EQ(t.won, 0) << t.out;
-        EXPECT_EQ(t.settings, 0) << t.out;
-        EXPECT_EQ(t.target, kTargetBytes) << "written through a link";
-        EXPECT_FALSE(t.outside_made) << "a file made through a link";
-        const std::string all = t.menu_log + t.won_log + t.settings_log;
-        EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
-        EXPECT_NE(t.won_log.find("ended with 'LevelWon'"), std::string::npos) << t.won_log;
-        EXPECT_GE(Count(t.settings_log, "Saving all profiles."), 2u) << t.settings_log;
-        // Each sibling is cleared by the first start, said once with its kind; a folder
-        // with contents stays, said once, and is named when a write is refused for it.
-        for (const std::string &file : kPlayerFiles) {
-            const std::string sibling = "'user://" + file + ".tmp'";
-            if (std::string(thing.name) == "folder") {
-                EXPECT_EQ(Count(t.menu_log, "Unable to remove " + sibling + ", left by a write that was cut short: " +
-                                                sibling + " is a folder, not a file, and cannot be removed"),
-                          1u)
-                    << file << "\n"
-                    << t.menu_log;
-            } else {
-                const std::string kind = thing.words[0] ? std::string(" (") + thing.words + ")" : "";
-                EXPECT_EQ(Count(t.menu_log, "Removed " + sibling + kind + ", left by a write that was cut short."), 1u)
-                    << file << "\n"
-                    << t.menu_log;
-            }
-        }
-        // The files the start reads are said with their kind: the index and the profile.
-        if (thing.words[0]) {
-            for (const char *read : {"profiles/index.xml", "user/save-15.dat"}) {
-                // A line names the file, and what it is in its place.
-                bool said = false;
-                std::istringstream lines(t.menu_log);
-                for (std::string line; std::getline(lines, line);)
-                    said = said || (line.find(std::string("'user://") + read + "'") != std::string::npos &&
-                                    line.find(std::string("it is ") + thing.words + ", not a file") != std::string::npos);
-                EXPECT_TRUE(said)
-                    << read << "\n"
-                    << t.menu_log;
-            }
-            // The settings' save is refused and told, the thing in the way named with its
-            // kind and the advice to remove it; the player goes on to the menu.
-            EXPECT_GE(Count(t.settings_log, std::string("Telling the player: Your progress could not be saved: "
-                                                        "\"profiles/index.xml\" in the game's save folder cannot be "
-                                                        "read or is damaged, and no copy of it could be kept: it is ") +
-                                                thing.words + ", not a file"),
+    const Thing &thing = Things()[GetParam()];
+    const fs::path player = Player();
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "target") << kTargetBytes;
+    for (const std::string &file : kPlayerFiles) {
+        fs::create_directories((player / file).parent_path());
+        ASSERT_NO_FATAL_FAILURE(thing.put(player / file, outside));
+        ASSERT_NO_FATAL_FAILURE(thing.put(player / (file + ".tmp"), outside));
+    }
+    EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
+    EXPECT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3))), 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    EXPECT_EQ(ReadAll(outside / "target"), kTargetBytes) << "written through a link";
+    for (const fs::directory_entry &e : fs::directory_iterator(outside))
+        EXPECT_EQ(e.path().filename(), "target") << "a file made through a link";
+    const std::string menu_log = Log(1), won_log = Log(2), settings_log = Log(3);
+    const std::string all = menu_log + won_log + settings_log;
+    EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
+    EXPECT_NE(won_log.find("ended with 'LevelWon'"), std::string::npos) << won_log;
+    EXPECT_GE(Count(settings_log, "Saving all profiles."), 2u) << settings_log;
+    // Each sibling is cleared by the first start, said once with its kind; a folder
+    // with contents stays, said once, and is named when a write is refused for it.
+    for (const std::string &file : kPlayerFiles) {
+        const std::string sibling = "'user://" + file + ".tmp'";
+        if (std::string(thing.name) == "folder") {
+            EXPECT_EQ(Count(menu_log, "Unable to remove " + sibling + ", left by a write that was cut short: " +
+                                            sibling + " is a folder, not a file, and cannot be removed"),
                       1u)
-                << t.settings_log;
-            EXPECT_NE(t.settings_log.find("Remove it, then play on."), std::string::npos) << t.settings_log;
+                << file << "\n"
+                << menu_log;
+        } else {
+            const std::string kind = thing.words[0] ? std::string(" (") + thing.words + ")" : "";
+            EXPECT_EQ(Count(menu_log, "Removed " + sibling + kind + ", left by a write that was cut short."), 1u)
+                << file << "\n"
+                << menu_log;
         }
     }
-    for (const Trial &t : trials) {
-        std::error_code ignored;
-        if (!t.dir.empty()) {
-            fs::permissions(t.dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-            fs::remove_all(t.dir, ignored);
+    // The files the start reads are said with their kind: the index and the profile.
+    if (thing.words[0]) {
+        for (const char *read : {"profiles/index.xml", "user/save-15.dat"}) {
+            // A line names the file, and what it is in its place.
+            bool said = false;
+            std::istringstream lines(menu_log);
+            for (std::string line; std::getline(lines, line);)
+                said = said || (line.find(std::string("'user://") + read + "'") != std::string::npos &&
+                                line.find(std::string("it is ") + thing.words + ", not a file") != std::string::npos);
+            EXPECT_TRUE(said)
+                << read << "\n"
+                << menu_log;
         }
+        // The settings' save is refused and told, the thing in the way named with its
+        // kind and the advice to remove it; the player goes on to the menu.
+        EXPECT_GE(Count(settings_log, std::string("Telling the player: Your progress could not be saved: "
+                                                    "\"profiles/index.xml\" in the game's save folder cannot be "
+                                                    "read or is damaged, and no copy of it could be kept: it is ") +
+                                            thing.words + ", not a file"),
+                  1u)
+            << settings_log;
+        EXPECT_NE(settings_log.find("Remove it, then play on."), std::string::npos) << settings_log;
     }
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ProgramThingInTheWay, ::testing::Range(size_t{0}, Things().size()),
+                         [](const ::testing::TestParamInfo<size_t> &kind) {
+                             std::string name = Things()[kind.param].name;
+                             for (char &c : name)
+                                 c = c == '-' ? '_' : c;
+                             return name;
+                         });
 
 // The registry's check in the real program: a menu script that asks for a file of the
 // player's folder no owner registered is logged at error level with the name, once; a
