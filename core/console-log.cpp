@@ -7,6 +7,7 @@
 // kLogsKept are removed at start, and one log holds at most log_limit bytes: the line
 // that would pass it is replaced by a last line saying where the log stopped.
 #include "core/console.h"
+#include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "core/run-logs.h"
 #include "nstring.h"
@@ -209,9 +210,16 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
 {
     const char *reason = error ? strerror(error) : "unknown reason";
     switch (what) {
-    case kFolderNotMade:
-        fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
+    case kFolderNotMade: {
+        // Something other than a folder in its place is named by its kind.
+        const int kind = OVFS_KindAt(path, false, nullptr);
+        if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
+            fprintf(stderr, "Log folder '%s' cannot be made: %s stands in its place (%s); carrying on without a log.\n",
+                    path, OVFS_KindWords(kind), reason);
+        else
+            fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
         break;
+    }
     case kFolderNotRead:
         fprintf(stderr, "Log folder '%s' cannot be read (%s); carrying on without a log.\n", path, reason);
         break;

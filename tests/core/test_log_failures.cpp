@@ -63,8 +63,10 @@ TEST_F(LogFailure, FolderThatCannotBeMadeIsNamedWithItsReason)
     ASSERT_NE(blocker, nullptr);
     fclose(blocker);
     std::string err = StartCapturing();
-    EXPECT_EQ(CountOccurrences(err, "Log folder './data/Talvik/Test_Game/logs' cannot be made ("), 1) << err;
-    EXPECT_NE(err.find("(Not a directory); carrying on without a log.\n"), std::string::npos) << err;
+    EXPECT_EQ(CountOccurrences(err, "Log folder './data/Talvik/Test_Game/logs' cannot be made: a file stands in its "
+                                    "place (Not a directory); carrying on without a log.\n"),
+              1)
+        << err;
     EXPECT_FALSE(ov_con.enabled) << "without its file the console stays off";
     EXPECT_FALSE(ov_con.log_to_file);
     // The run goes on; nothing more about the log reaches standard error.
@@ -91,6 +93,10 @@ void LinkAtTheLogsFolder()
     ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     ASSERT_EQ(symlink("../../../elsewhere", "data/Talvik/Test_Game/logs"), 0);
 }
+void PipeAtTheLogsFolder()
+{
+    ASSERT_EQ(mkfifo("data/Talvik/Test_Game/logs", 0644), 0);
+}
 void EveryLogNameTaken()
 {
     ASSERT_EQ(mkdir("data/Talvik/Test_Game/logs", 0755), 0);
@@ -107,6 +113,9 @@ const NoLogCase kNoLogCases[] = {
      "a log.\n"},
     {"a link at the logs folder", LinkAtTheLogsFolder,
      "Log folder './data/Talvik/Test_Game/logs' is a link, not a folder; carrying on without a log.\n"},
+    {"a named pipe at the logs folder", PipeAtTheLogsFolder,
+     "Log folder './data/Talvik/Test_Game/logs' cannot be made: a named pipe stands in its place (Not a directory); "
+     "carrying on without a log.\n"},
     {"every log name taken", EveryLogNameTaken,
      "Log folder './data/Talvik/Test_Game/logs' has no free log name (orvex-0001.log to orvex-9999.log are all "
      "taken); carrying on without a log.\n"},
