@@ -20,8 +20,10 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -335,19 +337,48 @@ bool ListPlayerFolder(const char *arg, const char **reply)
     *reply = nullptr;
     names.clear();
     char *native = arg && strncmp(arg, "user://", 7) == 0 ? OV_ConvertStaticPathToNativeOSPath(arg) : nullptr;
-    DIR *dir = native ? opendir(native) : nullptr;
-    OVFS_SetFileError(dir ? 0 : native ? errno : EINVAL);
-    nStringFree(native);
-    if (!dir)
+    if (!native) {
+        OVFS_SetFileError(EINVAL);
         return true;
-    while (struct dirent *entry = readdir(dir)) {
+    }
+    // The folder itself, or one on its way, linked elsewhere is not listed: what is
+    // listed may be removed.
+    const size_t link = OVFS_LinkOnTheWay(native);
+    const int fd = link ? -1 : open(native, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int open_error = errno;
+    if (link)
+        OVFS_SetFileErrorAt(ELOOP, OVFS_KIND_LINK, std::string(native, link).c_str());
+    else if (fd < 0 && OVFS_KindAt(native, false, nullptr) == OVFS_KIND_LINK)
+        OVFS_SetFileErrorAt(ELOOP, OVFS_KIND_LINK, native);
+    else
+        OVFS_SetFileError(fd < 0 ? open_error : 0);
+    nStringFree(native);
+    DIR *dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) {
+            OVFS_SetFileError(errno);
+            close(fd);
+        }
+        return true;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        struct dirent *entry = readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
             continue;
         names += entry->d_name;
         names += '\n';
     }
     closedir(dir);
-    *reply = names.c_str();
+    // A listing cut short is no listing.
+    OVFS_SetFileError(error);
+    if (!error)
+        *reply = names.c_str();
     return true;
 }
 

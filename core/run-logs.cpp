@@ -42,7 +42,8 @@ void OVI_RunLogName(char *name, int n)
 int OVI_RunLogNumber(const char *name)
 {
     const size_t prefix = sizeof kPrefix - 1;
-    if (strncmp(name, kPrefix, prefix) != 0 || strcmp(name + prefix + 4, kSuffix) != 0)
+    if (strlen(name) != prefix + 4 + strlen(kSuffix) || strncmp(name, kPrefix, prefix) != 0 ||
+        strcmp(name + prefix + 4, kSuffix) != 0)
         return 0;
     int n = 0;
     for (size_t i = prefix; i < prefix + 4; i++) {

@@ -395,7 +395,7 @@ int GameState::DeleteSaveGameState()
         return 1;
     bool deleted = ov->OV_DeleteFile(name) != 0;
     const FileFailure why = deleted ? FailureInWords("the file is still there") : LastFileFailure(name, false);
-    if (!FileOpens(name)) {
+    if (FileMissing(name)) {
         saved_battle_digest.clear();
         ForgetSavedBattleForWin();
         return 1;

@@ -514,8 +514,8 @@ DamagedCopy KeepDamagedCopy(const char *name)
             candidate += std::to_string(n);
         if (FileHolds(candidate.c_str(), data, size)) {
             copy.kept = true;
-        } else if (FileOpens(candidate.c_str())) {
-            continue;
+        } else if (FileOpens(candidate.c_str()) || KindOfFile(candidate.c_str()) == FileKind::File) {
+            continue;  // an earlier copy, readable or not, is never written over
         } else {
             // A copy is none of the player's progress: its failure is said once, by the
             // caller, with this reason.

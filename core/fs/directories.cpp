@@ -79,8 +79,10 @@ int OVFS_CreateDirectory(const char *native_path)
 int OV_CreateDirectory(const char *path)
 {
     char *native = OV_ConvertStaticPathToNativeOSPath(path);
-    if (!native)
+    if (!native) {
+        OVFS_SetFileError(EINVAL);
         return 0;
+    }
     int ok = OVFS_CreateDirectory(native);
     nStringFree(native);
     return ok;

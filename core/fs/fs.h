@@ -87,6 +87,10 @@ const char *OVFS_KindWords(int kind);
 // What stands at the native path, asked without opening it (lstat, or stat when links
 // are followed); *error (may be null) gets the errno of a failed ask.
 int OVFS_KindAt(const char *native, bool follow_links, int *error);
+// The length of the path's first part, below the player's folder (user://), that is a
+// link (a folder of the player's linked elsewhere); 0 when none is, or the path is not
+// in the player's folder. The last name is the caller's to ask.
+size_t OVFS_LinkOnTheWay(const char *native);
 // Whether the engine follows a link at a static name: in the program directory (res://)
 // yes, in the player's folder (user://) never.
 bool OVFS_FollowsLinks(const char *name);  // for reading; writes never follow one

@@ -9,12 +9,15 @@
 // A refusal records its kind and the path it is about for "LastFileError" (files.cpp),
 // so that the words a player reads name what is in the way and what it is.
 #include "core/fs/fs.h"
+#include "core/ov_state.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -77,6 +80,21 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error)
     return KindOfMode(st.st_mode);
 }
 
+size_t OVFS_LinkOnTheWay(const char *native)
+{
+    const char *base = native ? OVI_GetPathBase(OV_PATH_USER) : nullptr;
+    const size_t length = base ? strlen(base) : 0;
+    if (!length || strncmp(native, base, length) != 0 || native[length] != '/')
+        return 0;
+    std::string way(native);
+    for (size_t slash = way.find('/', length + 1); slash != std::string::npos; slash = way.find('/', slash + 1)) {
+        struct stat st;
+        if (lstat(way.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return slash;
+    }
+    return 0;
+}
+
 bool OVFS_FollowsLinks(const char *name)
 {
     return !name || strncmp(name, "user://", 7) != 0;
@@ -94,6 +112,11 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
     if (kind == OVFS_KIND_NOTHING && !(access & O_CREAT)) {
         OVFS_SetFileError(error ? error : ENOENT);
         return -1;
+    }
+    // A folder of the player's that is a link would take the file out of the folder.
+    if (!follow_links) {
+        if (const size_t link = OVFS_LinkOnTheWay(native))
+            return RefuseNotAFile(std::string(native, link).c_str(), OVFS_KIND_LINK);
     }
     if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN)
         return RefuseNotAFile(native, kind);
@@ -114,10 +137,15 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int now = fstat(fd, &st) == 0 ? KindOfMode(st.st_mode) : OVFS_KIND_OTHER;
+    if (fstat(fd, &st) != 0) {
+        int failed = errno;
         close(fd);
-        return RefuseNotAFile(native, now);
+        OVFS_SetFileError(failed);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return RefuseNotAFile(native, KindOfMode(st.st_mode));
     }
     int status = fcntl(fd, F_GETFL);
     if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 || (truncate && ftruncate(fd, 0) != 0)) {
@@ -131,6 +159,8 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
 
 bool OVFS_ClearWay(const char *native)
 {
+    if (const size_t link = OVFS_LinkOnTheWay(native))
+        return RefuseNotAFile(std::string(native, link).c_str(), OVFS_KIND_LINK) == 0;
     int error = 0;
     int kind = OVFS_KindAt(native, false, &error);
     if (kind == OVFS_KIND_NOTHING)

@@ -130,7 +130,7 @@ bool OVFS_ReplaceFile(const char *native_path)
     if (!native_path || !native_path[0])
         return false;
     nString temp = OVFS_TempSibling(native_path);
-    int fd = open(temp.Get(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open(temp.Get(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
         OV_PrintDebugf(OV_ERROR, "ReplaceFile: no written file '%s' for '%s': %s. The file is unchanged.\n", temp.Get(),
@@ -290,10 +290,12 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
 {
     nString temp = OVFS_TempSibling(name);
-    if (temp.IsEmpty())
+    char *native = temp.IsEmpty() ? nullptr : OV_ConvertStaticPathToNativeOSPath(temp.Get());
+    if (!native) {
+        OVFS_SetFileError(EINVAL);
         return nullptr;
-    char *native = OV_ConvertStaticPathToNativeOSPath(temp.Get());
-    bool clear = native && OVFS_ClearWay(native);
+    }
+    bool clear = OVFS_ClearWay(native);
     nStringFree(native);
     return clear ? OV_OpenFile(temp.Get(), "wb") : nullptr;
 }

@@ -8,6 +8,7 @@
 #include "ovrecords.h"
 
 #include <lua.hpp>
+#include <atomic>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -182,7 +183,8 @@ const char *ArgumentText(lua_State *L, int index, char *buf, int size)
 
 namespace {
 
-ShownTextWatcher s_shown_text_watcher = nullptr;
+// Read by the screens' loading worker as it measures text boxes.
+std::atomic<ShownTextWatcher> s_shown_text_watcher{nullptr};
 
 }  // namespace
 
@@ -194,8 +196,9 @@ void SetShownTextWatcher(ShownTextWatcher watcher)
 const char *DisplayText(UIComp *comp, const char *text)
 {
     const char *shown = text && comp->features_present && comp->localize ? loc_man().Localize(text) : text;
-    if (s_shown_text_watcher && shown && shown[0])
-        s_shown_text_watcher(comp, shown);
+    const ShownTextWatcher watcher = s_shown_text_watcher.load();
+    if (watcher && shown && shown[0])
+        watcher(comp, shown);
     return shown;
 }
 

@@ -6,6 +6,7 @@
 #include "app/services/filehelpers.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/permissions.h"
 
 #include <string.h>
 #include <sys/stat.h>
@@ -738,6 +739,31 @@ TEST_F(ProfileDamageTest, IdenticalCopyAlreadyAsideIsNotCopiedAgain)
     EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad2")), "older damage");
     EXPECT_EQ(ReadNative(UserPath("profiles/index.xml.bad")), index);
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "One"}));
+}
+
+// An earlier copy aside that cannot be read (mode 000, as an ordinary user meets it) is
+// never written over: the new copy takes the next name.
+TEST_F(ProfileDamageTest, UnreadableEarlierCopyIsNotWrittenOver)
+{
+    WriteProfile(2, "Two");
+    const std::string profile = std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"One";
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), profile));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml", "2.xml"})));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml.bad"), "older damage"));
+    ASSERT_EQ(chmod(UserPath("profiles/1.xml.bad").c_str(), 0), 0);
+    {
+        PermissionsEnforced user;
+        Load();
+    }
+    ASSERT_EQ(chmod(UserPath("profiles/1.xml.bad").c_str(), 0644), 0);
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad")), "older damage");
+    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml.bad2")), profile);
+    const std::vector<std::string> errors = ErrorLines();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "The profile 'user://profiles/1.xml' is damaged (its XML does not read whole): kept aside "
+                         "as 'user://profiles/1.xml.bad2'.\n"),
+              1)
+        << datatest::Dump();
 }
 
 // No index: at a first start (no profile in the folder) as it should be, said at debug

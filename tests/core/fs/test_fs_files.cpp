@@ -266,6 +266,54 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingBlocks)
     EXPECT_EQ(OVI_OpenFileCount(), 0);
 }
 
+// A folder of the player's linked elsewhere is never gone through: nothing is read,
+// written, listed or removed beyond it, and the link is named as what is in the way. A
+// name with nothing behind the link is missing. The program directory's links are its
+// own and followed.
+TEST_F(FileTest, AFolderOfThePlayersLinkedElsewhereIsNeverGoneThrough)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("elsewhere");
+    WriteNative("elsewhere/in.txt", "not the player's");
+    WriteNative("elsewhere/left.txt.tmp", "not the player's either");
+    const std::string elsewhere = fs::absolute("elsewhere").string();
+    for (const char *folder : {"user://linked", "res://linked"}) {
+        char *native = OV_ConvertStaticPathToNativeOSPath(folder);
+        ASSERT_NE(native, nullptr);
+        fs::create_directories(fs::path(native).parent_path());
+        fs::create_symlink(elsewhere, native);
+        nStringFree(native);
+    }
+    auto expect_the_link_in_the_way = [] {
+        EXPECT_STREQ(OV_CallExtension("LastFileError", "Kind"), "NotAFile");
+        EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWay"), "user://linked");
+        EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), "a link");
+    };
+    for (const char *mode : {"r", "w", "a"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(OV_OpenFile("user://linked/in.txt", mode), nullptr);
+        expect_the_link_in_the_way();
+    }
+    EXPECT_EQ(OV_OpenFile("user://linked/new.txt", "w"), nullptr);
+    expect_the_link_in_the_way();
+    EXPECT_EQ(OV_OpenFile("user://linked/missing.txt", "r"), nullptr);
+    EXPECT_STREQ(OV_CallExtension("LastFileError", "Kind"), "Missing");
+    EXPECT_EQ(OV_CallExtension("ClearLeftover", "user://linked/left.txt.tmp"), nullptr);
+    expect_the_link_in_the_way();
+    EXPECT_EQ(OV_CallExtension("ListPlayerFolder", "user://linked"), nullptr);
+    EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), "a link");
+    EXPECT_EQ(OV_CallExtension("ListPlayerFolder", "user://linked/"), nullptr);
+    // Untouched beyond the link.
+    EXPECT_EQ(ReadNative("elsewhere/in.txt"), "not the player's");
+    EXPECT_EQ(ReadNative("elsewhere/left.txt.tmp"), "not the player's either");
+    EXPECT_FALSE(fs::exists("elsewhere/new.txt"));
+    // The program directory's own link is followed.
+    std::string read;
+    EXPECT_TRUE(ReadEngineFile("res://linked/in.txt", &read));
+    EXPECT_EQ(read, "not the player's");
+    EXPECT_EQ(OVI_OpenFileCount(), 0);
+}
+
 TEST_F(FileTest, OpenFileCountFollowsOpensAndCloses)
 {
     WriteNative(ResDir() + "/a.txt", "a");
