@@ -57,6 +57,12 @@ inline std::string Await(const std::string &log, const std::string &text, int ms
     return "await " + std::to_string(ms) + " " + log + " " + text + "\n";
 }
 
+// The script of a run that the automated test player ends by itself (--autoplay-stop): it
+// waits for that as long as the test's time lasts (a run still going at the test's
+// deadline is killed and said), since a battle's length in wall time follows the build and
+// the machine's load.
+inline constexpr char kUntilThePlayerStops[] = "wait 3600000\nexit\n";
+
 // The script lines of a tap of touch 0 at "x y", in the display's pixels (1024 x 600:
 // the screens' 1024 x 768 layouts at 0.78125, centred from x 112).
 inline std::string Tap(const std::string &at)

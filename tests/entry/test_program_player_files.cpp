@@ -152,7 +152,7 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
                          "(Permission denied). Let the game read and write there, then play on.",
                          "PushScreen: 'PopupOk'"});
 
-    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission, kAsNobody), 0) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, kAsNobody), 0) << Output();
     const std::string won = Log(3);
     ExpectInOrder(won, {"The file 'user://user/stats-v111.dat' is there but cannot be read (Permission denied)",
                         "Unable to save 'user://user/stats-v111.dat': the damaged file it would replace could not "
@@ -167,7 +167,7 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
     }
 
     // The way clear: the next win keeps the statistics aside, then writes them.
-    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission, kAsNobody), 0) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, kAsNobody), 0) << Output();
     const std::string again = Log(4);
     EXPECT_NE(again.find("The statistics file 'user://user/stats-v111.dat' is damaged (376 bytes): kept aside as "
                          "'user://user/stats-v111.dat.bad'"),
@@ -250,7 +250,7 @@ TEST_F(ProgramPlayerFiles, SavesNeverWriteThroughLinksAtTheirSiblings)
     for (const std::string &sibling : siblings)
         fs::create_symlink(elsewhere / ("target-" + std::to_string(++n)), Player() / sibling);
 
-    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     SubmitOnMenu();
     ASSERT_EQ(RunScript(ToMenuAndExit(3)), 0) << Output();
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through a link: " << fs::directory_iterator(elsewhere)->path();
@@ -304,7 +304,7 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
     const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
     std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
 
-    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     const std::string log = Log(2);
     const std::string in_the_way =
         "'user://user/save-15.dat.bad.tmp' is a folder in the way: Directory not empty";
@@ -317,7 +317,7 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
     EXPECT_EQ(Bytes(Player() / "user/save-15.dat"), damaged);
 
     fs::remove_all(Player() / "user/save-15.dat.bad.tmp");
-    ASSERT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     EXPECT_NE(Log(3).find("The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
                           "'user://user/save-15.dat.bad'."),
               std::string::npos)
@@ -349,7 +349,7 @@ TEST_P(ProgramWonBattleKills, WonBattleKilledAtEachFileStepLeavesTheStateBeforeO
     // included, so that each run's log has the same number).
     const fs::path prepared = dir_ / "prepared";
     fs::copy(dir_ / "data", prepared, fs::copy_options::recursive);
-    std::ofstream(dir_ / "win.txt") << "wait 60000\nexit\n";
+    std::ofstream(dir_ / "win.txt") << kUntilThePlayerStops;
     ASSERT_EQ(testsupport::RunHeadless(deadline_, kProgram, dir_.string(), "win.txt", kWinFirstMission, "win.out",
                                        KilledAtStep(dir_, 0)),
               0);
@@ -382,7 +382,7 @@ TEST_P(ProgramWonBattleKills, WonBattleKilledAtEachFileStepLeavesTheStateBeforeO
         t.prepared = !t.dir.empty() && !copied;
         if (!t.prepared)
             return;
-        std::ofstream(t.dir / "win.txt") << "wait 60000\nexit\n";
+        std::ofstream(t.dir / "win.txt") << kUntilThePlayerStops;
         t.killed = testsupport::RunHeadless(deadline_, kProgram, t.dir.string(), "win.txt", kWinFirstMission,
                                             "killed.out", KilledAtStep(t.dir, (int)i + 1));
         t.steps = ReadAll(t.dir / "steps.txt");

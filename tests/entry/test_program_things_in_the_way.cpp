@@ -100,7 +100,7 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
         ASSERT_NO_FATAL_FAILURE(thing.put(player / (file + ".tmp"), outside));
     }
     EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
-    EXPECT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3))), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_EQ(ReadAll(outside / "target"), kTargetBytes) << "written through a link";
@@ -181,7 +181,7 @@ TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThro
     for (const auto &p : planted)
         std::ofstream(outside / p.first) << p.second;
     EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
-    EXPECT_EQ(RunScript("wait 60000\nexit\n", kWinFirstMission), 0) << Output();
+    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3))), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     size_t files = 0;
