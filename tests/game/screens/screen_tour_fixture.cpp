@@ -11,6 +11,7 @@
 #include "game/screens/game-over.h"
 #include "game/screens/leaderboards-screen.h"
 #include "game/screens/level-won.h"
+#include "game/screens/loader-transition.h"
 #include "game/screens/loading.h"
 #include "game/screens/pick-reinforcement.h"
 #include "game/screens/pick-upgrade.h"
@@ -172,6 +173,9 @@ void RegisterTourScreens()
 void ScreenTourTest::SetUp()
 {
     GameTest::SetUp();
+    // Battles entered on the tour draw from a fixed seed: what the squad meets is the
+    // same on every run, so a test never waits on a battle that chance made longer.
+    ScreenLoaderTransition::FixSeed(kTourSeed);
     ASSERT_NO_FATAL_FAILURE(CopyProgramDir(ORVEX_CONTENT_DIR));
     // The program lays its screens out for the reference size of prog.xml on any display.
     StartGame(device_width_, device_height_, 1024, 768);
@@ -194,6 +198,7 @@ void ScreenTourTest::SetUp()
 void ScreenTourTest::TearDown()
 {
     apptest::draw = nullptr;
+    ScreenLoaderTransition::UnfixSeed();
     if (achievement_man.IsInitialized())
         achievement_man.Shutdown();
     StopMenuServices();

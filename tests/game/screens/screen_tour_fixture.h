@@ -10,6 +10,8 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/screens/shipped_screens_fixture.h"
 
+#include <stdint.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -42,6 +44,8 @@ std::vector<std::string> Split(const std::string &list, char sep);
 
 class ScreenTourTest : public gametest::GameTest {
 protected:
+    // The seed of every battle the tour enters.
+    static constexpr uint32_t kTourSeed = 20261213;
     void SetUp() override;
     void TearDown() override;
     // The display the tour runs on (set before SetUp runs).
