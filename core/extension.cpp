@@ -343,15 +343,15 @@ bool ListPlayerFolder(const char *arg, const char **reply)
     }
     // The folder itself, or one on its way, linked elsewhere is not listed: what is
     // listed may be removed.
-    const size_t link = OVFS_LinkOnTheWay(native);
+    const bool link = OVFS_RefuseLinkOnTheWay(native);
     const int fd = link ? -1 : open(native, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const int open_error = errno;
-    if (link)
-        OVFS_SetFileErrorAt(ELOOP, OVFS_KIND_LINK, std::string(native, link).c_str());
-    else if (fd < 0 && OVFS_KindAt(native, false, nullptr) == OVFS_KIND_LINK)
-        OVFS_SetFileErrorAt(ELOOP, OVFS_KIND_LINK, native);
-    else
-        OVFS_SetFileError(fd < 0 ? open_error : 0);
+    if (!link) {
+        if (fd < 0 && OVFS_KindAt(native, false, nullptr) == OVFS_KIND_LINK)
+            OVFS_RefuseNotAFile(native, OVFS_KIND_LINK);
+        else
+            OVFS_SetFileError(fd < 0 ? open_error : 0);
+    }
     nStringFree(native);
     DIR *dir = fd < 0 ? nullptr : fdopendir(fd);
     if (!dir) {

@@ -87,10 +87,13 @@ const char *OVFS_KindWords(int kind);
 // What stands at the native path, asked without opening it (lstat, or stat when links
 // are followed); *error (may be null) gets the errno of a failed ask.
 int OVFS_KindAt(const char *native, bool follow_links, int *error);
-// The length of the path's first part, below the player's folder (user://), that is a
-// link (a folder of the player's linked elsewhere); 0 when none is, or the path is not
-// in the player's folder. The last name is the caller's to ask.
-size_t OVFS_LinkOnTheWay(const char *native);
+// Records that the native path holds something of that kind other than a file, as the
+// opener's refusals do (its kind and path for "LastFileError"); gives -1.
+int OVFS_RefuseNotAFile(const char *native, int kind);
+// True when a folder below the player's folder (user://) on the way to the native path
+// is a link, a folder of the player's linked elsewhere: the link is then recorded as
+// what is in the way (OVFS_RefuseNotAFile). The last name is the caller's to ask.
+bool OVFS_RefuseLinkOnTheWay(const char *native);
 // Whether the engine follows a link at a static name: in the program directory (res://)
 // yes, in the player's folder (user://) never.
 bool OVFS_FollowsLinks(const char *name);  // for reading; writes never follow one

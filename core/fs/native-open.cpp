@@ -38,14 +38,38 @@ int KindOfMode(mode_t mode)
     return OVFS_KIND_OTHER;
 }
 
-// Records that the path holds something other than a file and fails with it.
-int RefuseNotAFile(const char *native, int kind)
+// The length of the path's first part, below the player's folder (user://), that is a
+// link; 0 when none is, or the path is not in the player's folder.
+size_t LinkOnTheWay(const char *native)
+{
+    const char *base = native ? OVI_GetPathBase(OV_PATH_USER) : nullptr;
+    const size_t length = base ? strlen(base) : 0;
+    if (!length || strncmp(native, base, length) != 0 || native[length] != '/')
+        return 0;
+    std::string way(native);
+    for (size_t slash = way.find('/', length + 1); slash != std::string::npos; slash = way.find('/', slash + 1)) {
+        struct stat st;
+        if (lstat(way.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return slash;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int OVFS_RefuseNotAFile(const char *native, int kind)
 {
     OVFS_SetFileErrorAt(kind == OVFS_KIND_FOLDER ? EISDIR : kind == OVFS_KIND_LINK ? ELOOP : EINVAL, kind, native);
     return -1;
 }
 
-}  // namespace
+bool OVFS_RefuseLinkOnTheWay(const char *native)
+{
+    const size_t link = LinkOnTheWay(native);
+    if (link)
+        OVFS_RefuseNotAFile(std::string(native, link).c_str(), OVFS_KIND_LINK);
+    return link != 0;
+}
 
 const char *OVFS_KindWords(int kind)
 {
@@ -80,21 +104,6 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error)
     return KindOfMode(st.st_mode);
 }
 
-size_t OVFS_LinkOnTheWay(const char *native)
-{
-    const char *base = native ? OVI_GetPathBase(OV_PATH_USER) : nullptr;
-    const size_t length = base ? strlen(base) : 0;
-    if (!length || strncmp(native, base, length) != 0 || native[length] != '/')
-        return 0;
-    std::string way(native);
-    for (size_t slash = way.find('/', length + 1); slash != std::string::npos; slash = way.find('/', slash + 1)) {
-        struct stat st;
-        if (lstat(way.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            return slash;
-    }
-    return 0;
-}
-
 bool OVFS_FollowsLinks(const char *name)
 {
     return !name || strncmp(name, "user://", 7) != 0;
@@ -114,12 +123,10 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
         return -1;
     }
     // A folder of the player's that is a link would take the file out of the folder.
-    if (!follow_links) {
-        if (const size_t link = OVFS_LinkOnTheWay(native))
-            return RefuseNotAFile(std::string(native, link).c_str(), OVFS_KIND_LINK);
-    }
+    if (!follow_links && OVFS_RefuseLinkOnTheWay(native))
+        return -1;
     if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN)
-        return RefuseNotAFile(native, kind);
+        return OVFS_RefuseNotAFile(native, kind);
     // Whatever may have taken the name since is met by an open that neither waits nor
     // follows a link, and asked again once open.
     const bool truncate = (access & O_TRUNC) != 0;
@@ -132,7 +139,7 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
         int open_error = errno;
         int now = OVFS_KindAt(native, follow_links, nullptr);
         if (now != OVFS_KIND_NOTHING && now != OVFS_KIND_FILE && now != OVFS_KIND_UNKNOWN)
-            return RefuseNotAFile(native, now);
+            return OVFS_RefuseNotAFile(native, now);
         OVFS_SetFileError(open_error);
         return -1;
     }
@@ -145,7 +152,7 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        return RefuseNotAFile(native, KindOfMode(st.st_mode));
+        return OVFS_RefuseNotAFile(native, KindOfMode(st.st_mode));
     }
     int status = fcntl(fd, F_GETFL);
     if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 || (truncate && ftruncate(fd, 0) != 0)) {
@@ -159,8 +166,8 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
 
 bool OVFS_ClearWay(const char *native)
 {
-    if (const size_t link = OVFS_LinkOnTheWay(native))
-        return RefuseNotAFile(std::string(native, link).c_str(), OVFS_KIND_LINK) == 0;
+    if (OVFS_RefuseLinkOnTheWay(native))
+        return false;
     int error = 0;
     int kind = OVFS_KindAt(native, false, &error);
     if (kind == OVFS_KIND_NOTHING)
