@@ -689,6 +689,18 @@ std::string FileOfPath(std::string name)
 std::mutex s_stuck_lock;
 std::set<std::string> s_stuck;
 
+// Whether a sweep's failure at the name is to be said: the first time in a run, or the
+// first time again after the name came clear. A name that came clear is forgotten.
+bool FirstTimeStuck(const std::string &name, bool stuck)
+{
+    std::lock_guard<std::mutex> lock(s_stuck_lock);
+    if (!stuck) {
+        s_stuck.erase(name);
+        return false;
+    }
+    return s_stuck.insert(name).second;
+}
+
 // Says what stands at a leftover's name and removes it without opening it.
 void RemoveUnfinishedWrite(const std::string &name)
 {
@@ -699,18 +711,13 @@ void RemoveUnfinishedWrite(const std::string &name)
     const std::string what = kind.empty() ? "" : kind == "a file" ? "" : " (" + kind + ")";
     if (ov->OV_CallExtension("ClearLeftover", name.c_str())) {
         ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
-        std::lock_guard<std::mutex> lock(s_stuck_lock);
-        s_stuck.erase(name);
+        FirstTimeStuck(name, false);
         return;
     }
     const std::string reason = LastFileErrorText();
-    {
-        std::lock_guard<std::mutex> lock(s_stuck_lock);
-        if (!s_stuck.insert(name).second)
-            return;
-    }
-    ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
-                       reason.c_str());
+    if (FirstTimeStuck(name, true))
+        ov->OV_PrintDebugf(1, "Unable to remove '%s', left by a write that was cut short: %s\n", name.c_str(),
+                           reason.c_str());
 }
 
 // The leftovers beside every file of a pattern: the folder is listed.
@@ -719,8 +726,16 @@ void RemoveUnfinishedWritesOfPattern(const PlayerFileNames &names)
     const size_t slash = names.prefix.rfind('/');
     const std::string folder = names.prefix.substr(0, slash);
     const char *listed = ov->OV_CallExtension("ListPlayerFolder", folder.c_str());
-    if (!listed)
+    if (!listed) {
+        // No folder, no leftovers; anything else that keeps the folder from being listed
+        // (a link or a pipe in its place, no permission) is said, once a run.
+        const std::string reason = LastFileErrorText();
+        if (FirstTimeStuck(folder, FileKindAt(folder.c_str()) != "nothing"))
+            ov->OV_PrintDebugf(1, "Unable to look in '%s' for writes that were cut short: %s\n", folder.c_str(),
+                               reason.c_str());
         return;
+    }
+    FirstTimeStuck(folder, false);
     std::vector<std::string> entries;
     for (const char *at = listed; *at;) {
         const char *end = strchr(at, '\n');

@@ -172,8 +172,9 @@ TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThro
     const fs::path outside = dir_ / "outside";
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"profiles/index.xml.tmp", "a leftover"}, {"profiles/1.xml", "a profile"},
-        {"user/save-15.dat.tmp", "a leftover"},   {"user/stats-v111.dat", "statistics"}};
-    for (const char *folder : {"profiles", "user"}) {
+        {"user/save-15.dat.tmp", "a leftover"},   {"user/stats-v111.dat", "statistics"},
+        {"cache/picture.tmp", "a leftover"}};
+    for (const char *folder : {"profiles", "user", "cache"}) {
         fs::create_directories(outside / folder);
         fs::create_directories(Player());
         fs::create_directory_symlink(outside / folder, Player() / folder);
@@ -193,6 +194,11 @@ TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThro
     const std::string all = Log(1) + Log(2) + Log(3);
     EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
     EXPECT_NE(Log(2).find("ended with 'LevelWon'"), std::string::npos) << Log(2);
+    // The folder that the start-up sweep lists is not listed, and that is said once.
+    EXPECT_EQ(Count(Log(1), "Unable to look in 'user://cache' for writes that were cut short: 'user://cache' is a "
+                            "link"),
+              1u)
+        << Log(1);
     EXPECT_NE(Log(3).find("Telling the player: Your progress could not be saved: \"profiles/"), std::string::npos)
         << Log(3);
     EXPECT_NE(Log(3).find("could not be written: \"profiles\" is a link in the way. Remove it, then play on."),
