@@ -313,9 +313,10 @@ bool LastFileError(const char *arg, const char **reply)
 bool FileKind(const char *arg, const char **reply)
 {
     *reply = nullptr;
-    char *native = OV_ConvertStaticPathToNativeOSPath(arg);
+    char *native = OVFS_NativeOfName(arg, OVFS_OP_ASK);
     if (!native) {
-        OVFS_SetFileError(EINVAL);
+        if (!OVFS_GetFileError())
+            OVFS_SetFileError(EINVAL);
         return true;
     }
     int error = 0;
@@ -336,9 +337,10 @@ bool ListPlayerFolder(const char *arg, const char **reply)
     thread_local std::string names;
     *reply = nullptr;
     names.clear();
-    char *native = arg && strncmp(arg, "user://", 7) == 0 ? OV_ConvertStaticPathToNativeOSPath(arg) : nullptr;
+    char *native = arg && strncmp(arg, "user://", 7) == 0 ? OVFS_NativeOfName(arg, OVFS_OP_LIST) : nullptr;
     if (!native) {
-        OVFS_SetFileError(EINVAL);
+        if (!OVFS_GetFileError())
+            OVFS_SetFileError(EINVAL);
         return true;
     }
     // The folder itself, or one on its way, linked elsewhere is not listed: what is
@@ -386,12 +388,12 @@ bool ListPlayerFolder(const char *arg, const char **reply)
 bool ClearLeftover(const char *arg, const char **reply)
 {
     *reply = nullptr;
-    char *native = arg && strncmp(arg, "user://", 7) == 0 ? OV_ConvertStaticPathToNativeOSPath(arg) : nullptr;
+    char *native = arg && strncmp(arg, "user://", 7) == 0 ? OVFS_NativeOfName(arg, OVFS_OP_CLEAR) : nullptr;
     if (!native) {
-        OVFS_SetFileError(EINVAL);
+        if (!OVFS_GetFileError())
+            OVFS_SetFileError(EINVAL);
         return true;
     }
-    OVFS_CheckPlayerPath(arg, "deleting");
     OVFS_SetFileError(0);
     if (OVFS_ClearWay(native))
         *reply = "OK";

@@ -326,13 +326,19 @@ typedef int (*ov_write_file_replacing_fn)(const char *name, const void *data, si
 enum { OV_WRITE_FAILED = 0, OV_WRITE_DONE = 1, OV_WRITE_NOT_OPENED = 2 };
 // 8: void (*)(int (*check)(const char *name)): installs the application's registry of
 //    the paths it keeps in the player's folder (null removes it). From then on every
-//    "user://" name the engine opens by its static name (for reading or writing),
-//    writes through OV_EXT_WRITE_FILE_REPLACING or "ReplaceFile", or deletes is passed
-//    to check first; a name check answers 0 for is logged at error level as "'%s' is not
-//    a registered player file (%s).\n" (the name and what was done). Lookups of relative
-//    names along the search paths are not checked: they read, and are the program's
-//    data wherever it stands. A new run (the engine's file openers made again) starts
-//    without a check.
+//    "user://" name the engine opens by its static name, writes through
+//    OV_EXT_WRITE_FILE_REPLACING or "ReplaceFile", deletes, clears ("ClearLeftover"),
+//    lists ("ListPlayerFolder") or makes as a folder is passed to check first (a folder
+//    with its final '/': "user://profiles/", answered 1 when a registered name lies in
+//    it). A name check answers 0 for is logged at error level as "'%s' is not a
+//    registered player file (%s).\n" (the name and what was done) when it is read, and
+//    refused, logged as "'%s' is not a registered player file (%s): refused.\n", for
+//    every other operation. Before the check, whatever the check, a name with a ".",
+//    ".." or empty part, an absolute one, or one that does not convert is refused and
+//    logged at error level as "Refused the name '%s' in the player's folder (%s): %s.\n"
+//    (player-names.h). Lookups of relative names along the search paths are not checked:
+//    they read, and are the program's data wherever it stands. A new run (the engine's
+//    file openers made again) starts without a check.
 #define OV_EXT_SET_PLAYER_PATH_CHECK 8
 typedef int (*ov_player_path_check_fn)(const char *name);
 typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);

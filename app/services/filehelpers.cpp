@@ -6,6 +6,7 @@
 
 #include "nstring.h"
 #include "orvex.h"
+#include "player-names.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -402,6 +403,13 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     RaiseFailedSaveNotice(name, why, step);
 }
 
+void TellRefusedDeletion(const char *name)
+{
+    const FileFailure why = LastFileFailure(name, false);
+    if (!FileMissing(name))
+        ReportFailedSave(name, why, FailedStep::Delete);
+}
+
 void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step)
 {
     if (!IsPlayersFile(name))
@@ -661,8 +669,9 @@ bool HoldsName(const PlayerFileNames &names, const std::string &name)
         !EndsWith(name, names.suffix))
         return false;
     const std::string middle = name.substr(names.prefix.size(), name.size() - names.prefix.size() - names.suffix.size());
+    // Only a name that keeps to its folder (no ".", ".." or empty part) is a pattern's.
     if (names.any)
-        return names.any_depth || middle.find('/') == std::string::npos;
+        return (names.any_depth || middle.find('/') == std::string::npos) && !OV_PlayerNameFault(name.c_str());
     if (middle.size() > 9 || middle.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const int n = atoi(middle.c_str());
@@ -752,8 +761,23 @@ void RemoveUnfinishedWritesOfPattern(const PlayerFileNames &names)
     }
 }
 
+// Whether a registered name lies in the folder (a "user://" name ending in '/').
+bool HoldsFolder(const std::string &folder)
+{
+    if (folder != "user://" && OV_PlayerNameFault(folder.substr(0, folder.size() - 1).c_str()))
+        return false;
+    for (const PlayerFileNames &names : PlayerFileList())
+        if (StartsWith(names.prefix, folder) || (names.any_depth && StartsWith(folder, names.prefix)))
+            return true;
+    return false;
+}
+
+// The engine's question (OV_EXT_SET_PLAYER_PATH_CHECK): a file's name, or a folder's
+// with its final '/'.
 int CheckPlayerPath(const char *name)
 {
+    if (name && IsPlayersFile(name) && EndsWith(name, "/"))
+        return HoldsFolder(name) ? 1 : 0;
     return IsRegisteredPlayerPath(name) ? 1 : 0;
 }
 
@@ -784,7 +808,8 @@ PlayerFile::PlayerFile(const char *in_players_folder, int first, int last)
 
 bool IsRegisteredPlayerPath(const char *name)
 {
-    if (!IsPlayersFile(name))
+    // A pattern's "*" or "**" matches only a name that keeps to its folder.
+    if (!IsPlayersFile(name) || OV_PlayerNameFault(name) || !name[7])
         return false;
     const std::string file = FileOfPath(name);
     for (const PlayerFileNames &names : PlayerFileList())

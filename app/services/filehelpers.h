@@ -155,6 +155,10 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step 
 // stands in the way and where when something does, and what helps with that reason
 // (remove what is in the way, free space, allow reading and writing), in sentences.
 std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step);
+// After a failed deletion of a player's file (OV_DeleteFile gave 0): when the file is
+// still there (not gone already), the failure is told as a refused save
+// (ReportFailedSave, FailedStep::Delete) with what stands in the way.
+void TellRefusedDeletion(const char *name);
 // The player's notice alone (SaveNoticeText, once per run), for a save that cannot be
 // made and was not tried: the error line is the caller's.
 void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step);

@@ -176,8 +176,10 @@ void GameManager::DeleteSaveGame()
     if (const char *save = SaveFileOfTimeline(timeline)) {
         char path[300];
         snprintf(path, sizeof path, "user://%s", save);
-        if (!ov->OV_DeleteFile(path))
+        if (!ov->OV_DeleteFile(path)) {
             ov->OV_PrintDebugf(1, "Deleting save file '%s' failed.\n", save);
+            TellRefusedDeletion(path);
+        }
     }
     prof->RemoveValue("!TIMELINES", timeline, "savefile");
 }

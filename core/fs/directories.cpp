@@ -78,26 +78,25 @@ int OVFS_CreateDirectory(const char *native_path)
 
 int OV_CreateDirectory(const char *path)
 {
-    char *native = OV_ConvertStaticPathToNativeOSPath(path);
-    if (!native) {
-        OVFS_SetFileError(EINVAL);
+    char *native = OVFS_NativeOfName(path, OVFS_OP_MAKE_FOLDER);
+    if (!native)
         return 0;
-    }
     int ok = OVFS_CreateDirectory(native);
     nStringFree(native);
     return ok;
 }
 
+// Removes the file behind a static name. In the player's folder it is asked first, as
+// the opener does: only a regular file is removed, never through a folder that is a link;
+// anything else is refused and said with its kind.
 int OV_DeleteFile(const char *path)
 {
-    OVFS_CheckPlayerPath(path, "deleting");
-    char *native = OV_ConvertStaticPathToNativeOSPath(path);
-    if (!native) {
-        OVFS_SetFileError(EINVAL);
+    char *native = OVFS_NativeOfName(path, OVFS_OP_REMOVE);
+    if (!native)
         return 0;
-    }
-    int ok = unlink(native) == 0;
-    OVFS_SetFileError(ok ? 0 : errno);
+    int ok = OVFS_RemoveFile(native, OVFS_FollowsLinks(path));
+    if (!ok && OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING)
+        OV_PrintDebugf(OV_ERROR, "Refused to delete '%s': %s.\n", path, OVFS_FileErrorText());
     nStringFree(native);
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "narray.h"
+#include "player-names.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -95,11 +97,72 @@ void OVE_SetPlayerPathCheck(ov_player_path_check_fn check)
     s_player_path_check = check;
 }
 
-void OVFS_CheckPlayerPath(const char *name, const char *what)
+namespace {
+
+// What each operation is said as, in the order of OVFS_OP_*.
+const char *const kOperationWords[] = {"reading", "asking what is there", "writing", "deleting",
+                                       "listing", "clearing", "making a folder"};
+
+// An operation that changes the player's folder or lays it open: refused for a name the
+// registry does not hold. Reading and asking are only said.
+bool RegistryRefuses(int operation)
 {
+    return operation != OVFS_OP_READ && operation != OVFS_OP_ASK;
+}
+
+}  // namespace
+
+bool OVFS_PassPlayerName(const char *name, int operation)
+{
+    if (!OV_IsPlayerName(name))
+        return true;
+    const char *what = kOperationWords[operation >= 0 && operation <= OVFS_OP_MAKE_FOLDER ? operation : 0];
+    const bool folder = operation == OVFS_OP_LIST || operation == OVFS_OP_MAKE_FOLDER;
+    const char *fault = OV_PlayerNameFault(name);
+    if (!fault && !name[7] && !folder)
+        fault = "it names the player's folder itself, not a file in it";
+    char *native = fault ? nullptr : OV_ConvertStaticPathToNativeOSPath(name);
+    if (!fault && !native)
+        fault = "it does not fit a path of the system";
+    nStringFree(native);
+    if (fault) {
+        OV_PrintDebugf(OV_ERROR, "Refused the name '%s' in the player's folder (%s): %s.\n", name, what, fault);
+        OVFS_SetFileError(EINVAL);
+        return false;
+    }
     ov_player_path_check_fn check = s_player_path_check;
-    if (check && t_lookup_depth == 0 && name && strncmp(name, "user://", 7) == 0 && !check(name))
-        OV_PrintDebugf(OV_ERROR, "'%s' is not a registered player file (%s).\n", name, what ? what : "opening");
+    if (!check || t_lookup_depth != 0 || operation == OVFS_OP_ASK)
+        return true;
+    // A folder is asked of the registry with its final '/': it is held when a registered
+    // name lies in it.
+    bool held;
+    if (folder) {
+        std::string as_folder = name;
+        if (as_folder.back() != '/')
+            as_folder += '/';
+        held = check(as_folder.c_str()) != 0;
+    } else {
+        held = check(name) != 0;
+    }
+    if (held)
+        return true;
+    if (!RegistryRefuses(operation)) {
+        OV_PrintDebugf(OV_ERROR, "'%s' is not a registered player file (%s).\n", name, what);
+        return true;
+    }
+    OV_PrintDebugf(OV_ERROR, "'%s' is not a registered player file (%s): refused.\n", name, what);
+    OVFS_SetFileError(EPERM);
+    return false;
+}
+
+char *OVFS_NativeOfName(const char *name, int operation)
+{
+    if (!OVFS_PassPlayerName(name, operation))
+        return nullptr;
+    char *native = OV_ConvertStaticPathToNativeOSPath(name);
+    if (!native)
+        OVFS_SetFileError(EINVAL);
+    return native;
 }
 
 const char *OVFS_FileErrorText(void)
@@ -147,7 +210,8 @@ int OVFS_GetFileError(void)
 struct ov_file_t *OV_OpenFile(const char *name, const char *mode)
 {
     OVFS_SetFileError(0);
-    if (!OV_IsValidFileName(name)) {
+    // A name in the player's folder is judged by the gate (OV_OpenFileCore), which says why.
+    if (!OV_IsPlayerName(name) && !OV_IsValidFileName(name)) {
         OV_Popupf(OV_WARNING,
                   "ov->OpenFile: Illegal file name '%s'.\nValid name can start with either res://, user://, or relative path like ('ui/').",
                   name ? name : "(null)");
@@ -208,7 +272,9 @@ ovFile *OV_OpenFileCore(const char *name, const char *mode)
         ~Lookup() { t_lookup_depth--; }
     };
     if (OV_FileNameContainsStaticPath(name)) {
-        OVFS_CheckPlayerPath(name, mode[0] == 'r' ? "reading" : "writing");
+        const bool writes = mode[0] != 'r' || strchr(mode, '+');
+        if (!OVFS_PassPlayerName(name, writes ? OVFS_OP_WRITE : OVFS_OP_READ))
+            return nullptr;
         Lookup lookup;
         for (int i = 0; i < openers.Count(); i++)
             if (ovFile *f = openers[i]->OpenFile(name, mode))

@@ -65,10 +65,30 @@ bool OVFS_FileErrorIsRemoval(void);
 // a folder, not a file" (", and cannot be removed: Directory not empty" when a removal
 // failed). "" when nothing failed.
 const char *OVFS_FileErrorText(void);
-// Passes a "user://" name the engine opens, writes or deletes by its static name to the
-// application's registry (OV_EXT_SET_PLAYER_PATH_CHECK) and logs one it does not hold;
-// what says what was done ("reading", "writing", "deleting"). Other names pass.
-void OVFS_CheckPlayerPath(const char *name, const char *what);
+// The one gate of a name in the player's folder ("user://"): every operation of the
+// engine that takes one passes it before the name becomes a native path. A name that
+// breaks the rule of player names (a ".", ".." or empty part, an absolute path; see
+// player-names.h), that names the folder itself for an operation on a file, or that
+// does not convert is refused; then the application's registry
+// (OV_EXT_SET_PLAYER_PATH_CHECK) is asked, a folder by its name with a final '/': a
+// write, a removal, a listing, a clearing or a folder made of a name it does not hold is
+// refused, a read of one only said ("'%s' is not a registered player file (reading).").
+// Each refusal is said once, at error level, naming the name, the operation and why,
+// and recorded for "LastFileError" (EINVAL for the name, EPERM for the registry). Other
+// names pass. Lookups along the search paths are not asked of the registry.
+enum {
+    OVFS_OP_READ = 0,
+    OVFS_OP_ASK,  // what stands there, nothing opened
+    OVFS_OP_WRITE,
+    OVFS_OP_REMOVE,
+    OVFS_OP_LIST,
+    OVFS_OP_CLEAR,  // a write's leftover removed, whatever it is
+    OVFS_OP_MAKE_FOLDER,
+};
+bool OVFS_PassPlayerName(const char *name, int operation);
+// The gate, then the native path of a static name (heap string, null on refusal or when
+// the name does not convert, EINVAL recorded).
+char *OVFS_NativeOfName(const char *name, int operation);
 
 // --- native-open.cpp: the one way a native file is opened (see there).
 enum {
@@ -90,6 +110,8 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error);
 // Records that the native path holds something of that kind other than a file, as the
 // opener's refusals do (its kind and path for "LastFileError"); gives -1.
 int OVFS_RefuseNotAFile(const char *native, int kind);
+// True when the native path lies below the player's folder (user://).
+bool OVFS_InPlayersFolder(const char *native);
 // True when a folder below the player's folder (user://) on the way to the native path
 // is a link, a folder of the player's linked elsewhere: the link is then recorded as
 // what is in the way (OVFS_RefuseNotAFile). The last name is the caller's to ask.
@@ -105,6 +127,12 @@ bool OVFS_FollowsLinks(const char *name);  // for reading; writes never follow o
 // known to be a regular file) and, unless follow_links, never follows a link; a
 // truncation happens only once the descriptor is known to be a regular file.
 int OVFS_OpenNative(const char *native, int access, bool follow_links);
+// Removes the file at a native path: asked first as OVFS_OpenNative asks, so that,
+// unless follow_links, no folder on the way is a link (OVFS_RefuseLinkOnTheWay), and only
+// a regular file is removed (where links are followed, a link too: the link, not what it
+// leads to). False with the reason recorded: nothing there (ENOENT), or what stands there
+// named with its kind (OVFS_RefuseNotAFile).
+bool OVFS_RemoveFile(const char *native, bool follow_links);
 // Removes what stands at a native path that is the engine's own to clear (a ".tmp"
 // sibling): a file, a link (not what it leads to), a named pipe, a socket, a device node
 // or an empty folder. True when nothing is there now; otherwise false with

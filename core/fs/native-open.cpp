@@ -42,10 +42,9 @@ int KindOfMode(mode_t mode)
 // link; 0 when none is, or the path is not in the player's folder.
 size_t LinkOnTheWay(const char *native)
 {
-    const char *base = native ? OVI_GetPathBase(OV_PATH_USER) : nullptr;
-    const size_t length = base ? strlen(base) : 0;
-    if (!length || strncmp(native, base, length) != 0 || native[length] != '/')
+    if (!OVFS_InPlayersFolder(native))
         return 0;
+    const size_t length = strlen(OVI_GetPathBase(OV_PATH_USER));
     std::string way(native);
     for (size_t slash = way.find('/', length + 1); slash != std::string::npos; slash = way.find('/', slash + 1)) {
         struct stat st;
@@ -56,6 +55,13 @@ size_t LinkOnTheWay(const char *native)
 }
 
 }  // namespace
+
+bool OVFS_InPlayersFolder(const char *native)
+{
+    const char *base = native ? OVI_GetPathBase(OV_PATH_USER) : nullptr;
+    const size_t length = base ? strlen(base) : 0;
+    return length && strncmp(native, base, length) == 0 && native[length] == '/';
+}
 
 int OVFS_RefuseNotAFile(const char *native, int kind)
 {
@@ -184,4 +190,29 @@ bool OVFS_ClearWay(const char *native)
     else
         OVFS_SetFileErrorAt(error, kind, native, true);
     return false;
+}
+
+bool OVFS_RemoveFile(const char *native, bool follow_links)
+{
+    if (!native || !native[0]) {
+        OVFS_SetFileError(EINVAL);
+        return false;
+    }
+    if (!follow_links && OVFS_RefuseLinkOnTheWay(native))
+        return false;
+    int error = 0;
+    const int kind = OVFS_KindAt(native, false, &error);
+    if (kind == OVFS_KIND_NOTHING || kind == OVFS_KIND_UNKNOWN) {
+        OVFS_SetFileError(error ? error : ENOENT);
+        return false;
+    }
+    // Where links are followed (the program directory), a link is removed as the name it
+    // is; in the player's folder only a regular file is the player's to remove.
+    if (kind != OVFS_KIND_FILE && !(follow_links && kind == OVFS_KIND_LINK)) {
+        OVFS_RefuseNotAFile(native, kind);
+        return false;
+    }
+    const bool removed = unlink(native) == 0;
+    OVFS_SetFileError(removed ? 0 : errno);
+    return removed;
 }

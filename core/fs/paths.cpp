@@ -5,6 +5,7 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "nstring.h"
+#include "player-names.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -226,10 +227,12 @@ const char *OV_GetStaticPathPrefixAsNativeOSPath(const char *prefix)
 }
 
 // New heap string of the native path behind a static name; null when it has no
-// recognised prefix or does not fit 512 bytes.
+// recognised prefix, does not fit 512 bytes, or is a name in the player's folder that
+// breaks the rule of player names (player-names.h): no such name ever becomes a native
+// path. The engine's operations say why through their gate (OVFS_PassPlayerName).
 char *OV_ConvertStaticPathToNativeOSPath(const char *name)
 {
-    if (!OV_FileNameContainsStaticPath(name))
+    if (!OV_FileNameContainsStaticPath(name) || OV_PlayerNameFault(name))
         return nullptr;
     char prefix[17];
     OV_GetStaticPathPrefix(prefix, sizeof prefix, name);

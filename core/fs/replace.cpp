@@ -11,6 +11,7 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "nstring.h"
+#include "player-names.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -151,6 +152,26 @@ bool OVFS_ReplaceFile(const char *native_path)
     close(fd);
     if (!synced)
         return Refuse(native_path, temp.Get(), "unable to flush", sync_error);
+    // What the rename goes over is asked first, as the opener asks: in the player's
+    // folder no folder on the way may be a link (the sibling, behind the same link, is
+    // then not ours to remove either), and only a regular file (or nothing) is replaced.
+    // A named pipe put at the name stays, and the save is refused naming it.
+    const bool players = OVFS_InPlayersFolder(native_path);
+    if (players && OVFS_RefuseLinkOnTheWay(native_path)) {
+        const int kind = OVFS_GetFileErrorKind();
+        nString link(OVFS_GetFileErrorPath());
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s on the way to '%s'. The file is unchanged.\n", link.Get(),
+                       OVFS_KindWords(kind), native_path);
+        return false;
+    }
+    const int kind = OVFS_KindAt(native_path, !players, nullptr);
+    if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN) {
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s, not a file: it is not replaced.\n", native_path,
+                       OVFS_KindWords(kind));
+        unlink(temp.Get());
+        OVFS_RefuseNotAFile(native_path, kind);
+        return false;
+    }
     if (rename(temp.Get(), native_path) != 0)
         return Refuse(native_path, temp.Get(), "unable to rename", errno);
     // The new content is in place and whole; only its survival of a power cut is in
@@ -164,14 +185,15 @@ bool OVFS_ReplaceFile(const char *native_path)
 // "http://" one), or null with the refusal said for the caller and EINVAL recorded.
 static char *WritableNativeName(const char *name, const char *caller)
 {
+    // A name in the player's folder is judged, and its refusal said, by the gate.
+    if (OV_IsPlayerName(name))
+        return OVFS_NativeOfName(name, OVFS_OP_WRITE);
     char *native = nullptr;
     if (OV_IsValidFileName(name) && OV_FileNameContainsStaticPath(name) && strncmp(name, "http://", 7) != 0)
         native = OV_ConvertStaticPathToNativeOSPath(name);
     if (!native) {
         OV_PrintDebugf(OV_ERROR, "%s: '%s' does not name a writable engine file.\n", caller, name ? name : "(null)");
         OVFS_SetFileError(EINVAL);
-    } else {
-        OVFS_CheckPlayerPath(name, "writing");
     }
     return native;
 }
@@ -290,7 +312,7 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
 {
     nString temp = OVFS_TempSibling(name);
-    char *native = temp.IsEmpty() ? nullptr : OV_ConvertStaticPathToNativeOSPath(temp.Get());
+    char *native = temp.IsEmpty() ? nullptr : OVFS_NativeOfName(temp.Get(), OVFS_OP_CLEAR);
     if (!native) {
         OVFS_SetFileError(EINVAL);
         return nullptr;

@@ -260,7 +260,7 @@ TEST_F(ProgramProfiles, DamagedProfileWhoseCopyCannotBeKeptIsToldAndWrittenOnceT
     // The load's line and the failed save's, each after the engine's own line of the copy
     // that could not be renamed into place, and no more: the second save wrote.
     EXPECT_NE(log.find("ORVEX log: 4 errors,"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, "ReplaceFile: unable to rename"), 2u) << log;
+    EXPECT_EQ(Count(log, "profiles/1.xml.bad' is a folder, not a file: it is not replaced."), 2u) << log;
     EXPECT_EQ(Count(log, "The profile 'user://profiles/1.xml' is damaged (it names no player) and could not be kept "
                          "aside: 'user://profiles/1.xml.bad' is a folder in the way: Is a directory."),
               1u)

@@ -101,7 +101,9 @@ TEST_F(ReplaceFileTest, RefusedNamesAnswerNullAndTouchNothing)
         SCOPED_TRACE(name ? name : "(null)");
         size_t mark = LogMark();
         EXPECT_EQ(Replace(name), nullptr);
-        EXPECT_TRUE(LoggedSince(mark, "ReplaceFile")) << fstest::LogSince(mark);
+        // A name of the player's folder that climbs out is refused by the names' gate.
+        EXPECT_TRUE(LoggedSince(mark, "ReplaceFile") || LoggedSince(mark, "Refused the name"))
+            << fstest::LogSince(mark);
         EXPECT_EQ(ReadNative(UserDir() + "/keep.dat"), "kept");
         EXPECT_EQ(ReadNative(UserDir() + "/keep.dat.tmp"), "sibling");
     }
@@ -110,12 +112,12 @@ TEST_F(ReplaceFileTest, RefusedNamesAnswerNullAndTouchNothing)
 
 TEST_F(ReplaceFileTest, FailedRenameRemovesTheSiblingAndKeepsTheTarget)
 {
-    // A folder with something in it cannot be replaced by a file.
+    // A folder is not replaced by a file: asked before the rename, and said with its kind.
     WriteNative(UserDir() + "/slot/inside.dat", "inside");
     WriteEngineFile("user://slot.tmp", "new content");
     size_t mark = LogMark();
     EXPECT_EQ(Replace("user://slot"), nullptr);
-    EXPECT_TRUE(LoggedSince(mark, "unable to rename")) << fstest::LogSince(mark);
+    EXPECT_TRUE(LoggedSince(mark, "is a folder, not a file: it is not replaced.")) << fstest::LogSince(mark);
     EXPECT_TRUE(LoggedSince(mark, "slot")) << fstest::LogSince(mark);
     EXPECT_FALSE(NativeExists(UserDir() + "/slot.tmp"));
     EXPECT_EQ(ReadNative(UserDir() + "/slot/inside.dat"), "inside");
@@ -171,7 +173,8 @@ TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink
         {"g.dat", "pipe", OV_WRITE_DONE, nullptr},
         {"h.dat", "full folder", OV_WRITE_NOT_OPENED,
          "'user://h.dat.tmp' is a folder, not a file, and cannot be removed: Directory not empty"},
-        {"f/inside.dat", "in a folder of the file's name", OV_WRITE_FAILED, "Is a directory"},
+        // The rename asks what it goes over: a folder stays, named with its kind.
+        {"f/inside.dat", "in a folder of the file's name", OV_WRITE_FAILED, "'user://f/inside.dat' is a folder, not a file"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
