@@ -34,14 +34,21 @@ const char kFirstSave[] = "Writing game state file..";
 // the question (ui/delete-profile.lua).
 const char kExtras[] = "512 396", kProfiles[] = "512 234", kNew[] = "408 411", kNewOk[] = "608 372";
 const char kDelete[] = "616 411", kDeleteYes[] = "608 360";
+// OK of the notice of a refused save (ui/popup-ok.lua).
+const char kPopupOk[] = "512 354";
 
-// A new profile "Cara" made and then a profile deleted, as a player does it.
-std::string AddAndDeleteAProfile(const std::string &log)
+// The active profile deleted and then a new profile "Cara" made, as a player does it.
+// When the deletion's save is refused (told), the player's notice is read and closed
+// before the new profile is made.
+std::string DeleteAndAddAProfile(const std::string &log, bool told)
 {
-    return TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) + TapOn(log, "Profiles", kNew) +
-           Await(log, "Screen 'NewProfile' shown.") + "text Cara\n" + Tap(kNewOk) + Await(log, "chosen: 'Cara'.") +
-           Await(log, "Screen 'Profiles' shown.") + Tap(kDelete) + TapOn(log, "DeleteProfile", kDeleteYes) +
-           Await(log, "Screen 'Profiles' shown.") + "wait 300\nexit\n";
+    const std::string notice = told ? TapOn(log, "PopupOk", kPopupOk) +
+                                          Await(log, "Removing 'PopupOk' from Screen Stack")
+                                    : "";
+    return TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) + TapOn(log, "Profiles", kDelete) +
+           TapOn(log, "DeleteProfile", kDeleteYes) + Await(log, "Removing 'DeleteProfile' from Screen Stack") +
+           notice + "wait 300\n" + Tap(kNew) + Await(log, "Screen 'NewProfile' shown.") + "text Cara\n" + Tap(kNewOk) +
+           Await(log, "chosen: 'Cara'.") + "wait 1000\nexit\n";
 }
 
 // Every entry under the folder with its kind and bytes.
@@ -60,20 +67,37 @@ std::map<std::string, std::string> Tree(const fs::path &folder)
     return tree;
 }
 
-// One way of swapping something in: what is put, and what is said of it.
+// One thing swapped in: where, what, and what is said of it. A link in place of user/
+// stops the win's removal of the saved battle; a link in place of profiles/ stops the
+// profiles' writes (so the win is not on the disk and the saved battle is kept) and the
+// removal of a deleted profile; a pipe at the saved battle stops the next save's rename
+// and the win's removal; a pipe at the index stops the profiles' renames.
 struct Swap {
     const char *name;
-    std::vector<std::string> places;  // in the player's folder
-    const char *kind;                 // the words of its kind
-    // What each removal refused at the saved battle names as in the way.
-    const char *save_in_the_way;
+    const char *place;  // in the player's folder
+    bool link;          // a link to a folder outside, else a named pipe
+    bool told_at_deletion;  // the profile deletion's save is refused and told
+    // The lines that must be said, each at least once, in the two runs' logs.
+    std::vector<std::string> said;
 };
 
 const std::vector<Swap> &Swaps()
 {
     static const std::vector<Swap> swaps = {
-        {"links", {"user", "profiles"}, "a link", "user://user"},
-        {"pipes", {"user/save-15.dat", "profiles/index.xml"}, "a named pipe", "user://user/save-15.dat"},
+        {"user_link", "user", true, false,
+         {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link, not a file.",
+          "The saved game 'user://user/save-15.dat' could not be deleted.",
+          "Unable to save 'user://user/save-15.dat': 'user://user' is a link in the way"}},
+        {"profiles_link", "profiles", true, true,
+         {"Refused to delete 'user://profiles/", ".xml': 'user://profiles' is a link, not a file.",
+          "Telling the player: Your progress could not be saved: \"profiles/"}},
+        {"save_pipe", "user/save-15.dat", false, false,
+         {"save-15.dat' is a named pipe, not a file: it is not replaced.",
+          "Refused to delete 'user://user/save-15.dat': 'user://user/save-15.dat' is a named pipe, not a file.",
+          "Unable to save 'user://user/save-15.dat': it is a named pipe, not a file"}},
+        {"index_pipe", "profiles/index.xml", false, true,
+         {"profiles/index.xml' is a named pipe, not a file: it is not replaced.",
+          "Telling the player: Your progress could not be saved: \"profiles/index.xml\""}},
     };
     return swaps;
 }
@@ -100,17 +124,15 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     while (!ended && Log(1).find(kFirstSave) == std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!ended) {
-        for (const std::string &place : swap.places) {
-            const fs::path at = player / place;
-            if (std::string(swap.name) == "links") {
-                // The folder's files go outside, by the same names, and a link takes its place.
-                fs::copy(at, outside / place, fs::copy_options::recursive);
-                fs::rename(at, player / (place + "-away"));
-                fs::create_directory_symlink(outside / place, at);
-            } else {
-                fs::remove(at);
-                EXPECT_EQ(mkfifo(at.c_str(), 0644), 0);
-            }
+        const fs::path at = player / swap.place;
+        if (swap.link) {
+            // The folder's files go outside, by the same names, and a link takes its place.
+            fs::copy(at, outside / swap.place, fs::copy_options::recursive);
+            fs::rename(at, player / (std::string(swap.place) + "-away"));
+            fs::create_directory_symlink(outside / swap.place, at);
+        } else {
+            fs::remove(at);
+            EXPECT_EQ(mkfifo(at.c_str(), 0644), 0);
         }
         outside_before = Tree(outside);
         swapped = true;
@@ -118,27 +140,21 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     run.join();
     ASSERT_TRUE(swapped) << Output() << Log(1);
     EXPECT_EQ(status, 0) << Output();
-    EXPECT_EQ(RunScript(AddAndDeleteAProfile(LogName(2))), 0) << Output();
+    EXPECT_EQ(RunScript(DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
 
     const std::string won = Log(1), profiles = Log(2), all = won + profiles;
     EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
     // Nothing outside changed or went; what was put in stands.
     EXPECT_EQ(Tree(outside), outside_before);
-    for (const std::string &place : swap.places) {
-        const fs::file_status st = fs::symlink_status(player / place);
-        EXPECT_TRUE(std::string(swap.name) == "links" ? fs::is_symlink(st) : fs::is_fifo(st)) << place;
-    }
-    // The win's removal of the saved battle is refused, said with its kind, and told.
-    EXPECT_EQ(Count(won, std::string("Refused to delete 'user://user/save-15.dat': '") + swap.save_in_the_way +
-                             "' is " + swap.kind + ", not a file."),
-              1u)
-        << won;
-    EXPECT_NE(all.find("Telling the player: Your progress could not be saved: "), std::string::npos) << all;
-    if (std::string(swap.name) == "pipes") {
-        // The saves after the swap are refused at their rename, the pipe named.
-        EXPECT_GE(Count(won, "is a named pipe, not a file: it is not replaced."), 1u) << won;
-    }
+    const fs::file_status st = fs::symlink_status(player / swap.place);
+    EXPECT_TRUE(swap.link ? fs::is_symlink(st) : fs::is_fifo(st)) << swap.place;
+    // Each refusal is said with its kind, and the player is told: by the notice on the
+    // screens when they settle (the profiles' runs), or, where the test player ends the
+    // run at the win's screen before the notice can show, by the failed save's own line,
+    // which raises it.
+    for (const std::string &line : swap.said)
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     EXPECT_EQ(Count(all, "is not a registered player file"), 0u) << all;
     EXPECT_EQ(Count(all, "Refused the name"), 0u) << all;
 }
