@@ -302,7 +302,7 @@ judge() {
     "$mmode" "$wall" "${game_s:--}" "${last_result:-${result:-no result}}" "$figures"
 }
 
-export -f play judge fail
+export -f play judge fail orvex_lay_out_run_folder
 export work native game check forbidden seed timeout_s campaign_timeout
 
 # The process list: one line per process, "NAME MODE ARGS...".
