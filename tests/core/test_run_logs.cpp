@@ -368,7 +368,8 @@ struct AllTaken {
 TEST_F(RunLogs, EveryNameTakenTheOldestLogMakesRoom)
 {
     const AllTaken kCases[] = {
-        {"9,999 earlier logs", [](int n, const std::string &at, const std::string &) { WriteText(at, "run " + std::to_string(n) + "\n"); },
+        {"9,999 earlier logs",
+         [](int n, const std::string &at, const std::string &) { WriteText(at, "run " + std::to_string(n) + "\n"); },
          1, 9989},
         {"the oldest a link out of the folder",
          [](int n, const std::string &at, const std::string &outside) {

@@ -63,7 +63,8 @@ void Link(const fs::path &to, const fs::path &at)
 const std::vector<Thing> &Things()
 {
     static const std::vector<Thing> things = {
-        {"pipe", "a named pipe", false, [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"pipe", "a named pipe", false,
+         [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
         // A folder with something in it: no start can clear it away.
         {"folder", "a folder", false,
          [](const fs::path &at, const fs::path &) {
@@ -74,7 +75,8 @@ const std::vector<Thing> &Things()
          [](const fs::path &at, const fs::path &outside) {
              Link(outside / ("missing-" + at.filename().string()), at);
          }},
-        {"outside-link", "a link", false, [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
+        {"outside-link", "a link", false,
+         [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
         {"dev-zero-link", "a link", false, [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
         {"mode-000", "", true,
          [](const fs::path &at, const fs::path &) {
