@@ -96,6 +96,7 @@ void ovConsole::Init()
     log_to_file = 0;
     log_bytes = 0;
     old_logs_ = ovRunLogSweep{0, 0, 0, 0};
+    made_room_ = 0;
     CloseLogFile();  // a new start writes a new log
     // Until the log file is open (or known to be impossible), messages go to standard
     // error: a failure to open it must not be lost.
@@ -114,6 +115,13 @@ void ovConsole::Init()
 
 void ovConsole::ReportOldLogs()
 {
+    if (made_room_) {
+        char name[OV_RUN_LOG_NAME_SIZE];
+        OVI_RunLogName(name, made_room_);
+        OV_PrintDebugf(OV_SYSTEM, "Log folder '%s' had no free log name: its oldest log, '%s', was removed first to "
+                                  "make this one.\n", log_folder_, name);
+    }
+    made_room_ = 0;
     if (old_logs_.removed)
         OV_PrintDebugf(OV_SYSTEM, "Removed %d old log%s from '%s': the newest %d logs are kept.\n", old_logs_.removed,
                        old_logs_.removed == 1 ? "" : "s", log_folder_, (int)kLogsKept);
@@ -162,7 +170,8 @@ bool ovConsole::StartLogFile(int dir, ovRunLogNames *names, const char *folder)
 {
     int number = 0;
     int error = 0;
-    int fd = OVI_MakeRunLog(dir, names, &number, &error);
+    int made_room = 0;
+    int fd = OVI_MakeRunLog(dir, names, &number, &error, &made_room);
     char name[OV_RUN_LOG_NAME_SIZE];
     OVI_RunLogName(name, number);
     nStringFormat(log_path, sizeof log_path, "%s/%s", folder, number ? name : "");
@@ -195,6 +204,7 @@ bool ovConsole::StartLogFile(int dir, ovRunLogNames *names, const char *folder)
     log_bytes = head;
     log_head_bytes_ = head;
     old_logs_ = OVI_RemoveOldRunLogs(dir, *names, number, kLogsKept);
+    made_room_ = made_room;
     nStringFormat(log_folder_, sizeof log_folder_, "%s", folder);
     return true;
 }
@@ -227,8 +237,13 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
         fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
         break;
     case kNoFreeName:
-        fprintf(stderr, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all taken); "
-                        "carrying on without a log.\n", path);
+        // EEXIST: nothing at a log name is an earlier log that could make room.
+        if (error && error != EEXIST)
+            fprintf(stderr, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all taken) "
+                            "and its oldest log could not be removed (%s); carrying on without a log.\n", path, reason);
+        else
+            fprintf(stderr, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all taken); "
+                            "carrying on without a log.\n", path);
         break;
     case kFileNotMade:
         fprintf(stderr, "Log file '%s' cannot be made (%s); carrying on without a log.\n", path, reason);

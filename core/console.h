@@ -107,6 +107,7 @@ private:
     // Logs what the removal of old logs did (once the log is open) and forgets it.
     void ReportOldLogs();
     ovRunLogSweep old_logs_ = {0, 0, 0, 0};
+    int made_room_ = 0;  // the number of the oldest log removed to make the new one; 0: none
     char log_folder_[260] = "";
     int64_t log_head_bytes_ = 0;  // the start lines' bytes
     // Appends one numbered line and flushes it; on failure stops writing the file and

@@ -32,6 +32,12 @@ ovRunLogKind KindAt(int folder, const char *name)
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? OV_RUN_LOG_OLD : OV_RUN_LOG_OTHER;
 }
 
+// Makes the name afresh: nothing that stands there, made meanwhile included, is opened.
+int MakeAfresh(int folder, const char *name)
+{
+    return openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
 }  // namespace
 
 void OVI_RunLogName(char *name, int n)
@@ -101,8 +107,10 @@ int OVI_NewestRunLog(const ovRunLogNames &names)
     return newest;
 }
 
-int OVI_MakeRunLog(int folder, ovRunLogNames *names, int *number, int *error)
+int OVI_MakeRunLog(int folder, ovRunLogNames *names, int *number, int *error, int *made_room)
 {
+    if (made_room)
+        *made_room = 0;
     int newest = OVI_NewestRunLog(*names);
     int n = newest ? Around(newest, 1) : OV_RUN_LOG_FIRST;
     for (int tries = 0; tries < kCount; tries++, n = Around(n, 1)) {
@@ -110,7 +118,7 @@ int OVI_MakeRunLog(int folder, ovRunLogNames *names, int *number, int *error)
             continue;
         char name[OV_RUN_LOG_NAME_SIZE];
         OVI_RunLogName(name, n);
-        int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = MakeAfresh(folder, name);
         if (fd >= 0) {
             *number = n;
             return fd;
@@ -124,8 +132,35 @@ int OVI_MakeRunLog(int folder, ovRunLogNames *names, int *number, int *error)
         if (names->kind[n] == OV_RUN_LOG_FREE)
             names->kind[n] = OV_RUN_LOG_OTHER;  // and gone again: still not ours
     }
+    // Every name is taken: the oldest earlier log, the first one after the newest going
+    // round, makes room. One removal, asked again right before: a regular file or a link
+    // (the link goes, never what it points at).
     *error = EEXIST;
     *number = 0;
+    newest = OVI_NewestRunLog(*names);
+    for (int step = 1; newest && step <= kCount; step++) {
+        const int oldest = Around(newest, step);
+        if (names->kind[oldest] != OV_RUN_LOG_OLD)
+            continue;
+        char name[OV_RUN_LOG_NAME_SIZE];
+        OVI_RunLogName(name, oldest);
+        if (KindAt(folder, name) != OV_RUN_LOG_OLD)
+            return -1;  // no longer a log: nothing else is removed in its stead
+        if (unlinkat(folder, name, 0) != 0) {
+            *error = errno;
+            return -1;
+        }
+        names->kind[oldest] = OV_RUN_LOG_FREE;
+        if (made_room)
+            *made_room = oldest;
+        *number = oldest;
+        const int fd = MakeAfresh(folder, name);
+        if (fd < 0) {
+            *error = errno;
+            names->kind[oldest] = KindAt(folder, name);
+        }
+        return fd;
+    }
     return -1;
 }
 

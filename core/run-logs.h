@@ -56,9 +56,12 @@ int OVI_NewestRunLog(const ovRunLogNames &names);
 
 // Makes the new log afresh (mode 0644, closed on exec) at the first name where nothing
 // stands, starting right after the newest log and going round; a name taken meanwhile
-// is marked in names and passed over. Returns its descriptor and number, or -1 with the
-// errno (EEXIST: every log name is taken).
-int OVI_MakeRunLog(int folder, ovRunLogNames *names, int *number, int *error);
+// is marked in names and passed over. When every name is taken, the oldest earlier log
+// (a regular file or a link, asked again right before) is removed first and the new log
+// made at its name; its number goes to *made_room (0 when nothing was removed). Returns
+// the descriptor and number, or -1 with the errno (EEXIST: every log name is taken and
+// no earlier log could make room; the removal's own errno when it failed).
+int OVI_MakeRunLog(int folder, ovRunLogNames *names, int *number, int *error, int *made_room = nullptr);
 
 // Removes the oldest earlier logs so that `keep` logs remain, the new one (number
 // `newest`) included. What stands at a name is asked again right before its removal.

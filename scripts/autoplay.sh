@@ -24,6 +24,7 @@
 # process prints its wall and game seconds.
 set -uo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
+source "$src/scripts/lib/run-folder.sh"
 
 mode=ci
 asan=0
@@ -128,8 +129,8 @@ fi
 play() {
   local name="$1" mmode="$2"; shift 2
   local dir="$work/$name"
-  rm -rf "$dir"; mkdir -p "$dir/app"
-  ln -s "$native" "$dir/app/native"
+  rm -rf "$dir"
+  orvex_lay_out_run_folder "$dir" "$native"
   local t0 t1 rc limit_s="$timeout_s"
   [ "$name" = campaign ] && limit_s="$campaign_timeout"
   t0=$(date +%s.%N)
@@ -301,7 +302,7 @@ judge() {
     "$mmode" "$wall" "${game_s:--}" "${last_result:-${result:-no result}}" "$figures"
 }
 
-export -f play judge fail
+export -f play judge fail orvex_lay_out_run_folder
 export work native game check forbidden seed timeout_s campaign_timeout
 
 # The process list: one line per process, "NAME MODE ARGS...".

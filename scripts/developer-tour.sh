@@ -14,6 +14,7 @@
 #   bash scripts/developer-tour.sh [--build DIR] [--keep DIR]
 set -uo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
+source "$src/scripts/lib/run-folder.sh"
 build="$src/build"
 keep=""
 while [ $# -gt 0 ]; do
@@ -32,8 +33,7 @@ game="$build/entry/orvex-game"
 
 run="${keep:-$(mktemp -d /tmp/orvex-tour-XXXXXX)}"
 rm -rf "$run/app" "$run/data"
-mkdir -p "$run/app"
-ln -s "$build/app/native" "$run/app/native"
+orvex_lay_out_run_folder "$run" "$build/app/native"
 cp "$src/tests/e2e/developer-tour.events" "$run/events.txt"
 start=$(date +%s)
 (cd "$run" && LIBGL_ALWAYS_SOFTWARE=1 timeout -s KILL 1200 "$game" --headless --developer --script events.txt \

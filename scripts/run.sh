@@ -15,7 +15,6 @@ cmake --build "$build" -j "$(nproc)"
 
 source "$src/scripts/lib/run-folder.sh"
 run_dir="$(orvex_run_folder)"
-mkdir -p "$run_dir/app"
-ln -sfn "$build/app/native" "$run_dir/app/native"
+orvex_lay_out_run_folder "$run_dir" "$build/app/native"
 cd "$run_dir"
 exec "$build/entry/orvex-game" "$@"

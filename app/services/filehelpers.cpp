@@ -729,11 +729,40 @@ void RemoveUnfinishedWrite(const std::string &name)
                            reason.c_str());
 }
 
-// The leftovers beside every file of a pattern: the folder is listed.
-void RemoveUnfinishedWritesOfPattern(const PlayerFileNames &names)
+// The folder a registered name or pattern lies in, as ListPlayerFolder takes it
+// ("user://profiles"; "user://" for a name at the top of the player's folder).
+std::string FolderOf(const PlayerFileNames &names)
 {
     const size_t slash = names.prefix.rfind('/');
-    const std::string folder = names.prefix.substr(0, slash);
+    return slash < 7 ? std::string("user://") : names.prefix.substr(0, slash);
+}
+
+// A listed entry's player name: the folder and the entry.
+std::string InFolder(const std::string &folder, const std::string &entry)
+{
+    return folder.size() == 7 ? folder + entry : folder + "/" + entry;
+}
+
+// Whether the name is a leftover of a write to a registered file beside it: it ends as
+// one ends and, without that ending, is a name a pattern whose files lie in the folder
+// holds (the registry's own matching).
+bool IsLeftoverOfFolder(const std::string &folder, const std::string &name)
+{
+    for (const char *unfinished : kUnfinished) {
+        if (!EndsWith(name, unfinished))
+            continue;
+        const std::string file = name.substr(0, name.size() - strlen(unfinished));
+        for (const PlayerFileNames &names : PlayerFileList())
+            if (!names.any_depth && FolderOf(names) == folder && HoldsName(names, file))
+                return true;
+    }
+    return false;
+}
+
+// The leftovers in one folder of the player's: the folder is listed once and only the
+// names found there are asked about.
+void RemoveUnfinishedWritesIn(const std::string &folder)
+{
     const char *listed = ov->OV_CallExtension("ListPlayerFolder", folder.c_str());
     if (!listed) {
         // No folder, no leftovers; anything else that keeps the folder from being listed
@@ -754,10 +783,9 @@ void RemoveUnfinishedWritesOfPattern(const PlayerFileNames &names)
         at = end + 1;
     }
     for (const std::string &entry : entries) {
-        const std::string name = folder + "/" + entry;
-        for (const char *unfinished : kUnfinished)
-            if (EndsWith(name, unfinished) && HoldsName(names, name.substr(0, name.size() - strlen(unfinished))))
-                RemoveUnfinishedWrite(name);
+        const std::string name = InFolder(folder, entry);
+        if (IsLeftoverOfFolder(folder, name))
+            RemoveUnfinishedWrite(name);
     }
 }
 
@@ -849,21 +877,21 @@ void RemoveUnfinishedWrites(const char *under)
         std::lock_guard<std::mutex> lock(s_stuck_lock);
         s_stuck.clear();
     }
+    // Each folder that registered files lie in, once (a developer's tree of edits, "**",
+    // is the tools' own).
+    std::vector<std::string> folders;
     for (const PlayerFileNames &names : PlayerFileList()) {
+        if (names.any_depth)
+            continue;
         if (under && !StartsWith(names.prefix, under) && !StartsWith(under, names.prefix))
             continue;
-        if (names.any) {
-            if (!names.any_depth)  // a developer's tree of edits is the tools' own
-                RemoveUnfinishedWritesOfPattern(names);
-            continue;
-        }
-        const bool numbered = names.last >= names.first;
-        for (int n = numbered ? names.first : 0; n <= (numbered ? names.last : 0); n++) {
-            std::string name = numbered ? names.prefix + NumberText(names, n) + names.suffix : names.prefix;
-            if (under && name.compare(0, strlen(under), under) != 0)
-                continue;
-            for (const char *unfinished : kUnfinished)
-                RemoveUnfinishedWrite(name + unfinished);
-        }
+        const std::string folder = FolderOf(names);
+        bool listed = false;
+        for (const std::string &f : folders)
+            listed = listed || f == folder;
+        if (!listed)
+            folders.push_back(folder);
     }
+    for (const std::string &folder : folders)
+        RemoveUnfinishedWritesIn(folder);
 }

@@ -129,7 +129,8 @@ void InstallPlayerPathCheck();
 // name starts with under ("user://profiles/"; null: all), each said in the log with its
 // kind when it is not a file. Nothing is opened: a leftover is asked what it is and
 // removed (a link, never what it leads to; a pipe; an empty folder); a folder with
-// contents stays, said. Only at a start, before anything is written.
+// contents stays, said. Each folder registered files lie in is listed once and only the
+// names found there are asked about. Only at a start, before anything is written.
 void RemoveUnfinishedWrites(const char *under = nullptr);
 
 // Why the calling thread's last file operation failed, as the engine's "LastFileError"

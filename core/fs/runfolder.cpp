@@ -98,9 +98,12 @@ ovRunFolderChoice Refused(const std::string &message)
 ovRunFolderChoice OVFS_ChooseRunFolders(const ovRunFolderInputs &in)
 {
     struct stat st;
-    // Anything at app/native makes the working folder a run folder: its player's files
-    // are its own, so a broken one is said rather than passed over.
-    if (lstat("app/native", &st) == 0) {
+    // A run folder is laid out by the scripts (scripts/lib/run-folder.sh): app/native a
+    // link to a program directory. The build folder's own app/native is the program
+    // directory itself, a folder, so the build folder is no run folder. A run folder's
+    // player's files are its own, so a broken link is said rather than passed over.
+    const bool has_native = lstat("app/native", &st) == 0;
+    if (has_native && S_ISLNK(st.st_mode)) {
         const std::string problem = ProgramDirProblem("./app/native");
         struct stat prog;
         // A prog.xml of any kind keeps today's run: the settings reader says what is
@@ -113,7 +116,7 @@ ovRunFolderChoice OVFS_ChooseRunFolders(const ovRunFolderInputs &in)
             return choice;
         }
         return Refused(std::string(kLookedFor) + "It looked in the working folder, " + in.working +
-                       ", a run folder since it holds app/native: " + problem + ".\n" + HowToRun(in.source_tree));
+                       ", a run folder since its app/native is a link: " + problem + ".\n" + HowToRun(in.source_tree));
     }
 
     std::string res_root_text;
@@ -127,8 +130,9 @@ ovRunFolderChoice OVFS_ChooseRunFolders(const ovRunFolderInputs &in)
     if (!problem.empty())
         return Refused(std::string(kLookedFor) + "It looked beside the program (" +
                        (in.executable.empty() ? std::string("unknown") : in.executable) + "): " + problem +
-                       ".\nThe working folder, " + in.working +
-                       ", is not a run folder: it holds no app/native.\n" + HowToRun(in.source_tree));
+                       ".\nThe working folder, " + in.working + ", is not a run folder: " +
+                       (has_native ? "its app/native is not a link" : "it holds no app/native") + ".\n" +
+                       HowToRun(in.source_tree));
 
     const std::string home = DataHome(in);
     if (home.empty())

@@ -1,10 +1,12 @@
 // Where the program finds its program directory (res://) and keeps the player's files
 // (user://) when it is started from any folder.
 //
-// A run folder holds app/native, the program directory (scripts/run.sh makes one, a
-// link to the built program directory), and data/, the player's files: started there,
-// the program uses "./app/native" and "./data" as it always did. Started anywhere else
-// (the build folder, a file manager, the source tree), it takes the program directory
+// A run folder is what the scripts lay out (scripts/lib/run-folder.sh,
+// orvex_lay_out_run_folder): app/native a link to the program directory, beside data/,
+// the player's files. Started there, the program uses "./app/native" and "./data" as it
+// always did. An app/native that is not a link (the build folder's own program
+// directory, a copy) makes no run folder. Started anywhere else (the build folder, a
+// file manager, the source tree), it takes the program directory
 // the build put beside its executable and the player's files of the run folder
 // scripts/run.sh uses, <data home>/orvex-game/data, where <data home> is XDG_DATA_HOME
 // when that is an absolute folder, else $HOME/.local/share (scripts/lib/run-folder.sh

@@ -6,6 +6,9 @@
 #include "tests/support/permissions.h"
 
 #include "core/console.h"
+#include "core/run-logs.h"
+
+#include <fcntl.h>
 
 #include <dirent.h>
 #include <stdlib.h>
@@ -17,6 +20,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -346,6 +350,127 @@ TEST_F(RunLogs, OldLogsThatCannotBeRemovedAreSaidOnceWithTheReason)
               1);
     EXPECT_FALSE(Logged("Removed "));
     EXPECT_EQ(NamesIn(kLogs).size(), 14u);
+}
+
+// ---- every name taken ----------------------------------------------------------
+
+// All 9,999 log names taken (what the numbering before could leave): the oldest earlier
+// log, a regular file or a link (never its target), goes first and the new log takes
+// its name, said in the new log; folders and pipes are passed over; with no earlier log
+// among them the start carries on without a log and removes nothing.
+struct AllTaken {
+    const char *what;
+    std::function<void(int n, const std::string &at, const std::string &outside)> make;
+    int made;     // the new log's number; 0: none
+    int removed;  // the old logs removed after it is made
+};
+
+TEST_F(RunLogs, EveryNameTakenTheOldestLogMakesRoom)
+{
+    const AllTaken kCases[] = {
+        {"9,999 earlier logs",
+         [](int n, const std::string &at, const std::string &) { WriteText(at, "run " + std::to_string(n) + "\n"); },
+         1, 9989},
+        {"the oldest a link out of the folder",
+         [](int n, const std::string &at, const std::string &outside) {
+             if (n == 1)
+                 ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
+             else
+                 WriteText(at, "run " + std::to_string(n) + "\n");
+         },
+         1, 9989},
+        {"a folder and a pipe at the oldest numbers",
+         [](int n, const std::string &at, const std::string &) {
+             if (n == 1)
+                 ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+             else if (n == 2)
+                 ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+             else
+                 WriteText(at, "run " + std::to_string(n) + "\n");
+         },
+         3, 9987},
+        {"no earlier log: folders only",
+         [](int, const std::string &at, const std::string &) { ASSERT_EQ(mkdir(at.c_str(), 0755), 0); }, 0,
+         0},
+    };
+    for (const AllTaken &c : kCases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MakeLogsFolder();
+        WriteText(kOutside, "the outside file's own bytes\n");
+        char *real = realpath(kOutside.c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        const std::string outside = real;
+        free(real);
+        for (int n = 1; n <= 9999; n++)
+            ASSERT_NO_FATAL_FAILURE(c.make(n, LogPath(n), outside));
+        const std::string err = StartAsUser(c.what);
+        EXPECT_EQ(ReadFile(kOutside), "the outside file's own bytes\n");
+        if (!c.made) {
+            EXPECT_NE(err.find("has no free log name (orvex-0001.log to orvex-9999.log are all taken); carrying on "
+                               "without a log."),
+                      std::string::npos)
+                << err;
+            EXPECT_FALSE(ov_con.log_to_file);
+            EXPECT_EQ(NamesIn(kLogs).size(), 9999u);
+            continue;
+        }
+        EXPECT_EQ(err.find("Log "), std::string::npos) << err;
+        ASSERT_TRUE(ov_con.log_to_file);
+        EXPECT_EQ(std::string(ov_con.log_path), "./" + LogPath(c.made));
+        EXPECT_EQ(KindAt(LogPath(c.made)), (mode_t)(S_IFREG | 0644));
+        EXPECT_EQ(CountLogged("Log folder './data/Talvik/Test_Game/logs' had no free log name: its oldest log, '" +
+                              LogName(c.made) + "', was removed first to make this one."),
+                  1);
+        EXPECT_EQ(CountLogged("Removed " + std::to_string(c.removed) + " old logs"), 1);
+        std::set<std::string> expected = {LogName(c.made)};
+        for (int n = 9991; n <= 9999; n++)
+            expected.insert(LogName(n));
+        for (int n = 1; n < c.made; n++)
+            expected.insert(LogName(n));  // the folder and the pipe stay
+        EXPECT_EQ(NamesIn(kLogs), expected);
+        if (c.made == 3) {
+            EXPECT_TRUE(S_ISDIR(KindAt(LogPath(1))));
+            EXPECT_TRUE(S_ISFIFO(KindAt(LogPath(2))));
+        }
+        ORVEX_Shutdown();
+        EXPECT_NE(ReadFile(LogPath(c.made)).find("was removed first to make this one."), std::string::npos);
+        StartEngine();  // the next start takes the next name, as ever
+        EXPECT_EQ(std::string(ov_con.log_path), "./" + LogPath(c.made + 1));
+    }
+}
+
+// A name made after the folder was listed (another start's log, a link put there) is
+// never opened: the new log is made afresh at the next name where nothing stands.
+TEST_F(RunLogs, ANameMadeAfterTheListingIsNeverOpened)
+{
+    MakeLogsFolder();
+    WriteText(LogPath(1), "run 1\n");
+    WriteText(kOutside, "the outside file's own bytes\n");
+    char *real = realpath(kOutside.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const int dir = open(kLogs, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    std::unique_ptr<ovRunLogNames> names(new ovRunLogNames);
+    int error = 0;
+    ASSERT_TRUE(OVI_ListRunLogs(dir, names.get(), &error));
+    // Between the listing and the open: the next two names are taken.
+    WriteText(LogPath(2), "another start's lines\n");
+    ASSERT_EQ(symlink(real, LogPath(3).c_str()), 0);
+    free(real);
+    int number = 0;
+    const int fd = OVI_MakeRunLog(dir, names.get(), &number, &error);
+    EXPECT_EQ(number, 4);
+    ASSERT_GE(fd, 0) << strerror(error);
+    ASSERT_EQ(write(fd, "new\n", 4), 4);
+    close(fd);
+    close(dir);
+    EXPECT_EQ(ReadFile(LogPath(2)), "another start's lines\n");
+    EXPECT_EQ(ReadFile(kOutside), "the outside file's own bytes\n");
+    EXPECT_EQ(ReadFile(LogPath(4)), "new\n");
+    EXPECT_EQ(names->kind[2], OV_RUN_LOG_OLD);
+    EXPECT_EQ(names->kind[3], OV_RUN_LOG_OLD);
 }
 
 // ---- the size bound ------------------------------------------------------------

@@ -136,10 +136,16 @@ protected:
     // Puts text in place of the built file name of the run's program directory (a path
     // relative to it, such as "ui/main-menu.lua"); the rest stays the built one: each
     // folder on the file's way becomes a folder of links to the built folder's entries.
+    // app/native stays a link, as a run folder's is: to the run folder's own "program".
     void ReplaceProgramFile(const std::string &name, const std::string &text)
     {
         const fs::path file(name);
-        fs::path folder = dir_ / "app/native";
+        fs::path folder = dir_ / "program";
+        if (!fs::exists(folder)) {
+            fs::create_directory_symlink(fs::canonical(dir_ / "app/native"), folder);
+            fs::remove(dir_ / "app/native");
+            fs::create_directory_symlink(folder, dir_ / "app/native");
+        }
         for (const fs::path &step : file.parent_path()) {
             OpenFolderLink(folder);
             folder /= step;

@@ -85,9 +85,11 @@ protected:
     // Runs program with the arguments from the working folder, in the environment; its
     // output in run.out beside the working folder. The status as system() gives it, and
     // the run's time in seconds.
-    int Run(const std::string &program, const std::vector<Setting> &env, const std::string &args, double *seconds)
+    int Run(const std::string &program, const std::vector<Setting> &env, const std::string &args, double *seconds,
+            const fs::path &from = fs::path())
     {
-        const std::string cmd = "cd '" + Empty().string() + "' && " + EnvWords(env) + " timeout -s KILL " +
+        const std::string cmd = "cd '" + (from.empty() ? Empty() : from).string() + "' && " + EnvWords(env) +
+                                " timeout -s KILL " +
                                 std::to_string(kRunLimitSeconds) + " '" + program + "' " + args + " > '" +
                                 (root_ / "run.out").string() + "' 2>&1";
         const auto start = std::chrono::steady_clock::now();
@@ -115,6 +117,16 @@ protected:
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         return text;
+    }
+
+    // Lays out the folder as a run folder of the program directory the scripts' way
+    // (orvex_lay_out_run_folder); the shell's status.
+    int LayOutRunFolder(const fs::path &folder, const std::string &native) const
+    {
+        const std::string cmd = "bash -c 'source \"" + std::string(kSourceDir) +
+                                "/scripts/lib/run-folder.sh\" && orvex_lay_out_run_folder \"" + folder.string() +
+                                "\" \"" + native + "\"' > '" + (root_ / "layout.out").string() + "' 2>&1";
+        return system(cmd.c_str());
     }
 
     // The names in the folder, sorted.
@@ -206,8 +218,7 @@ TEST_F(ProgramAnywhere, TheRunFolderOfTheScriptsFindsTheSameProfile)
     ASSERT_NE(ReadAll(player / "logs/orvex-0001.log").find("Creating new."), std::string::npos);
 
     // Laid out as scripts/run.sh lays it out, and started there.
-    fs::create_directories(run_folder / "app");
-    fs::create_directory_symlink(kProgramDir, run_folder / "app/native");
+    ASSERT_EQ(LayOutRunFolder(run_folder, kProgramDir), 0) << ReadAll(root_ / "layout.out");
     const std::string cmd = "cd '" + run_folder.string() + "' && " + EnvWords(env) + " timeout -s KILL " +
                             std::to_string(kRunLimitSeconds) + " '" + kProgram + "' " + script + " > '" +
                             (root_ / "run.out").string() + "' 2>&1";
@@ -244,7 +255,7 @@ TEST_F(ProgramAnywhere, WithoutAProgramDirectoryItSaysWhereItLookedAndEndsAtOnce
         {"a copy whose program directory has no prog.xml", "@/kit2/bin", "--headless", homes,
          {"@/kit2/app/native/prog.xml (No such file or directory)"}},
         {"a run folder whose app/native leads nowhere", "", "--headless", homes,
-         {"working folder, @/empty, a run folder since it holds app/native",
+         {"working folder, @/empty, a run folder since its app/native is a link",
           "./app/native (No such file or directory)"}},
         {"no data home: XDG_DATA_HOME and HOME unset", "", "--headless", {{"XDG_DATA_HOME", nullptr}, {"HOME", nullptr}},
          {"no place for the player's files: neither XDG_DATA_HOME nor HOME names an absolute folder"}},
@@ -313,6 +324,48 @@ TEST_F(ProgramAnywhere, OnADisplayTheMessageIsAMessageBox)
     EXPECT_EQ(x.Wait(kPromptSeconds), 1) << Output();
     EXPECT_EQ(Entries(Empty()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
+}
+
+// Started in its build folder (whose app/native is the program directory itself, not a
+// link), and from a folder holding a copy of a program directory: neither is a run
+// folder. The program makes nothing there and plays with the scripts' profiles, the
+// ones a run folder the scripts lay out finds; the scripts refuse to lay out a run
+// folder over an app/native that is not a link.
+TEST_F(ProgramAnywhere, TheBuildFolderIsNoRunFolder)
+{
+    const std::vector<Setting> env = {{"XDG_DATA_HOME", "@/xdg"}, {"HOME", "@/home"}};
+    const fs::path build = fs::canonical(fs::path(kProgram)).parent_path().parent_path();
+    const fs::path copy = root_ / "copy";
+    fs::create_directories(copy / "app/native");
+    fs::copy_file(fs::path(kProgramDir) / "prog.xml", copy / "app/native/prog.xml");
+    const fs::path player = fs::path(ScriptsRunFolder(env)) / "data" / kPlayerDir;
+    int run = 0;
+    for (const fs::path &from : {build, build / "entry", copy}) {
+        SCOPED_TRACE(from.string());
+        const std::vector<std::string> before = Entries(from);
+        char name[32];
+        snprintf(name, sizeof name, "logs/orvex-%04d.log", ++run);
+        const std::string log = (player / name).string();
+        std::ofstream(root_ / "play.txt", std::ios::trunc)
+            << Await(log, "Screen 'MainMenu' shown.", 30000) << Tap("512 342")
+            << Await(log, "Screen 'PlayMenu' shown.", 15000) << "wait 200\nexit\n";
+        const int status = Run(kProgram, env, "--headless --script '" + (root_ / "play.txt").string() + "'", nullptr,
+                               from);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
+        EXPECT_EQ(Entries(from), before) << "nothing is made in the working folder";
+        EXPECT_NE(ReadAll(log).find("Program directory (res://): '" + BuiltProgramDir() + "'"), std::string::npos)
+            << ReadAll(log);
+    }
+    EXPECT_NE(ReadAll(player / "logs/orvex-0001.log").find("Creating new."), std::string::npos);
+    EXPECT_EQ(ReadAll(player / "logs/orvex-0002.log").find("Creating new."), std::string::npos)
+        << "the second start finds the first one's profile";
+
+    EXPECT_NE(LayOutRunFolder(copy, kProgramDir), 0) << "laid out over a folder at app/native";
+    EXPECT_NE(ReadAll(root_ / "layout.out").find("app/native is not a link"), std::string::npos)
+        << ReadAll(root_ / "layout.out");
+    EXPECT_TRUE(fs::is_regular_file(copy / "app/native/prog.xml")) << "the folder at app/native is left as it is";
+    EXPECT_FALSE(fs::exists(copy / "app/native/native"));
 }
 
 }  // namespace

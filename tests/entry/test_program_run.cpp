@@ -6,6 +6,10 @@
 // run killed at the test's deadline, fails the test with its own message.
 #include <unistd.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tests/entry/program_run_fixture.h"
@@ -13,6 +17,15 @@
 using namespace programrun;
 
 using ProgramRun = ProgramRunTest;
+
+namespace {
+
+// The most calls of the stat family naming a path that a start to the menu may make.
+// It makes about 450; one that asks about every name a registered pattern could
+// give makes tens of thousands.
+const size_t kStatCallsAtMost = 2000;
+
+}  // namespace
 
 TEST_F(ProgramRun, ServicesStartAndStopInOrderAndTheFirstProfileIsKept)
 {
@@ -277,4 +290,65 @@ TEST_F(ProgramRun, ProfilesScreenListsTheProfilesAfterNewAndDelete)
         EXPECT_EQ(shows, s.listed) << "after '" << s.change << "'";
         at = next;
     }
+}
+
+// A start to the main menu asks the file system only about names that are there: each
+// folder the player's files lie in is listed once and matched against the registry, and
+// no name a pattern could give (a leftover of every numbered log or profile) is asked
+// about. Every call of the stat family is counted (strace, every thread); the leftovers
+// put in the way are still found and removed, a name nothing registered stays.
+TEST_F(ProgramRun, AStartAsksOnlyAboutNamesThatAreThere)
+{
+    if (system("command -v strace > /dev/null") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    ASSERT_EQ(Run(), 0) << Output();  // the profile is made
+    const std::vector<std::string> leftovers = {"profiles/1.xml.tmp", "profiles/index.xml.bad.tmp",
+                                                "logs/orvex-0007.log.tmp", "user/save-15.dat.tmp",
+                                                "leaderboards-db.xml.tmp"};
+    fs::create_directories(dir_ / kUserDir / "user");
+    for (const std::string &name : leftovers)
+        std::ofstream(dir_ / kUserDir / name) << "cut short";
+    std::ofstream(dir_ / kUserDir / "profiles/notes.txt.tmp") << "not the program's";
+    fs::create_directories(dir_ / "trace");
+    ASSERT_EQ(RunScript(Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n", "",
+                        "strace -f -ff -qq -e trace=%%stat,openat -o '" + (dir_ / "trace/t").string() + "'"),
+              0)
+        << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    // The calls naming a path; the ".tmp" names of the player's folder asked about and
+    // not there, and those the run then made (a save's sibling, asked about first).
+    size_t named = 0;
+    std::set<std::string> missing, made;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir_ / "trace")) {
+        std::istringstream lines(ReadAll(e.path()));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t quote = line.find('"');
+            if (quote == std::string::npos || line.find("AT_EMPTY_PATH") != std::string::npos)
+                continue;
+            const size_t from = quote + 1, to = line.find('"', from);
+            const std::string path = line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            const bool in_player = path.find(std::string(kUserDir) + "/") != std::string::npos &&
+                                   path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0;
+            if (line.rfind("openat(", 0) == 0) {
+                if (in_player && line.find("O_CREAT") != std::string::npos)
+                    made.insert(path);
+                continue;
+            }
+            named++;
+            if (in_player && line.find("= -1 ENOENT") != std::string::npos)
+                missing.insert(path);
+        }
+    }
+    for (const std::string &path : made)
+        missing.erase(path);
+    EXPECT_EQ(missing, std::set<std::string>{}) << "names of leftovers asked about that nothing put there";
+    EXPECT_GT(named, 0u) << "the trace saw no call";
+    EXPECT_LT(named, kStatCallsAtMost) << "calls of the stat family naming a path, from start to the menu";
+    printf("calls of the stat family naming a path: %zu\n", named);
+    const std::string log = Log(2);
+    for (const std::string &name : leftovers) {
+        EXPECT_EQ(Count(log, "Removed 'user://" + name + "', left by a write that was cut short."), 1u) << log;
+        EXPECT_FALSE(fs::exists(dir_ / kUserDir / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / kUserDir / "profiles/notes.txt.tmp"));
 }

@@ -31,19 +31,27 @@ const std::vector<std::string> kPlayerFiles = {"profiles/index.xml", "profiles/1
 // The engine's line for a path it was asked to open that the registry does not hold.
 const char kUnregistered[] = "is not a registered player file";
 
-// A change of the settings, by taps on the 1024 x 600 display: Extras and Options from the
-// main menu, "Replay tips" (which saves the profiles at once), then Back (which saves
-// them again).
+// The ordinary user the mode-000 case runs the game as (root reads any file).
+const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// A change of the settings whose save is refused, by taps on the 1024 x 600 display:
+// Extras and Options from the main menu, "Replay tips" (which saves the profiles at once),
+// OK on the notice of the refused save, then Back (which saves them again): each save's
+// own line is awaited, so a Back that never lands is an await that gives up (the
+// shutdown's save comes after both).
 std::string ChangeTheSettings(const std::string &log)
 {
     return TapOn(log, "MainMenu", "512 396") + TapOn(log, "Extras", "512 180") + TapOn(log, "Options", "512 408") +
-           Await(log, "Saving all profiles.") + "wait 300\n" + Tap("152 39") + "wait 300\nexit\n";
+           Await(log, "Saving all profiles.") + TapOn(log, "PopupOk", "512 354") +
+           Await(log, "Removing 'PopupOk' from Screen Stack") + Tap("152 39") +
+           Await(log, "Saving all profiles.", 20000) + "exit\n";
 }
 
 // One kind of thing: how it is put at a path, and the words the program says it with.
 struct Thing {
     const char *name;
     const char *words;  // "" for a file of mode 000, said with the system's reason
+    bool as_user;       // run as an ordinary user (root reads a file of mode 000)
     std::function<void(const fs::path &at, const fs::path &outside)> put;
 };
 
@@ -55,20 +63,22 @@ void Link(const fs::path &to, const fs::path &at)
 const std::vector<Thing> &Things()
 {
     static const std::vector<Thing> things = {
-        {"pipe", "a named pipe", [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"pipe", "a named pipe", false,
+         [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
         // A folder with something in it: no start can clear it away.
-        {"folder", "a folder",
+        {"folder", "a folder", false,
          [](const fs::path &at, const fs::path &) {
              fs::create_directories(at);
              std::ofstream(at / "keep") << "x";
          }},
-        {"dangling-link", "a link",
+        {"dangling-link", "a link", false,
          [](const fs::path &at, const fs::path &outside) {
              Link(outside / ("missing-" + at.filename().string()), at);
          }},
-        {"outside-link", "a link", [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
-        {"dev-zero-link", "a link", [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
-        {"mode-000", "",
+        {"outside-link", "a link", false,
+         [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
+        {"dev-zero-link", "a link", false, [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
+        {"mode-000", "", true,
          [](const fs::path &at, const fs::path &) {
              std::ofstream(at) << "unreadable";
              fs::permissions(at, fs::perms::none);
@@ -99,9 +109,20 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
         ASSERT_NO_FATAL_FAILURE(thing.put(player / file, outside));
         ASSERT_NO_FATAL_FAILURE(thing.put(player / (file + ".tmp"), outside));
     }
-    EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
-    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
-    EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3))), 0) << Output();
+    std::string as = "";
+    if (thing.as_user) {
+        if (system("command -v setpriv > /dev/null") != 0)
+            GTEST_SKIP() << "setpriv (util-linux) is not installed";
+        if (system((std::string(kAsNobody) + " test -x '" + kProgram + "' -a -r '" + kProgramDir + "/prog.xml'")
+                       .c_str()) != 0)
+            GTEST_SKIP() << "the ordinary user cannot reach the built program (a folder on its way is private)";
+        ASSERT_EQ(system(("chown -R -h 65534:65534 '" + dir_.string() + "'").c_str()), 0);
+        as = kAsNobody;
+    }
+    EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n", "", as), 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, as), 0) << Output();
+    EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3)), "", as), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_EQ(ReadAll(outside / "target"), kTargetBytes) << "written through a link";
     for (const fs::directory_entry &e : fs::directory_iterator(outside))
@@ -126,6 +147,23 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
             EXPECT_EQ(Count(menu_log, "Removed " + sibling + kind + ", left by a write that was cut short."), 1u)
                 << file << "\n"
                 << menu_log;
+        }
+    }
+    // A file of mode 000 is not read: the start says the index and the statistics with the
+    // system's reason, and each file keeps its bytes and its mode.
+    if (thing.as_user) {
+        for (const char *read : {"profiles/index.xml", "user/stats-v111.dat"}) {
+            bool said = false;
+            std::istringstream lines(menu_log);
+            for (std::string line; std::getline(lines, line);)
+                said = said || (line.find(std::string("'user://") + read + "'") != std::string::npos &&
+                                line.find("Permission denied") != std::string::npos);
+            EXPECT_TRUE(said) << read << "\n" << menu_log;
+        }
+        for (const std::string &file : kPlayerFiles) {
+            EXPECT_EQ(fs::status(player / file).permissions() & fs::perms::all, fs::perms::none) << file;
+            fs::permissions(player / file, fs::perms::owner_read);
+            EXPECT_EQ(ReadAll(player / file), "unreadable") << file;
         }
     }
     // The files the start reads are said with their kind: the index and the profile.
