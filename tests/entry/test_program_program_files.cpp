@@ -4,7 +4,7 @@
 // document, a tag longer than the XML reader holds) ends the start as a missing program
 // directory does: the message on standard error and, on a display, in a message box,
 // exit status 1, and no player's folder made under the defaults' names. A named pipe at
-// missions.xml is said with its kind, and the play menu still opens.
+// missions.xml is said with its kind.
 #include "tests/entry/program_on_screen_fixture.h"
 
 #include <sys/stat.h>
@@ -99,6 +99,22 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
         EXPECT_FALSE(fs::exists(dir_ / "data/Talvik")) << "a player's folder under the defaults' names";
         EXPECT_FALSE(fs::exists(dir_ / kUserDir / "logs")) << "a run that did not start has no log";
     }
+}
+
+// A named pipe at missions.xml (read when a battle is entered, through the search paths):
+// said with its kind, never "not found", and the run goes on to its end.
+TEST_F(ProgramFiles, APipeAtMissionsXmlIsSaidWithItsKind)
+{
+    ASSERT_NO_FATAL_FAILURE(Put("pipe", "missions.xml"));
+    const std::string log = LogName(1);
+    const std::string said = "XML Array File 'missions.xml' cannot be read (it is a named pipe, not a file)!";
+    const int status = RunScript(Await(log, said, 30000) + "exit\n",
+                                 "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
+                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900");
+    EXPECT_EQ(status, 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(1);
+    EXPECT_GE(Count(Log(1), said), 1u) << Log(1);
+    EXPECT_EQ(Count(Log(1), "missions.xml' not found"), 0u) << Log(1);
 }
 
 // On a display the message is a message box (kept as a picture); closing it ends the run
