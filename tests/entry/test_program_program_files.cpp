@@ -102,19 +102,21 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
 }
 
 // A named pipe at missions.xml (read when a battle is entered, through the search paths):
-// said with its kind, never "not found", and the run goes on to its end.
+// said with its kind, never "not found"; the test player, whose mission cannot be
+// entered, says so and ends the run instead of roaming the menus.
 TEST_F(ProgramFiles, APipeAtMissionsXmlIsSaidWithItsKind)
 {
     ASSERT_NO_FATAL_FAILURE(Put("pipe", "missions.xml"));
-    const std::string log = LogName(1);
     const std::string said = "XML Array File 'missions.xml' cannot be read (it is a named pipe, not a file)!";
-    const int status = RunScript(Await(log, said, 30000) + "exit\n",
+    const int status = RunScript(kUntilThePlayerStops,
                                  "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                  "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900");
     EXPECT_EQ(status, 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(1);
     EXPECT_GE(Count(Log(1), said), 1u) << Log(1);
     EXPECT_EQ(Count(Log(1), "missions.xml' not found"), 0u) << Log(1);
+    EXPECT_EQ(Count(Log(1), "AI player: mission 'CHAPTER1:MISSION1_1' could not be entered"), 1u) << Log(1);
+    EXPECT_EQ(Count(Log(1), "Screen 'Achievements' shown."), 0u) << "the menus roamed\n" << Log(1);
 }
 
 // On a display the message is a message box (kept as a picture); closing it ends the run
