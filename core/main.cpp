@@ -2,11 +2,13 @@
 // headless with --headless and an optional event script), turns the shutdown signals
 // into exit requests and runs the engine. Its folders come first: a run folder, or the
 // program directory beside it and the player's files of scripts/run.sh's run folder;
-// without a program directory it says what it looked for and ends. The whole command line goes to the
+// without a program directory, or with program settings that cannot be read, it says
+// why and ends. The whole command line goes to the
 // application; switches the engine does not know are left to it.
 #include "core/fs/runfolder.h"
 #include "core/ov_state.h"
 #include "core/service-calls.h"
+#include "core/settings.h"
 #include "platform/device.h"
 #include "platform/headless.h"
 #include "platform/signals.h"
@@ -113,5 +115,11 @@ int main(int argc, char **argv)
     }
     // After the backend: SDL installs handlers of its own when its video starts.
     ovdev::InstallShutdownSignals();
-    return EndRun(OVI_Main());
+    const int status = OVI_Main();
+    // Program settings that are there but cannot be read end the run as a missing
+    // program directory does.
+    const char *settings = OVI_ProgramSettingsCannotStart();
+    if (settings && settings[0])
+        SayCannotStart(settings, headless);
+    return EndRun(status);
 }

@@ -2,6 +2,7 @@
 // the paced main loop that drains platform events and runs one frame per turn.
 #include "core/ov_state.h"
 #include "core/service-calls.h"
+#include "core/settings.h"
 #include "platform/bps.h"
 #include "platform/navigator.h"
 #include "platform/screen.h"
@@ -77,7 +78,9 @@ int OVI_Main(void)
     }
     ov_gfx_calls.InitWindow();
     if (!OVI_PreInit(nullptr)) {
-        fprintf(stderr, "ORVEX pre-initialisation failed.\n");
+        // Settings that cannot be read are said by the program's main, with its message.
+        if (!OVI_ProgramSettingsCannotStart()[0])
+            fprintf(stderr, "ORVEX pre-initialisation failed.\n");
         screen_destroy_context(*ov_gfx_calls.screen_context);
         return 1;
     }

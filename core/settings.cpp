@@ -8,6 +8,8 @@
 #include "core/data/dataman.h"
 #include "core/data/xml-reader.h"
 #include "core/file-numbers.h"
+#include "core/fs/fs.h"
+#include "core/fs/runfolder.h"
 #include "core/ov_state.h"
 #include "core/platform-info.h"
 #include "core/service-calls.h"
@@ -16,9 +18,11 @@
 #include "ovkeynames.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,8 @@ const char *DEVELOPER_PARAMETERS_FILENAME = "res://developer.xml";
 namespace {
 
 bool s_failed = false;
+// Why the run cannot start, when prog.xml is there but cannot be read (else empty).
+std::string s_cannot_start;
 // The file the DEVELOPER node was read from (null without one).
 const char *s_developer_file = nullptr;
 void (*s_settings_hook)(void) = nullptr;
@@ -41,8 +47,10 @@ const char kNoVariant[] =
 
 // Helpers, in the order the reading uses them (defined after the public functions).
 bool FileOpens(const char *name);
+bool OpenFailureIsAbsence(std::string *why);
 bool SettingsFileIsWhole(const char *name, std::string *why);
-void ReportUnreadableSettings(const char *name, const std::string &why);
+void CannotStart(const char *name, const std::string &why);
+bool ReadSwitch(const char *key, const char *value);
 void ApplyApplication(OV_DMNode *app);
 OV_DMNode *FindDeveloperNode(OV_DMArray *parameters);
 void ApplyDeveloper(OV_DMNode *dev);
@@ -85,6 +93,11 @@ bool OVI_ProgramSettingsFailed(void)
     return s_failed;
 }
 
+const char *OVI_ProgramSettingsCannotStart(void)
+{
+    return s_cannot_start.c_str();
+}
+
 const char *OVI_DeveloperSettingsFile(void)
 {
     return s_developer_file;
@@ -93,22 +106,28 @@ const char *OVI_DeveloperSettingsFile(void)
 int OVI_LoadProgramSettings(void)
 {
     s_failed = false;
+    s_cannot_start.clear();
     s_developer_file = nullptr;
     OVI_ForgetSettingValues();
     if (!ov_prog)
         return 0;
     // Databases cached by an earlier run of the engine in this process are not this run's.
     ov_dman.ReleaseAll();
+    // A prog.xml that is there but cannot be read (something else in its place, no
+    // permission, a damaged file) ends the start: on the defaults the program would name
+    // the player's folder after no program and seem to have lost the player's profiles.
+    std::string why;
     if (!PLATFORM_PARAMETERS_FILENAME || !FileOpens(PLATFORM_PARAMETERS_FILENAME)) {
+        if (PLATFORM_PARAMETERS_FILENAME && !OpenFailureIsAbsence(&why)) {
+            CannotStart(PLATFORM_PARAMETERS_FILENAME, why);
+            return -1;
+        }
         OV_Printf("OV: %s", "Cannot find prog.xml. It should be located in res://.\n");
         return 0;
     }
-    // A damaged file is not applied in part: the program runs on the defaults and says so.
-    std::string why;
     if (!SettingsFileIsWhole(PLATFORM_PARAMETERS_FILENAME, &why)) {
-        ReportUnreadableSettings(PLATFORM_PARAMETERS_FILENAME, why);
-        ApplyNumbers(nullptr, nullptr);
-        return 0;
+        CannotStart(PLATFORM_PARAMETERS_FILENAME, why);
+        return -1;
     }
     OV_DMDatabase *db = ov_dman.GetDatabase(PLATFORM_PARAMETERS_FILENAME);
     if (!db)
@@ -254,19 +273,46 @@ bool FileOpens(const char *name)
     return true;
 }
 
+// After a failed open: true when nothing is at the name; else false with why it did not
+// open (what stands there, or the system's reason).
+bool OpenFailureIsAbsence(std::string *why)
+{
+    const int error = OVFS_GetFileError();
+    const int kind = OVFS_GetFileErrorKind();
+    if (kind != OVFS_KIND_NOTHING) {
+        *why = std::string("it is ") + OVFS_KindWords(kind) + ", not a file";
+        return false;
+    }
+    if (!error || error == ENOENT || error == ENOTDIR)
+        return true;
+    *why = strerror(error);
+    return false;
+}
+
 // Whether the settings file reads as a whole document: it starts with a tag, every
-// element that opens is closed in order, no text stands outside the elements and at
-// least one array is there. An empty, truncated or garbage file fails, why tells how.
+// element that opens is closed in order, no text stands outside the elements, no tag is
+// longer than the reader holds and at least one array is there. An empty, truncated or
+// garbage file fails, why tells how.
 bool SettingsFileIsWhole(const char *name, std::string *why)
 {
     OV_XMLReader reader;
     if (!reader.OpenFile(name, false)) {
-        *why = "it does not begin with a tag";
+        const int error = reader.GetOpenError();
+        if (error == OV_XMLReader::kNotXml || error == 0)
+            *why = "it does not begin with a tag";
+        else if (OpenFailureIsAbsence(why))
+            *why = strerror(error);
         return false;
     }
     std::vector<std::string> open;
     bool any_element = false, any_array = false;
     while (ov_xml_block_t *b = reader.ReadNextBlock()) {
+        // A cut tag would be read as some other fault further on: its length is the fault.
+        if (reader.GetTooLongLine()) {
+            *why = "the tag at line " + std::to_string(reader.GetTooLongLine()) + " is longer than the " +
+                   std::to_string(OV_XMLReader::kLongestBlock) + " characters the XML reader holds";
+            return false;
+        }
         if (!b->name) {
             if (open.empty() && !OV_XMLReader::OnlyWhitespace(b->attr_values[0])) {
                 *why = "text stands outside the elements";
@@ -288,6 +334,11 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
             open.push_back(b->name);
         }
     }
+    if (reader.GetTooLongLine()) {
+        *why = "the tag at line " + std::to_string(reader.GetTooLongLine()) + " is longer than the " +
+               std::to_string(OV_XMLReader::kLongestBlock) + " characters the XML reader holds";
+        return false;
+    }
     if (!any_element) {
         *why = "it is empty";
         return false;
@@ -303,15 +354,33 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
     return true;
 }
 
-// One line on standard error, whatever the mode and the verbose level: the settings
-// decide both, and they are what could not be read.
-void ReportUnreadableSettings(const char *name, const std::string &why)
+// Keeps the message the run ends with (said by the caller of pre-initialisation, as a
+// program without a program directory says it): the file, as a full path, and why.
+void CannotStart(const char *name, const std::string &why)
 {
     char *native = OV_ConvertStaticPathToNativeOSPath(name);
-    fprintf(stderr, "Program settings '%s' cannot be read (%s); defaults are used.\n", native ? native : name,
-            why.c_str());
-    fflush(stderr);
+    std::string path = native ? native : name;
     nStringFree(native);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (!error)
+        path = full.lexically_normal().string();
+    s_failed = true;
+    s_cannot_start = OVFS_CannotStartText("its program settings, " + path + ", cannot be read: " + why + ".\n");
+}
+
+// A developer switch: on when the value's first character is '1' or 't'. A value that is
+// not one of the words of a switch is said once, with what it was read as.
+bool ReadSwitch(const char *key, const char *value)
+{
+    static const char *const kWords[] = {"0", "1", "t", "f", "true", "false"};
+    const bool on = OVI_SettingsBool(value);
+    for (const char *word : kWords)
+        if (strcmp(value, word) == 0)
+            return on;
+    OVI_PrintDebugOncef(OV_WARNING, "%s: value '%s' of %s is not 0, 1, t, f, true or false; read by its first character as %s.\n",
+                        s_developer_file ? s_developer_file : PLATFORM_PARAMETERS_FILENAME, value, key, on ? "on" : "off");
+    return on;
 }
 
 // Identity texts longer than their field of the record are cut.
@@ -391,6 +460,7 @@ void ApplyApplication(OV_DMNode *app)
 // The DEVELOPER node of res://developer.xml when it has one, else that of prog.xml.
 OV_DMNode *FindDeveloperNode(OV_DMArray *parameters)
 {
+    std::string why;
     if (FileOpens(DEVELOPER_PARAMETERS_FILENAME)) {
         OV_DMDatabase *dev = ov_dman.GetDatabase(DEVELOPER_PARAMETERS_FILENAME);
         OV_DMArray *array = dev ? dev->GetArray("PARAMETERS") : nullptr;
@@ -399,6 +469,9 @@ OV_DMNode *FindDeveloperNode(OV_DMArray *parameters)
             s_developer_file = DEVELOPER_PARAMETERS_FILENAME;
             return node;
         }
+    } else if (DEVELOPER_PARAMETERS_FILENAME && !OpenFailureIsAbsence(&why)) {
+        OVI_PrintDebugOncef(OV_WARNING, "%s cannot be read: %s; the developer switches of %s are used.\n",
+                            DEVELOPER_PARAMETERS_FILENAME, why.c_str(), PLATFORM_PARAMETERS_FILENAME);
     }
     OV_DMNode *node = parameters->GetNode("DEVELOPER");
     s_developer_file = node ? PLATFORM_PARAMETERS_FILENAME : nullptr;
@@ -410,7 +483,7 @@ void ApplyDeveloper(OV_DMNode *dev)
 {
     const char *v;
     if ((v = dev->GetValue("developer_mode")))
-        ov_state.developer_mode = OVI_SettingsBool(v) ? 1 : 0;
+        ov_state.developer_mode = ReadSwitch("developer_mode", v) ? 1 : 0;
     if (ov_state.developer_mode) {
         nString features;
         if (ov_state.features && ov_state.features[0])
@@ -420,11 +493,11 @@ void ApplyDeveloper(OV_DMNode *dev)
         Replace(ov_state.features, features.Get());
     }
     if ((v = dev->GetValue("logging")))
-        ov_state.logging = OVI_SettingsBool(v) ? 1 : 0;
+        ov_state.logging = ReadSwitch("logging", v) ? 1 : 0;
     if ((v = dev->GetValue("logging_verbose_level")))
         ov_state.verbose_level = OVI_ParseVerboseLevel(v);
     if ((v = dev->GetValue("console")))
-        ov_state.console = OVI_SettingsBool(v) ? 1 : 0;
+        ov_state.console = ReadSwitch("console", v) ? 1 : 0;
     ov_state.console_toggle_key = -89;
     if ((v = dev->GetValue("console_toggle_key")))
         ov_state.console_toggle_key = OV_GetKeyByName(v);

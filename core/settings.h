@@ -9,12 +9,17 @@ extern const char *PLATFORM_PARAMETERS_FILENAME;
 extern const char *DEVELOPER_PARAMETERS_FILENAME;
 
 // Reads the settings: 1 once prog.xml was read, 0 when there is no application
-// record or prog.xml cannot be opened, -1 when no build variant fits this device
-// (the run cannot go on). OVI_ReadProgramSettings calls it, then the settings hook.
+// record or nothing is at prog.xml, -1 when it is there but cannot be read or no build
+// variant fits this device (the run cannot go on). OVI_ReadProgramSettings calls it, then the settings hook.
 int OVI_LoadProgramSettings(void);
-// True when the last read found no build variant for this device: pre-initialisation
-// must fail.
+// True when the last read found no build variant for this device, or found prog.xml
+// there but unreadable: pre-initialisation must fail.
 bool OVI_ProgramSettingsFailed(void);
+// For a prog.xml that is there but cannot be read (something other than a file in its
+// place, no permission, a damaged document, a tag longer than the XML reader holds):
+// the message the run ends with, naming the file and why ("Orvex cannot start: ...",
+// as for a missing program directory); "" otherwise.
+const char *OVI_ProgramSettingsCannotStart(void);
 
 // The file the last read took the DEVELOPER node from ("res://developer.xml" or
 // "res://prog.xml"); null when neither has one.

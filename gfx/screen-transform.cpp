@@ -4,10 +4,12 @@
 #include "gfx/screen-transform.h"
 #include "core/file-numbers.h"
 #include "core/ov_state.h"
+#include "core/settings-numbers.h"
 #include "core/settings.h"
 #include "gfx/rendimp.h"
 #include "gfx/transform.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +17,20 @@
 namespace {
 
 const float kOrientationAngles[8] = {0, 180, 0, -90, 0, 0, 0, 90};
+
+// One side of an entry of the resolution list, within the range of a reference
+// resolution's side (a size the program can lay its screens out at): a number out of it
+// is held there, said once; no number reads 0 (an entry of no size, passed over), said
+// once as well.
+int ReadSide(const char *text)
+{
+    int number = 0;
+    if (nTextReadInt(text, &number, INT_MIN, INT_MAX, NTEXT_LEADING) == NTEXT_NO_NUMBER)
+        return OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", text);
+    const OVI_SettingRange *range = OVI_FindSettingRange("reference_resolution");
+    const int low = range ? (int)range->low : INT_MIN, high = range ? (int)range->high : INT_MAX;
+    return OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", text, low, high);
+}
 
 // Entry i of the resolution list; false when the list has no entry i.
 bool ReadEntry(const char *list, int i, int *w, int *h)
@@ -39,10 +55,10 @@ bool ReadEntry(const char *list, int i, int *w, int *h)
         *h = ov_device_info.height;
         return true;
     }
-    *w = OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", entry);
+    *w = ReadSide(entry);
     const char *x = strchr(entry, 'x');
     if (x && x[1])
-        *h = OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", x + 1);
+        *h = ReadSide(x + 1);
     return true;
 }
 

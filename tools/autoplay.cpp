@@ -240,7 +240,22 @@ void AutoplayRun::Update(float dt)
                       battle_mission.c_str(), BattleId().c_str(), (double)battle_seconds);
         in_battle = false;
     }
+    // The mission sent whose loader backs out to the menus (its data cannot be read, it
+    // names no level) cannot be played: said, and the run ends rather than roaming the
+    // menus without end.
+    if (mission_sent && !in_battle && !game_on_top && !shutdown_signalled) {
+        if (strcmp(top_name, "LoaderTransition") == 0) {
+            loader_seen = true;
+        } else if (loader_seen && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
+            shutdown_signalled = true;
+            ov->OV_Printf("AI player: mission '%s' could not be entered (the loader went back to '%s'); shutting "
+                          "down.\n",
+                          mission.c_str(), top_name);
+            ov->OV_SignalShutdown();
+        }
+    }
     if (game_on_top && !in_battle) {
+        loader_seen = false;
         in_battle = true;
         limit_reached = false;
         stall_reported = false;

@@ -55,6 +55,8 @@ public:
     bool fixed_frame = false; // frames count kFixedFrameSeconds
     static constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
     bool mission_sent = false;
+    // The loader transition came up for the mission sent, and no battle began since.
+    bool loader_seen = false;
     int results_clicked = 0;
     bool shutdown_signalled = false;
     // The battle being watched.

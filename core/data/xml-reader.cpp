@@ -58,6 +58,7 @@ bool OV_XMLReader::OpenFile(const char *name, bool native)
     if (!name || !name[0])
         return false;
     open_error_ = 0;
+    too_long_line_ = 0;
     free(data_);
     data_ = nullptr;
     size_ = 0;
@@ -98,6 +99,7 @@ bool OV_XMLReader::OpenFileInMemory(const void *data, int size)
     data_[size] = 0;
     size_ = size;
     position_ = 0;
+    too_long_line_ = 0;
     name_ = nStringDuplicate("FromMem");
     return true;
 }
@@ -248,6 +250,8 @@ char *OV_XMLReader::GetNextBlock()
     bool in_string = false;
     bool in_tag = false;
     written_ = 0;
+    block_start_ = position_;
+    cut_ = false;
     while (position_ < size_) {
         char c = data_[position_++];
 
@@ -272,6 +276,8 @@ char *OV_XMLReader::GetNextBlock()
                     return work_;
                 }
                 written_ = 0;
+                block_start_ = position_ - 1;
+                cut_ = false;
                 Store('<', false);
                 in_tag = true;
                 continue;
@@ -453,12 +459,23 @@ bool OV_XMLReader::ReadWhole(const char *name, bool native)
     return true;
 }
 
+// A block longer than the work buffer is cut at its end: said once per block, with the
+// line it begins on, and the first such line kept for the caller.
 void OV_XMLReader::Store(char c, bool in_text)
 {
-    if (written_ < OV_XML_WORK_BUFFER - 1) {
+    if (written_ < kLongestBlock) {
         work_[written_++] = c;
         return;
     }
-    if (in_text)
-        PrintParsingError("buffer overrun", c);
+    if (cut_)
+        return;
+    cut_ = true;
+    int line = 1;
+    for (int32_t i = 0; i < block_start_ && i < size_; i++)
+        if (data_[i] == '\n')
+            line++;
+    if (!too_long_line_)
+        too_long_line_ = line;
+    OV_Popupf(OV_WARNING, "The %s at line %d in OV_XML '%s' is longer than the %d characters the reader holds; it is cut.\n",
+              in_text ? "text" : "tag", line, name_ ? name_ : "", (int)kLongestBlock);
 }

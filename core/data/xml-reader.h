@@ -54,6 +54,12 @@ public:
     // does not start with '<'.
     static const int kNotXml = -1;
     int GetOpenError() const { return open_error_; }
+    // The longest block (a tag with its brackets, or a text run) the reader holds; a
+    // longer one is cut there and said once.
+    static const int kLongestBlock = OV_XML_WORK_BUFFER - 1;
+    // The line (from 1) where the first block longer than kLongestBlock begins; 0 while
+    // none has been met since the data were opened.
+    int GetTooLongLine() const { return too_long_line_; }
 
     // True when the text holds only tab, space, CR and LF (an empty text included).
     static bool OnlyWhitespace(const char *text);
@@ -79,6 +85,9 @@ private:
     char *work_;
     char *data_;
     int32_t written_;  // write index into the work buffer while a block is built
+    int32_t block_start_ = 0;  // where the block being built begins in the data
+    bool cut_ = false;         // the block being built was cut (said once)
+    int too_long_line_ = 0;
     int open_error_ = 0;
 };
 

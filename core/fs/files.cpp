@@ -257,6 +257,41 @@ bool OVFS_CloseFile(ov_file_t *file)
     return ok;
 }
 
+namespace {
+
+// The first failure of a search that was not an absence, kept across the later places'
+// attempts and given back as the thread's last failure at the end.
+class FirstFailure {
+public:
+    void Note()
+    {
+        const int error = OVFS_GetFileError();
+        if (error_ || !error || error == ENOENT || error == ENOTDIR)
+            return;
+        error_ = error;
+        kind_ = OVFS_GetFileErrorKind();
+        path_ = OVFS_GetFileErrorPath();
+        removal_ = OVFS_FileErrorIsRemoval();
+    }
+    void Restore() const
+    {
+        if (error_ && kind_ != OVFS_KIND_NOTHING)
+            OVFS_SetFileErrorAt(error_, kind_, path_.c_str(), removal_);
+        else if (error_)
+            OVFS_SetFileError(error_);
+        else
+            OVFS_SetFileError(ENOENT);
+    }
+
+private:
+    int error_ = 0;
+    int kind_ = OVFS_KIND_NOTHING;
+    std::string path_;
+    bool removal_ = false;
+};
+
+}  // namespace
+
 // A static name goes to each opener in turn. A relative name opens only for reading:
 // for each search path in order, the full name is offered to each opener that takes
 // search paths, so a package archive is tried before the plain directory.
@@ -284,6 +319,10 @@ ovFile *OV_OpenFileCore(const char *name, const char *mode)
     if (strcmp(mode, "rb") != 0)
         return nullptr;
     Lookup lookup;
+    // The reason kept for the caller is that of the first place where something stood
+    // and did not open (a named pipe in the program directory is said as one); the
+    // absence only when nothing stood anywhere.
+    FirstFailure first;
     int paths = OV_GetNumberOfSearchPaths();
     for (int p = 0; p < paths; p++) {
         char full[512];
@@ -293,10 +332,13 @@ ovFile *OV_OpenFileCore(const char *name, const char *mode)
         for (int i = 0; i < openers.Count(); i++) {
             if (!openers[i]->AllowSearchPaths())
                 continue;
+            OVFS_SetFileError(0);
             if (ovFile *f = openers[i]->OpenFile(full, mode))
                 return f;
+            first.Note();
         }
     }
+    first.Restore();
     return nullptr;
 }
 

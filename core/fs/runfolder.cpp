@@ -89,11 +89,16 @@ std::string DataHome(const ovRunFolderInputs &in)
 ovRunFolderChoice Refused(const std::string &message)
 {
     ovRunFolderChoice choice;
-    choice.message = kHeading + message;
+    choice.message = OVFS_CannotStartText(message);
     return choice;
 }
 
 }  // namespace
+
+std::string OVFS_CannotStartText(const std::string &why)
+{
+    return kHeading + why;
+}
 
 ovRunFolderChoice OVFS_ChooseRunFolders(const ovRunFolderInputs &in)
 {

@@ -59,6 +59,10 @@ ovRunFolderInputs OVFS_ProcessRunFolderInputs(const char *beside, const char *so
 // message in *message, when no program directory or player's folder can be had.
 bool OVFS_LocateRunFolders(const char *beside, const char *source_tree, std::string *message);
 
+// The message of a run that cannot start: "Orvex cannot start: " and why (a sentence
+// ending in a line feed).
+std::string OVFS_CannotStartText(const std::string &why);
+
 // Sets the roots OVFS_ResolvePaths writes (res:// and user://); null for either gives
 // back the run folder's own ("./app/native", "./data").
 void OVFS_SetRoots(const char *res_root, const char *user_root);

@@ -302,25 +302,32 @@ TEST_F(ProgramTest, FileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
 
 // ---- damaged program settings ---------------------------------------------------
 
-TEST_F(ProgramTest, DamagedProgXmlGivesOneLineAndTheRunGoesOnOnTheDefaults) {
+// A damaged prog.xml ends the start as a missing program directory does: one message on
+// standard error naming the file and why, status 1, and no player's folder made under
+// the defaults' names.
+TEST_F(ProgramTest, DamagedProgXmlEndsTheStartWithItsReason) {
     const std::string whole = kProgXml;
     const struct {
         const char *what;
         std::string text;
+        const char *reason;
     } damages[] = {
-        {"empty", ""},
-        {"truncated", whole.substr(0, whole.size() / 2)},
-        {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0garbage", 16)},
+        {"empty", "", "it is empty"},
+        {"truncated", whole.substr(0, whole.size() / 2), "it ends before '</"},
+        {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0garbage", 16), "it does not begin with a tag"},
     };
     for (const auto &d : damages) {
         SCOPED_TRACE(d.what);
+        fs::remove_all(dir_ + "/data");
         WriteFile("app/native/prog.xml", d.text);
         Start({kProgram, "--headless", "--script", "exit.txt"});
         Ending end = Wait();
         std::string err = Stderr();
-        EXPECT_TRUE(end.exited && end.status == 0) << err;
-        EXPECT_EQ(CountOccurrences(err, "Program settings './app/native/prog.xml' cannot be read ("), 1) << err;
-        EXPECT_EQ(CountOccurrences(err, "); defaults are used.\n"), 1) << err;
+        EXPECT_TRUE(end.exited && end.status == 1) << err;
+        EXPECT_EQ(CountOccurrences(err, "Orvex cannot start: its program settings, "), 1) << err;
+        EXPECT_EQ(CountOccurrences(err, "/app/native/prog.xml, cannot be read: " + std::string(d.reason)), 1) << err;
+        EXPECT_EQ(err.find("defaults are used"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir_ + "/data/Talvik")) << "a player's folder under the defaults' names";
     }
 }
 

@@ -61,7 +61,45 @@ TEST_F(Resolution, BadSizesInTheListAreHeldAndSaidOnce)
         EXPECT_EQ(ov_prog->parms.height, 600);
     }
     EXPECT_EQ(CountLogged("res://prog.xml: value 'infx600' of resolutions is not a decimal number; read as 0."), 1);
-    EXPECT_EQ(CountLogged("res://prog.xml: value '99999999999' of resolutions is out of range; read as 2147483647."), 1);
+    EXPECT_EQ(CountLogged("res://prog.xml: value '99999999999' of resolutions is out of range; read as 8192."), 1);
+}
+
+// Each side of an entry is held to the range of a reference resolution's side (240 to
+// 8192): a side just past an end is held at that end and said once; the ends themselves
+// and sides just inside them are taken as written, without a word.
+TEST_F(Resolution, EntriesAreHeldToTheRangeOfAReferenceResolution)
+{
+    PreInitNull();
+    ov_device_info.desktop_width = 0;  // no desktop: the first supported entry is taken
+    ov_device_info.desktop_height = 0;
+    const struct {
+        const char *entry;
+        int width, height;
+        const char *said;  // "" for none
+    } kCases[] = {
+        {"239x600", 240, 600, "value '239x600' of resolutions is out of range; read as 240."},
+        {"1024x8193", 1024, 8192, "value '8193' of resolutions is out of range; read as 8192."},
+        {"-5x-5", 240, 240, "value '-5x-5' of resolutions is out of range; read as 240."},
+        {"2147483647x2147483647", 8192, 8192, "value '2147483647' of resolutions is out of range; read as 8192."},
+        {"240x8192", 240, 8192, ""},
+        {"241x8191", 241, 8191, ""},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.entry);
+        SetList(c.entry);
+        for (int run = 0; run < 2; run++) {
+            ASSERT_TRUE(OVI_SelectOptimalResolution(false));
+            EXPECT_EQ(ov_prog->parms.width, c.width);
+            EXPECT_EQ(ov_prog->parms.height, c.height);
+        }
+        const std::string entry = c.entry;
+        if (c.said[0]) {
+            EXPECT_EQ(CountLogged(std::string("res://prog.xml: ") + c.said), 1);
+        } else {
+            EXPECT_EQ(CountLogged("value '" + entry + "' of resolutions"), 0);
+            EXPECT_EQ(CountLogged("value '" + entry.substr(entry.find('x') + 1) + "' of resolutions"), 0);
+        }
+    }
 }
 
 TEST_F(Resolution, StarSelectsTheDeviceSize)

@@ -107,11 +107,30 @@ int ProgramOnXvfb::Wait(double seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+// A window of the program may go while the tree is walked (a run that closes its window
+// before it shows a message box): asking it then is no failure of the test.
+int IgnoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+}  // namespace
+
 Window ProgramOnXvfb::FindWindow(const std::string &title)
 {
     Window found = 0;
-    if (display_)
-        WaitUntil(10, [&] { return (found = FindWindowUnder(DefaultRootWindow(display_), title, 2)) != 0; });
+    if (!display_)
+        return 0;
+    XSync(display_, False);
+    int (*before)(Display *, XErrorEvent *) = XSetErrorHandler(IgnoreXError);
+    WaitUntil(10, [&] {
+        found = FindWindowUnder(DefaultRootWindow(display_), title, 2);
+        XSync(display_, False);
+        return found != 0;
+    });
+    XSetErrorHandler(before);
     return found;
 }
 

@@ -13,6 +13,8 @@
 
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -303,6 +305,90 @@ TEST(SettingsValues, EveryDeclaredKeyReadsWithinItsRangeWhateverTheText)
                 EXPECT_GE(v.number, range.low);
                 EXPECT_LE(v.number, range.high);
             }
+        }
+    }
+}
+
+// The ranges as the program must hold them, written here apart from the table: each
+// ranged key is tried just past each end (read as its default, said), at each end and
+// just inside (read as written), through the reading of prog.xml. A range moved by one
+// either way fails, and so does a ranged key the table gains without a row here.
+TEST_F(Settings, EveryRangedSettingIsHeldAtItsEnds)
+{
+    struct Row {
+        const char *key;
+        std::vector<std::string> inside, past;
+    };
+    const std::vector<Row> rows = {
+        {"reference_resolution",
+         {"240x240", "241x241", "8191x8191", "8192x8192", "240x8192", "8192x240"},
+         {"239x768", "1024x239", "8193x768", "1024x8193", "239x239", "8193x8193"}},
+        {"fps_limit", {"1", "1.001", "2", "999", "999.999", "1000"}, {"0", "0.999", "1000.001", "1001"}},
+    };
+    ASSERT_EQ(rows.size(), kProgramSettingRangeCount) << "a ranged key without its ends here";
+    for (const Row &row : rows) {
+        ASSERT_NE(OVI_FindSettingRange(row.key), nullptr) << row.key;
+        for (bool in_range : {true, false}) {
+            for (const std::string &text : in_range ? row.inside : row.past) {
+                SCOPED_TRACE(std::string(row.key) + " '" + text + "'");
+                ASSERT_TRUE(RunApplication({{row.key, text}})) << err;
+                const std::string said = "res://prog.xml: value '" + text + "' of " + row.key + " is out of range";
+                const char *read = OVI_GetProductValue(row.key);
+                if (in_range) {
+                    EXPECT_EQ(err.find("res://prog.xml: value"), std::string::npos) << err;
+                    ASSERT_NE(read, nullptr);
+                    const bool size = strchr(text.c_str(), 'x') != nullptr;
+                    if (size) {
+                        EXPECT_STREQ(read, text.c_str());
+                    } else {
+                        EXPECT_DOUBLE_EQ(atof(read), atof(text.c_str()));
+                        EXPECT_EQ(record.parms.min_frame_ms, OVI_MinFrameMsForFpsLimit((float)atof(text.c_str())));
+                    }
+                } else {
+                    EXPECT_NE(err.find(said), std::string::npos) << err;
+                    if (strcmp(row.key, "reference_resolution") == 0) {
+                        EXPECT_STREQ(read, "1024x768");
+                        EXPECT_EQ(record.parms.reference_width, 1024);
+                        EXPECT_EQ(record.parms.reference_height, 768);
+                    } else {
+                        EXPECT_EQ(read, nullptr) << "no frame-rate limit is read";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A developer switch is read by its first character ('1' or 't' is on); a value that is
+// not one of 0, 1, t, f, true and false is said once, with the key, the value and what
+// it was read as; the words themselves are taken without a word.
+TEST_F(Settings, ASwitchOfAnotherWordIsSaidOnce)
+{
+    const struct {
+        const char *value;
+        int on;
+        bool said;
+    } kCases[] = {
+        {"0", 0, false},   {"1", 1, false},   {"t", 1, false},   {"f", 0, false},  {"true", 1, false},
+        {"false", 0, false}, {"2", 0, true},  {"01", 0, true},   {"10", 1, true},  {"yes", 0, true},
+        {"True", 0, true},  {"", 0, true},    {"tru", 1, true},  {" 1", 0, true},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::string("'") + c.value + "'");
+        ASSERT_TRUE(RunDeveloper({{"logging", c.value}, {"console", c.value}})) << err;
+        EXPECT_EQ(ov_state.logging, c.on);
+        EXPECT_EQ(ov_state.console, c.on);
+        for (const char *key : {"logging", "console"}) {
+            const std::string line = std::string("res://prog.xml: value '") + c.value + "' of " + key +
+                                     " is not 0, 1, t, f, true or false; read by its first character as " +
+                                     (c.on ? "on" : "off") + ".\n";
+            const size_t at = err.find(line);
+            if (!c.said) {
+                EXPECT_EQ(err.find(std::string("of ") + key + " is not 0, 1"), std::string::npos) << err;
+                continue;
+            }
+            ASSERT_NE(at, std::string::npos) << line << err;
+            EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "once\n" << err;
         }
     }
 }

@@ -1,11 +1,18 @@
-// A res://prog.xml that is there but cannot be read (empty, cut short, garbage) is not
-// applied in part: the engine says so in one line on standard error, whatever the
-// mode and the verbose level, and runs on the defaults.
+// A res://prog.xml that is there but cannot be read (empty, cut short, garbage, a tag
+// longer than the XML reader holds, something other than a file in its place, no
+// permission) is not applied in part, nor played on the defaults: pre-initialisation
+// fails with the message a run that cannot start gives ("Orvex cannot start: "), naming
+// the file and the true reason, whatever the mode and the verbose level.
 #include "tests/core/data/data_fixture.h"
 
 #include "core/data/dataman.h"
 #include "core/settings.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 using namespace datatest;
@@ -37,7 +44,19 @@ const Damage kDamages[] = {
     {"stray end tag", "<root><array id=\"A\"></array></array></root>", "'</array>' closes no open element"},
     {"text outside", "<root><array id=\"A\"></array></root> words <root/>", "text stands outside the elements"},
     {"no array", "<root><node id=\"A\"/></root>", "it holds no array"},
+    // Cut by the reader, the tag would be read as another fault further on ("'</array>'
+    // closes no open element"): its length is said, with its line.
+    {"a tag of 5,000 characters", std::string(kWhole).insert(std::string(kWhole).find("version=\"2.0\""),
+                                                              "notes=\"" + std::string(4980, 'n') + "\" "),
+     "the tag at line 4 is longer than the 4095 characters the XML reader holds"},
 };
+
+// The start of the message, with the file as a full path.
+std::string Heading()
+{
+    return "Orvex cannot start: its program settings, " +
+           (std::filesystem::current_path() / "app/native/prog.xml").string() + ", cannot be read: ";
+}
 
 // The modes the line must not depend on: plain, and developer mode with the console on
 // at the quietest verbose level.
@@ -48,14 +67,6 @@ void QuietDeveloper()
     ov_state.verbose_level = 3;
 }
 
-int CountOccurrences(const std::string &text, const std::string &part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        n++;
-    return n;
-}
-
 class DamagedSettings : public ScratchDir {
 protected:
     void TearDown() override
@@ -64,8 +75,10 @@ protected:
         ScratchDir::TearDown();
     }
 
-    // Pre-initialises afresh on the given prog.xml text; what went to standard error.
-    std::string Run(const std::string &prog, bool developer)
+    // Pre-initialises afresh on what put() lays at app/native/prog.xml: whether it
+    // succeeded, and what went to standard error.
+    template <typename Put>
+    bool RunOn(Put put, bool developer, std::string *err)
     {
         if (ov)
             ORVEX_Shutdown();
@@ -75,34 +88,100 @@ protected:
             record.parms.developer_mode = 1;
             OVI_SetProgramSettingsHook(QuietDeveloper);
         }
-        WriteFile("app/native/prog.xml", prog);
+        std::error_code ignored;
+        std::filesystem::remove_all("app/native/prog.xml", ignored);
+        put("app/native/prog.xml");
+        return PreInitCapturingStderr(err);
+    }
+    std::string Run(const std::string &prog, bool developer, bool *started = nullptr)
+    {
         std::string err;
-        EXPECT_TRUE(PreInitCapturingStderr(&err));
+        const bool ok = RunOn([&](const char *at) { WriteFile(at, prog); }, developer, &err);
+        if (started)
+            *started = ok;
         return err;
+    }
+    // Nothing of the file was applied, not even the part before the damage, and the
+    // message names the file and the reason.
+    static void ExpectCannotStart(bool started, const std::string &err, const std::string &reason)
+    {
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(OVI_ProgramSettingsFailed());
+        const std::string message = OVI_ProgramSettingsCannotStart();
+        EXPECT_EQ(message.find(Heading()), 0u) << message;
+        EXPECT_NE(message.find(reason, Heading().size()), std::string::npos) << message;
+        EXPECT_EQ(message.substr(message.size() - 2), ".\n") << message;
+        EXPECT_EQ(err.find("defaults are used"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Cannot find prog.xml"), std::string::npos) << err;
+        EXPECT_STREQ(record.id, "");
+        EXPECT_EQ(ov_state.variant, nullptr);
     }
 };
 
-TEST_F(DamagedSettings, EachDamageGivesOneLineAndTheDefaultsInEveryMode)
+TEST_F(DamagedSettings, EachDamageEndsTheStartWithItsReasonInEveryMode)
 {
     for (bool developer : {false, true}) {
         for (const Damage &d : kDamages) {
             SCOPED_TRACE(std::string(d.what) + (developer ? ", developer mode" : ", plain"));
-            std::string err = Run(d.text, developer);
-            EXPECT_EQ(CountOccurrences(err, "Program settings './app/native/prog.xml' cannot be read ("), 1) << err;
-            EXPECT_EQ(CountOccurrences(err, "); defaults are used.\n"), 1) << err;
-            EXPECT_NE(err.find(d.reason), std::string::npos) << err;
-            // Nothing of the file was applied, not even the part before the damage.
-            EXPECT_STREQ(record.id, "");
-            EXPECT_EQ(ov_state.variant, nullptr);
-            EXPECT_FALSE(OVI_ProgramSettingsFailed());
+            bool started = true;
+            const std::string err = Run(d.text, developer, &started);
+            ExpectCannotStart(started, err, d.reason);
         }
     }
+}
+
+// Something other than a file at prog.xml is said with its kind; a file that cannot be
+// read with the system's reason; only nothing at all is "Cannot find prog.xml", and
+// the defaults.
+TEST_F(DamagedSettings, WhatStandsAtProgXmlIsSaidWithItsKind)
+{
+    const struct {
+        const char *what;
+        void (*put)(const char *at);
+        const char *reason;  // null: nothing there
+    } kCases[] = {
+        {"a named pipe", [](const char *at) { ASSERT_EQ(mkfifo(at, 0644), 0); }, "it is a named pipe, not a file"},
+        {"a folder", [](const char *at) { ASSERT_EQ(mkdir(at, 0755), 0); }, "it is a folder, not a file"},
+        {"a link to a folder", [](const char *at) { ASSERT_EQ(symlink("/tmp", at), 0); }, "it is a folder, not a file"},
+        {"a link to /dev/zero", [](const char *at) { ASSERT_EQ(symlink("/dev/zero", at), 0); },
+         "it is a device, not a file"},
+        {"a dangling link", [](const char *at) { ASSERT_EQ(symlink("gone.xml", at), 0); }, nullptr},
+        {"nothing", [](const char *) {}, nullptr},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        const bool started = RunOn(c.put, false, &err);
+        if (c.reason) {
+            ExpectCannotStart(started, err, c.reason);
+            continue;
+        }
+        EXPECT_TRUE(started) << err;
+        EXPECT_FALSE(OVI_ProgramSettingsFailed());
+        EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "");
+        EXPECT_NE(err.find("Cannot find prog.xml. It should be located in res://."), std::string::npos) << err;
+    }
+}
+
+// A prog.xml the program may not read (mode 000, tried as a user who cannot read it).
+TEST_F(DamagedSettings, AFileThatCannotBeReadIsSaidWithTheSystemsReason)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file of mode 000; the program test runs this case as another user";
+    std::string err;
+    const bool started = RunOn(
+        [](const char *at) {
+            WriteFile(at, kWhole);
+            ASSERT_EQ(chmod(at, 0), 0);
+        },
+        false, &err);
+    ExpectCannotStart(started, err, "Permission denied");
 }
 
 TEST_F(DamagedSettings, WholeFileIsReadWithoutTheLine)
 {
     std::string err = Run(kWhole, false);
-    EXPECT_EQ(err.find("Program settings"), std::string::npos) << err;
+    EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "") << err;
     EXPECT_STREQ(record.id, "my.game");
     ASSERT_NE(ov_state.variant, nullptr);
     EXPECT_STREQ(ov_state.variant, "QNX");
@@ -115,7 +194,7 @@ TEST_F(DamagedSettings, CommentsDeclarationAndNodeTextAreNoDamage)
                        "<node id=\"APPLICATION\" program_id=\"with.text\">some text</node>\n</array>\n"
                        "<array id=\"VARIANTS\"><node id=\"QNX\"/></array>\n</root>\n";
     std::string err = Run(prog, false);
-    EXPECT_EQ(err.find("Program settings"), std::string::npos) << err;
+    EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "") << err;
     EXPECT_STREQ(record.id, "with.text");
 }
 

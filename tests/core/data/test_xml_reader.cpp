@@ -267,13 +267,46 @@ TEST_F(XmlReader, AttributeWithoutEqualsIsSkipped)
     EXPECT_EQ(Blocks("<n a=1 last>\n<m/>\n"), (std::vector<std::string>{"<n a=1>", "<m/>"}));
 }
 
-TEST_F(XmlReader, LongTextIsCutWithOverrunComplaint)
+// A block longer than the reader holds (4095 characters) is cut there and said once,
+// as a text or a tag, with the line it begins on, which the reader keeps; the blocks
+// after it read as written. One of exactly 4095 characters is whole and not said.
+TEST_F(XmlReader, ABlockLongerThanTheReaderHoldsIsCutAndSaidOnceWithItsLine)
 {
-    std::string text(4200, 'a');
-    text[4150] = 'b';
-    std::string xml = "<a>" + text + "</a>\n";
-    std::vector<std::string> blocks = Blocks(xml);
-    ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[1], "TEXT[" + text.substr(0, OV_XML_WORK_BUFFER - 1) + "]");
-    EXPECT_TRUE(Logged("OV: Parsing error (buffer overrun)"));
+    const std::string text(4200, 'a');
+    const std::string value(5000, 'v');
+    const std::string exact = "<n v=\"" + std::string(OV_XML_WORK_BUFFER - 1 - 8, 'e') + "\">";
+    ASSERT_EQ(exact.size(), (size_t)OV_XMLReader::kLongestBlock);
+    const struct {
+        const char *what;
+        std::string xml;
+        int line;  // 0: nothing cut
+        const char *said;
+        std::string second;  // the block after the long one, read as written
+    } kCases[] = {
+        {"text", "<a>" + text + "</a>\n", 1, "The text at line 1 in OV_XML 'FromMem' is longer than the 4095", "</a>"},
+        {"tag", "<root>\n\n<node id=\"x\" v=\"" + value + "\" />\n<next/>\n", 3,
+         "The tag at line 3 in OV_XML 'FromMem' is longer than the 4095 characters the reader holds; it is cut.",
+         "<next/>"},
+        {"a tag of exactly the limit", "<root>\n" + exact + "\n<next/>\n", 0, "", "<next/>"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        OVI_ResetPopups();
+        const int said_before = CountLogged("is longer than the 4095 characters");
+        OV_XMLReader reader;
+        ASSERT_TRUE(reader.OpenFileInMemory(c.xml.data(), (int)c.xml.size()));
+        std::vector<std::string> blocks;
+        while (ov_xml_block_t *b = reader.ReadNextBlock())
+            blocks.push_back(Describe(b));
+        EXPECT_EQ(reader.GetTooLongLine(), c.line);
+        ASSERT_GE(blocks.size(), 3u);
+        EXPECT_EQ(blocks.back(), c.second);
+        const int said = CountLogged("is longer than the 4095 characters") - said_before;
+        if (c.line) {
+            EXPECT_GE(CountLogged(c.said), 1);
+            EXPECT_EQ(said, 1) << "said once";
+        } else {
+            EXPECT_EQ(said, 0);
+        }
+    }
 }
