@@ -30,6 +30,9 @@ TEST_F(ProgramMissionIndex, HugeChapterNumbersNeitherOverflowNorGrantByAWrappedI
         {"MISSION999999999_1", true},
         {"MISSION-2147483648_1", false},
         {"MISSION-999999999_1", false},
+        // Just past the ends: a sum wrapped round would turn these the other way.
+        {"MISSION214748365_8", true},
+        {"MISSION-214748363_-9", false},
     };
     const std::string shipped = ReadAll(fs::path(kProgramDir) / "missions.xml");
     const std::string third = "<node id=\"MISSION1_3\"";
