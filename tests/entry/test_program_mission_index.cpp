@@ -14,7 +14,8 @@ using namespace programrun;
 
 namespace {
 
-const char kPlayMenuPlay[] = "783 537", kBriefing[] = "512 300";
+// The play menu's third row and its Play, the briefing's panel (the 1024 x 600 display).
+const char kThirdRow[] = "240 250", kPlayMenuPlay[] = "783 537", kBriefing[] = "512 300";
 
 class ProgramMissionIndex : public ProgramRunTest {};
 
@@ -44,20 +45,19 @@ TEST_F(ProgramMissionIndex, HugeChapterNumbersNeitherOverflowNorGrantByAWrappedI
         std::string missions = shipped;
         missions.replace(missions.find(third), third.size(), std::string("<node id=\"") + c.id + "\"");
         ReplaceProgramFile("missions.xml", missions);
-        // The first two missions won, the renamed one open and chosen last; the first
-        // chapter's tips seen; no feature of the battle owned yet.
+        // The first two missions won, the renamed one open; the first chapter's tips
+        // seen; no feature of the battle owned yet.
         WriteOnlyPlayer(std::string("\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
                                     "\t<array id=\"missions\">\n"
                                     "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
                                     "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
                                     "\t\t<node id=\"") +
-                        c.id + "\" tag=\"1\" />\n\t</array>\n\t<array id=\"current_game\">\n"
-                        "\t\t<node id=\"active_chapter\" value=\"CHAPTER1\" />\n"
-                        "\t\t<node id=\"active_mission\" value=\"" + c.id + "\" />\n\t</array>\n" +
-                        FirstChapterTipsSeen());
+                        c.id + "\" tag=\"1\" />\n\t</array>\n" + FirstChapterTipsSeen());
         const std::string log = LogName(run);
         const std::string script =
-            TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap(kPlayMenuPlay) +
+            TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap(kThirdRow) +
+            Await(log, std::string("PlayMenu: tab 'CHAPTER1', mission '") + c.id + "' chosen.", 10000) +
+            Tap(kPlayMenuPlay) +
             Await(log, "LoaderTransition: the battle is ready", 20000) + Tap(kBriefing) +
             Await(log, "Screen 'Game' shown.", 20000) +
             Await(log, "The squad's starting troopers are in the field", 20000) + "wait 500\nexit\n";
