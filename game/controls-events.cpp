@@ -15,6 +15,7 @@
 #include "game/game-util.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/terrain.h"
 #include "game/vector-field.h"
 #include "nstring.h"
 
@@ -225,8 +226,10 @@ Entity *StructureDrawnAt(Scape *world, vec2_t world_pos)
     if (world == nullptr)
         return nullptr;
     // The press in the coordinates the structures are drawn in: the bunker answers
-    // wherever its picture is, whatever the picture's size or the display's shape.
+    // wherever its picture is, whatever the picture's size or the display's shape, and
+    // the base wherever its pad is drawn in the terrain.
     const vec2_t drawn = EntityScreenPoint(world_pos);
+    const bool on_pad = BunkerPadCovers(world->bunker_pad, world->TerrainPixelAt(world_pos));
     Entity *found[SHOP_TAP_STRUCTURES];
     const int n =
         world->QueryLivingEntitiesInFriendGroup(Entity::BLOCKS_MOVEMENT, Entity::PLAYERS, found, SHOP_TAP_STRUCTURES);
@@ -237,7 +240,7 @@ Entity *StructureDrawnAt(Scape *world, vec2_t world_pos)
         if (structure == nullptr)
             continue;
         const StructurePicture picture = structure->Picture(found[i]);
-        if (!StructurePictureCovers(picture, drawn))
+        if (!StructurePictureCovers(picture, drawn) && !(on_pad && found[i] == game.base))
             continue;
         const float dx = drawn.x - picture.centre.x, dy = drawn.y - picture.centre.y;
         if (best == nullptr || dx * dx + dy * dy < best_d2) {

@@ -102,7 +102,8 @@ enum { WALK_NONE = 0, WALK_A = 1, WALK_B = 2 };
 int ChooseWalk(float length_a, float length_b);
 
 // The player's structure (the base, a tent) whose picture, as drawn now, lies under a
-// world point; the one whose centre is nearest when pictures overlap; null for none.
+// world point, or the base when the point lies on the pad the terrain drew under it;
+// the one whose centre is nearest when several do; null for none.
 Entity *StructureDrawnAt(Scape *world, vec2_t world_pos);
 
 extern Controls controls;

@@ -359,6 +359,9 @@ bool GameState::LoadGameState(bool header_only)
         return true;
 
     CopyStateFrom(*saved);
+    // The saved game keeps the squad's troopers but not what each did: the cards count
+    // from here, and the kills already made are told apart on the result screens.
+    kills_before_resume = SaturatedInt((double)boss_kills + (double)regular_kills);
     saved_battle_digest = read_digest;
     RestoreTroopers(world, *saved);
     for (int i = 0; i < GAME_MAX_FEATURES; i++) {

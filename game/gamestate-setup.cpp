@@ -21,7 +21,10 @@
 #include "game/obstacles.h"
 #include "game/scape.h"
 #include "game/terrain.h"
+#include "nnumber.h"
 
+#include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -98,6 +101,12 @@ void ShowPauseButton()
 
 }  // namespace
 
+int MissionLevelIndex(int chapter, int mission)
+{
+    const int64_t index = SaturatedSum64(SaturatedProduct64(SaturatedSum64(chapter, -1), 10), mission);
+    return (int)Clamp<int64_t>(index, INT_MIN, INT_MAX);
+}
+
 int GetMissionIndex(const char *mission_id)
 {
     if (!mission_id || !*mission_id)
@@ -126,7 +135,7 @@ int GetMissionIndex(const char *mission_id)
     } else {
         chapter = nTextLeadingInt(text);
     }
-    return (chapter - 1) * 10 + mission;
+    return MissionLevelIndex(chapter, mission);
 }
 
 void GameState::InitNewGame(NewGameParms *source)
@@ -184,6 +193,7 @@ void GameState::InitNewGame(NewGameParms *source)
     force_field_hit = 0;
     money = money_earned = money_spent = 0;
     boss_kills = regular_kills = gas_kills = burn_kills = blast_kills = 0;
+    kills_before_resume = 0;
     further_counter = 0;
     most_troopers_held = 0;
     shots_fired = 0;

@@ -199,6 +199,10 @@ public:
     int32_t troopers_spawned = 0;
     int32_t boss_kills = 0;
     int32_t regular_kills = 0;
+    // The kills (bosses and others) the saved game held when this battle was resumed:
+    // its troopers' cards count what they did since, so the result screens tell these
+    // apart. 0 in a battle started afresh.
+    int32_t kills_before_resume = 0;
     int32_t gas_kills = 0;             // by "PyroGas"
     int32_t burn_kills = 0;            // by the fire weapons
     int32_t blast_kills = 0;           // by "BazookaBoom"
@@ -300,8 +304,13 @@ extern NewGameParms new_game_parms;
 
 // The troopers of the mission's roster alive now.
 int CountLivingTroopers(GameState &g);
-// (chapter - 1) x 10 + mission of an id "MISSION<c>_<m>" (-10 for a missing id; a
-// missing part counts 0).
+// The level index of mission m of chapter c: (c - 1) x 10 + m, worked out in 64 bits and
+// held within the int range, so that a chapter or mission number as large or as small as
+// an id can spell orders the mission after or before every other and never wraps round.
+// Every sum of chapter and mission numbers goes through it.
+int MissionLevelIndex(int chapter, int mission);
+// MissionLevelIndex of an id "MISSION<c>_<m>" (-10 for a missing id; a missing part
+// counts 0).
 int GetMissionIndex(const char *mission_id);
 // A point 40 units outside the 1024 x 768 field at a clock position (0..12, wrapped).
 vec2_t GetRandomPositionOutsideEdges(float position);

@@ -147,6 +147,18 @@ void DrawVectorField(const VectorField *field)
 
 }  // namespace
 
+vec2_t Scape::TerrainPixelAt(vec2_t world_point) const
+{
+    // The display point of the world point (a touch's way back onto the field undone),
+    // then the terrain's placement in Draw undone: under the world transform and the
+    // scale to the virtual screen, one terrain pixel is one display pixel times the zoom,
+    // offset by the view centre and the camera.
+    const vec2_t reference = TranslatePointToScreenSpace(world_point);
+    const float x = reference.x * sman.reference_scale_x, y = reference.y * sman.reference_scale_y;
+    const float z = zoom != 0.0f ? zoom : 1.0f;
+    return {x / z - view_center.x + camera.x, y / z - view_center.y + camera.y};
+}
+
 // Draws the world. The caller has pushed one transform and pops one afterwards: this
 // pops the caller's after the terrain and returns with its own reference scale pushed.
 void Scape::Draw(float dt)

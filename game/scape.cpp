@@ -146,6 +146,7 @@ void Scape::FreeObstacles()
     }
     placed_obstacles.Clear();
     terrain_generated = 0;
+    bunker_pad = BunkerPad();
     if (!cells)
         return;
     for (int i = 0; i < num_columns * num_rows; i++) {

@@ -70,6 +70,18 @@ struct ScapeDecal {
     int32_t blend;
 };
 
+// Where the base's pad was drawn into the terrain bitmap (game/terrain.h): the pad's
+// bitmap centred on `centre` (terrain pixels) at `scale`, reaching `half_w` x `half_h`
+// either side; odd_w / odd_h: the bitmap's size is odd (the drawing moves it half a
+// pixel). `drawn` is 0 while no pad is drawn.
+struct BunkerPad {
+    uint8_t drawn = 0;
+    uint8_t odd_w = 0, odd_h = 0;
+    vec2_t centre = {0.0f, 0.0f};
+    float scale = 0.0f;
+    float half_w = 0.0f, half_h = 0.0f;
+};
+
 // An environment emitter built by terrain generation from the level.
 struct ScapeEmitter {
     uint8_t active;
@@ -108,6 +120,9 @@ public:
     int GetRowOf(float y) const;
 
     vec2_t TranslatePointToScreenSpace(vec2_t p) const;
+    // The pixel of the terrain bitmap that Draw puts under a world point (the inverse of
+    // the terrain's placement there).
+    vec2_t TerrainPixelAt(vec2_t world_point) const;
     vec2_t TranslatePointToScape(vec2_t p) const;
 
     // Spatial queries (grid order: rows ascending, columns ascending, ring from its head).
@@ -235,6 +250,9 @@ public:
     // Set by terrain generation, cleared with the obstacles: a later generation in the
     // same mission only draws the terrain bitmap again.
     uint8_t terrain_generated = 0;
+    // The base's pad as the last terrain generation drew it: the bunker answers a tap
+    // on it as on its picture.
+    BunkerPad bunker_pad;
 
 private:
     // The grid is emptied: the group rings and their counts start again, answers kept

@@ -94,23 +94,48 @@ void DrawLevelDecals(DMDatabase *level)
     }
 }
 
-void DrawBunkerBackground(const char *name, float bx, float by)
+// Draws the base's pad and keeps where it went: the bunker answers a tap there.
+void DrawBunkerBackground(Scape *world, const char *name, float bx, float by)
 {
+    world->bunker_pad = BunkerPad();
     if (!name || !*name)
         return;
-    float rx = sman.reference_scale_x, ry = sman.reference_scale_y;
-    nTransform t = {{1, 0, 0, -bx * (1.0f - rx), 0, 1, 0, -by * (1.0f - ry), 0, 0, 1, 0, 0, 0, 0, 1}};
-    ov->OV_PushTransform(&t);
     ov_bitmap_t *bitmap = ov->OV_LoadBitmap(name, 4);
     if (bitmap) {
         ov->OV_SetBitmapCacheMode(bitmap, 4);
-        ov->OV_DrawBitmapRS(bitmap, bx, by, 0.0f, sman.reference_scale);
+        const BunkerPad pad = BunkerPadOf(bitmap->width, bitmap->height, {bx, by});
+        ov->OV_DrawBitmapRS(bitmap, pad.centre.x, pad.centre.y, 0.0f, pad.scale);
         ov->OV_ReleaseBitmap(bitmap);
+        world->bunker_pad = pad;
     }
-    ov->OV_PopTransform();
 }
 
 }  // namespace
+
+BunkerPad BunkerPadOf(int width, int height, vec2_t base)
+{
+    BunkerPad pad;
+    if (width <= 0 || height <= 0)
+        return pad;
+    pad.drawn = 1;
+    pad.odd_w = (uint8_t)(width & 1);
+    pad.odd_h = (uint8_t)(height & 1);
+    pad.centre = {base.x * sman.reference_scale_x, base.y * sman.reference_scale_y};
+    pad.scale = sman.reference_scale;
+    pad.half_w = pad.scale * (float)width / 2.0f;
+    pad.half_h = pad.scale * (float)height / 2.0f;
+    return pad;
+}
+
+bool BunkerPadCovers(const BunkerPad &pad, vec2_t terrain_pixel)
+{
+    if (!pad.drawn || !(pad.half_w > 0.0f) || !(pad.half_h > 0.0f))
+        return false;
+    // The drawing moves a bitmap of odd size half a pixel up and left.
+    const float cx = pad.centre.x - (pad.odd_w ? pad.scale / 2.0f : 0.0f);
+    const float cy = pad.centre.y - (pad.odd_h ? pad.scale / 2.0f : 0.0f);
+    return fabsf(terrain_pixel.x - cx) <= pad.half_w && fabsf(terrain_pixel.y - cy) <= pad.half_h;
+}
 
 DMNode *LevelBunkerNode(DMDatabase *level)
 {
@@ -248,7 +273,7 @@ void Scape::GenerateTerrain()
         ov->OV_SetBlend(0);
         ov->OV_SetAlpha(1.0f);
         ov->OV_SetColor(1.0f, 1.0f, 1.0f);
-        DrawBunkerBackground(bunker_background, bunker_pos.x, bunker_pos.y);
+        DrawBunkerBackground(this, bunker_background, bunker_pos.x, bunker_pos.y);
     }
 
     uint32_t started = ov->OV_GetTime();

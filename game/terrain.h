@@ -13,8 +13,18 @@
 #ifndef GAME_TERRAIN_H
 #define GAME_TERRAIN_H
 
+#include "game/scape.h"
+
 class DMDatabase;
 class DMNode;
+
+// The pad of a pad bitmap `width` x `height` under a base placed at `base` (reference
+// units), as the terrain draws it: each axis of the base's place scaled to the virtual
+// screen, the bitmap at the screen manager's reference scale. The one rectangle both the
+// drawing and the tap on the pad use.
+BunkerPad BunkerPadOf(int width, int height, vec2_t base);
+// Whether a terrain pixel (Scape::TerrainPixelAt) lies on the drawn pad.
+bool BunkerPadCovers(const BunkerPad &pad, vec2_t terrain_pixel);
 
 // The level's bunker: the "environment" node "bunker" when it places one (it gives an
 // "x"); null for a level without a bunker, which gets neither base nor outline.

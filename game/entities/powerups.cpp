@@ -8,6 +8,7 @@
 #include "app/ui/partfx.h"
 #include "app/services/data-numbers.h"
 #include "app/services/small-maths.h"
+#include "game/gamestate.h"
 #include "nstring.h"
 
 #include <stdlib.h>
@@ -98,6 +99,5 @@ int PowerupLevelNumber(const char *mission_id)
     char first[kCopySize], second[kCopySize];
     const char *a = nStringGetToken(first, kCopySize, rest, "_", 0);
     const char *b = nStringGetToken(second, kCopySize, rest, "_", 1);
-    long level = ((long)nTextLeadingInt(a) - 1) * 10 + nTextLeadingInt(b);
-    return (int)Clamp<long>(level, INT32_MIN, INT32_MAX);
+    return MissionLevelIndex(nTextLeadingInt(a), nTextLeadingInt(b));
 }

@@ -48,8 +48,8 @@ struct Powerup {
 };
 
 // The level number of a mission id: "MISSION" removed everywhere, the rest split at "_",
-// (first - 1) x 10 + second ("MISSION2_5" gives 15); an id of 1024 characters or more
-// gives no parts (-10).
+// (first - 1) x 10 + second ("MISSION2_5" gives 15) held as MissionLevelIndex holds it;
+// an id of 1024 characters or more gives no parts (-10).
 int PowerupLevelNumber(const char *mission_id);
 
 #endif

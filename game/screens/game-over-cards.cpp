@@ -175,10 +175,21 @@ void UpdateTrooperStats(Screen *screen, float t)
     }
     if (UIComp *time = screen->GetComp("timespent_value"))
         sman.SetText(time, "%s", loc_man().LocalizeTime((uint32_t)((double)game.game_clock * g)));
-    if (UIComp *kills = screen->GetComp("alienskilled_value"))
-        sman.SetText(kills, "%d", SaturatedInt((float)(game.boss_kills + game.regular_kills) * g));
+    ShowAliensKilled(screen, g);
     if (UIComp *wave = screen->GetComp("Wave"))
         sman.SetText(wave, "%d", SaturatedInt((float)game.wave_number * g));
+}
+
+void ShowAliensKilled(Screen *screen, float g)
+{
+    UIComp *kills = screen ? screen->GetComp("alienskilled_value") : nullptr;
+    if (!kills)
+        return;
+    const int shown = SaturatedInt(((double)game.boss_kills + (double)game.regular_kills) * (double)Clamp01(g));
+    if (game.kills_before_resume > 0)
+        sman.SetText(kills, "%d (%d earlier)", shown, game.kills_before_resume);
+    else
+        sman.SetText(kills, "%d", shown);
 }
 
 void LogLevelStats(const char *event)

@@ -147,8 +147,7 @@ void ScreenGameOver::UpdateStats(float progress)
     progress = Clamp01(progress);
     if (UIComp *time = GetComp("timespent_value"))
         sman.SetText(time, "%s", loc_man().LocalizeTime((uint32_t)((double)game.game_clock * progress)));
-    if (UIComp *kills = GetComp("alienskilled_value"))
-        sman.SetText(kills, "%d", SaturatedInt((float)(game.boss_kills + game.regular_kills) * progress));
+    ShowAliensKilled(this, progress);
     if (UIComp *wave = GetComp("Wave"))
         sman.SetText(wave, "%d", SaturatedInt((float)game.wave_number * progress));
     if (UIComp *score = GetComp("Score"))

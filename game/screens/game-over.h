@@ -19,6 +19,10 @@ void UpdateTrooperImages(Screen *screen);
 // The cards' and the summary's numbers counted up to time t (seconds): every damage
 // counter rises at the same rate and stops at its own total by t = 2.
 void UpdateTrooperStats(Screen *screen, float t);
+// The battle's "alienskilled_value" at progress g (0..1) of the count: every kill, and in
+// a resumed battle how many of them came before it was resumed (no card counts those),
+// so that the cards and that number add up to the whole.
+void ShowAliensKilled(Screen *screen, float g);
 // One analytics event about the finished battle: chapter_id, mission_id, score, time
 // (whole seconds) and stars, in that order.
 void LogLevelStats(const char *event);

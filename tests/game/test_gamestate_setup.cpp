@@ -7,10 +7,12 @@
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
+#include "game/entities/powerups.h"
 #include "game/entities/stock.h"
 #include "game/entities/upgrades.h"
 #include "game/scape.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -156,9 +158,28 @@ TEST_F(SetupTest, MissionIndexTable)
     } cases[] = {
         {"MISSION1_6", 6}, {"MISSION1_7", 7}, {"MISSION2_1", 11}, {"MISSION3_10", 30},
         {"MISSION1_6_EXTRA", 6}, {"MISSION4", 30}, {"", -10}, {nullptr, -10}, {"MISSION_5", -5},
+        // Numbers beyond what the sum holds: held at the int limits, never wrapped round.
+        {"MISSION999999999_1", INT_MAX}, {"MISSION-2147483648_1", INT_MIN}, {"MISSION214748365_1", INT_MAX - 6},
+        {"MISSION214748365_7", INT_MAX}, {"MISSION214748365_8", INT_MAX}, {"MISSION214748365_6", INT_MAX - 1},
+        {"MISSION-214748363_-7", INT_MIN + 1}, {"MISSION-214748363_-8", INT_MIN}, {"MISSION-214748363_-9", INT_MIN},
+        {"MISSION1_-2147483648", INT_MIN},
+        {"MISSION1_2147483647", INT_MAX}, {"MISSION2_2147483647", INT_MAX}, {"MISSION0_-2147483648", INT_MIN},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(c.index, GetMissionIndex(c.id)) << (c.id ? c.id : "null");
+        // The power-ups' level of a mission is the same number.
+        EXPECT_EQ(c.index, PowerupLevelNumber(c.id)) << (c.id ? c.id : "null");
+    }
+    // Every pair of chapter and mission numbers, the limits among them: the index is the
+    // exact sum held at the int limits.
+    const int numbers[] = {INT_MIN, INT_MIN + 1, -214748365, -214748364, -1, 0, 1, 2, 214748364, 214748365,
+                           INT_MAX - 1, INT_MAX};
+    for (int chapter : numbers)
+        for (int mission : numbers) {
+            const long long exact = ((long long)chapter - 1) * 10 + mission;
+            const long long held = exact < INT_MIN ? INT_MIN : exact > INT_MAX ? INT_MAX : exact;
+            EXPECT_EQ(MissionLevelIndex(chapter, mission), held) << chapter << "_" << mission;
+        }
 }
 
 TEST_F(SetupTest, ProgressUnlocksTacticalModeAndPrimaryTargets)

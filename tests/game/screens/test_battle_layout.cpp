@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -468,23 +470,47 @@ TEST_P(BattleTips, AWavesTipComesUpOverTheOpenBattleBeforeItsUpgradePick)
 INSTANTIATE_TEST_SUITE_P(Display, BattleTips, ::testing::Values(layouttest::DisplaySize{1024, 768}),
                          layouttest::DisplayName);
 
-// The bunker on the field answers a tap wherever it is drawn.
+// The base on the field answers a tap wherever it is drawn: its picture and the pad the
+// terrain draws under it.
 class BunkerTap : public BattleLayout {
 protected:
-    // Where the bunker's picture was drawn on the display, from what the engine drew.
-    enginetest::Box DrawnBunker()
+    // Where the base's picture was drawn on the display, from what the engine drew.
+    enginetest::Box DrawnBase(const std::string &picture)
     {
         enginetest::Box box;
         enginetest::DrawRecorder rec;
         DrawFrame();
         for (const enginetest::DrawnPiece &p : rec.Take())
-            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label.find("bunker/bunker.") == 0)
+            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label.find(picture) == 0)
+                box.Add(p.box);
+        return box;
+    }
+    // Where the pad was drawn into the terrain, from what the engine drew when the
+    // terrain was drawn again (as after the display lost it). The terrain's pixels are
+    // the display's: the battle shows it at zoom 1 from the corner.
+    enginetest::Box DrawnPad(const std::string &pad)
+    {
+        enginetest::Box box;
+        enginetest::DrawRecorder rec;
+        GetScape()->GenerateTerrain();
+        for (const enginetest::DrawnPiece &p : rec.Take())
+            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label.find(pad) == 0)
                 box.Add(p.box);
         return box;
     }
     // A press on the field; whether it opened the shop (closed again, and the press let go).
+    // The aliens are put out of the way first: a press on one marks it instead.
     bool PressOpensShop(float x, float y)
     {
+        // So are the troopers, who come in by the base as reinforcements: a press near one
+        // selects it.
+        Entity *aside[64];
+        int n = GetScape()->QueryLivingEntitiesInFriendGroup(Entity::NORMAL, Entity::ENEMIES, aside, 64);
+        for (int i = 0; i < n; i++)
+            aside[i]->pos = {30.0f, 700.0f};
+        n = GetScape()->QueryLivingEntitiesInFriendGroup(Entity::MOVABLE, Entity::PLAYERS, aside, 16);
+        for (int i = 0; i < n; i++)
+            aside[i]->pos = {40.0f + 25.0f * (float)i, 40.0f};
         EXPECT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)x, (int)y));
         PumpFrame();
         const bool opened = sman.IsScreenInStack("Shop");
@@ -503,59 +529,216 @@ protected:
         const vec2_t ref = GetScape()->TranslatePointToScreenSpace(world_point);
         return {ref.x * sman.reference_scale_x, ref.y * sman.reference_scale_y};
     }
+    // Taps `in` display pixels inside a box at its corners and the middles of its edges
+    // open the shop; taps `out` pixels outside do not.
+    void ExpectShopAllOver(const enginetest::Box &box, float in, float out, bool check_outside)
+    {
+        const float xs[3] = {box.x0, (box.x0 + box.x1) / 2.0f, box.x1};
+        const float ys[3] = {box.y0, (box.y0 + box.y1) / 2.0f, box.y1};
+        for (int i = 0; i < 3; i++) {
+            for (int k = 0; k < 3; k++) {
+                if (i == 1 && k == 1)
+                    continue;
+                // Inward and outward from the edge (a corner: both of its edges).
+                const float dx = i == 0 ? 1.0f : i == 2 ? -1.0f : 0.0f, dy = k == 0 ? 1.0f : k == 2 ? -1.0f : 0.0f;
+                SCOPED_TRACE(box.Str() + " point " + std::to_string(i) + "," + std::to_string(k));
+                EXPECT_TRUE(PressOpensShop(xs[i] + dx * in, ys[k] + dy * in)) << "just inside";
+                if (check_outside) {
+                    EXPECT_FALSE(PressOpensShop(xs[i] - dx * out, ys[k] - dy * out)) << "just outside";
+                }
+            }
+        }
+        EXPECT_TRUE(PressOpensShop((box.x0 + box.x1) / 2.0f, (box.y0 + box.y1) / 2.0f)) << "the middle";
+    }
 };
 
-// Taps just inside the bunker's picture at its corners and the middles of its edges open
-// the shop; taps just outside do not; a press on a trooper standing on the bunker
-// selects the trooper.
-TEST_P(BunkerTap, TheShopOpensFromAnywhereOnTheBunkersPicture)
+// Each kind of base the missions ship, on its own pad: taps 4 pixels inside the pad at
+// its corners and the middles of its edges open the shop, taps 4 pixels outside do not;
+// taps just inside the base's picture open it too. A press on a trooper standing on the
+// pad selects the trooper.
+TEST_P(BunkerTap, TheShopOpensFromAnywhereOnTheBaseAndItsPad)
 {
+    const struct {
+        const char *battle;
+        const char *picture;  // the base's picture, by the start of its name
+        const char *pad;      // the pad the mission draws under it
+    } kBases[] = {
+        {"EXTRAS:DUNE_SURVIVAL", "bunker/bunker.", "terrain/bunker-pad"},
+        {"CHAPTER2:MISSION2_8", "bunker/launcher.", "terrain/launcher-pad"},
+        {"CHAPTER3:MISSION3_7", "bunker/powerplant.", "terrain/powerplant-pad"},
+    };
     prof->AddTag("features", "POWERUP_MONEY");
-    ASSERT_NO_FATAL_FAILURE(EnterBattle("EXTRAS:DUNE_SURVIVAL"));
-    Play(2.0f);  // the squad has come in
-    game.money_enabled = 1;
-    ASSERT_NE(game.base, nullptr);
-    // The squad stands aside, so that only the bunker lies under the taps.
-    Entity *squad[16];
-    const int n = GetScape()->QueryLivingEntitiesInFriendGroup(Entity::MOVABLE, Entity::PLAYERS, squad, 16);
-    ASSERT_GE(n, 1);
-    for (int i = 0; i < n; i++)
-        squad[i]->pos = {40.0f + 25.0f * (float)i, 40.0f};
-    const enginetest::Box box = DrawnBunker();
-    ASSERT_FALSE(box.empty) << "the bunker's picture was not drawn";
-    // The picture is wider than a tap's reach round the bunker's centre used to be.
-    EXPECT_GT(box.W(), 100.0f * sman.reference_scale_x);
-    const float in = 3.0f, out = 3.0f;
-    const float xs[3] = {box.x0, (box.x0 + box.x1) / 2.0f, box.x1};
-    const float ys[3] = {box.y0, (box.y0 + box.y1) / 2.0f, box.y1};
-    for (int i = 0; i < 3; i++) {
-        for (int k = 0; k < 3; k++) {
-            if (i == 1 && k == 1)
-                continue;
-            // Inward and outward from the edge (a corner: both of its edges).
-            const float dx = i == 0 ? 1.0f : i == 2 ? -1.0f : 0.0f, dy = k == 0 ? 1.0f : k == 2 ? -1.0f : 0.0f;
-            SCOPED_TRACE(box.Str() + " point " + std::to_string(i) + "," + std::to_string(k));
-            EXPECT_TRUE(PressOpensShop(xs[i] + dx * in, ys[k] + dy * in)) << "just inside";
-            EXPECT_FALSE(PressOpensShop(xs[i] - dx * out, ys[k] - dy * out)) << "just outside";
+    for (const auto &base : kBases) {
+        SCOPED_TRACE(base.battle);
+        ASSERT_NO_FATAL_FAILURE(EnterBattle(base.battle));
+        Play(2.0f);  // the squad has come in
+        game.money_enabled = 1;
+        ASSERT_NE(game.base, nullptr);
+        // The squad stands aside, so that only the base lies under the taps.
+        Entity *squad[16];
+        const int n = GetScape()->QueryLivingEntitiesInFriendGroup(Entity::MOVABLE, Entity::PLAYERS, squad, 16);
+        ASSERT_GE(n, 1);
+        for (int i = 0; i < n; i++)
+            squad[i]->pos = {40.0f + 25.0f * (float)i, 40.0f};
+        const enginetest::Box picture = DrawnBase(base.picture);
+        ASSERT_FALSE(picture.empty) << "the base's picture was not drawn";
+        const enginetest::Box pad = DrawnPad(base.pad);
+        ASSERT_FALSE(pad.empty) << "the base's pad was not drawn";
+        // The pad reaches beyond the picture on every side.
+        EXPECT_LT(pad.x0, picture.x0);
+        EXPECT_GT(pad.x1, picture.x1);
+        EXPECT_LT(pad.y0, picture.y0);
+        EXPECT_GT(pad.y1, picture.y1);
+        {
+            SCOPED_TRACE("the pad");
+            ExpectShopAllOver(pad, 4.0f, 4.0f, true);
         }
+        {
+            SCOPED_TRACE("the picture");
+            ExpectShopAllOver(picture, 3.0f, 0.0f, false);
+        }
+        // A trooper standing on the pad, beside the picture: the press takes the trooper.
+        Entity *trooper = squad[0];
+        const vec2_t corner = {(pad.x0 + 10.0f) / sman.reference_scale_x, (pad.y0 + 10.0f) / sman.reference_scale_y};
+        trooper->pos = GetScape()->TranslatePointToScape(corner);
+        const vec2_t at = DisplayPoint(trooper->pos);
+        ASSERT_LT(at.x, picture.x0);
+        ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)at.x, (int)at.y));
+        PumpFrame();
+        EXPECT_EQ(controls.GetSelectedEnt(0), trooper);
+        EXPECT_FALSE(sman.IsScreenInStack("Shop"));
+        ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)at.x, (int)at.y));
+        PumpFrame();
+        controls.Reset();
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
     }
-    EXPECT_TRUE(PressOpensShop((box.x0 + box.x1) / 2.0f, (box.y0 + box.y1) / 2.0f)) << "the middle";
-    // A trooper standing on the bunker's picture: the press takes the trooper.
-    Entity *trooper = squad[0];
-    trooper->pos = {game.base->pos.x + 30.0f, game.base->pos.y + 20.0f};
-    const vec2_t at = DisplayPoint(trooper->pos);
-    ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)at.x, (int)at.y));
-    PumpFrame();
-    EXPECT_EQ(controls.GetSelectedEnt(0), trooper);
-    EXPECT_FALSE(sman.IsScreenInStack("Shop"));
-    ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)at.x, (int)at.y));
-    PumpFrame();
-    sman.PopAllScreens();
-    for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
-        sman.Update(0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, BunkerTap, ::testing::ValuesIn(layouttest::Displays()), layouttest::DisplayName);
+
+// A battle left after its first waves and resumed through "Continue" (the prompt's "Yes"
+// tapped), then won: the won battle's screen tells the kills made before the resume
+// apart from the rest, and its trooper cards with those kills add up to "Aliens killed".
+class ResumedBattle : public BattleLayout {
+protected:
+    // The number a card's or a value's text shows after `from` ("" : its first).
+    static int NumberIn(const char *text, const char *from)
+    {
+        const char *at = strstr(text, from);
+        if (!at)
+            return -1;
+        at += strlen(from);
+        while (*at && !(*at >= '0' && *at <= '9'))
+            at++;
+        return *at ? atoi(at) : -1;
+    }
+    const char *TextOf(Screen *screen, const char *name)
+    {
+        UICompTextbox *box = dynamic_cast<UICompTextbox *>(screen ? screen->GetComp(name) : nullptr);
+        return box ? box->GetText() : "";
+    }
+    // Frames until `done` holds (at most `frames`), tips taken as read.
+    template <typename F>
+    bool Until(F done, int frames)
+    {
+        for (int i = 0; i < frames; i++) {
+            if (done())
+                return true;
+            if (game.tutorial_shown && game.tutorial_name && game.tutorial_time > 1.0f)
+                game.SetTutorialCompleted(game.tutorial_name);
+            if (TopIs("PickUpgrade") || TopIs("PickReinforcement") || TopIs("AchievementUnlocked"))
+                sman.PopScreen(sman.PeekScreen(0), false);
+            OVI_Frame(50);
+        }
+        return done();
+    }
+    void TapComp(Screen *screen, const char *name)
+    {
+        UIComp *comp = screen ? screen->GetComp(name) : nullptr;
+        ASSERT_NE(comp, nullptr) << name;
+        const vec2_t at = comp->GetCenterPos();
+        ASSERT_NO_FATAL_FAILURE(Tap(at.x, at.y));
+    }
+};
+
+TEST_P(ResumedBattle, CardsAndKillsBeforeTheResumeAddUpToAliensKilled)
+{
+    game.DeleteSaveGameState();
+    for (const char *name : {"PopupLoadGame", "LevelWon", "FeatureUnlocked", "AchievementUnlocked"})
+        ASSERT_TRUE(sman.PreloadScreen(Screen::GetScreen(name))) << name;
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1:MISSION1_2"));
+    prog.parms.developer_mode = 1;  // unlosable
+    // Played until the battle is saved between waves with kills made.
+    ASSERT_TRUE(Until([] { return game.wave_script_pos > 2 && game.regular_kills + game.boss_kills > 0 &&
+                                  game.GameStateExists(); },
+                      4000))
+        << "no saved battle with kills";
+    // Left: the program ends the battle where it stands.
+    sman.PopAllScreens();
+    for (int i = 0; i < 10; i++)
+        OVI_Frame(50);
+    ASSERT_TRUE(game.GameStateExists());
+    // "Continue": the prompt, and its "Yes" tapped.
+    sman.PushScreen("PopupLoadGame", 0);
+    ASSERT_TRUE(Until([] { return TopIs("PopupLoadGame") && Screen::PeekScreen("PopupLoadGame")->trans_phase >= 1.0f; },
+                      100));
+    ASSERT_NO_FATAL_FAILURE(TapComp(Screen::PeekScreen("PopupLoadGame"), "Yes"));
+    ASSERT_TRUE(Until([] { return screen_loader_transition.waiting_for_tap || TopIs("Game"); }, 400));
+    if (!TopIs("Game")) {
+        UIComp *panel = screen_loader_transition.GetComp("panel");
+        const vec2_t at = panel ? panel->GetCenterPos() : vec2_t{(float)device_width_ / 2, (float)device_height_ / 2};
+        ASSERT_NO_FATAL_FAILURE(Tap(at.x, at.y));
+    }
+    ASSERT_TRUE(Until([] { return TopIs("Game") && screen_game.trans_phase >= 1.0f; }, 400));
+    game.invulnerable = 1;
+    const int before = game.kills_before_resume;
+    ASSERT_GT(before, 0) << "the resumed battle holds no kills";
+    ASSERT_EQ(before, game.regular_kills + game.boss_kills);
+    // More kills by the resumed squad, then the battle won (the developer's key).
+    ASSERT_TRUE(Until([before] { return game.regular_kills + game.boss_kills >= before + 3; }, 4000));
+    ASSERT_TRUE(Until([] { return TopIs("Game"); }, 100));
+    ASSERT_TRUE(ovdev::headless::inject_key('C', true));
+    PumpFrame();
+    ASSERT_TRUE(ovdev::headless::inject_key('C', false));
+    PumpFrame();
+    EXPECT_EQ(game.all_waves_done, 1) << "the developer's key did not end the waves";
+    ASSERT_TRUE(Until([] { return TopIs("LevelWon"); }, 600)) << "the battle was not won";
+    Screen *won = Screen::PeekScreen("LevelWon");
+    for (int i = 0; i < 200; i++)  // the counters start after the stars and run to their ends
+        OVI_Frame(50);
+    prog.parms.developer_mode = 0;
+    const int total = game.regular_kills + game.boss_kills;
+    const char *value = TextOf(won, "alienskilled_value");
+    EXPECT_EQ(NumberIn(value, ""), total) << value;
+    const char *earlier = strchr(value, '(');
+    ASSERT_NE(earlier, nullptr) << value;
+    EXPECT_EQ(NumberIn(earlier, "("), before) << value;
+    int cards = 0;
+    for (int i = 0; i < game.troopers.Count() && i < 5; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "trooper_%d_kills", i);
+        // The count follows the colour mark after the label ("Kills: |#ff5a50|19|#ffffff|").
+        const char *text = TextOf(won, name);
+        const char *mark = strstr(text, "Kills:");
+        mark = mark ? strchr(mark, '|') : nullptr;
+        mark = mark ? strchr(mark + 1, '|') : nullptr;
+        const int kills = mark ? NumberIn(mark, "|") : -1;
+        EXPECT_GE(kills, 0) << name << ": " << text;
+        cards += kills;
+    }
+    EXPECT_GT(cards, 0);
+    EXPECT_EQ(cards + before, total) << "cards " << cards << " + earlier " << before << " against " << value;
+    Look("level-won-resumed", false);
+    sman.PopAllScreens();
+    for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+        sman.Update(0.05f);
+    game.DeleteSaveGameState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, ResumedBattle, ::testing::Values(layouttest::DisplaySize{1024, 600}),
+                         layouttest::DisplayName);
 
 // The field upgrade's row of trooper classes shows the classes the player has: those the
 // won missions before this one opened, as a player arriving there has them.

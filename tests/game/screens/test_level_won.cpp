@@ -364,10 +364,11 @@ struct SavedBattle {
     }
 };
 
-SavedBattle BattleOfMission1_9()
+SavedBattle BattleOfMission1_9(int32_t score = 0)
 {
     std::unique_ptr<SavedGame> saved(new SavedGame());
     snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "%s", "MISSION1_9");
+    saved->score = score;
     SavedBattle battle;
     battle.bytes.resize(SAVEGAME_MAX_SIZE);
     battle.bytes.resize(SaveGameToBytes(*saved, battle.bytes.data()));
@@ -461,19 +462,35 @@ TEST_F(LevelWon, UnsavedWinOfABattleWithNoSavedGameClaimsNoneKept)
 
 // The win is written with its saved battle's digest, in the same write of the profile: a
 // start that finds that saved battle still there (the program ended between the write of
-// the win and the deletion) removes it, said; a saved battle of other bytes stays.
+// the win and the deletion) removes it, said; a saved battle of other bytes stays, be it
+// of another size or of the very same size (a battle of the same mission saved after one
+// more kill: only its score differs).
 TEST_F(LevelWon, StartRemovesASavedBattleWhoseWinTheProfileHolds)
 {
     const SavedBattle battle = BattleOfMission1_9();
-    for (const bool same : {true, false}) {
-        SCOPED_TRACE(same ? "the won battle" : "another battle");
+    // The same battle one kill on: the same bytes but for its score.
+    const SavedBattle later = BattleOfMission1_9(10);
+    ASSERT_EQ(later.bytes.size(), battle.bytes.size());
+    const struct {
+        const char *name;
+        std::string won;  // the digest the profile holds as won
+        bool same;
+    } kCases[] = {
+        {"the won battle", "", true},
+        {"another battle of another size", "1:00000000", false},
+        {"another battle of the same size", SavedBattleDigest(later.bytes.data(), later.bytes.size()), false},
+    };
+    ASSERT_NE(kCases[2].won, SavedBattleDigest(battle.bytes.data(), battle.bytes.size()));
+    for (const auto &c : kCases) {
+        const bool same = c.same;
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(battle.Save());
         const std::string digest = game.saved_battle_digest;
         Win("CHAPTER1", "MISSION1_9", 3);
         EXPECT_FALSE(game.GameStateExists()) << "the won battle goes after the win is written";
         // The file as the kill left it, and the profile as written with the win.
         ASSERT_TRUE(battle.Save());
-        prof->SetValue("current_game", "won_battle", "value", same ? digest.c_str() : "1:00000000");
+        prof->SetValue("current_game", "won_battle", "value", same ? digest.c_str() : c.won.c_str());
         const int removed_before = apptest::CountLogged("holds already: it is removed.");
         EXPECT_EQ(RemoveSavedBattleAlreadyWon(), same);
         EXPECT_EQ(apptest::CountLogged("holds already: it is removed.") - removed_before, same ? 1 : 0);
