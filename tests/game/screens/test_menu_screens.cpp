@@ -979,44 +979,55 @@ TEST_F(MenuScreens, EveryUnlockOfAWinIsOnTheUnlockedPage)
     EXPECT_EQ(named, names);
 }
 
-// After "New" with twelve profiles the list shows the new, active profile's line: the
-// selection is scrolled into the list's view (where it is drawn lies inside the list).
+// After "New" the list shows the new, active profile's line, however many profiles stand
+// above it (one, twelve, thirty-nine): the selection is scrolled into the list's view,
+// where it is drawn lies inside the list, and a tap there keeps that profile.
 TEST_F(MenuScreens, ANewProfileBeyondTheListsViewIsScrolledIntoIt)
 {
-    for (int i = 2; i <= 12; i++) {
-        Profile *p = profile_man().CreateNewProfile();
-        ASSERT_NE(p, nullptr);
-        p->SetName(("Squad " + std::to_string(i)).c_str());
-    }
-    ASSERT_TRUE(profile_man().SetActiveProfile(0));
     Open("Profiles");
     Screen *profiles = S("Profiles");
     auto *list = static_cast<UICompListbox *>(profiles->GetComp("ProfileList"));
-    ASSERT_EQ(list->GetNumberOfLines(), 12);
-    Tap("New");
-    Settle();
-    ASSERT_EQ(sman.PeekScreen(0), S("NewProfile"));
-    ASSERT_EQ(luaL_dostring(S("NewProfile")->ui->L, "SetProperty (\"Name:editbox.text\", \"Rookie\")"), 0);
-    Tap("Ok");
-    Settle(40);
-    ASSERT_EQ(sman.PeekScreen(0), profiles);
-    ASSERT_EQ(list->GetNumberOfLines(), 13);
-    EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), "Rookie");
-    EXPECT_EQ(list->selected, 12);
-    // The selected line lies wholly inside the list's view.
-    const float scale = list->dynamic_scale;
-    const float line = (float)list->line_height * scale;
-    const float top = list->GetAlignedPos().y + (float)list->padding_top * scale;
-    const float bottom = list->GetAlignedPos().y + (float)(list->content_height - list->padding_bottom) * scale;
-    const float at = top + ((float)list->selected - list->scroll_offset) * line;
-    EXPECT_GE(at, top - 0.5f);
-    EXPECT_LE(at + line, bottom + 0.5f);
-    Shot("profiles-thirteen.png");
-    // A tap on the line where it is drawn keeps that profile; one on the first line shown
-    // chooses that line's profile.
-    const vec2_t p = list->GetAlignedPos();
-    QuickTapAt((int)(p.x + 40), (int)(at + 0.5f * line));
-    EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), "Rookie");
+    int made = 1;
+    for (int before : {1, 12, 39}) {
+        SCOPED_TRACE(std::to_string(before) + " profiles before");
+        for (; made < before; made++) {
+            Profile *p = profile_man().CreateNewProfile();
+            ASSERT_NE(p, nullptr);
+            p->SetName(("Squad " + std::to_string(made + 1)).c_str());
+        }
+        ASSERT_TRUE(profile_man().SetActiveProfile(0));
+        Settle();
+        ASSERT_EQ(list->GetNumberOfLines(), before);
+        Tap("New");
+        Settle();
+        ASSERT_EQ(sman.PeekScreen(0), S("NewProfile"));
+        const std::string name = "Rookie " + std::to_string(before);
+        ASSERT_EQ(luaL_dostring(S("NewProfile")->ui->L,
+                                ("SetProperty (\"Name:editbox.text\", \"" + name + "\")").c_str()),
+                  0);
+        Tap("Ok");
+        Settle(40);
+        made++;
+        ASSERT_EQ(sman.PeekScreen(0), profiles);
+        ASSERT_EQ(list->GetNumberOfLines(), before + 1);
+        EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), name.c_str());
+        EXPECT_EQ(list->selected, before);
+        // The selected line lies wholly inside the list's view.
+        const float scale = list->dynamic_scale;
+        const float line = (float)list->line_height * scale;
+        const float top = list->GetAlignedPos().y + (float)list->padding_top * scale;
+        const float bottom =
+            list->GetAlignedPos().y + (float)(list->content_height - list->padding_bottom) * scale;
+        const float at = top + ((float)list->selected - list->scroll_offset) * line;
+        EXPECT_GE(at, top - 0.5f);
+        EXPECT_LE(at + line, bottom + 0.5f);
+        if (before == 12)
+            Shot("profiles-thirteen.png");
+        // A tap on the line where it is drawn keeps that profile.
+        const vec2_t p = list->GetAlignedPos();
+        QuickTapAt((int)(p.x + 40), (int)(at + 0.5f * line));
+        EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), name.c_str());
+    }
 }
 
 // Each lock of the play menu says what opens it: a closed chapter's tab names the
