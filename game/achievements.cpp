@@ -5,6 +5,7 @@
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
@@ -47,7 +48,7 @@ bool Amount(const char *id, int *out)
 // A count kept in the profile (its statistics), in its range.
 int ProfileInt(const char *category, const char *id, const char *key)
 {
-    return PlayerCount(PlayerNumber(prof != nullptr ? prof->GetValue(category, id, key) : nullptr));
+    return ProfileNumber(prof, category, id, key, PROFILE_COUNT);
 }
 
 int StatValue(const char *name)
@@ -117,17 +118,21 @@ bool RecordRatingAndCheckAllFiveStars(bool *has_missions)
     *has_missions = true;
     const char *mission = game.parms.mission_id;
     const char *rating = missions->GetNodeValue(mission, "rating");
-    if (rating == nullptr || PlayerRating(PlayerNumber(rating)) < (int)game.star_rating) {
+    if (rating == nullptr ||
+        ProfileNumberOfText(prof, "missions", mission, "rating", rating, PROFILE_RATING) < (int)game.star_rating) {
         char text[16];
         snprintf(text, sizeof text, "%d", (int)game.star_rating);
         missions->SetValue(mission, "rating", text);
         prof->MarkDirty();
     }
     const char *last = missions->GetNodeValue("MISSION3_10", "rating");
-    bool all_five = last != nullptr && PlayerRating(PlayerNumber(last)) > 4;
+    bool all_five =
+        last != nullptr && ProfileNumberOfText(prof, "missions", "MISSION3_10", "rating", last, PROFILE_RATING) > 4;
     for (int i = 0; all_five && i < missions->GetSize(); i++) {
         const char *r = missions->GetNodeValue(i, "rating");
-        if (r != nullptr && PlayerRating(PlayerNumber(r)) < 5)
+        const DMNode *node = missions->GetNode(i);
+        if (r != nullptr && ProfileNumberOfText(prof, "missions", node ? node->id : nullptr, "rating", r,
+                                                PROFILE_RATING) < 5)
             all_five = false;
     }
     prof->UnlockDatabase();

@@ -4,6 +4,7 @@
 // Lua call, since Lua errors unwind by longjmp. Without an active profile the value
 // functions do nothing and answer as for a missing value.
 #include "app/services/luaman.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/profiles.h"
 
 #include <limits.h>
@@ -68,6 +69,17 @@ int luaf_GetNumberOfProfiles(lua_State *L)
 int luaf_GetProfileValue(lua_State *L)
 {
     return PushStringOrNothing(L, prof ? prof->GetValue(lua_tostring(L, 1), lua_tostring(L, 2), lua_tostring(L, 3)) : nullptr);
+}
+
+// A number of the active profile by the game's rule (profile-numbers.h): category, id,
+// key and what it counts ("rating" for a mission's stars, else a count); 0 when absent.
+// The one way a script reads a number from the profile, so that the menus count as the
+// game does.
+int luaf_GetProfileNumber(lua_State *L)
+{
+    lua_pushinteger(L, ProfileNumber(prof, lua_tostring(L, 1), lua_tostring(L, 2), lua_tostring(L, 3),
+                                     ProfileNumberKindNamed(lua_tostring(L, 4))));
+    return 1;
 }
 
 int luaf_ProfileValueExists(lua_State *L)
@@ -186,6 +198,7 @@ const luaL_Reg kProfileFunctions[] = {
     {"IsProfileNameValid", luaf_IsProfileNameValid},
     {"GetNumberOfProfiles", luaf_GetNumberOfProfiles},
     {"GetProfileValue", luaf_GetProfileValue},
+    {"GetProfileNumber", luaf_GetProfileNumber},
     {"ProfileValueExists", luaf_ProfileValueExists},
     {"ProfileTagExists", luaf_ProfileTagExists},
     {"SetProfileValue", luaf_SetProfileValue},

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace contentcheck {
 
@@ -525,6 +527,57 @@ void CheckClassUnlocks(const Tree &tree, DMDatabase *missions, DMArray *shop, Re
     }
 }
 
+// The page of new features after a won mission ("FeatureUnlocked") has three slots: a
+// fourth feature opened by the same win is granted and never told. A first win opens
+// the ids of its mission's "unlocks" that no earlier mission opened, and every extra
+// whose "unlock_stars" the campaign's sum of best ratings reaches at that win: the first
+// win of the k-th mission lifts the sum by at most 5 stars to at most 5 k, so it can
+// reach every extra of stars in one window (s - 5, s] with s <= 5 k (and, the very first
+// win, the extras of no stars). A replay opens no mission unlocks, only such a window.
+const int kUnlockPageSlots = 3;
+
+void CheckUnlocksShown(DMDatabase *missions, Report *report)
+{
+    std::vector<std::pair<int, std::string>> extras;  // stars, id
+    if (DMArray *x = missions->GetArray("EXTRAS"))
+        for (int i = 0; i < x->GetSize(); i++)
+            extras.emplace_back(atoi(Value(x->GetNode(i), "unlock_stars").c_str()), Id(x->GetNode(i)));
+    std::set<std::string> opened;
+    int k = 0;
+    for (int c = 0; c < 3; c++) {
+        DMArray *a = missions->GetArray(c);
+        for (int m = 0; a && m < a->GetSize(); m++) {
+            DMNode *n = a->GetNode(m);
+            k++;
+            std::vector<std::string> opens;
+            for (const std::string &u : Tokens(Value(n, "unlocks")))
+                if (opened.insert(u).second)
+                    opens.push_back(u);
+            // The fullest window of extras this win can reach.
+            std::vector<std::string> most;
+            for (int sum = 0; sum <= 5 * k; sum++) {
+                std::vector<std::string> reached;
+                for (const auto &x : extras)
+                    if (x.first <= 0 ? k == 1 : x.first > sum - 5 && x.first <= sum)
+                        reached.push_back(x.second);
+                if (reached.size() > most.size())
+                    most = reached;
+            }
+            if (opens.size() + most.size() <= (size_t)kUnlockPageSlots)
+                continue;
+            std::string all;
+            for (const std::string &u : opens)
+                all += (all.empty() ? "" : ", ") + u;
+            for (const std::string &x : most)
+                all += (all.empty() ? "" : ", ") + x + " (stars)";
+            report->Add("missions.xml", Format("the first win of '%s' can open %d features at once (%s), but the page "
+                                               "of new features shows %d: the rest would be granted and never told",
+                                               Id(n).c_str(), (int)(opens.size() + most.size()), all.c_str(),
+                                               kUnlockPageSlots));
+        }
+    }
+}
+
 }  // namespace
 
 void CheckMissions(const Tree &tree, const std::vector<std::string> &categories, Report *report)
@@ -608,8 +661,10 @@ void CheckMissions(const Tree &tree, const std::vector<std::string> &categories,
                 report->Add(rel, Format("extra '%s' has no array '%s' in ranks.xml", id.c_str(), ranks_id.c_str()));
         }
     }
-    if (db)
+    if (db) {
         CheckClassUnlocks(tree, db, shop, report);
+        CheckUnlocksShown(db, report);
+    }
     std::set<std::string> checked;
     for (const Level &lv : levels)
         if (checked.insert(lv.rel + "\n" + lv.mission).second)

@@ -13,6 +13,10 @@ local elapsed = 0;
 local FIRST_STAR = 1.0;
 local NEXT_STAR = 0.5;
 
+-- The stars of the win as the game writes them in "RATING" ("%d" of 0 to 5); any
+-- other text lights none.
+local STARS_OF = {["0"] = 0, ["1"] = 1, ["2"] = 2, ["3"] = 3, ["4"] = 4, ["5"] = 5};
+
 local function DimStars ()
 	for i = 1, 5 do
 		SetProperty ("Star_" .. i .. ":color", 0.35, 0.35, 0.35, 0.6);
@@ -36,7 +40,7 @@ end
 
 function OnScreenMessage (message, value)
 	if message == "RATING" then
-		rating = tonumber (value) or 0;
+		rating = STARS_OF[value or ""] or 0;
 		lit = 0;
 		elapsed = 0;
 		DimStars ();

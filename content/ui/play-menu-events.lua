@@ -29,14 +29,16 @@ local MODE_NAMES = {
 	OPEN_AREA = "Open ground: no bunker. Keep the squad alive.",
 };
 
+-- The row of each row button's name.
+local ROW_OF = {};
+for i = 0, ROWS - 1 do
+	ROW_OF["Row_" .. i] = i;
+end
+
 local tab = nil;        -- the shown tab
 local selected = nil;   -- the chosen mission id
 local seen = nil;       -- the profile's progress the choice was made from
 local ids = {};         -- mission id of each shown row
-
-local function Number (text)
-	return tonumber (text or "") or 0;
-end
 
 -- The campaign stars that open an extra mission (by row or id), read as the game reads
 -- the number when it opens the mission; nil when the mission names none.
@@ -47,13 +49,10 @@ local function UnlockStars (mission)
 	return DM_GetNumber (MISSIONS, "EXTRAS", mission, "unlock_stars");
 end
 
--- A mission's best rating, 0 to 5 stars whatever the profile file holds.
+-- A mission's best rating, 0 to 5 stars whatever the profile file holds, read by the
+-- game's rule (a value that is no number there is none here either, and is said once).
 local function Rating (id)
-	local stars = math.floor (Number (GetProfileValue ("missions", id, "rating")));
-	if stars ~= stars or stars < 0 then
-		return 0;
-	end
-	return math.min (stars, 5);
+	return GetProfileNumber ("missions", id, "rating", "rating") or 0;
 end
 
 -- The best ratings of every mission the profile holds: the campaign's stars.
@@ -138,7 +137,7 @@ local function ShowSelection ()
 		end
 	else
 		local rating = Rating (selected);
-		local wins = Number (GetProfileValue ("missions", selected, "times_played"));
+		local wins = GetProfileNumber ("missions", selected, "times_played", "count") or 0;
 		if not open then
 			stars = "Locked: win the mission before it.";
 		elseif wins > 0 then
@@ -226,6 +225,22 @@ local function ExtrasTabText (total)
 	return Localize ("Win") .. " " .. left .. " " .. Localize (stars) .. "\n" .. Localize ("to open");
 end
 
+-- The chapter tabs' own labels, as the layout names them ("Chapter 2").
+local CHAPTER_LABELS = {};
+
+-- A chapter tab's label: its name once open, else what opens it: the chapter of the tab
+-- before it (the campaign's chapters come in the tabs' order, and winning a chapter's
+-- last mission opens the next).
+-- The script writes them, so they are translated here.
+local function ChapterTabText (k)
+	local name = TABS[k];
+	if TabOpen (name) then
+		return Localize (CHAPTER_LABELS[name] or name);
+	end
+	return Localize ("Win") .. " " .. Localize (CHAPTER_LABELS[TABS[k - 1]] or TABS[k - 1]) .. "\n" ..
+		Localize ("to open");
+end
+
 -- Shows a tab's missions; the choice stays on `want` when it is one of them, else it goes
 -- to the furthest open mission of a chapter (the first open extra), else the first row.
 local function ShowTab (name, want)
@@ -265,6 +280,11 @@ local function ShowTab (name, want)
 	local total = StarTotal ();
 	SetProperty ("StarTotal:textbox.text", "" .. total);
 	SetProperty ("EXTRAS:button.text", ExtrasTabText (total));
+	for k, t in ipairs (TABS) do
+		if t ~= "EXTRAS" and k > 1 then
+			SetProperty (t .. ":button.text", ChapterTabText (k));
+		end
+	end
 	if extras then
 		SetProperty ("ExtrasIntelText:textbox.text", ExtrasIntel (total));
 	end
@@ -293,6 +313,9 @@ function OnLoad ()
 	end
 	for i = 0, ROWS - 1 do
 		SetProperty ("Row_" .. i .. ":position.y", i * ROW_STEP);
+	end
+	for _, t in ipairs (TABS) do
+		CHAPTER_LABELS[t] = GetProperty (t .. ":button.text");
 	end
 end
 
@@ -341,9 +364,9 @@ function OnClick (name)
 		if TabOpen (name) and name ~= tab then
 			ShowTab (name, selected);
 		end
-	elseif string.sub (name, 1, 4) == "Row_" then
-		local i = tonumber (string.sub (name, 5));
-		if i and ids[i] and MissionOpen (tab, ids[i]) then
+	elseif ROW_OF[name] then
+		local i = ROW_OF[name];
+		if ids[i] and MissionOpen (tab, ids[i]) then
 			selected = ids[i];
 			ShowSelection ();
 		end

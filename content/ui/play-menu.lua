@@ -48,12 +48,14 @@ SetProperty ("button.text", "Chapter 1");
 
 CreateComp ("Button", "CHAPTER2");
 SetProperty ("inherit", "ButtonTab");
+SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.405, 0.15);
 SetProperty ("button.text", "Chapter 2");
 
 CreateComp ("Button", "CHAPTER3");
 SetProperty ("inherit", "ButtonTab");
+SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.595, 0.15);
 SetProperty ("button.text", "Chapter 3");

@@ -6,6 +6,7 @@
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/profiles.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
@@ -30,7 +31,7 @@ const char *const kTeamSetupKeys[] = {"0", "1", "2", "3", "4", "active_upgrade"}
 // A count kept in the profile (plays, kills, deaths), in its range.
 int ProfileCount(const char *category, const char *id, const char *key)
 {
-    return PlayerCount(PlayerNumber(prof ? prof->GetValue(category, id, key) : nullptr));
+    return ProfileNumber(prof, category, id, key, PROFILE_COUNT);
 }
 
 void SetProfileNumber(const char *category, const char *id, const char *key, int value)
@@ -80,8 +81,11 @@ int CampaignSum()
     DMDatabase *db = prof ? prof->LockDatabase() : nullptr;
     DMArray *missions = db ? db->GetArray("missions") : nullptr;
     long long sum = 0;
-    for (int i = 0; missions && i < missions->GetSize(); i++)
-        sum += PlayerRating(PlayerNumber(missions->GetNodeValue(i, "rating")));
+    for (int i = 0; missions && i < missions->GetSize(); i++) {
+        const DMNode *node = missions->GetNode(i);
+        sum += ProfileNumberOfText(prof, "missions", node ? node->id : nullptr, "rating",
+                                   missions->GetNodeValue(i, "rating"), PROFILE_RATING);
+    }
     if (prof)
         prof->UnlockDatabase();
     return PlayerCount(sum);
@@ -188,7 +192,8 @@ void ScreenLevelWon::WriteProgress()
     }
     // The best rating stays.
     const char *rating = prof->GetValue("missions", mission_id, "rating");
-    if (!rating || PlayerRating(PlayerNumber(rating)) < (int)game.star_rating)
+    if (!rating || ProfileNumberOfText(prof, "missions", mission_id, "rating", rating, PROFILE_RATING) <
+                       (int)game.star_rating)
         SetProfileNumber("missions", mission_id, "rating", (int)game.star_rating);
     if (prof->GetValue("missions", mission_id, "times_played")) {
         SetProfileNumber("missions", mission_id, "times_played",

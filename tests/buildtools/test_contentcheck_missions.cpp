@@ -387,6 +387,30 @@ TEST_F(ContentCheckMissions, EachFaultIsReportedWithItsMessage)
          },
          "content: missions.xml: mission 'MISSION1_1' unlocks 'MINIGUN_TROOPER' as a new trooper class, but "
          "'MinigunTrooper' has been in the squad since 'MISSION1_1'"},
+        {"a win opening more than the page of new features shows",
+         [](T *t) {
+             Swap(&t->files_["missions.xml"], "id=\"MISSION1_2\" mode=\"LEVEL\" level=\"missions/two.xml\" name=\"N\" "
+                  "desc=\"D\" pic=\"pic.png\" unlocks=\"\"",
+                  "id=\"MISSION1_2\" mode=\"LEVEL\" level=\"missions/two.xml\" name=\"N\" desc=\"D\" "
+                  "pic=\"pic.png\" unlocks=\"A_PRIZE,B_PRIZE,C_PRIZE\"");
+             Swap(&t->files_["shop.xml"], "<node id=\"BIG_PRIZE\" />",
+                  "<node id=\"BIG_PRIZE\" />\n<node id=\"A_PRIZE\" />\n<node id=\"B_PRIZE\" />\n<node id=\"C_PRIZE\" />");
+         },
+         "content: missions.xml: the first win of 'MISSION1_2' can open 4 features at once (A_PRIZE, B_PRIZE, "
+         "C_PRIZE, X_DUNES (stars)), but the page of new features shows 3: the rest would be granted and never told"},
+        {"two extras within one win's stars beside a mission's two unlocks",
+         [](T *t) {
+             Swap(&t->files_["missions.xml"], "id=\"MISSION1_2\" mode=\"LEVEL\" level=\"missions/two.xml\" name=\"N\" "
+                  "desc=\"D\" pic=\"pic.png\" unlocks=\"\"",
+                  "id=\"MISSION1_2\" mode=\"LEVEL\" level=\"missions/two.xml\" name=\"N\" desc=\"D\" "
+                  "pic=\"pic.png\" unlocks=\"A_PRIZE,B_PRIZE\"");
+             Swap(&t->files_["missions.xml"], "unlock_stars=\"30\"", "unlock_stars=\"6\"");
+             Swap(&t->files_["shop.xml"], "<node id=\"BIG_PRIZE\" />",
+                  "<node id=\"BIG_PRIZE\" />\n<node id=\"A_PRIZE\" />\n<node id=\"B_PRIZE\" />");
+         },
+         "content: missions.xml: the first win of 'MISSION1_2' can open 4 features at once (A_PRIZE, B_PRIZE, "
+         "X_DUNES (stars), X_SUPPLY (stars)), but the page of new features shows 3: the rest would be granted and "
+         "never told"},
         {"a tip waiting for an unknown creature",
          [](T *t) {
              Swap(&t->files_["missions/two.xml"], "tutorial=\"MOVING\"", "tutorial=\"MOVING\" when_on_field=\"Hund\"");

@@ -238,12 +238,22 @@ int UICompListbox::ProcessKey(int key)
         selected = count - 1;
     if (selected < 0)
         selected = 0;
-    if ((float)selected < scroll_offset)
-        pending_scroll += (float)selected - scroll_offset;
-    else if ((float)selected >= scroll_offset + (float)v - 1.0f)
-        pending_scroll += (float)selected - (scroll_offset + (float)v - 2.0f);
-    LimitPendingScroll();
+    ScrollToSelected();
     return 1;
+}
+
+void UICompListbox::ScrollToSelected()
+{
+    if (selected < 0 || selected >= lines.Count())
+        return;
+    const int v = VisibleLines(content_height);
+    // Where the scroll now under way ends.
+    const float offset = scroll_offset + pending_scroll;
+    if ((float)selected < offset)
+        pending_scroll += (float)selected - offset;
+    else if ((float)selected >= offset + (float)v - 1.0f)
+        pending_scroll += (float)selected - (offset + (float)v - 2.0f);
+    LimitPendingScroll();
 }
 
 int UICompListbox::ProcessCursorMove(UICursor *, int key, float)
@@ -516,7 +526,9 @@ int UICompListbox::SetOwnProperty(const char *prop, lua_State *L)
     char number_text[32];
     const char *value = ArgumentText(L, 2, number_text, sizeof number_text);
     if (nStringsMatch(prop, "listbox.selected")) {
+        // A line chosen by the program is brought into view, as one chosen by the keys.
         selected = UIPropertyInt(this, L, 2, prop);
+        ScrollToSelected();
     } else if (nStringsMatch(prop, "listbox.text_color")) {
         text_color.r = UIPropertyFloat(this, L, 2, prop);
         text_color.g = UIPropertyFloat(this, L, 3, prop);

@@ -48,6 +48,9 @@ public:
     // UP, DOWN, PAGEUP, PAGEDOWN, HOME, END move the selection and scroll it into view
     // (1); other keys 0.
     int ProcessKey(int key) override;
+    // Scrolls so that the selected line comes into view, as the keys leave it (nothing
+    // for a selection outside the list).
+    void ScrollToSelected();
     // Scrolls by delta / 120 lines. 1.
     int ProcessMouseWheel(float delta) override;
     // Touch scrolling while a cursor is locked to the list: the content follows the

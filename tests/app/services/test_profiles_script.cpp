@@ -21,7 +21,7 @@ const char *const kNames[] = {
     "RemoveProfileValue", "RemoveProfileCategory", "RemoveProfileTag", "IsProfileValueAcknowledged",
     "SetProfileValueAcknowledged", "SaveProfiles", "LoadProfiles", "GetValueNameByIndex",
     "GetNumberOfValuesInCategory", "SetGlobalValue", "GetGlobalValue", "SetStatisticsInt", "ChangeStatisticsInt",
-    "GetStatisticsInt",
+    "GetStatisticsInt", "GetProfileNumber",
 };
 
 // One script call and what it gives back, written as Run renders it.
@@ -90,7 +90,7 @@ TEST_F(ProfileScriptTest, StartUpRegistersEveryFunctionAndLoads)
 {
     int before = lua_man.GetNumberOfFunctions();
     profile_man().Initialize();
-    EXPECT_EQ(lua_man.GetNumberOfFunctions(), before + 25);
+    EXPECT_EQ(lua_man.GetNumberOfFunctions(), before + 26);
     ASSERT_NE(prof, nullptr);
     Open();
     for (const char *name : kNames)
@@ -185,6 +185,38 @@ TEST_F(ProfileScriptTest, EveryFunctionWithAnActiveProfile)
     RunSteps(steps, sizeof steps / sizeof steps[0]);
 }
 
+// "GetProfileNumber" reads by the game's rule, held to what the number counts, and says
+// each bad value once (one line per value and reading, however often it is read); wrong
+// argument types read as null without raising.
+TEST_F(ProfileScriptTest, ProfileNumbersByTheGamesRule)
+{
+    profile_man().Initialize();
+    Open();
+    struct Case {
+        const char *text;
+        const char *rating, *count;
+        int lines;  // said: a line for each distinct reading of a bad value
+    } cases[] = {
+        {"3", "3", "3", 0},     {" 12 ", "5", "12", 1}, {"0x5", "0", "0", 1},
+        {"1e1", "1", "1", 1},   {"inf", "0", "0", 1},   {"1e999", "1", "1", 1},
+        {"-4", "0", "0", 1},    {"2abc", "2", "2", 1},  {"99999999999", "5", "1000000000", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        prof->SetValue("missions", "M", "n", c.text);
+        for (int again = 0; again < 2; again++) {
+            EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'n', 'rating')"), c.rating);
+            EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'n', 'count')"), c.count);
+            EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'n')"), c.count);
+        }
+        EXPECT_EQ(datatest::CountContaining("value '" + std::string(c.text) + "' of missions 'M' key 'n' is "), c.lines)
+            << datatest::Dump();
+    }
+    EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'absent', 'rating')"), "0");
+    EXPECT_EQ(Run("GetProfileNumber({}, print, nil, 3)"), "0");
+    EXPECT_EQ(Run("GetProfileNumber()"), "0");
+}
+
 TEST_F(ProfileScriptTest, SaveDeleteAndLoadThroughScripts)
 {
     profile_man().Initialize();
@@ -236,6 +268,7 @@ TEST_F(ProfileScriptTest, EveryFunctionWithoutAnActiveProfile)
         {"SetStatisticsInt('s', 3)", "nothing"},
         {"ChangeStatisticsInt('s', 3)", "nothing"},
         {"GetStatisticsInt('s')", "'0'"},
+        {"GetProfileNumber('missions', 'M', 'rating', 'rating')", "0"},
         {"GetGlobalValue('K')", "nothing"},
         {"SetGlobalValue('K', 'v')", "nothing"},
         {"GetGlobalValue('K')", "'v'"},

@@ -36,6 +36,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -802,6 +803,266 @@ TEST_F(MenuScreens, TheStarsThePlayMenuNamesAreTheStarsThatOpenTheExtra)
             GetLevelWonScreen()->Enter();
             EXPECT_EQ(prof->TagExists("features", extra.c_str()), sum >= shown);
         }
+    }
+}
+
+// Hostile numbers in the profile, read by the play menu, the won level and the medals:
+// each counts as the game's rule reads it ("0x5", "inf", "nan": no number, 0; "1e1",
+// "1e999", "3abc": the digits before the rest; a rating held to 0..5, a count to its
+// range), the menu shows the stars and wins the game counts, and each bad value is said
+// once in the log whoever reads it first.
+TEST_F(MenuScreens, HostileProfileNumbersCountAsTheGameCounts)
+{
+    struct Case {
+        const char *text;
+        int stars, wins;           // as the game counts them
+        bool rating_bad, wins_bad;  // said
+    } cases[] = {
+        {"0x5", 0, 0, true, true},         {"1e1", 1, 1, true, true},  {"0x1p3", 0, 0, true, true},
+        {"inf", 0, 0, true, true},         {"1e999", 1, 1, true, true}, {"nan", 0, 0, true, true},
+        {"3abc", 3, 3, true, true},        {" 4 ", 4, 4, false, false}, {"7", 5, 7, true, false},
+        {"-2", 0, 0, true, true},          {"2", 2, 2, false, false},
+    };
+    ASSERT_TRUE(sman.PreloadScreen(GetLevelWonScreen()));
+    ASSERT_TRUE(sman.PreloadScreen(GetFeatureUnlockedScreen()));
+    Screen *menu = S("PlayMenu");
+    auto won = [](int wins) {
+        if (wins <= 0)
+            return std::string();
+        return "Won " + std::to_string(wins) + (wins == 1 ? " time" : " times");
+    };
+    auto said = [](const std::string &text, const char *key) {
+        return apptest::CountLogged("value '" + text + "' of missions 'MISSION1_1' key '" + key + "'");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        prof->RemoveCategory("missions");
+        prof->RemoveCategory("BEST_SCORES");
+        prof->SetValue("missions", "MISSION1_1", "rating", c.text);
+        prof->SetValue("missions", "MISSION1_1", "times_played", c.text);
+        prof->SetValue("current_game", "active_chapter", "value", "CHAPTER1");
+        prof->SetValue("current_game", "active_mission", "value", "MISSION1_1");
+        // The play menu, twice.
+        for (int look = 0; look < 2; look++) {
+            Open("PlayMenu");
+            EXPECT_EQ(Text(menu, "StarTotal"), std::to_string(c.stars));
+            EXPECT_EQ(Text(menu, "MissionStars"),
+                      c.wins > 0 ? "Best: " + std::to_string(c.stars) + " of 5 stars" : std::string("Not won yet."));
+            EXPECT_EQ(Text(menu, "MissionBest"), won(c.wins));
+            for (int star = 1; star <= 5; star++)
+                EXPECT_EQ(Get(menu, "Row_0_Star_" + std::to_string(star) + ":image.bitmap"),
+                          star <= c.stars ? "ui/gfx/star-small.png" : "ui/gfx/star-small-empty.png")
+                    << star;
+            sman.PopScreen(menu, false);
+            Settle();
+        }
+        // The game: a replay of the mission won with no stars keeps the best rating it
+        // reads, sums the campaign's stars to the leaderboard and counts one win more.
+        snprintf(game.parms.chapter_id, sizeof game.parms.chapter_id, "%s", "CHAPTER1");
+        snprintf(game.parms.mission_id, sizeof game.parms.mission_id, "%s", "MISSION1_1");
+        game.star_rating = 0;
+        GetLevelWonScreen()->Enter();
+        EXPECT_EQ(leaderboards_man.GetPersonalBestScore("CAMPAIGN").points, c.stars);
+        EXPECT_STREQ(prof->GetValue("missions", "MISSION1_1", "times_played"), std::to_string(c.wins + 1).c_str());
+        Open("PlayMenu");
+        EXPECT_EQ(Text(menu, "StarTotal"), std::to_string(c.stars));
+        Tap("Row_0");
+        EXPECT_EQ(Text(menu, "MissionBest"), won(c.wins + 1));
+        sman.PopScreen(menu, false);
+        Settle();
+        // Each bad value said once, by whichever read it first.
+        EXPECT_EQ(said(c.text, "rating"), c.rating_bad ? 1 : 0);
+        EXPECT_EQ(said(c.text, "times_played"), c.wins_bad ? 1 : 0);
+    }
+}
+
+// The shipped catalogue written over the fixture's.
+std::string ShippedMissions()
+{
+    std::ifstream in(std::string(ORVEX_CONTENT_DIR) + "/missions.xml", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The features the profile holds.
+std::vector<std::string> Features()
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < prof->GetNumberOfValuesInCategory("features"); i++)
+        if (const char *id = prof->GetValueNameByIndex("features", i))
+            ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Every unlock reaches the player, on the shipped catalogue: the campaign won mission
+// after mission in order, with five stars each, with three and with four; each win's
+// new features are the ones the page of new features holds. Winning
+// MISSION1_2 with five stars on MISSION1_1 and MISSION1_2 goes through the screens:
+// "Continue", then each page, every feature granted named on one of them.
+TEST_F(MenuScreens, EveryUnlockOfAWinIsOnTheUnlockedPage)
+{
+    const std::string shipped = ShippedMissions();
+    ASSERT_FALSE(shipped.empty());
+    apptest::WriteFile("missions.xml", shipped);
+    dman().ReleaseDatabase("missions.xml");
+    DMDatabase *db = dman().GetDatabase("missions.xml");
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(sman.PreloadScreen(GetLevelWonScreen()));
+    ASSERT_TRUE(sman.PreloadScreen(GetFeatureUnlockedScreen()));
+    ScreenLevelWon *won = GetLevelWonScreen();
+    ScreenFeatureUnlocked *page = GetFeatureUnlockedScreen();
+    auto win = [&](const char *chapter, const char *mission, int stars) {
+        snprintf(game.parms.chapter_id, sizeof game.parms.chapter_id, "%s", chapter);
+        snprintf(game.parms.mission_id, sizeof game.parms.mission_id, "%s", mission);
+        game.star_rating = (uint16_t)stars;
+        const std::vector<std::string> before = Features();
+        won->Enter();
+        std::vector<std::string> granted;
+        for (const std::string &id : Features())
+            if (!std::binary_search(before.begin(), before.end(), id))
+                granted.push_back(id);
+        std::vector<std::string> shown;
+        for (int i = 0; won->unlocked_count > 0 && i <= page->last_index && i < 3; i++)
+            shown.push_back(page->feature_ids[i] ? page->feature_ids[i] : "");
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(won->unlocked_count, (int)granted.size()) << mission;
+        EXPECT_EQ(shown, granted) << mission << ": granted and told";
+        return granted;
+    };
+    for (int stars : {5, 3, 4}) {
+        SCOPED_TRACE("stars " + std::to_string(stars));
+        prof->RemoveCategory("features");
+        prof->RemoveCategory("missions");
+        for (int c = 0; c < 3; c++) {
+            DMArray *a = db->GetArray(c);
+            ASSERT_NE(a, nullptr);
+            for (int m = 0; m < a->GetSize(); m++)
+                win(a->id, a->GetNode(m)->GetValue("id"), stars);
+        }
+    }
+
+    // MISSION1_2 after MISSION1_1, both with five stars, through the screens.
+    prof->RemoveCategory("features");
+    prof->RemoveCategory("missions");
+    win("CHAPTER1", "MISSION1_1", 5);
+    snprintf(game.parms.mission_id, sizeof game.parms.mission_id, "%s", "MISSION1_2");
+    game.star_rating = 5;
+    const std::vector<std::string> before = Features();
+    sman.PushScreen(won, 0);  // entered at the frame's end
+    Settle();
+    std::vector<std::string> granted;
+    for (const std::string &id : Features())
+        if (!std::binary_search(before.begin(), before.end(), id))
+            granted.push_back(id);
+    ASSERT_FALSE(granted.empty());
+    Tap("Continue");
+    Settle();
+    ASSERT_EQ(sman.PeekScreen(0), page);
+    std::vector<std::string> named;
+    for (size_t i = 0; i < granted.size(); i++) {
+        named.push_back(Text(page, "FeatureName"));
+        EXPECT_EQ(Text(page, "FeatureCount"), std::to_string(i + 1) + "/" + std::to_string(granted.size()));
+        if (i + 1 < granted.size())
+            Tap("Continue");
+    }
+    EXPECT_EQ(Get(page, "Continue:button.text"), "Awesome!");
+    Shot("feature-unlocked-1-2.png");
+    std::vector<std::string> names;
+    for (const std::string &id : granted) {
+        const char *name = dman().GetValue("shop.xml", "Upgrades", id.c_str(), "name");
+        names.push_back(name ? name : id);
+    }
+    std::sort(named.begin(), named.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(named, names);
+}
+
+// After "New" the list shows the new, active profile's line, however many profiles stand
+// above it (one, twelve, thirty-nine): the selection is scrolled into the list's view,
+// where it is drawn lies inside the list, and a tap there keeps that profile.
+TEST_F(MenuScreens, ANewProfileBeyondTheListsViewIsScrolledIntoIt)
+{
+    Open("Profiles");
+    Screen *profiles = S("Profiles");
+    auto *list = static_cast<UICompListbox *>(profiles->GetComp("ProfileList"));
+    int made = 1;
+    for (int before : {1, 12, 39}) {
+        SCOPED_TRACE(std::to_string(before) + " profiles before");
+        for (; made < before; made++) {
+            Profile *p = profile_man().CreateNewProfile();
+            ASSERT_NE(p, nullptr);
+            p->SetName(("Squad " + std::to_string(made + 1)).c_str());
+        }
+        ASSERT_TRUE(profile_man().SetActiveProfile(0));
+        Settle();
+        ASSERT_EQ(list->GetNumberOfLines(), before);
+        Tap("New");
+        Settle();
+        ASSERT_EQ(sman.PeekScreen(0), S("NewProfile"));
+        const std::string name = "Rookie " + std::to_string(before);
+        ASSERT_EQ(luaL_dostring(S("NewProfile")->ui->L,
+                                ("SetProperty (\"Name:editbox.text\", \"" + name + "\")").c_str()),
+                  0);
+        Tap("Ok");
+        Settle(40);
+        made++;
+        ASSERT_EQ(sman.PeekScreen(0), profiles);
+        ASSERT_EQ(list->GetNumberOfLines(), before + 1);
+        EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), name.c_str());
+        EXPECT_EQ(list->selected, before);
+        // The selected line lies wholly inside the list's view.
+        const float scale = list->dynamic_scale;
+        const float line = (float)list->line_height * scale;
+        const float top = list->GetAlignedPos().y + (float)list->padding_top * scale;
+        const float bottom =
+            list->GetAlignedPos().y + (float)(list->content_height - list->padding_bottom) * scale;
+        const float at = top + ((float)list->selected - list->scroll_offset) * line;
+        EXPECT_GE(at, top - 0.5f);
+        EXPECT_LE(at + line, bottom + 0.5f);
+        if (before == 12)
+            Shot("profiles-thirteen.png");
+        // A tap on the line where it is drawn keeps that profile.
+        const vec2_t p = list->GetAlignedPos();
+        QuickTapAt((int)(p.x + 40), (int)(at + 0.5f * line));
+        EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), name.c_str());
+    }
+}
+
+// Each lock of the play menu says what opens it: a closed chapter's tab names the
+// chapter to win before it, an open one its own name; the extras tab the stars to win.
+TEST_F(MenuScreens, EachLockedTabSaysWhatOpensIt)
+{
+    struct Case {
+        const char *chapters;  // the chapters tagged open
+        const char *two, *three;
+    } cases[] = {
+        {"", "Win Chapter 1\nto open", "Win Chapter 2\nto open"},
+        {"CHAPTER2", "Chapter 2", "Win Chapter 2\nto open"},
+        {"CHAPTER2,CHAPTER3", "Chapter 2", "Chapter 3"},
+    };
+    Screen *menu = S("PlayMenu");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chapters);
+        prof->RemoveCategory("chapters");
+        std::string tags = c.chapters;
+        for (size_t at = 0; at < tags.size();) {
+            size_t end = tags.find(',', at);
+            end = end == std::string::npos ? tags.size() : end;
+            prof->AddTag("chapters", tags.substr(at, end - at).c_str());
+            at = end + 1;
+        }
+        Open("PlayMenu");
+        EXPECT_EQ(Get(menu, "CHAPTER1:button.text"), "Chapter 1");
+        EXPECT_EQ(Get(menu, "CHAPTER2:button.text"), c.two);
+        EXPECT_EQ(Get(menu, "CHAPTER3:button.text"), c.three);
+        EXPECT_EQ(Active(menu, "CHAPTER2"), strstr(c.chapters, "CHAPTER2") != nullptr);
+        EXPECT_EQ(Get(menu, "EXTRAS:button.text"), "Win 10 stars\nto open");
+        if (c.chapters[0] == 0)
+            Shot("play-menu-locks.png");
+        sman.PopScreen(menu, false);
+        Settle();
     }
 }
 
