@@ -441,16 +441,18 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     s_drawn = &drawn;
     s_draw_text = ov->OV_DrawTextf;
     ov->OV_DrawTextf = KeepDrawn;
-    bool unknown_name_drawn = false;
+    // The row of the score stored under a name too long to show: what it shows in the
+    // name's place (the text drawn before its points).
+    std::string long_name_row;
     for (const screentest::Stop &stop : screentest::TourStops()) {
         s_drawn_at = std::string("drawn at ") + stop.screen;
         const size_t before = drawn.size();
         Show(stop, true);
         if (!stop.messages.empty() && std::string(stop.screen) == "Leaderboards")
-            for (size_t i = before; i < drawn.size(); i++)
-                unknown_name_drawn = unknown_name_drawn || drawn[i].second == "Unknown";
+            for (size_t i = before + 1; i < drawn.size(); i++)
+                if (drawn[i].second == "3900")
+                    long_name_row = drawn[i - 1].second;
     }
-    EXPECT_TRUE(unknown_name_drawn) << "the leaderboard with a stored name too long to show drew no placeholder";
     s_drawn_at = "drawn at the failed-save notice";
     // The notice of a failed save, raised by the writer and shown over the main menu.
     ResetFailedSaveNotice();
@@ -494,6 +496,8 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     }
     EXPECT_TRUE(notice_shown) << notice;
     EXPECT_GT(shown.size(), 100u);
+    EXPECT_FALSE(long_name_row.empty()) << "the leaderboard with a stored name too long to show drew no row for it";
+    EXPECT_EQ(long_name_row.find("Eastern"), std::string::npos) << long_name_row;
 
     // The notice's other words, by what failed and what stands in the way: each reason's
     // advice and each kind of thing named in the way.
