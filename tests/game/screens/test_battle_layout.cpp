@@ -698,6 +698,8 @@ TEST_P(PickUpgradeClasses, TheRowShowsTheClassesThePlayerHas)
         const float first = pick->GetComp((c.classes.front() + "_Upgrades").c_str())->GetCenterPos().x;
         const float last = pick->GetComp((c.classes.back() + "_Upgrades").c_str())->GetCenterPos().x;
         EXPECT_NEAR((first + last) / 2.0f, pick->GetComp("ClassesLabel")->GetCenterPos().x, 2.0f);
+        DrawFrame();
+        EXPECT_TRUE(widgettest::SavePng(widgettest::ReadFrame(), Shot(std::string("battle-") + c.shot + ", a class named.png")));
         // An offer tapped after the classes is named and is what "Take it" takes.
         const ScreenPickUpgrade *offers = static_cast<ScreenPickUpgrade *>(pick);
         const std::string offered = offers->choices[1].Get() ? offers->choices[1].Get() : "";
