@@ -69,18 +69,40 @@ void OV_SetKeyStatef(int key, float value)
         __atomic_store(&ov_state.key_f[key], &value, __ATOMIC_RELAXED);
 }
 
+namespace {
+
+// Releases the key now, and forgets a release that waited for the next frame.
+void ReleaseKey(int key)
+{
+    OV_SetKeyStatei(key, 0);
+    if (ov_state.key_release_pending[key]) {
+        ov_state.key_release_pending[key] = 0;
+        ov_state.key_releases_pending--;
+    }
+}
+
+}  // namespace
+
 void OVI_ClearKeyStates(void)
 {
     for (int k = 0; k < 255; k++)
-        OV_SetKeyStatei(k, 0);
+        ReleaseKey(k);
 }
 
 void OVI_ResetKeyboardKeyStates(void)
 {
     for (int k = 0; k <= 255; k++)
-        ov_state.key_i[k] = 0;
+        ReleaseKey(k);
     for (int k = 510; k <= 517; k++)
-        ov_state.key_i[k] = 0;
+        ReleaseKey(k);
+}
+
+void OVI_KeyFrameSeen(void)
+{
+    ov_state.key_frame++;
+    for (int k = 0; ov_state.key_releases_pending > 0 && k < OV_KEY_STATES; k++)
+        if (ov_state.key_release_pending[k])
+            ReleaseKey(k);
 }
 
 // ---- delivery
@@ -158,13 +180,27 @@ void OVI_SendCharEvent(int c)
     OVI_SendEvent(&ev);
 }
 
+// A key is held from its press to its release; a press and release that both come
+// between two frames (a tap of the key, or a platform that reports a key press as its
+// down and up at once) hold the key until the next frame's update has seen it, so that
+// a frame reading which keys are held sees every press, however short.
 void OVI_SendKeyEvent(int type, int key)
 {
     if (key >= 1 && key < OV_KEY_STATES) {
-        if (type == OV_EVENT_KEY_DOWN)
+        if (type == OV_EVENT_KEY_DOWN) {
+            ReleaseKey(key);  // a release still waiting is overtaken by this press
             OV_SetKeyStatei(key, 3);
-        else if (type == OV_EVENT_KEY_UP)
-            OV_SetKeyStatei(key, 0);
+            ov_state.key_down_frame[key] = ov_state.key_frame;
+        } else if (type == OV_EVENT_KEY_UP) {
+            const bool unseen = (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 2) &&
+                                ov_state.key_down_frame[key] == ov_state.key_frame;
+            if (unseen && !ov_state.key_release_pending[key]) {
+                ov_state.key_release_pending[key] = 1;
+                ov_state.key_releases_pending++;
+            } else if (!unseen) {
+                ReleaseKey(key);
+            }
+        }
     }
     ov_event_t ev = NewEvent(type);
     ev.key = key;

@@ -54,6 +54,7 @@ void OVI_Frame(int ms)
 
         if (ov_prog->Update)
             ov_prog->Update(seconds);
+        OVI_KeyFrameSeen();
 
         int passes = ov_state.render_stereo ? 2 : 1;
         for (int pass = 0; pass < passes; pass++) {

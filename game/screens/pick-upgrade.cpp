@@ -448,14 +448,41 @@ void ScreenPickUpgrade::ShowDescription(const char *id)
     ShowNodeTexts(this, node, Text(desc));
 }
 
-// Offer k (0 to 2) becomes the pick: its texts, its selector alone.
+namespace {
+
+// The offers' selectors shown for offer k alone (none for -1), and "Take it" active
+// exactly while an offer is named.
+void ShowPick(Screen *screen, int k)
+{
+    SetVisible(screen->GetComp("SelectorA"), k == 0);
+    SetVisible(screen->GetComp("SelectorB"), k == 1);
+    SetVisible(screen->GetComp("SelectorC"), k == 2);
+    if (UIComp *take = screen->GetComp("Select"))
+        take->active = k >= 0;
+}
+
+}  // namespace
+
 void ScreenPickUpgrade::SelectOffer(int k)
 {
+    if (k < 0 || k > 2)
+        return;
+    shown_class = -1;
     selection.Set(choices[k].Get());
     ShowDescription(Text(selection));
-    SetVisible(GetComp("SelectorA"), k == 0);
-    SetVisible(GetComp("SelectorB"), k == 1);
-    SetVisible(GetComp("SelectorC"), k == 2);
+    ShowPick(this, k);
+}
+
+// The class's own node of the catalogue names it: its name and what it is, the same for
+// every class.
+void ScreenPickUpgrade::SelectClass(int c)
+{
+    if (c < 0 || c >= kTrooperClassCount)
+        return;
+    shown_class = c;
+    selection.Clear();
+    ShowDescription(kTrooperClasses[c].feature);
+    ShowPick(this, -1);
 }
 
 void ScreenPickUpgrade::Enter()
@@ -474,11 +501,13 @@ void ScreenPickUpgrade::Enter()
 
 bool ScreenPickUpgrade::ProcessUICompClick(UIComp *comp, int)
 {
-    // The three offers choose; the class buttons below only tell about their class
-    // (the pick and its selector stay where they were).
+    // The three offers are picked; a class of the row is named to be read about, and
+    // taking waits until an offer is named again.
     static const char *const kOffers[3] = {"A", "B", "C"};
     const char *name = comp ? comp->name : nullptr;
     if (nStringsMatch(name, "Select")) {
+        if (shown_class >= 0 || leaving)
+            return true;
         ApplyFreePick(Text(selection), catalogue);
         sman.PopScreen(this, true);
         return true;
@@ -486,11 +515,11 @@ bool ScreenPickUpgrade::ProcessUICompClick(UIComp *comp, int)
     for (int k = 0; k < 3; k++)
         if (nStringsMatch(name, kOffers[k]))
             SelectOffer(k);
-    for (const TrooperClass &c : kTrooperClasses) {
+    for (int c = 0; c < kTrooperClassCount; c++) {
         char button[32];
-        snprintf(button, sizeof button, "%s_Upgrades", c.word);
-        if (nStringsMatch(name, button) && TrooperClassOpen(c))
-            ShowDescription(c.feature);
+        snprintf(button, sizeof button, "%s_Upgrades", kTrooperClasses[c].word);
+        if (nStringsMatch(name, button) && TrooperClassOpen(kTrooperClasses[c]))
+            SelectClass(c);
     }
     return true;
 }

@@ -84,12 +84,18 @@ public:
     int ProcessEvent(ov_event_t *event) override;
     int ProcessScreenMessage(Screen *from, const char *message, const char *value) override;
 
-    // Shows a catalogue node's texts (the pick stays).
+    // Shows a catalogue node's texts.
     void ShowDescription(const char *id);
+    // What the screen names is one thing, and everything shown follows it: offer k (0 to
+    // 2) is named by its texts and its selector and is what "Take it" takes; a class of
+    // the player's row (its index in the class table) is named by its texts alone, with
+    // no offer's selector and "Take it" standing inactive, since a class is no offer.
     void SelectOffer(int k);
+    void SelectClass(int c);
 
     nString choices[3];
-    nString selection;
+    nString selection;     // the offer named, what "Take it" takes; empty while a class is
+    int shown_class = -1;  // the class named, or -1 while an offer is
     DMDatabase *catalogue_db = nullptr;
     DMArray *catalogue = nullptr;
 };

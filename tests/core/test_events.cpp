@@ -102,7 +102,8 @@ TEST_F(Events, MouseHeldAcrossPointerEventsGivesOneDownAndOneUp)
 }
 
 // Every key is held from its press to its release: the press gives the key-down and
-// the character it types, the key-up waits for the release.
+// the character it types, the key-up waits for the release (a release after a frame
+// has seen the press frees the key at once).
 TEST_F(Events, EveryKeyIsHeldFromItsPressToItsRelease)
 {
     struct Case {
@@ -130,6 +131,8 @@ TEST_F(Events, EveryKeyIsHeldFromItsPressToItsRelease)
         }
         EXPECT_EQ(ov->OV_GetKeyStatei(c.key), 3) << "pressed since the last read, and held";
         EXPECT_EQ(ov->OV_GetKeyStatei(c.key), 2) << "still held";
+        OVI_Frame(16);  // a frame sees the press
+        EXPECT_EQ(ov_state.key_i[c.key], 2) << "held across the frame";
         app.events.clear();
         app.key_state_at_event.clear();
         hl::inject_key(c.sym, false);
@@ -155,12 +158,14 @@ TEST_F(Events, KeysPressedMeanwhileComeBetweenTheDownAndUpOfAHeldKey)
     hl::inject_key('e', false);
     hl::inject_key(ovdev::KEYCODE_LEFT_CTRL, false);
     RunUntilExit();
+    // All of it comes before the one frame: each key is still held at its own release,
+    // which waits for the frame to see the press.
     const struct {
         int type, key, state;
     } expected[] = {{OV_EVENT_KEY_DOWN, 18, 3}, {OV_EVENT_KEY_DOWN, 'X', 3}, {OV_EVENT_CHAR, 0, -1},
-                    {OV_EVENT_KEY_UP, 'X', 0},  {OV_EVENT_KEY_UP, 18, 0},   {OV_EVENT_KEY_DOWN, 17, 3},
-                    {OV_EVENT_KEY_DOWN, 'e', 3}, {OV_EVENT_CHAR, 0, -1},    {OV_EVENT_KEY_UP, 'e', 0},
-                    {OV_EVENT_KEY_UP, 17, 0}};
+                    {OV_EVENT_KEY_UP, 'X', 3},  {OV_EVENT_KEY_UP, 18, 3},   {OV_EVENT_KEY_DOWN, 17, 3},
+                    {OV_EVENT_KEY_DOWN, 'e', 3}, {OV_EVENT_CHAR, 0, -1},    {OV_EVENT_KEY_UP, 'e', 3},
+                    {OV_EVENT_KEY_UP, 17, 3}};
     ASSERT_EQ(app.events.size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < app.events.size(); i++) {
         SCOPED_TRACE(i);
@@ -183,7 +188,7 @@ TEST_F(Events, AKeyByItsLabelAndACharacterAloneAreHeldAndTypedApart)
         std::vector<std::pair<int, int>> engine;  // (type, key or character)
         int held_r;                               // key 82 afterwards
     } steps[] = {
-        {ovdev::MakeKeyCapEvent('R', true), {{OV_EVENT_KEY_DOWN, 'R'}}, 2},
+        {ovdev::MakeKeyCapEvent('R', true), {{OV_EVENT_KEY_DOWN, 'R'}}, 2},  // a frame sees it (below)
         {ovdev::MakeCharEvent('r'), {{OV_EVENT_CHAR, 'r'}}, 2},
         {ovdev::MakeCharEvent(0xF051), {}, 2},   // an arrow types nothing
         {ovdev::MakeCharEvent(0xE4), {{OV_EVENT_CHAR, 0xE4}}, 2},
@@ -204,8 +209,52 @@ TEST_F(Events, AKeyByItsLabelAndACharacterAloneAreHeldAndTypedApart)
                 EXPECT_EQ(app.events[k].key, steps[i].engine[k].second);
         }
         EXPECT_EQ(ov_state.key_i['R'] & 2, steps[i].held_r);
+        if (i == 0)
+            OVI_Frame(16);
     }
     EXPECT_EQ(ov_state.key_i[0], 0);
+}
+
+// A key pressed and released between two frames, shorter than a frame (a quick tap of
+// Alt+X, a platform that reports a press as its down and up at once): the next frame's
+// update sees it held, as it sees a longer press, and the update after it sees it
+// released. The events themselves come in their order as they arrived. A press that
+// comes again before the frame keeps the key held; a key held across a frame is
+// released at its release, at once.
+TEST_F(Events, AKeyTappedBetweenTwoFramesIsHeldForTheNextFrame)
+{
+    StartWithRequests();
+    app.watched_keys = {18, 'X', 'q', 32, 37};
+    // Frame 1: Alt+X, q and space tapped; the left arrow pressed and held.
+    hl::inject_key(ovdev::KEYCODE_LEFT_ALT, true);
+    hl::inject_key('X', true);
+    hl::inject_key('X', false);
+    hl::inject_key(ovdev::KEYCODE_LEFT_ALT, false);
+    hl::inject_key('q', true);
+    hl::inject_key('q', false);
+    hl::inject_key(' ', true);
+    hl::inject_key(' ', false);
+    hl::inject_key(' ', true);
+    hl::inject_key(0xF051, true);
+    for (int i = 0; i < 10; i++)
+        DeliverOne();
+    OVI_Frame(16);
+    // Frame 2: the arrow and space released after the frame saw them.
+    hl::inject_key(0xF051, false);
+    hl::inject_key(' ', false);
+    DeliverOne();
+    DeliverOne();
+    EXPECT_EQ(ov_state.key_i[37], 0) << "released at once: a frame saw the press";
+    EXPECT_EQ(ov_state.key_i[32], 0);
+    OVI_Frame(16);
+    ASSERT_EQ(app.key_states_at_update.size(), 2u);
+    EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{3, 3, 3, 3, 3})) << "every press seen by frame 1";
+    EXPECT_EQ(app.key_states_at_update[1], (std::vector<int>{0, 0, 0, 0, 0})) << "every release by frame 2";
+    const std::vector<ov_event_t> ups = EventsOfType(OV_EVENT_KEY_UP);
+    ASSERT_EQ(ups.size(), 6u);
+    const int released[] = {'X', 18, 'q', 32, 37, 32};
+    for (size_t i = 0; i < ups.size(); i++)
+        EXPECT_EQ(ups[i].key, released[i]) << i;
 }
 
 TEST_F(Events, KeySymbolMapping)
@@ -454,6 +503,13 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
     }
     RendImpNull renderer;
+    static SDL_Event Key(bool down, SDL_Keycode key)
+    {
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = key;
+        return e;
+    }
     static void PushText(const char *utf8)
     {
         SDL_Event e = {};
@@ -462,6 +518,27 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 };
+
+// SDL's key events, as a desktop keyboard reports a quick tap: Alt+X and another key
+// pressed and released before the one frame are held in that frame's update.
+TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesAreHeldInTheNextFrame)
+{
+    StartWithRequests();
+    app.watched_keys = {18, 'X', 'Q'};
+    for (const SDL_Event &e : {Key(true, SDLK_LALT), Key(true, SDLK_x), Key(false, SDLK_x), Key(false, SDLK_LALT),
+                               Key(true, SDLK_q), Key(false, SDLK_q)})
+        ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&e)), 1) << SDL_GetError();
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    FakeClock::Install(1);
+    OVI_RunMainLoop();
+    FakeClock::Uninstall();
+    ASSERT_EQ(app.key_states_at_update.size(), 1u);
+    EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(ov_state.key_i[18] | ov_state.key_i['X'] | ov_state.key_i['Q'], 0) << "released after it";
+    EXPECT_EQ(EventsOfType(OV_EVENT_KEY_UP).size(), 3u);
+}
 
 // SDL's text input, as a desktop keyboard types it, reaches the application as
 // characters, and '§' opens the console.

@@ -303,6 +303,52 @@ TEST_F(Entry, MenuAndXSignalShutdownInEveryMode)
     Keys({'X'}, false);
 }
 
+// A press shorter than a frame counts as a longer one does: keys pressed and released
+// on the device before one engine frame are held in that frame's update (the program's
+// own update hook), and released in the next. MENU + X so tapped ends the program; a
+// developer key so tapped slows that one frame; keys tapped apart, one a frame, are no
+// combination.
+TEST_F(Entry, KeysTappedWithinOneFrameReachTheFrame)
+{
+    using ovdev::KEYCODE_LEFT_ALT;
+    using ovdev::KEYCODE_RIGHT_ALT;
+    struct Tap {
+        int sym;
+        bool down;
+    };
+    struct Case {
+        const char *what;
+        bool developer;
+        std::vector<std::vector<Tap>> frames;  // the device's events before each frame
+        std::vector<int> shutdowns, slept;      // per frame
+    };
+    const Case kCases[] = {
+        {"MENU + X", false, {{{KEYCODE_LEFT_ALT, true}, {'X', true}, {'X', false}, {KEYCODE_LEFT_ALT, false}}, {}},
+         {1, 0}, {0, 0}},
+        {"MENU + x, released in the other order", false,
+         {{{KEYCODE_RIGHT_ALT, true}, {'x', true}, {KEYCODE_RIGHT_ALT, false}, {'x', false}}, {}}, {1, 0}, {0, 0}},
+        {"developer key 2", true, {{{'2', true}, {'2', false}}, {}}, {0, 0}, {100, 0}},
+        {"MENU, then X in the next frame", false,
+         {{{KEYCODE_LEFT_ALT, true}, {KEYCODE_LEFT_ALT, false}}, {{'X', true}, {'X', false}}}, {0, 0}, {0, 0}},
+    };
+    prog.Update = OV_Update;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        prog.parms.developer_mode = c.developer;
+        prog.parms.console_visible = 0;
+        for (size_t f = 0; f < c.frames.size(); f++) {
+            SCOPED_TRACE(f);
+            shutdowns = 0;
+            slept_ms = 0;
+            for (const Tap &t : c.frames[f])
+                ASSERT_TRUE(ovdev::headless::inject_key(t.sym, t.down));
+            PumpFrame();
+            EXPECT_EQ(shutdowns > 0 ? 1 : 0, c.shutdowns[f]);
+            EXPECT_EQ(slept_ms, c.slept[f]);
+        }
+    }
+}
+
 TEST_F(Entry, VisibleConsoleStopsTheScreensButNotTheFade)
 {
     ProbeScreen *s = Shown("Probe");

@@ -278,7 +278,7 @@ const char *const kDeveloperDisplays[] = {
 bool MayBeText(const std::string &l)
 {
     static const std::regex kLetters("[A-Za-z]{2}");
-    static const std::regex kKey("%?[A-Z0-9_]*_[A-Z0-9_]*%?|[\\w.-]*[/.][\\w./-]*");
+    static const std::regex kKey("%?[A-Z0-9_]*_[A-Z0-9_]*%?|[\\w.:-]*[/.][\\w.:/-]*");
     return std::regex_search(l, kLetters) && !std::regex_match(l, kKey);
 }
 
@@ -292,6 +292,60 @@ public:
     SinkScan(const std::string &rel, const std::string &src, std::vector<ShippedText> &out)
         : rel_(rel), c_(CleanSource(src)), out_(out)
     {
+    }
+
+    // The fields of records that the sinks of this source show ("score->player" gives
+    // "player"), gathered by Run.
+    const std::set<std::string> &DrawnFields() const { return fields_; }
+
+    // The texts this source writes into those fields of any record: the value assigned
+    // ("x.player = ...", "x->title.Set(...)") and the arguments after the field of a call
+    // that writes into it ("nStringFormat(x.player, size, fmt, ...)", "strcpy(x->player,
+    // ...)"), read as a shown expression is.
+    void WritesInto(const std::set<std::string> &fields)
+    {
+        writing_records_ = true;
+        const std::string &code = c_.code;
+        for (size_t i = 0; i + 1 < code.size(); i++) {
+            const bool access = code[i] == '.' || (code[i] == '-' && code[i + 1] == '>');
+            if (!access)
+                continue;
+            const size_t from = SkipBlanks(code, i + (code[i] == '.' ? 1 : 2));
+            const size_t to = WordEnd(code, from);
+            if (to == from || !fields.count(code.substr(from, to - from)))
+                continue;
+            size_t next = SkipBlanks(code, to);
+            if (next < code.size() && code[next] == '[') {
+                const size_t shut = code.find(']', next);
+                next = shut == std::string::npos ? code.size() : SkipBlanks(code, shut + 1);
+            }
+            if (next + 1 < code.size() && code[next] == '=' && code[next + 1] != '=') {
+                const size_t end = code.find(';', next);
+                Shown(code.substr(next + 1, end == std::string::npos ? std::string::npos : end - next - 1));
+            } else if (next < code.size() && code[next] == '.') {
+                // A writer of the field itself: "x->title.Set(...)".
+                const size_t m = SkipBlanks(code, next + 1), m_end = WordEnd(code, m);
+                const size_t open = SkipBlanks(code, m_end);
+                if (open < code.size() && code[open] == '(' && IsWriter(code.substr(m, m_end - m)))
+                    ShownArguments(open, 0);
+            } else if (next < code.size() && code[next] == ',') {
+                // The first argument of a writer: "nStringFormat(x.player, size, ...)".
+                size_t k = i;
+                while (k > 0 && (isalnum((unsigned char)code[k - 1]) || code[k - 1] == '_' || code[k - 1] == '[' ||
+                                 code[k - 1] == ']' || code[k - 1] == '&' || isspace((unsigned char)code[k - 1])))
+                    k--;
+                if (k == 0 || code[k - 1] != '(')
+                    continue;
+                size_t w = k - 1;
+                while (w > 0 && isspace((unsigned char)code[w - 1]))
+                    w--;
+                size_t ws = w;
+                while (ws > 0 && (isalnum((unsigned char)code[ws - 1]) || code[ws - 1] == '_'))
+                    ws--;
+                if (IsWriter(code.substr(ws, w - ws)))
+                    ShownArguments(k - 1, 1);
+            }
+        }
     }
 
     void Run(std::set<std::string> *sinks_met)
@@ -385,6 +439,14 @@ private:
 
     void AddLiteral(size_t k)
     {
+        // Written into a record, a word in camel case names something ("TentFire", an
+        // emitter's id): no text.
+        // Written into a record or passed for a parameter, a word in camel case, one with
+        // an underscore or one in capitals names something ("TentFire", "FeatureName",
+        // "mmr_connect", "PRINT"): no text.
+        static const std::regex kName("[A-Za-z0-9]*[a-z][A-Z][A-Za-z0-9]*|\\S*_\\S*|[^a-z]*");
+        if ((writing_records_ || passed_ > 0) && k < c_.literals.size() && std::regex_match(c_.literals[k], kName))
+            return;
         if (k < c_.literals.size() && MayBeText(c_.literals[k]) && taken_.insert(k).second) {
             static const std::regex kEscape("\\\\[nrt]");
             out_.push_back({rel_, std::regex_replace(c_.literals[k], kEscape, " ")});
@@ -409,6 +471,9 @@ private:
             // A member ("p->text", "name.c_str()") is the object's, not a name of the source.
             const bool member = (at >= 1 && (expr[at - 1] == '.' || expr[at - 1] == ':')) ||
                                 (at >= 2 && expr.compare(at - 2, 2, "->") == 0);
+            // A record's field shown: what any source writes into it is shown too.
+            if (level == 0 && member && (*t)[2].matched && !(*t)[3].matched && expr[at - 1] != ':')
+                fields_.insert((*t)[2].str());
             if (level != 0 || ((*t)[2].matched && member))
                 continue;
             if ((*t)[1].matched)
@@ -420,7 +485,8 @@ private:
         }
     }
 
-    // The literals a variable or constant of this source is set to.
+    // The literals a variable or constant of this source is set to; for a parameter of a
+    // function or lambda of this source, what its calls here pass for it.
     void Variable(const std::string &name)
     {
         if (!variables_.insert(name).second)
@@ -428,6 +494,135 @@ private:
         const std::regex set("\\b" + name + "\\s*(\\[[^\\]]*\\])?\\s*=\\s*([^=;][^;]*);");
         for (std::sregex_iterator m(c_.code.begin(), c_.code.end(), set), end; m != end; ++m)
             Shown((*m)[2].str());
+        Parameter(name);
+    }
+
+    // The arguments that the calls of this source pass for a parameter of that name of a
+    // function or a named lambda defined here.
+    void Parameter(const std::string &name)
+    {
+        const std::string &code = c_.code;
+        for (const Definition &d : Definitions()) {
+            size_t index = d.params.size();
+            for (size_t i = 0; i < d.params.size() && index == d.params.size(); i++) {
+                std::string p = d.params[i];
+                const size_t eq = p.find('=');
+                if (eq != std::string::npos)
+                    p.resize(eq);
+                while (!p.empty() && isspace((unsigned char)p.back()))
+                    p.pop_back();
+                if (p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 &&
+                    (p.size() == name.size() || !(isalnum((unsigned char)p[p.size() - name.size() - 1]) ||
+                                                  p[p.size() - name.size() - 1] == '_')))
+                    index = i;
+            }
+            if (index == d.params.size())
+                continue;
+            for (size_t at = code.find(d.callee); at != std::string::npos; at = code.find(d.callee, at + 1)) {
+                const size_t end = at + d.callee.size();
+                if ((at > 0 && (isalnum((unsigned char)code[at - 1]) || code[at - 1] == '_')) || WordEnd(code, at) != end)
+                    continue;
+                const size_t open = SkipBlanks(code, end);
+                if (open >= code.size() || code[open] != '(' || open == d.open)
+                    continue;
+                const size_t shut = Closing(code, open);
+                if (shut == std::string::npos || IsDefinition(open, shut))
+                    continue;
+                const std::vector<std::string> args = ArgumentsOf(code.substr(open + 1, shut - open - 1));
+                passed_++;
+                if (index < args.size())
+                    Shown(args[index]);
+                passed_--;
+            }
+        }
+    }
+
+    // A function or named lambda defined in this source: its name, the bracket its
+    // parameters open at and the parameters.
+    struct Definition {
+        std::string callee;
+        size_t open;
+        std::vector<std::string> params;
+    };
+    const std::vector<Definition> &Definitions()
+    {
+        if (definitions_ready_)
+            return definitions_;
+        definitions_ready_ = true;
+        static const std::set<std::string> kKeywords = {"if", "while", "for", "switch", "catch", "return", "sizeof"};
+        const std::string &code = c_.code;
+        // The brackets' partners, in one pass.
+        std::vector<size_t> partner(code.size(), std::string::npos), stack;
+        for (size_t i = 0; i < code.size(); i++) {
+            if (code[i] == '(' || code[i] == '{' || code[i] == '[') {
+                stack.push_back(i);
+            } else if ((code[i] == ')' || code[i] == '}' || code[i] == ']') && !stack.empty()) {
+                partner[stack.back()] = i;
+                partner[i] = stack.back();
+                stack.pop_back();
+            }
+        }
+        for (size_t open = 0; open < code.size(); open++) {
+            if (code[open] != '(' || partner[open] == std::string::npos)
+                continue;
+            const size_t close = partner[open];
+            size_t after = SkipBlanks(code, close + 1);
+            if (code.compare(after, 5, "const") == 0)
+                after = SkipBlanks(code, after + 5);
+            if (after >= code.size() || code[after] != '{')
+                continue;
+            size_t w = open;
+            while (w > 0 && isspace((unsigned char)code[w - 1]))
+                w--;
+            if (w > 0 && code[w - 1] == ']' && partner[w - 1] != std::string::npos) {
+                w = partner[w - 1];  // a lambda: the name it is given
+                while (w > 0 && isspace((unsigned char)code[w - 1]))
+                    w--;
+                if (w == 0 || code[w - 1] != '=')
+                    continue;
+                w--;
+                while (w > 0 && isspace((unsigned char)code[w - 1]))
+                    w--;
+            }
+            size_t ws = w;
+            while (ws > 0 && (isalnum((unsigned char)code[ws - 1]) || code[ws - 1] == '_'))
+                ws--;
+            const std::string callee = code.substr(ws, w - ws);
+            if (callee.empty() || kKeywords.count(callee))
+                continue;
+            definitions_.push_back({callee, open, ArgumentsOf(code.substr(open + 1, close - open - 1))});
+        }
+        return definitions_;
+    }
+
+    static size_t SkipBlanks(const std::string &code, size_t i)
+    {
+        while (i < code.size() && isspace((unsigned char)code[i]))
+            i++;
+        return i;
+    }
+    static size_t WordEnd(const std::string &code, size_t i)
+    {
+        while (i < code.size() && (isalnum((unsigned char)code[i]) || code[i] == '_'))
+            i++;
+        return i;
+    }
+    static bool IsWriter(const std::string &function)
+    {
+        for (const char *w : {"printf", "Format", "cpy", "Copy", "Set", "Store", "Assign"})
+            if (function.find(w) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The arguments of the call whose bracket opens at `open`, from `first` on, shown.
+    void ShownArguments(size_t open, size_t first)
+    {
+        const size_t close = Closing(c_.code, open);
+        if (close == std::string::npos)
+            return;
+        const std::vector<std::string> args = ArgumentsOf(c_.code.substr(open + 1, close - open - 1));
+        for (size_t a = first; a < args.size(); a++)
+            Shown(args[a]);
     }
 
     // The body of a function of this source that returns a text.
@@ -478,7 +673,11 @@ private:
     Cleaned c_;
     std::vector<ShippedText> &out_;
     std::set<size_t> taken_, bodies_;
-    std::set<std::string> variables_;
+    std::set<std::string> variables_, fields_;
+    std::vector<Definition> definitions_;
+    bool definitions_ready_ = false;
+    bool writing_records_ = false;
+    int passed_ = 0;  // reading what a call passes for a parameter
 };
 
 }  // namespace
@@ -491,6 +690,35 @@ std::vector<ShippedText> CodeTextsAtSinks(const std::string &rel, const std::str
         if (rel == developer)
             return out;
     SinkScan(rel, src, out).Run(sinks_met);
+    return out;
+}
+
+std::vector<ShippedText> CodeTextsThroughRecords(const std::vector<std::pair<std::string, std::string>> &sources,
+                                                 std::set<std::string> *fields_met)
+{
+    std::set<std::string> fields;
+    for (const auto &source : sources) {
+        if (std::find(std::begin(kDeveloperDisplays), std::end(kDeveloperDisplays), source.first) !=
+            std::end(kDeveloperDisplays))
+            continue;
+        std::vector<ShippedText> ignored;
+        SinkScan scan(source.first, source.second, ignored);
+        scan.Run(nullptr);
+        fields.insert(scan.DrawnFields().begin(), scan.DrawnFields().end());
+    }
+    if (fields_met)
+        *fields_met = fields;
+    std::vector<ShippedText> out;
+    for (const auto &source : sources)
+        SinkScan(source.first, source.second, out).WritesInto(fields);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> CodeSourceTexts()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string &rel : CodeSources())
+        out.push_back({rel, ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + rel)});
     return out;
 }
 
@@ -676,10 +904,14 @@ std::vector<ShippedText> ShippedTexts()
     std::set<std::string> game_texts;  // read once where both readings find them
     for (const ShippedText &t : out)
         game_texts.insert(t.file + "\n" + t.text);
-    for (const std::string &source : CodeSources())
-        for (const ShippedText &t : CodeTextsAtSinks(source, ReadPath(std::string(ORVEX_SOURCE_DIR) + "/" + source)))
-            if (!game_texts.count(t.file + "\n" + t.text))
+    const std::vector<std::pair<std::string, std::string>> code = CodeSourceTexts();
+    for (const auto &source : code)
+        for (const ShippedText &t : CodeTextsAtSinks(source.first, source.second))
+            if (game_texts.insert(t.file + "\n" + t.text).second)
                 out.push_back(t);
+    for (const ShippedText &t : CodeTextsThroughRecords(code))
+        if (game_texts.insert(t.file + "\n" + t.text).second)
+            out.push_back(t);
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shippedtexts {
@@ -57,6 +58,15 @@ std::vector<ShippedText> CodeTextsAtSinks(const std::string &rel, const std::str
                                           std::set<std::string> *sinks_met = nullptr);
 // The names of the sinks of that table.
 std::vector<std::string> TextSinkNames();
+// The texts that reach the screen through a record: the fields of records that the
+// sinks of any source show (a leaderboard row's "player", drawn from the record the
+// scores are kept in), and, in every source, the texts written into a field of that
+// name (assigned, or formatted or copied into it), read as the sinks' own arguments are.
+// `sources` are (relative name, text) pairs; the fields found go to `fields_met`.
+std::vector<ShippedText> CodeTextsThroughRecords(const std::vector<std::pair<std::string, std::string>> &sources,
+                                                 std::set<std::string> *fields_met = nullptr);
+// Every source of CodeSources() with its text.
+std::vector<std::pair<std::string, std::string>> CodeSourceTexts();
 
 // The pages of How to play in their order, from the shipped script.
 struct HelpPage {

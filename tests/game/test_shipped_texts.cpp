@@ -124,6 +124,20 @@ protected:
         return out;
     }
 
+    // The unknown words of the texts the sources write into the records the screens
+    // draw, as "file: \"text\": word" lines.
+    std::vector<std::string> UnknownThroughRecords(const std::vector<std::pair<std::string, std::string>> &code)
+    {
+        std::set<std::string> plain;
+        for (const std::string &w : shippedtexts::ReadPlainWords())
+            plain.insert(w);
+        std::vector<std::string> out;
+        for (const ShippedText &t : shippedtexts::CodeTextsThroughRecords(code))
+            for (const std::string &w : shippedtexts::UnknownWords(t.text, glossary, plain))
+                out.push_back(t.file + ": \"" + t.text + "\": " + w);
+        return out;
+    }
+
     std::vector<Thing> glossary;
 };
 
@@ -316,10 +330,16 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
             texts.insert(t.file + ": " + t.text);
     for (const std::string &sink : shippedtexts::TextSinkNames())
         EXPECT_TRUE(met.count(sink)) << "no code shows a text through " << sink;
+    std::set<std::string> fields;
+    for (const ShippedText &t : shippedtexts::CodeTextsThroughRecords(shippedtexts::CodeSourceTexts(), &fields))
+        texts.insert(t.file + ": " + t.text);
+    EXPECT_TRUE(fields.count("player")) << "the leaderboard's rows are not seen drawn from their records";
     for (const char *text : {"app/services/filehelpers.cpp: Your progress could not be saved: ",
                              "app/services/filehelpers.cpp: Remove what is in the way, then play on.",
                              "game/hud.cpp: All Medical Tents Lost",
-                             "game/screens/loader-transition.cpp: Tap to enter the battlefield"})
+                             "game/screens/loader-transition.cpp: Tap to enter the battlefield",
+                             // Copied into a score's record, drawn by the leaderboards' list.
+                             "online/leaderboards-client.cpp: Unknown"})
         EXPECT_TRUE(texts.count(text)) << "not read: " << text;
 
     struct Plant {
@@ -343,6 +363,35 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
         ASSERT_NE(at, std::string::npos);
         src.replace(at, strlen(p.find), p.put);
         const std::vector<std::string> unknown = UnknownInCode(p.file, src);
+        ASSERT_EQ(unknown.size(), 1u);
+        EXPECT_EQ(unknown[0].substr(0, strlen(p.file)), p.file);
+        EXPECT_NE(unknown[0].find(std::string(": ") + p.word), std::string::npos) << unknown[0];
+    }
+
+    // Texts that reach a record the screens draw, from any source: the leaderboard's
+    // placeholder for a stored name too long to show, which the list draws from the
+    // score's record; a caption written into a record's field that a sink shows.
+    const Plant through_records[] = {
+        {"online/leaderboards-client.cpp", "\"Unknown\"", "\"Unknown squadron\"", "squadron"},
+        {"online/leaderboards-manager.cpp", "CutName(best.player, sizeof best.player, profile);",
+         "nStringFormat(best.player, sizeof best.player, \"%s\", \"Regiment\");", "regiment"},
+    };
+    for (const Plant &p : through_records) {
+        SCOPED_TRACE(std::string(p.file) + ": " + p.put);
+        std::vector<std::pair<std::string, std::string>> code = shippedtexts::CodeSourceTexts();
+        for (const std::string &line : UnknownThroughRecords(code))
+            ADD_FAILURE() << "before the plant: " << line;
+        ASSERT_FALSE(HasFailure());
+        bool planted = false;
+        for (auto &source : code) {
+            const size_t at = source.first == p.file ? source.second.find(p.find) : std::string::npos;
+            if (at != std::string::npos) {
+                source.second.replace(at, strlen(p.find), p.put);
+                planted = true;
+            }
+        }
+        ASSERT_TRUE(planted);
+        const std::vector<std::string> unknown = UnknownThroughRecords(code);
         ASSERT_EQ(unknown.size(), 1u);
         EXPECT_EQ(unknown[0].substr(0, strlen(p.file)), p.file);
         EXPECT_NE(unknown[0].find(std::string(": ") + p.word), std::string::npos) << unknown[0];

@@ -67,6 +67,10 @@ void AppShutdown()
 void AppUpdate(float s)
 {
     app.updates.push_back(s);
+    std::vector<int> states;
+    for (int key : app.watched_keys)
+        states.push_back(key >= 0 && key < OV_KEY_STATES ? ov_state.key_i[key] : -1);
+    app.key_states_at_update.push_back(states);
 }
 void AppDraw(float s)
 {

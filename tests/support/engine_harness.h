@@ -22,6 +22,8 @@ struct AppLog {
     std::vector<int> draw_eye_modes;
     std::vector<ov_event_t> events;
     std::vector<int> key_state_at_event;  // integer key state of the event's key when it arrived
+    std::vector<int> watched_keys;         // keys whose states each update keeps (set by the test)
+    std::vector<std::vector<int>> key_states_at_update;  // per update, the watched keys' integer states
 };
 
 // Settings the placeholder settings reader applies.

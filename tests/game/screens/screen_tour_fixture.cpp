@@ -77,6 +77,30 @@ std::vector<std::string> Split(const std::string &list, char sep)
     return out;
 }
 
+namespace {
+
+// The player's leaderboards file with the category's scores, one under a stored name
+// longer than a name is kept (as a file written elsewhere may hold), read afresh.
+void ScoresWithALongName(const char *category)
+{
+    leaderboards_man.Reset();
+    DMDatabase db;
+    DMArray *scores = db.AddArray(category);
+    const struct {
+        const char *player, *points;
+    } kScores[] = {{"Tourist", "4200"}, {"Lieutenant of the Eastern Dune Patrol Squad", "3900"}};
+    for (const auto &score : kScores) {
+        DMNode *node = scores->AddNode(nullptr);
+        node->SetValue("player", score.player);
+        node->SetValue("points", score.points);
+        node->SetValue("duration", "60000");
+    }
+    EXPECT_TRUE(db.Save("user://leaderboards-db.xml"));
+    leaderboards_man.Initialize();
+}
+
+}  // namespace
+
 const std::vector<Stop> &TourStops()
 {
     static const std::string cards(kCards);
@@ -150,6 +174,11 @@ const std::vector<Stop> &TourStops()
         {"Leaderboards", "MainMenu", {},
          "CategoryTitle|NextCategory|PrevCategory|GameCenter|Download|Submit50|Scores|Scissor|TF|Back",
          [] { leaderboards_man.SubmitScore("CAMPAIGN", 23800, 600000); }},
+        // A mission's list from the player's file, one stored name too long to show
+        // among the others (the list shows its placeholder in its place).
+        {"Leaderboards", "MainMenu", {{"SetCategory", "DUNE_SURVIVAL"}},
+         "CategoryTitle|NextCategory|PrevCategory|GameCenter|Download|Submit50|Scores|Scissor|TF|Back",
+         [] { ScoresWithALongName("DUNE_SURVIVAL"); }},
     };
     return tour;
 }

@@ -8,6 +8,7 @@
 // layouts' own display: a wave's tip comes up over the open battle before the upgrade
 // pick its wave opens over it.
 #include "tests/game/screens/screen_layout_fixture.h"
+#include "tests/game/shipped_texts.h"
 #include "tests/support/headless_engine.h"
 
 #include "app/services/dataman.h"
@@ -28,8 +29,10 @@
 #include "game/scape.h"
 #include "game/screens/battle-screen.h"
 #include "game/screens/loader-transition.h"
+#include "game/screens/pick-upgrade.h"
 #include "game/screens/shop.h"
 #include "game/spawn-manager.h"
+#include "game/trooper-classes.h"
 #include "ovrecords.h"
 #include "platform/headless.h"
 
@@ -791,7 +794,10 @@ protected:
         SettleQuickly(30);
     }
     // The class buttons shown, in their order on the screen; each tapped through the
-    // device, the class's name it shows.
+    // device, the class's name it shows. A class so named is no offer: "Take it" stands
+    // inactive and a tap on it takes nothing, and the class is told of by its own node
+    // of the catalogue, every class alike (its name and what it is, not what the shop
+    // sells).
     std::vector<std::string> ShownClasses(std::vector<std::string> *names)
     {
         Screen *pick = sman.PeekScreen(0);
@@ -810,8 +816,40 @@ protected:
             EXPECT_NO_FATAL_FAILURE(Tap(at.x, at.y));
             UIComp *name = pick->GetComp("Name");
             names->push_back(name ? static_cast<UICompTextbox *>(name)->GetText() : "");
+            std::string feature;
+            for (const TrooperClass &c : kTrooperClasses)
+                if (s.second == c.word)
+                    feature = c.feature;
+            const char *desc = dman().GetArray("shop.xml", "Upgrades")->GetNodeValue(feature.c_str(), "desc");
+            EXPECT_NE(desc, nullptr) << feature;
+            if (!desc)
+                continue;
+            EXPECT_EQ(TextOf(pick, "Desc"), desc) << s.second;
+            EXPECT_FALSE(FieldShopSpokenOf(desc)) << s.second << ": \"" << desc << "\" tells of the shop";
+            for (const char *selector : {"SelectorA", "SelectorB", "SelectorC"})
+                EXPECT_FALSE(pick->GetComp(selector)->IsVisible()) << s.second << " " << selector;
+            UIComp *take = pick->GetComp("Select");
+            EXPECT_FALSE(take->IsActive()) << s.second;
+            const vec2_t t = take->GetCenterPos();
+            EXPECT_NO_FATAL_FAILURE(Tap(t.x, t.y));
+            EXPECT_TRUE(TopIs("PickUpgrade") && !pick->leaving) << s.second << ": taken while a class was named";
+            EXPECT_EQ(names->back(), TextOf(pick, "Name"));
         }
         return words;
+    }
+    static std::string TextOf(Screen *screen, const char *comp)
+    {
+        UICompTextbox *t = dynamic_cast<UICompTextbox *>(screen->GetComp(comp));
+        return t ? t->GetText() : "";
+    }
+    // Whether a text speaks of the field shop, by the glossary's words for it.
+    static bool FieldShopSpokenOf(const std::string &text)
+    {
+        for (const shippedtexts::Thing &t : shippedtexts::ReadGlossary())
+            if (t.id == "FIELD_SHOP")
+                return t.SpokenOfIn(text);
+        ADD_FAILURE() << "the glossary has no FIELD_SHOP";
+        return true;
     }
 };
 
@@ -843,6 +881,21 @@ TEST_P(PickUpgradeClasses, TheRowShowsTheClassesThePlayerHas)
         const float first = pick->GetComp((c.classes.front() + "_Upgrades").c_str())->GetCenterPos().x;
         const float last = pick->GetComp((c.classes.back() + "_Upgrades").c_str())->GetCenterPos().x;
         EXPECT_NEAR((first + last) / 2.0f, pick->GetComp("ClassesLabel")->GetCenterPos().x, 2.0f);
+        DrawFrame();
+        EXPECT_TRUE(widgettest::SavePng(widgettest::ReadFrame(), Shot(std::string("battle-") + c.shot + ", a class named.png")));
+        // An offer tapped after the classes is named and is what "Take it" takes.
+        const ScreenPickUpgrade *offers = static_cast<ScreenPickUpgrade *>(pick);
+        const std::string offered = offers->choices[1].Get() ? offers->choices[1].Get() : "";
+        ASSERT_FALSE(offered.empty());
+        const vec2_t b = pick->GetComp("B")->GetCenterPos();
+        EXPECT_NO_FATAL_FAILURE(Tap(b.x, b.y));
+        EXPECT_EQ(TextOf(pick, "Name"), dman().GetArray("shop.xml", "Upgrades")->GetNodeValue(offered.c_str(), "name"));
+        EXPECT_TRUE(pick->GetComp("SelectorB")->IsVisible());
+        EXPECT_TRUE(pick->GetComp("Select")->IsActive());
+        EXPECT_STREQ(offers->selection.Get(), offered.c_str());
+        const vec2_t t = pick->GetComp("Select")->GetCenterPos();
+        EXPECT_NO_FATAL_FAILURE(Tap(t.x, t.y));
+        EXPECT_TRUE(pick->leaving);
         sman.PopAllScreens();
         for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
             sman.Update(0.05f);

@@ -163,6 +163,7 @@ std::string PickScript()
     s += Comp("Marker", "SelectorA", 200, 260) + Comp("Marker", "SelectorB", 400, 260) +
          Comp("Marker", "SelectorC", 600, 260);
     s += Text("Name", 100, 300) + Text("Subtitle", 100, 340) + Text("Desc", 100, 380);
+    s += Text("ClassesLabel", 100, 460);
     int i = 0;
     for (const char *t : {"Minigun_Upgrades", "Bazooka_Upgrades", "Shotgun_Upgrades", "Pyro_Upgrades", "Sniper_Upgrades"})
         s += Button(t, 100 + 150 * i++, 500);

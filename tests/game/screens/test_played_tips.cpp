@@ -47,6 +47,8 @@
 
 #include <errno.h>
 #include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <set>
@@ -405,19 +407,53 @@ void KeepShown(UIComp *comp, const char *text)
     s_shown->push_back({std::string(screen) + "/" + (comp->name ? comp->name : ""), text});
 }
 
-// Every text that reaches the screen through a component passes one check: each word is
-// known to the glossary (a thing's phrase, a name it must not go by, a plain word or a
-// number), whatever code set it. Every screen of the tour is shown and the failed-save
-// notice pops up the way the game raises it; an unknown word fails by screen, component,
-// text and word.
+// The texts drawn on the screen, with the tour's stop they were drawn at: every text
+// the program draws goes through the engine's one text-drawing call, whatever record it
+// was copied through on its way (a leaderboard's row, a card, a caption).
+std::vector<std::pair<std::string, std::string>> *s_drawn = nullptr;
+std::string s_drawn_at;
+float (*s_draw_text)(ov_font_t *, float, float, const char *, ...) = nullptr;
+
+float KeepDrawn(ov_font_t *font, float x, float y, const char *fmt, ...)
+{
+    char text[8192];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    va_end(args);
+    if (s_drawn && text[0])
+        s_drawn->push_back({s_drawn_at, text});
+    return s_draw_text(font, x, y, "%s", text);
+}
+
+// Every text that reaches the screen passes one check: each word is known to the
+// glossary (a thing's phrase, a name it must not go by, a plain word or a number),
+// whatever code set it. The texts are taken where components show them and where any
+// text is drawn. Every screen of the tour is shown (the leaderboards among them with a
+// stored name too long to show) and the failed-save notice pops up the way the game
+// raises it; an unknown word fails by screen, component or stop, text and word.
 TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
 {
     ASSERT_NO_FATAL_FAILURE(screentest::RegisterTourScreens());
-    std::vector<std::pair<std::string, std::string>> shown;
+    std::vector<std::pair<std::string, std::string>> shown, drawn;
     s_shown = &shown;
     uiwidget::SetShownTextWatcher(KeepShown);
-    for (const screentest::Stop &stop : screentest::TourStops())
+    s_drawn = &drawn;
+    s_draw_text = ov->OV_DrawTextf;
+    ov->OV_DrawTextf = KeepDrawn;
+    // The row of the score stored under a name too long to show: what it shows in the
+    // name's place (the text drawn before its points).
+    std::string long_name_row;
+    for (const screentest::Stop &stop : screentest::TourStops()) {
+        s_drawn_at = std::string("drawn at ") + stop.screen;
+        const size_t before = drawn.size();
         Show(stop, true);
+        if (!stop.messages.empty() && std::string(stop.screen) == "Leaderboards")
+            for (size_t i = before + 1; i < drawn.size(); i++)
+                if (drawn[i].second == "3900")
+                    long_name_row = drawn[i - 1].second;
+    }
+    s_drawn_at = "drawn at the failed-save notice";
     // The notice of a failed save, raised by the writer and shown over the main menu.
     ResetFailedSaveNotice();
     FileFailure no_space;
@@ -430,6 +466,8 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     ShowFailedSaveNotice();
     SettleQuickly(40);
     uiwidget::SetShownTextWatcher(nullptr);
+    ov->OV_DrawTextf = s_draw_text;
+    s_drawn = nullptr;
     EXPECT_EQ(sman.PeekScreen(0), Find("PopupOk"));
     const std::string notice = SaveNoticeText("user://profiles.xml", no_space, FailedStep::Write);
 
@@ -443,6 +481,8 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     // What the player or the system wrote is no word of ours: the profile's name, the
     // file's name and the system's reason the notice quotes.
     const std::vector<std::string> data = {prof->GetName().Get() ? prof->GetName().Get() : "", "profiles.xml", strerror(ENOSPC)};
+    EXPECT_GT(drawn.size(), shown.size() / 2);
+    shown.insert(shown.end(), drawn.begin(), drawn.end());
     for (const auto &s : shown) {
         notice_shown = notice_shown || s.second == notice;
         std::string text = s.second;
@@ -456,6 +496,8 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
     }
     EXPECT_TRUE(notice_shown) << notice;
     EXPECT_GT(shown.size(), 100u);
+    EXPECT_FALSE(long_name_row.empty()) << "the leaderboard with a stored name too long to show drew no row for it";
+    EXPECT_EQ(long_name_row.find("Eastern"), std::string::npos) << long_name_row;
 
     // The notice's other words, by what failed and what stands in the way: each reason's
     // advice and each kind of thing named in the way.

@@ -5,11 +5,13 @@
 // "%BUNKER_HEALTH%" in "PickUpgrade".
 #include "tests/game/screens/test_economy_fixture.h"
 
+#include "app/services/dataman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-button.h"
 #include "game/entities/entity.h"
 #include "game/screens/pick-upgrade.h"
+#include "game/trooper-classes.h"
 
 #include "ovrecords.h"
 
@@ -17,7 +19,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,40 +206,9 @@ TEST_F(UpgradeScreensTest, PickUpgrade)
     Shot("pick-upgrade.png");
     EXPECT_TRUE(Visible(&PickUp(), "SelectorB"));
 
-    // Only the classes the player has stand under the offers, closed up about the row's
-    // middle; each tells about its class, the pick (B) and its selector stay. A class
-    // the player does not have is not shown and tells nothing.
-    struct Panel {
-        const char *comp;
-        bool shown;
-        const char *name;
-    } panels[] = {
-        {"Minigun_Upgrades", true, "Minigunner"}, {"Shotgun_Upgrades", true, ""},  // not in the catalogue
-        {"Bazooka_Upgrades", false, ""},          {"Pyro_Upgrades", false, ""},
-        {"Sniper_Upgrades", false, ""},
-    };
-    // Laid out with centres at x 150, 300 (Bazooka), 450 (Shotgun), 600 and 750: the two
-    // shown stand half a step either side of the middle one's place, in their order.
-    EXPECT_FLOAT_EQ(375.0f, Centre(&PickUp(), "Minigun_Upgrades").x);
-    EXPECT_FLOAT_EQ(525.0f, Centre(&PickUp(), "Shotgun_Upgrades").x);
-    for (const Panel &p : panels) {
-        EXPECT_EQ(p.shown, Visible(&PickUp(), p.comp)) << p.comp;
-        TapComp(&PickUp(), "B");
-        const std::string picked = TextOf(&PickUp(), "Name");
-        if (p.shown)
-            TapComp(&PickUp(), p.comp);
-        else
-            Click(&PickUp(), p.comp);  // even a tap that reached it
-        EXPECT_EQ(p.shown ? std::string(p.name) : picked, TextOf(&PickUp(), "Name")) << p.comp;
-        EXPECT_STREQ("NOTE", PickUp().selection.Get()) << p.comp;
-        for (const char *s : {"SelectorA", "SelectorB", "SelectorC"})
-            EXPECT_EQ(strcmp(s, "SelectorB") == 0, Visible(&PickUp(), s)) << p.comp << " " << s;
-    }
-    // "Take it" applies the offer that is picked, never a class.
+    // "Take it" applies the offer that is named.
     TapComp(&PickUp(), "Select");
     EXPECT_TRUE(game.IsFeatureActive("NOTE"));
-    for (const char *cls : {"MINIGUN_TROOPER", "SHOTGUN_TROOPER", "BAZOOKA_TROOPER", "PYRO_TROOPER", "SNIPER_TROOPER"})
-        EXPECT_FALSE(game.IsFeatureActive(cls)) << cls;
     EXPECT_TRUE(PickUp().leaving);
     Steps(60, 0.02f);  // gone
 
@@ -245,6 +218,130 @@ TEST_F(UpgradeScreensTest, PickUpgrade)
     EXPECT_FLOAT_EQ(12.0f, game.force_field_time);
     EXPECT_TRUE(PickUp().leaving);
     EXPECT_EQ(0, game.money_spent);
+}
+
+// What the screen names is what "Take it" takes, whatever was tapped before: an offer is
+// named by its texts and its selector and taken; a class of the row is named by its
+// class's texts alone, no offer's selector shows and "Take it" stands inactive (a tap on
+// it takes nothing) until an offer is tapped again. Every tap goes through the device.
+TEST_F(UpgradeScreensTest, TakeItTakesWhatTheScreenNames)
+{
+    for (const char *cls : {"MINIGUN_TROOPER", "SHOTGUN_TROOPER", "BAZOOKA_TROOPER", "PYRO_TROOPER", "SNIPER_TROOPER"})
+        profile.AddTag("features", cls);
+    ASSERT_NE(nullptr, MakeBunker(456.0f));
+    sman.SendScreenMessage(nullptr, &PickUp(), "a", "RADAR");
+    sman.SendScreenMessage(nullptr, &PickUp(), "b", "NOTE");
+    sman.SendScreenMessage(nullptr, &PickUp(), "c", "BUNKER_FORCEFIELD");
+    const char *const kOffered[] = {"RADAR", "NOTE", "BUNKER_FORCEFIELD"};
+    const char *const kClasses[] = {"MINIGUN_TROOPER", "SHOTGUN_TROOPER", "BAZOOKA_TROOPER", "PYRO_TROOPER",
+                                    "SNIPER_TROOPER"};
+    struct Case {
+        const char *what;
+        std::vector<const char *> taps;
+        const char *named;  // the catalogue node the screen names after the taps
+        int offer;          // its offer (0 to 2), or -1 for a class
+    } cases[] = {
+        {"as it opens", {}, "RADAR", 0},
+        {"an offer", {"B"}, "NOTE", 1},
+        {"an offer, then a class", {"B", "Minigun_Upgrades"}, "MINIGUN_TROOPER", -1},
+        {"a class, then an offer", {"Minigun_Upgrades", "C"}, "BUNKER_FORCEFIELD", 2},
+        {"an offer, then two classes", {"C", "Sniper_Upgrades", "Minigun_Upgrades"}, "MINIGUN_TROOPER", -1},
+        {"a class, then the offer named before it", {"A", "Pyro_Upgrades", "A"}, "RADAR", 0},
+    };
+    int picks = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        game.force_field_time = 0.0f;
+        for (const char *id : kOffered)
+            game.RemoveFeature(id);
+        Open(&PickUp());
+        for (const char *tap : c.taps)
+            TapComp(&PickUp(), tap);
+        DMNode *named = Catalogue()->GetNode(c.named);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->GetValue("name") ? named->GetValue("name") : "", TextOf(&PickUp(), "Name"));
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(k == c.offer, Visible(&PickUp(), std::string("Selector").append(1, (char)('A' + k)).c_str()))
+                << k;
+        EXPECT_EQ(c.offer >= 0, PickUp().GetComp("Select")->active);
+
+        TapComp(&PickUp(), "Select");
+        // Only the offer named, if any, is taken; a class is never taken.
+        for (int k = 0; k < 3; k++) {
+            const bool taken = strcmp(kOffered[k], "BUNKER_FORCEFIELD") == 0 ? game.force_field_time > 0.0f
+                                                                              : game.IsFeatureActive(kOffered[k]);
+            EXPECT_EQ(k == c.offer, taken) << kOffered[k];
+        }
+        for (const char *cls : kClasses)
+            EXPECT_FALSE(game.IsFeatureActive(cls)) << cls;
+        EXPECT_EQ(c.offer >= 0, PickUp().leaving);
+        if (c.offer < 0) {
+            // Still open, naming the class; an offer tapped is taken as named.
+            EXPECT_EQ(named->GetValue("name") ? named->GetValue("name") : "", TextOf(&PickUp(), "Name"));
+            TapComp(&PickUp(), "B");
+            TapComp(&PickUp(), "Select");
+            EXPECT_TRUE(game.IsFeatureActive("NOTE"));
+            EXPECT_TRUE(PickUp().leaving);
+        }
+        picks++;
+        Steps(60, 0.02f);  // gone
+        EXPECT_FALSE(sman.IsScreenInStack(&PickUp()));
+    }
+    EXPECT_EQ(picks, (int)(sizeof cases / sizeof cases[0]));
+}
+
+// The row of classes under the offers shows exactly the classes the player has, closed
+// up about the row's middle in the layout's order, with its label while any shows; each
+// tapped names its class. A class the player does not have is not shown and a tap that
+// reaches it names nothing. Every set of open classes: none, one at either end or in the
+// middle, two apart, three, all five.
+TEST_F(UpgradeScreensTest, TheClassRowShowsEveryClassThePlayerHas)
+{
+    // The fixture's row, in the layout's order: centres at x 150 (Minigun), 300 (Bazooka),
+    // 450 (Shotgun), 600 (Pyro) and 750 (Sniper); the middle at 450, a step of 150.
+    const char *const kRow[] = {"Minigun", "Bazooka", "Shotgun", "Pyro", "Sniper"};
+    const char *const kFeature[] = {"MINIGUN_TROOPER", "BAZOOKA_TROOPER", "SHOTGUN_TROOPER", "PYRO_TROOPER",
+                                    "SNIPER_TROOPER"};
+    const std::vector<std::vector<int>> kOpenSets = {{}, {0}, {4}, {3}, {0, 2}, {1, 4}, {0, 3, 4}, {0, 1, 2, 3, 4}};
+    sman.SendScreenMessage(nullptr, &PickUp(), "a", "RADAR");
+    sman.SendScreenMessage(nullptr, &PickUp(), "b", "NOTE");
+    sman.SendScreenMessage(nullptr, &PickUp(), "c", "BUNKER_FORCEFIELD");
+    for (const std::vector<int> &open : kOpenSets) {
+        std::string trace = "open:";
+        for (int i : open)
+            trace += std::string(" ") + kRow[i];
+        SCOPED_TRACE(trace);
+        profile.RemoveCategory("features");
+        for (int i : open)
+            profile.AddTag("features", kFeature[i]);
+        Open(&PickUp());
+        EXPECT_EQ(!open.empty(), Visible(&PickUp(), "ClassesLabel"));
+        int k = 0;
+        for (int i = 0; i < 5; i++) {
+            const std::string button = std::string(kRow[i]) + "_Upgrades";
+            const bool is_open = std::find(open.begin(), open.end(), i) != open.end();
+            EXPECT_EQ(is_open, Visible(&PickUp(), button.c_str())) << button;
+            TapComp(&PickUp(), "A");
+            if (!is_open) {
+                Click(&PickUp(), button.c_str());  // even a tap that reached it
+                EXPECT_EQ("Radar", TextOf(&PickUp(), "Name")) << button;
+                EXPECT_STREQ("RADAR", PickUp().selection.Get()) << button;
+                continue;
+            }
+            const float x = 450.0f + 150.0f * ((float)k - (float)(open.size() - 1) / 2.0f);
+            EXPECT_FLOAT_EQ(x, Centre(&PickUp(), button.c_str()).x) << button;
+            k++;
+            TapComp(&PickUp(), button.c_str());
+            EXPECT_EQ(std::string(PickUp().shown_class >= 0 ? kTrooperClasses[PickUp().shown_class].feature : ""),
+                      kFeature[i])
+                << button;
+            DMNode *node = Catalogue()->GetNode(kFeature[i]);
+            EXPECT_EQ(node && node->GetValue("name") ? node->GetValue("name") : "", TextOf(&PickUp(), "Name"))
+                << button;
+        }
+        sman.PopScreen(&PickUp(), false);
+        Steps(5, 0.02f);
+    }
 }
 
 TEST_F(UpgradeScreensTest, BunkerHealthTextAndRequirements)
