@@ -311,16 +311,7 @@ TEST_F(ProgramAnywhere, OnADisplayTheMessageIsAMessageBox)
     EXPECT_EQ(Count(Output(), kCannotStart), 1u) << Output();
 
     // Closed from its window's title bar, as a window manager asks.
-    Display *d = x.display();
-    XEvent close = {};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = box;
-    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, box, False, NoEventMask, &close);
-    XFlush(d);
+    x.CloseFromTitleBar(box);
     EXPECT_EQ(x.Wait(kPromptSeconds), 1) << Output();
     EXPECT_EQ(Entries(Empty()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root_ / "xdg"));

@@ -37,6 +37,7 @@ protected:
         ASSERT_FALSE(shipped.empty()) << file;
         ReplaceProgramFile(file, shipped);
         const fs::path at = dir_ / "app/native" / file;
+        ASSERT_FALSE(fs::equivalent(at, fs::path(kProgramDir) / file)) << "the built program directory itself";
         if (what == "pipe") {
             fs::remove(at);
             ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
@@ -79,7 +80,10 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
     };
     for (const Hostile &c : cases) {
         SCOPED_TRACE(c.what);
+        // A run folder as laid out, afresh: the case before made the run folder's own
+        // "program" folder, which the next case's file must not reach through.
         fs::remove_all(dir_ / "app/native");
+        fs::remove_all(dir_ / "program");
         fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
         fs::remove_all(dir_ / "data");
         ASSERT_NO_FATAL_FAILURE(Put(c.what, c.file));
@@ -133,16 +137,7 @@ protected:
         ASSERT_NE(box, 0u) << Output();
         x_->Shot(std::string(kShotsDir) + "/program-files", picture);
         EXPECT_EQ(Count(Output(), kCannotStart), 1u) << Output();
-        Display *d = x_->display();
-        XEvent close = {};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = box;
-        close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, box, False, NoEventMask, &close);
-        XFlush(d);
+        x_->CloseFromTitleBar(box);
         EXPECT_EQ(x_->Wait(10), 1) << Output();
         EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
     }

@@ -157,6 +157,19 @@ Window ProgramOnXvfb::FindWindowUnder(Window parent, const std::string &title, i
     return found;
 }
 
+void ProgramOnXvfb::CloseFromTitleBar(Window window)
+{
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &close);
+    XFlush(display_);
+}
+
 void ProgramOnXvfb::Shot(const std::string &folder, const std::string &picture)
 {
     if (system("command -v import > /dev/null 2>&1") != 0)

@@ -69,6 +69,9 @@ public:
     // Saves the whole screen as the picture folder/picture (the folder made first), when
     // ImageMagick's import is installed; a failing import fails the test.
     void Shot(const std::string &folder, const std::string &picture);
+    // Asks the window to close as a window manager does when its title bar's close
+    // button is pressed (WM_DELETE_WINDOW).
+    void CloseFromTitleBar(Window window);
 
 private:
     Window FindWindowUnder(Window parent, const std::string &title, int depth);

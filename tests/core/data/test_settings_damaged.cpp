@@ -167,7 +167,7 @@ TEST_F(DamagedSettings, WhatStandsAtProgXmlIsSaidWithItsKind)
 TEST_F(DamagedSettings, AFileThatCannotBeReadIsSaidWithTheSystemsReason)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a file of mode 000; the program test runs this case as another user";
+        GTEST_SKIP() << "root reads a file of mode 000: this case needs a user who cannot read it";
     std::string err;
     const bool started = RunOn(
         [](const char *at) {
