@@ -177,7 +177,9 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
     int len = (int)strlen(input);
     if (cursor > len)
         cursor = len;
-    bool control = ov_state.key_i[KEY_CONTROL] != 0;
+    // Control as it is at this event: a release that waits for the next frame (so that
+    // the frame sees a short press) has already happened for the keys typed after it.
+    bool control = ov_state.key_i[KEY_CONTROL] != 0 && !ov_state.key_release_pending[KEY_CONTROL];
     if (!control)
         paste_armed = 1;
 

@@ -82,12 +82,16 @@ protected:
         dir_ = tmpl;
         // Reachable by the unprivileged user of the unwritable-folder test.
         ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-        fs::create_directories(dir_ + "/app/native");
+        // A run folder as the scripts lay it out: app/native a link to the program
+        // directory (here the folder's own "program").
+        fs::create_directories(dir_ + "/program");
+        fs::create_directories(dir_ + "/app");
+        fs::create_directory_symlink(dir_ + "/program", dir_ + "/app/native");
         fs::create_directories(dir_ + "/data");
         WriteFile("app/native/prog.xml", kProgXml);
         WriteFile("exit.txt", "exit\n");
         fs::permissions(dir_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
-        for (const char *p : {"app", "app/native", "app/native/prog.xml", "exit.txt"})
+        for (const char *p : {"app", "program", "program/prog.xml", "exit.txt"})
             chmod((dir_ + "/" + p).c_str(), fs::is_directory(dir_ + "/" + p) ? 0755 : 0644);
     }
 

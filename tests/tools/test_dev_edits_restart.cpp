@@ -112,10 +112,13 @@ protected:
         dir_ = tmpl;
         // The program directory: the built one's entries, plus the developer settings
         // while developer runs are wanted.
-        fs::path native = dir_ / "app/native";
+        // app/native links to it, as in a run folder the scripts lay out.
+        fs::path native = dir_ / "program";
         fs::create_directories(native);
         for (const fs::directory_entry &e : fs::directory_iterator(kProgramDir))
             fs::create_symlink(e.path(), native / e.path().filename());
+        fs::create_directories(dir_ / "app");
+        fs::create_directory_symlink(native, dir_ / "app/native");
     }
     void TearDown() override
     {
