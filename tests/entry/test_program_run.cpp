@@ -310,7 +310,9 @@ TEST_F(ProgramRun, AStartAsksOnlyAboutNamesThatAreThere)
         std::ofstream(dir_ / kUserDir / name) << "cut short";
     std::ofstream(dir_ / kUserDir / "profiles/notes.txt.tmp") << "not the program's";
     fs::create_directories(dir_ / "trace");
+    // LeakSanitizer cannot work under ptrace: the sanitizer build's run leaves it off.
     ASSERT_EQ(RunScript(Await(LogName(2), "Screen 'MainMenu' shown.") + "exit\n", "",
+                        "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
                         "strace -f -ff -qq -e trace=%%stat,openat -o '" + (dir_ / "trace/t").string() + "'"),
               0)
         << Output();
