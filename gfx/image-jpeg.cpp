@@ -2,6 +2,8 @@
 // in-memory data source, and writing packed RGB rows as a baseline JPEG.
 #include "gfx/image.h"
 
+#include "gfx/image-bounds.h"
+
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 
@@ -140,9 +142,14 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
     jpeg_create_decompress(&run->cinfo);
     run->created = true;
     jpeg_memory_src(&run->cinfo, (const JOCTET *)data, (size_t)size);
+    // No marker is kept beyond what decoding needs (none is asked for with jpeg_save_markers).
     jpeg_read_header(&run->cinfo, TRUE);
     if (!OVI_ImageSizeAllowed((long)run->cinfo.image_width, (long)run->cinfo.image_height))
         return 0;
+    // The library's whole-image buffers (a progressive file's coefficients: 2 bytes a
+    // sample, at most 4 components) on top of what the file itself warrants.
+    run->cinfo.mem->max_memory_to_use = (long)(OVI_DecoderMemoryFor((size_t)size) +
+                                               (size_t)run->cinfo.image_width * run->cinfo.image_height * 8);
     if (header_only) {
         b->width = (int32_t)run->cinfo.image_width;
         b->height = (int32_t)run->cinfo.image_height;
@@ -185,6 +192,11 @@ bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, bool header_only)
     b->flags |= OV_BITMAP_RELOADABLE;
     if (!data || size < 1)
         return false;
+    OVI_BoundsFault fault;
+    if (!OVI_CheckJpegBounds((const uint8_t *)data, (size_t)size, &fault)) {
+        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", fault.text);
+        return false;
+    }
     JpegRun *run = (JpegRun *)calloc(1, sizeof(JpegRun));
     if (!run)
         return false;

@@ -2,6 +2,8 @@
 // bit depth and interlacing libpng handles) and writing RGBA pixels to a stdio stream.
 #include "gfx/image.h"
 
+#include "gfx/image-bounds.h"
+
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 
@@ -105,6 +107,13 @@ bool DecodePng(ov_bitmap_t *b, PngRun *run, PngMemReader *reader, bool header_on
     png_set_option(run->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
     png_set_user_limits(run->png, OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE);
+    // Memory for any one chunk (a colour profile unpacked, say) bounded by the file, a
+    // handful of kept ancillary chunks, and the texts and palettes suggested, which
+    // nothing here reads, skipped unread.
+    png_set_chunk_malloc_max(run->png, OVI_DecoderMemoryFor(reader->size));
+    png_set_chunk_cache_max(run->png, 32);
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(run->png, PNG_HANDLE_CHUNK_NEVER, kSkipped, (int)(sizeof kSkipped / 5));
     png_read_info(run->png, run->info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, color_type = 0;
@@ -178,6 +187,11 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
     b->flags &= (uint16_t)~OV_BITMAP_ALPHA;
     if (!check_if_png(data, size)) {
         OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' not proper png.\n", NameOf(b));
+        return false;
+    }
+    OVI_BoundsFault fault;
+    if (!OVI_CheckPngBounds((const uint8_t *)data, (size_t)size, &fault)) {
+        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), fault.text);
         return false;
     }
     PngMemReader reader = {(const uint8_t *)data, (size_t)size, 0};

@@ -2,6 +2,8 @@
 // true-colour images of 24 or 32 bits per pixel (other kinds are refused).
 #include "gfx/image.h"
 
+#include "gfx/image-bounds.h"
+
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 
@@ -66,10 +68,7 @@ bool DecodeData(const uint8_t *p, const uint8_t *end, const TgaHeader &h, uint8_
     int bytes = h.bpp / 8;
     long total = (long)h.width * h.height;
     if (h.image_type == 2) {
-        if (end - p < total * bytes) {
-            OV_PrintDebugf(OV_WARNING, "TGA pixel data truncated (%ld of %ld bytes).\n", (long)(end - p), total * bytes);
-            return false;
-        }
+        // OVI_CheckTgaBounds has seen the pixels present whole.
         for (long i = 0; i < total; i++, p += bytes)
             StorePixel(pixels, i, p, bytes);
         return true;
@@ -140,6 +139,11 @@ bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size)
         return false;
     if (!OVI_ImageSizeAllowed(h.width, h.height)) {
         OV_PrintDebugf(OV_WARNING, "TGA image size %dx%d not supported.\n", h.width, h.height);
+        return false;
+    }
+    OVI_BoundsFault fault;
+    if (!OVI_CheckTgaBounds((const uint8_t *)data, (size_t)size, &fault)) {
+        OV_PrintDebugf(OV_WARNING, "TGA image '%s' refused: %s.\n", b->name ? b->name : "", fault.text);
         return false;
     }
     free(b->pixels);

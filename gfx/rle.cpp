@@ -3,6 +3,7 @@
 #include "gfx/rle.h"
 
 #include "gfx/image.h"
+#include "gfx/image-bounds.h"
 #include "core/ov_state.h"
 #include "core/services.h"
 
@@ -55,6 +56,13 @@ bool OVI_ReadRLEBitmap(ov_bitmap_t *b, ov_file_t *f)
             return false;
         }
         return true;
+    }
+    OVI_BoundsFault fault;
+    long pos = OV_ftell(f);
+    if (!OVI_CheckRleBounds(w, h, pos >= 0 && f->size >= pos ? f->size - pos : 0, &fault)) {
+        OV_PrintDebugf(OV_WARNING, "RLE bitmap refused: %s.\n", fault.text);
+        b->width = b->height = 0;
+        return false;
     }
     size_t total = (size_t)w * h;
     uint8_t *pixels = (uint8_t *)malloc(total * 4);

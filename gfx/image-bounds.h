@@ -1,0 +1,41 @@
+// Checks made on an image file's bytes before a decoder library is handed them: every
+// length the file declares (a PNG chunk, a JPEG segment, a TGA's pixel data, an RLE
+// bitmap's runs) must fit in the bytes that remain, and the image the header declares
+// must be one the data can fill, so that a decoder's work and memory stay bounded by
+// the size of the file. Each check answers true, or false with the reason in `why`.
+#ifndef OV_IMAGE_BOUNDS_H
+#define OV_IMAGE_BOUNDS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Why a file was refused: which part of it, what it declares and what is left.
+struct OVI_BoundsFault {
+    char text[192];
+};
+
+// Walks the chunk list: each length at most 2^31 - 1 and within the bytes after its
+// header, up to IEND; the image data must hold enough compressed bytes for the size
+// the header declares (deflate packs at most 1032 bytes into one).
+bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
+// Walks the marker segments up to the first scan and past every later one: each
+// length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS scans.
+bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
+// The id field within the file; uncompressed pixel data present whole, run-length data
+// at least one packet for every 128 pixels.
+bool OVI_CheckTgaBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
+// An RLE bitmap of w x h pixels: its runs (5 bytes, at most 255 pixels each) must fit in
+// the bytes left after its header.
+bool OVI_CheckRleBounds(long w, long h, long bytes_left, OVI_BoundsFault *why);
+
+enum {
+    // The most scans a JPEG may have (a progressive file needs about a dozen; each
+    // scan is a pass over the whole image).
+    OV_JPEG_MAX_SCANS = 256,
+};
+
+// Heap memory a decoder library may take for one file of `size` bytes beyond the
+// image itself (its tables, buffers and ancillary chunks).
+size_t OVI_DecoderMemoryFor(size_t size);
+
+#endif
