@@ -49,12 +49,17 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
                  [fuzz_leaderboards_db]=1500 [fuzz_savegame]=100000 [fuzz_stats]=50000
                  [fuzz_player_files]=300 [fuzz_content]=200 [fuzz_ui_script]=1500 [fuzz_dev_tools]=750
                  [fuzz_draw_state]=3000 [fuzz_screen_values]=200 [fuzz_battle_data]=300)
-# The longest one input may take, in seconds (-timeout; libFuzzer's own limit, 1200 s, for
-# the others): the drawing programs' inputs take well under a second, and a screen or a
-# widget that works without end on a value (a ruler of a billion tiles) is a finding; so is
-# a battle whose set-up or frames work without end on a number of the data (an obstacle a
-# million times its size, a path of a billion units).
+# The longest one input may take, in seconds (-timeout; 10 s for the others): the drawing
+# programs' inputs take well under a second, and a screen or a widget that works without
+# end on a value (a ruler of a billion tiles) is a finding; so is a battle whose set-up or
+# frames work without end on a number of the data (an obstacle a million times its size, a
+# path of a billion units). Every other input takes milliseconds: a loader whose work
+# follows what a file declares rather than what it holds (a PNG of 57 bytes whose text
+# chunk declares a gigabyte kept libpng busy for 20 to 170 seconds) is a finding too.
 declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25 [fuzz_battle_data]=25)
+# The most one allocation may ask for, in MB (-malloc_limit_mb): the largest image a
+# decoder accepts takes 256 MB of pixels; that PNG asked for 1 GB at once.
+malloc_limit=512
 targets=(fuzz_xml_reader fuzz_database fuzz_settings fuzz_pak fuzz_wav fuzz_png fuzz_jpg fuzz_tga fuzz_rle fuzz_bms
          fuzz_mft fuzz_font_source fuzz_script fuzz_mp3 fuzz_http_cache fuzz_bms_frames fuzz_app_database fuzz_app_csv
          fuzz_language fuzz_effect fuzz_model fuzz_news fuzz_leaderboards_db fuzz_savegame fuzz_stats
@@ -80,7 +85,8 @@ fuzz_one() {
   [ -d "$build/seeds/$t" ] && dirs+=("$build/seeds/$t")
   [ -d "$corpus/$t" ] && dirs+=("$corpus/$t")
   # The programs change into a scratch directory, so every path given is absolute.
-  if "$build/fuzz/$t" -runs="$n" -max_total_time=$((60 * scale)) -timeout="${unit_limit[$t]:-1200}" -max_len=20000 -rss_limit_mb=2048 \
+  if "$build/fuzz/$t" -runs="$n" -max_total_time=$((60 * scale)) -timeout="${unit_limit[$t]:-10}" -max_len=20000 -rss_limit_mb=2048 \
+       -malloc_limit_mb="$malloc_limit" \
        -artifact_prefix="$crashes/" -print_final_stats=1 "${dirs[@]}" > "$build/fuzz-work/$t.log" 2>&1; then
     echo "fuzz: $t $(grep -m1 'stat::number_of_executed_units' "$build/fuzz-work/$t.log" | awk '{print $2}') runs, no crash"
   else

@@ -40,6 +40,12 @@ struct Reader {
         return v;
     }
     int16_t I16() { return (int16_t)U16(); }
+    // Bytes between the read position and the end of the file.
+    long Left()
+    {
+        long at = ov->OV_ftell(file);
+        return at >= 0 && file->size >= at ? file->size - at : 0;
+    }
     // The NUL-terminated encoding text (at most 511 characters kept).
     void Text(char *out, int size)
     {
@@ -112,6 +118,13 @@ bool ReadImage(Reader &r, ov_glyph_t &g, int w, int h, bool swap)
         r.ok = false;
         return false;
     }
+    long left = r.Left();
+    if ((long long)w * h * 4 > left) {
+        OV_PrintDebugf(OV_WARNING, "Font glyph %d declares a %dx%d image (%lld bytes) but only %ld bytes are left.\n",
+                       g.code, w, h, (long long)w * h * 4, left);
+        r.ok = false;
+        return false;
+    }
     g.image.flags |= OV_BITMAP_ALPHA;
     g.image.pixels = (uint8_t *)malloc((size_t)w * h * 4);
     r.Bytes(g.image.pixels, (unsigned)(w * h * 4));
@@ -134,6 +147,26 @@ void ReplaceGlyphArray(ov_font_t *f, int count)
     OVI_FreeFontGlyphs(f);
     f->glyph_count = count;
     f->glyphs = count > 0 ? (ov_glyph_t *)calloc((size_t)count, sizeof(ov_glyph_t)) : nullptr;
+}
+
+// Whether `count` version 6 glyph records can be in the `left` bytes that follow (each
+// takes at least 15), and whether their kerning rows (one of `count` bytes per glyph,
+// with or without kerning in the file) stay within what a file of that size warrants.
+bool GlyphTableFits(const ov_font_t *f, int count, long left)
+{
+    const long long kRecordBytes = 15;
+    if ((long long)count * kRecordBytes > left) {
+        OV_PrintDebugf(OV_WARNING, "Font file '%s' declares %d glyphs (at least %lld bytes) but only %ld bytes are left.\n",
+                       f->name, count, (long long)count * kRecordBytes, left);
+        return false;
+    }
+    long long rows = (long long)count * count, allowed = (16LL << 20) + 4LL * left;
+    if (rows > allowed) {
+        OV_PrintDebugf(OV_WARNING, "Font file '%s' declares %d glyphs, whose kerning rows (%lld bytes) are more than "
+                       "its %ld bytes warrant.\n", f->name, count, rows, left);
+        return false;
+    }
+    return true;
 }
 
 // Versions 1 to 5 after the magic: 256 records without a code field.
@@ -193,6 +226,8 @@ int ReadVersion6(ov_font_t *f, Reader &r)
             OV_PrintDebugf(OV_WARNING, "Font file '%s' has a bad glyph count %d.\n", f->name, count);
         return 0;
     }
+    if (!GlyphTableFits(f, count, r.Left()))
+        return 0;
     if (count != 256 || f->glyph_count != 256 || !f->glyphs)
         ReplaceGlyphArray(f, count < 0 ? 0 : count);
     f->glyph_count = count < 0 ? 0 : count;

@@ -223,6 +223,35 @@ TEST_F(FontFile, ShortFileAndHugeCountsFailTheLoad)
     FreeFont(&rich);
 }
 
+// Counts and sides a file declares must fit in the bytes it still holds: refused before
+// anything of their size is taken, with what was declared and what is left.
+TEST_F(FontFile, DeclaredSizesPastTheFileAreRefusedWithTheirReason)
+{
+    struct Case {
+        const char *name;
+        Bytes bytes;
+        const char *said;
+    };
+    Bytes head;
+    head.str("TSK_Font_v6").str("UTF-8").i32(7).i32(9).i32(11);
+    Case cases[] = {
+        {"fonts/count.mft", Bytes(head).i32(65536).fill(0, 8),
+         "declares 65536 glyphs (at least 983040 bytes) but only 8 bytes are left."},
+        {"fonts/kerning.mft", Bytes(head).i32(20000).fill(0, 300000),
+         "declares 20000 glyphs, whose kerning rows (400000000 bytes) are more than its 300000 bytes warrant."},
+        {"fonts/glyph.mft", Bytes(head).i32(1).i32(65).i16(0).i16(0).i16(5).u8(0).i16(4096).i16(4096).fill(0, 16),
+         "Font glyph 65 declares a 4096x4096 image (67108864 bytes) but only 16 bytes are left."},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile((std::string("app/native/") + c.name).c_str(), c.bytes.b);
+        ov_font_t f;
+        EXPECT_EQ(Read(&f, c.name), 0);
+        EXPECT_TRUE(Logged(c.said)) << c.said;
+        FreeFont(&f);
+    }
+}
+
 // Found by fuzzing: a negative glyph count loaded as an empty font and reported success.
 TEST_F(FontFile, NegativeGlyphCountFailsTheLoadWithItsMessage)
 {
