@@ -49,7 +49,10 @@ std::unique_ptr<TrackDecoder> OpenTrack(const std::string &path, std::string *er
         if (error) *error = mpg123_plain_strerror(err);
         return nullptr;
     }
-    mpg123_param(h, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0.0);
+    // Tags are skipped unread (nothing here shows them, and a tag may declare far more
+    // than the file holds); junk before a frame is searched for a bounded stretch only.
+    mpg123_param(h, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
+    mpg123_param(h, MPG123_RESYNC_LIMIT, 1024, 0.0);
     mpg123_format_none(h);
     if (mpg123_format(h, kMixRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
         mpg123_open(h, path.c_str()) != MPG123_OK) {
