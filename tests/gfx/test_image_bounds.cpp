@@ -23,6 +23,14 @@
 using namespace imgtest;
 using gfxtest::Logged;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define IMAGE_BOUNDS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define IMAGE_BOUNDS_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -143,7 +151,7 @@ class AddressSpaceCap {
 public:
     explicit AddressSpaceCap(size_t extra)
     {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef IMAGE_BOUNDS_SANITIZED
         FILE *f = fopen("/proc/self/statm", "r");
         unsigned long pages = 0;
         if (f && fscanf(f, "%lu", &pages) == 1 && getrlimit(RLIMIT_AS, &old_) == 0) {
