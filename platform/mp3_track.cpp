@@ -62,9 +62,10 @@ std::unique_ptr<TrackDecoder> OpenTrack(const std::string &path, std::string *er
     }
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate != kMixRate || channels != 2 ||
-        encoding != MPG123_ENC_SIGNED_16) {
-        if (error) *error = "not an MP3 track the mixer can play";
+    const bool read = mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK;
+    if (!read || rate != kMixRate || channels != 2 || encoding != MPG123_ENC_SIGNED_16) {
+        // A stream that cannot be read says why; one that reads but does not fit says so.
+        if (error) *error = read ? "not an MP3 track the mixer can play" : mpg123_strerror(h);
         mpg123_close(h);
         mpg123_delete(h);
         return nullptr;

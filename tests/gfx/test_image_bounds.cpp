@@ -9,12 +9,11 @@
 #include "core/services.h"
 #include "gfx/image.h"
 #include "gfx/rle.h"
+#include "tests/support/address_space_cap.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -22,14 +21,6 @@
 
 using namespace imgtest;
 using gfxtest::Logged;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define IMAGE_BOUNDS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define IMAGE_BOUNDS_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -145,37 +136,6 @@ std::vector<Hostile> Table()
     return t;
 }
 
-// Holds the process's address space to what it has plus `extra` bytes while alive (not
-// under the sanitizers, whose own reservations such a limit would break).
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(size_t extra)
-    {
-#ifndef IMAGE_BOUNDS_SANITIZED
-        FILE *f = fopen("/proc/self/statm", "r");
-        unsigned long pages = 0;
-        if (f && fscanf(f, "%lu", &pages) == 1 && getrlimit(RLIMIT_AS, &old_) == 0) {
-            rlimit cap = old_;
-            cap.rlim_cur = (rlim_t)(pages * (unsigned long)sysconf(_SC_PAGESIZE) + extra);
-            active_ = setrlimit(RLIMIT_AS, &cap) == 0;
-        }
-        if (f)
-            fclose(f);
-#else
-        (void)extra;
-#endif
-    }
-    ~AddressSpaceCap()
-    {
-        if (active_)
-            setrlimit(RLIMIT_AS, &old_);
-    }
-
-private:
-    rlimit old_{};
-    bool active_ = false;
-};
-
 class ImageBounds : public gfxtest::GfxTest {
 protected:
     void SetUp() override
@@ -223,7 +183,7 @@ TEST_F(ImageBounds, LengthsPastTheEndAreRefusedWithTheirReasonInLittleMemory)
             int said_before = gfxtest::CountLogged(h.said);
             bool ok;
             {
-                AddressSpaceCap cap((size_t)64 << 20);
+                testsupport::AddressSpaceCap cap((size_t)64 << 20);
                 ok = Load(h.file, header_only);
             }
             EXPECT_FALSE(ok) << (header_only ? "header" : "decode");
