@@ -1,5 +1,6 @@
 // Fuzzes the saved-game reader: any bytes either fail its checks or decode into a
-// record whose counts, texts and floats are in range (every number in its kind's range), and which the writer turns into
+// record whose counts, texts and floats are in range (every number in its kind's range; a
+// tally's roster naming only the file's trooper records), and which the writer turns into
 // a file of the same size that reads back to the same record. Links the byte layout
 // alone (no engine: the reader touches nothing else).
 #include "app/services/player-values.h"
@@ -69,6 +70,28 @@ bool InRange(const SavedGame &s)
         s.level_number_shown != PlayerWaveShown(s.level_number_shown) ||
         s.bunker_hit_points != PlayerHitPoints(s.bunker_hit_points))
         return false;
+    // The battle's tally: its roster names trooper records of the file, its counts in range.
+    const SavedTally &t = s.tally;
+    if (!s.has_tally && (t.roster_size != 0 || t.troopers_lost != 0))
+        return false;
+    if (t.roster_size < 0 || t.roster_size > SAVEGAME_MAX_ROSTER)
+        return false;
+    for (int v : {t.troopers_lost, t.gas_kills, t.burn_kills, t.blast_kills})
+        if (v != PlayerCount(v))
+            return false;
+    for (int i = 0; i < t.roster_size; i++) {
+        const SavedRosterTrooper &r = t.roster[i];
+        if (!Terminated(r.type_name, sizeof r.type_name) || !Terminated(r.base_weapon, sizeof r.base_weapon))
+            return false;
+        if (r.record < -1 || r.record >= s.num_troopers || r.slot < -1 || r.slot >= kPlayerMaxTroopers)
+            return false;
+        if (!(r.damage_dealt >= 0.0f && r.damage_dealt <= (float)kPlayerMaxCount) ||
+            !(r.damage_taken >= 0.0f && r.damage_taken <= (float)kPlayerMaxCount))
+            return false;
+        if (r.kills != PlayerCount(r.kills) || r.shots_fired != PlayerCount(r.shots_fired) ||
+            r.deaths != PlayerCount(r.deaths))
+            return false;
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
+#include "game/entities/weapons.h"
 #include "game/savegame-format.h"
 #include "game/scape.h"
 #include "game/won-battle-kept.h"
@@ -258,11 +259,63 @@ void CopyStateFrom(const SavedGame &s)
         game.base->hit_points = s.bunker_hit_points;
 }
 
-// The saved troopers spawned silently where they stood; they join the trooper list
-// without a squad slot. A type that is unknown or a spawn that fails ends the list.
+// The battle's counts and roster into the tally: every trooper placed, in roster order,
+// with what it did and which of the saved trooper records (found[]) stands for it.
+void CopyTallyInto(SavedTally *t, Entity *const *found, int num_found)
+{
+    t->troopers_lost = game.troopers_lost;
+    t->gas_kills = game.gas_kills;
+    t->burn_kills = game.burn_kills;
+    t->blast_kills = game.blast_kills;
+    t->roster_size = 0;
+    for (int i = 0; i < game.troopers.Count() && t->roster_size < SAVEGAME_MAX_ROSTER; i++) {
+        Entity *e = game.troopers[i];
+        if (!e || !e->type || !e->type->name)
+            continue;  // a record gone back to the pool holds no trooper
+        SavedRosterTrooper &r = t->roster[t->roster_size++];
+        snprintf(r.type_name, sizeof r.type_name, "%s", e->type->name);
+        snprintf(r.base_weapon, sizeof r.base_weapon, "%s", e->base_weapon && e->base_weapon->id ? e->base_weapon->id : "");
+        r.slot = e->slot;
+        r.record = -1;
+        for (int k = 0; k < num_found && e->IsAlive(); k++)
+            if (found[k] == e)
+                r.record = k;
+        r.damage_dealt = e->damage_dealt;
+        r.kills = e->kills;
+        r.shots_fired = e->shots_fired;
+        r.deaths = e->deaths;
+        r.damage_taken = e->damage_taken;
+    }
+}
+
+void TakeTrooperRecord(Entity *e, const SavedRosterTrooper &r)
+{
+    e->slot = r.slot;
+    e->base_weapon = r.base_weapon[0] ? Weapon::GetWeapon(r.base_weapon) : nullptr;
+    e->damage_dealt = r.damage_dealt;
+    e->kills = r.kills;
+    e->shots_fired = r.shots_fired;
+    e->deaths = r.deaths;
+    e->damage_taken = r.damage_taken;
+}
+
+// A fallen trooper of the roster as the battle keeps one: a record of its type, off the
+// field and not alive, holding its slot and what it did (its card, its revival).
+Entity *KeepFallenTrooper(Scape *world, const SavedRosterTrooper &r)
+{
+    EntityType *type = world->stock ? world->stock->GetEntityType(r.type_name) : nullptr;
+    return world->TakeFallenRecord(type);
+}
+
+// The saved troopers spawned silently where they stood. With a tally the roster is the
+// battle's again, in its order: each trooper with its slot and what it did, a fallen one
+// kept off the field. Without one (an older file) they join the roster without a squad
+// slot, counting from here. A type that is unknown or a spawn that fails ends the list.
 void RestoreTroopers(Scape *world, const SavedGame &s)
 {
     game.living_troopers = 0;
+    Entity *spawned[SAVEGAME_MAX_TROOPERS] = {};
+    int num_spawned = 0;
     for (int i = 0; i < s.num_troopers; i++) {
         const SavedTrooper &t = s.troopers[i];
         EntityType *type = world->stock ? world->stock->GetEntityType(t.type_name) : nullptr;
@@ -272,8 +325,22 @@ void RestoreTroopers(Scape *world, const SavedGame &s)
         e->angle = t.angle;
         e->hit_points = t.hit_points;
         e->slot = -1;
+        spawned[num_spawned++] = e;
+    }
+    bool in_roster[SAVEGAME_MAX_TROOPERS] = {};
+    for (int i = 0; s.has_tally && i < s.tally.roster_size; i++) {
+        const SavedRosterTrooper &r = s.tally.roster[i];
+        Entity *e = r.record < 0 ? KeepFallenTrooper(world, r) : r.record < num_spawned ? spawned[r.record] : nullptr;
+        if (!e)
+            continue;
+        if (r.record >= 0)
+            in_roster[r.record] = true;
+        TakeTrooperRecord(e, r);
         game.troopers.InsertLast(e);
     }
+    for (int i = 0; i < num_spawned; i++)
+        if (!in_roster[i])
+            game.troopers.InsertLast(spawned[i]);
     if (prog.parms.developer_mode && game.living_troopers != s.living_troopers)
         ov->OV_Popupf(1, "LoadSaveState - Trooper count differs between saved and loaded (%d != %d)\n",
                       s.living_troopers, game.living_troopers);
@@ -310,10 +377,18 @@ bool GameState::SaveGameState()
 
     std::unique_ptr<SavedGame> saved(new SavedGame());
     CopyStateInto(saved.get());
-    Entity *found[SAVEGAME_MAX_TROOPERS];
-    int n = world->QueryEntitiesInRadiusInFriendGroup({100.0f, 100.0f}, 5000.0f, Entity::MOVABLE, Entity::PLAYERS,
-                                                      found, SAVEGAME_MAX_TROOPERS);
+    // The troopers standing: one struck down but still falling is lost already (counted
+    // so, and kept on the roster as fallen), and would otherwise rise again on resuming.
+    Entity *found[64];
+    int queried = world->QueryEntitiesInRadiusInFriendGroup({100.0f, 100.0f}, 5000.0f, Entity::MOVABLE,
+                                                            Entity::PLAYERS, found, 64);
+    int n = 0;
+    for (int i = 0; i < queried && n < SAVEGAME_MAX_TROOPERS; i++)
+        if (found[i]->IsAlive())
+            found[n++] = found[i];
     saved->num_troopers = 0;
+    saved->has_tally = true;
+    CopyTallyInto(&saved->tally, found, n);
     for (int i = 0; i < n; i++) {
         SavedTrooper &t = saved->troopers[saved->num_troopers++];
         snprintf(t.type_name, sizeof t.type_name, "%s", found[i]->type && found[i]->type->name ? found[i]->type->name : "");
@@ -359,11 +434,21 @@ bool GameState::LoadGameState(bool header_only)
         return true;
 
     CopyStateFrom(*saved);
-    // The saved game keeps the squad's troopers but not what each did: the cards count
-    // from here, and the kills already made are told apart on the result screens.
-    kills_before_resume = SaturatedInt((double)boss_kills + (double)regular_kills);
+    if (saved->has_tally) {
+        troopers_lost = saved->tally.troopers_lost;
+        gas_kills = saved->tally.gas_kills;
+        burn_kills = saved->tally.burn_kills;
+        blast_kills = saved->tally.blast_kills;
+        kills_before_resume = 0;
+    } else {
+        // An older saved game keeps the squad's troopers but not what each did: the cards
+        // count from here, and the kills already made are told apart on the result screens.
+        kills_before_resume = SaturatedInt((double)boss_kills + (double)regular_kills);
+    }
     saved_battle_digest = read_digest;
     RestoreTroopers(world, *saved);
+    // The stars already lost were shown going when they went: the rating resumes lowered.
+    star_rating = (uint16_t)GetCurrentStarRating();
     for (int i = 0; i < GAME_MAX_FEATURES; i++) {
         // A copy: activating may change the table being walked.
         char feature[sizeof features[i].name];

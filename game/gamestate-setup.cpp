@@ -13,6 +13,7 @@
 #include "app/services/token-lists.h"
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
+#include "game/base-kinds.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
@@ -67,20 +68,6 @@ float SettingFloat(DMDatabase *level, const char *name)
 bool ProfileHasTag(const char *category, const char *id)
 {
     return prof && prof->TagExists(category, id);
-}
-
-// The base type for the "bunker" node's "type" word; null for a word it does not know.
-const char *BaseTypeFor(const char *word)
-{
-    if (!word)
-        word = "bunker";
-    if (strcmp(word, "bunker") == 0)
-        return "BaseBunker";
-    if (strcmp(word, "launcher") == 0)
-        return "BaseLauncher";
-    if (strcmp(word, "powerplant") == 0)
-        return "BasePowerPlant";
-    return nullptr;
 }
 
 void ShowPauseButton()
@@ -310,9 +297,8 @@ void GameState::InitNewGame(NewGameParms *source)
     // The base structure.
     DMNode *bunker = LevelBunkerNode(level);
     if (bunker) {
-        const char *type_name = BaseTypeFor(NodeText(bunker, "type"));
-        if (type_name)
-            snprintf(base_type, sizeof base_type, "%s", type_name);
+        if (const BaseKind *kind = BaseKindOfWord(NodeText(bunker, "type")))
+            snprintf(base_type, sizeof base_type, "%s", kind->type);
         if (world && world->stock) {
             vec2_t at = {(float)LevelNumber(level, "environment", bunker, "x"),
                          (float)LevelNumber(level, "environment", bunker, "y")};

@@ -199,9 +199,10 @@ public:
     int32_t troopers_spawned = 0;
     int32_t boss_kills = 0;
     int32_t regular_kills = 0;
-    // The kills (bosses and others) the saved game held when this battle was resumed:
-    // its troopers' cards count what they did since, so the result screens tell these
-    // apart. 0 in a battle started afresh.
+    // The kills (bosses and others) an older saved game, one without the battle's tally,
+    // held when this battle was resumed from it: its troopers' cards count what they did
+    // since, so the result screens tell these apart. 0 in a battle started afresh or
+    // resumed with its tally (the cards then carry the whole battle).
     int32_t kills_before_resume = 0;
     int32_t gas_kills = 0;             // by "PyroGas"
     int32_t burn_kills = 0;            // by the fire weapons

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 const char kSaveGameMagic[SAVEGAME_MAGIC_SIZE + 1] = "SAVE-STATE-15";
+const char kSaveTallyMagic[SAVEGAME_MAGIC_SIZE + 1] = "BATTLE-TALLY1";
 const char kGameStatsHeader[4] = {'Y', 'O', 'U', 0};
 
 namespace {
@@ -114,10 +115,10 @@ public:
         }
         memcpy(dst, p, size);
     }
-    bool Magic()
+    bool Magic(const char *magic = kSaveGameMagic)
     {
         const uint8_t *p = Take(SAVEGAME_MAGIC_SIZE);
-        if (!p || memcmp(p, kSaveGameMagic, SAVEGAME_MAGIC_SIZE) != 0)
+        if (!p || memcmp(p, magic, SAVEGAME_MAGIC_SIZE) != 0)
             ok_ = false;
         return ok_;
     }
@@ -166,6 +167,85 @@ void ClampSavedNumbers(SavedGame *s)
         s->troopers[i].y = PlayerPosition(s->troopers[i].y);
         s->troopers[i].hit_points = PlayerHitPoints(s->troopers[i].hit_points);
     }
+    SavedTally &t = s->tally;
+    t.troopers_lost = PlayerCount(t.troopers_lost);
+    t.gas_kills = PlayerCount(t.gas_kills);
+    t.burn_kills = PlayerCount(t.burn_kills);
+    t.blast_kills = PlayerCount(t.blast_kills);
+    for (int i = 0; i < t.roster_size && i < SAVEGAME_MAX_ROSTER; i++) {
+        SavedRosterTrooper &r = t.roster[i];
+        // Damage is counted in hit points, summed over a whole battle.
+        r.damage_dealt = Clamp(r.damage_dealt, 0.0f, (float)kPlayerMaxCount);
+        r.damage_taken = Clamp(r.damage_taken, 0.0f, (float)kPlayerMaxCount);
+        r.kills = PlayerCount(r.kills);
+        r.shots_fired = PlayerCount(r.shots_fired);
+        r.deaths = PlayerCount(r.deaths);
+    }
+}
+
+void WriteTally(Writer &w, const SavedTally &t)
+{
+    w.Bytes(kSaveTallyMagic, SAVEGAME_MAGIC_SIZE);
+    w.I32(t.troopers_lost);
+    w.I32(t.gas_kills);
+    w.I32(t.burn_kills);
+    w.I32(t.blast_kills);
+    const int n = Clamp(t.roster_size, 0, (int)SAVEGAME_MAX_ROSTER);
+    w.I32(n);
+    for (int i = 0; i < n; i++) {
+        const SavedRosterTrooper &r = t.roster[i];
+        w.Text(r.type_name, sizeof r.type_name);
+        w.Text(r.base_weapon, sizeof r.base_weapon);
+        w.I32(r.slot);
+        w.I32(r.record);
+        w.F32(r.damage_dealt);
+        w.I32(r.kills);
+        w.I32(r.shots_fired);
+        w.I32(r.deaths);
+        w.F32(r.damage_taken);
+    }
+    w.Bytes(kSaveTallyMagic, SAVEGAME_MAGIC_SIZE);
+}
+
+// The tally that fills the rest of the file exactly; false when it is damaged: its
+// magics, its size, a roster record naming no trooper record of the file or one named
+// before, a slot below -1 or beyond a squad.
+bool ReadTally(Reader &r, size_t size, int num_troopers, SavedTally *t)
+{
+    if (!r.Magic(kSaveTallyMagic))
+        return false;
+    t->troopers_lost = r.I32();
+    t->gas_kills = r.I32();
+    t->burn_kills = r.I32();
+    t->blast_kills = r.I32();
+    t->roster_size = r.I32();
+    if (!r.Ok() || t->roster_size < 0 || t->roster_size > SAVEGAME_MAX_ROSTER)
+        return false;
+    if (size - r.At() != (size_t)t->roster_size * SAVEGAME_ROSTER_SIZE + SAVEGAME_MAGIC_SIZE)
+        return false;
+    bool named[SAVEGAME_MAX_TROOPERS] = {};
+    for (int i = 0; i < t->roster_size; i++) {
+        SavedRosterTrooper &e = t->roster[i];
+        r.Text(e.type_name, sizeof e.type_name);
+        r.Text(e.base_weapon, sizeof e.base_weapon);
+        e.slot = r.I32();
+        e.record = r.I32();
+        e.damage_dealt = r.F32();
+        e.kills = r.I32();
+        e.shots_fired = r.I32();
+        e.deaths = r.I32();
+        e.damage_taken = r.F32();
+        if (e.slot < -1 || e.slot >= kPlayerMaxTroopers || e.record < -1 || e.record >= num_troopers)
+            return false;
+        if (e.record >= 0) {
+            if (named[e.record])
+                return false;
+            named[e.record] = true;
+        }
+    }
+    for (int i = t->roster_size; i < SAVEGAME_MAX_ROSTER; i++)
+        memset(&t->roster[i], 0, sizeof t->roster[i]);
+    return r.Magic(kSaveTallyMagic) && r.At() == size;
 }
 
 }  // namespace
@@ -226,6 +306,8 @@ size_t SaveGameToBytes(const SavedGame &s, uint8_t *out)
         w.F32(t.hit_points);
     }
     w.Bytes(kSaveGameMagic, SAVEGAME_MAGIC_SIZE);
+    if (s.has_tally)
+        WriteTally(w, s.tally);
     return w.Size();
 }
 
@@ -286,8 +368,10 @@ bool SaveGameFromBytes(const uint8_t *data, size_t size, SavedGame *s)
         return false;
     if (s->num_troopers < 0 || s->num_troopers > SAVEGAME_MAX_TROOPERS)
         return false;
-    // The records and the trailer fill the rest of the file exactly.
-    if (size != (size_t)SAVEGAME_MIN_SIZE + (size_t)s->num_troopers * SAVEGAME_TROOPER_SIZE)
+    // The records and the trailer fill the rest of the file exactly, or are followed by a
+    // tally.
+    const size_t state_size = (size_t)SAVEGAME_MIN_SIZE + (size_t)s->num_troopers * SAVEGAME_TROOPER_SIZE;
+    if (size != state_size && size < state_size + SAVEGAME_TALLY_MIN_SIZE)
         return false;
     for (int i = 0; i < s->num_troopers; i++) {
         SavedTrooper &t = s->troopers[i];
@@ -299,7 +383,11 @@ bool SaveGameFromBytes(const uint8_t *data, size_t size, SavedGame *s)
     }
     for (int i = s->num_troopers; i < SAVEGAME_MAX_TROOPERS; i++)
         memset(&s->troopers[i], 0, sizeof s->troopers[i]);
-    if (!r.Magic() || r.At() != size)
+    if (!r.Magic())
+        return false;
+    s->has_tally = r.At() != size;
+    memset(&s->tally, 0, sizeof s->tally);
+    if (s->has_tally && !ReadTally(r, size, s->num_troopers, &s->tally))
         return false;
     ClampSavedNumbers(s);
     return true;

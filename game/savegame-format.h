@@ -22,11 +22,20 @@ enum {
     SAVEGAME_TROOPER_SIZE = 80,         // name, x, y, angle, hit points
     SAVEGAME_TROOPERS_OFFSET = 8973,    // the first trooper record
     SAVEGAME_MIN_SIZE = SAVEGAME_TROOPERS_OFFSET + SAVEGAME_MAGIC_SIZE,
-    SAVEGAME_MAX_SIZE = SAVEGAME_MIN_SIZE + SAVEGAME_MAX_TROOPERS * SAVEGAME_TROOPER_SIZE,
+    // The battle's tally, after the trailing magic: its magic, four counts, the roster's
+    // size and records, its magic again.
+    SAVEGAME_MAX_ROSTER = 64,
+    SAVEGAME_WEAPON_NAME_SIZE = 64,
+    SAVEGAME_ROSTER_SIZE = SAVEGAME_TROOPER_NAME_SIZE + SAVEGAME_WEAPON_NAME_SIZE + 7 * 4,
+    SAVEGAME_TALLY_MIN_SIZE = 2 * SAVEGAME_MAGIC_SIZE + 5 * 4,
+    SAVEGAME_TALLY_MAX_SIZE = SAVEGAME_TALLY_MIN_SIZE + SAVEGAME_MAX_ROSTER * SAVEGAME_ROSTER_SIZE,
+    SAVEGAME_MAX_SIZE =
+        SAVEGAME_MIN_SIZE + SAVEGAME_MAX_TROOPERS * SAVEGAME_TROOPER_SIZE + SAVEGAME_TALLY_MAX_SIZE,
     GAMESTATS_FILE_SIZE = 376,
 };
 
 extern const char kSaveGameMagic[SAVEGAME_MAGIC_SIZE + 1];  // "SAVE-STATE-15"
+extern const char kSaveTallyMagic[SAVEGAME_MAGIC_SIZE + 1];  // "BATTLE-TALLY1"
 extern const char kGameStatsHeader[4];                      // "YOU" and its terminator
 
 struct SavedTrooper {
@@ -34,6 +43,32 @@ struct SavedTrooper {
     float x, y;
     float angle;
     float hit_points;
+};
+
+// One trooper of the battle's roster (every trooper placed, living or fallen, in the
+// order of the result cards): what it is, its squad slot, which trooper record stands
+// for it on the field (-1: fallen) and what it has done.
+struct SavedRosterTrooper {
+    char type_name[SAVEGAME_TROOPER_NAME_SIZE];
+    char base_weapon[SAVEGAME_WEAPON_NAME_SIZE];  // "" for none
+    int32_t slot;    // -1: no squad slot
+    int32_t record;  // index into SavedGame::troopers, or -1
+    float damage_dealt;
+    int32_t kills;
+    int32_t shots_fired;
+    int32_t deaths;
+    float damage_taken;
+};
+
+// What the battle has done so far beyond the state it plays on from: the counts its end
+// reads, rates and records, and the roster whose cards the result screens show.
+struct SavedTally {
+    int32_t troopers_lost;
+    int32_t gas_kills;
+    int32_t burn_kills;
+    int32_t blast_kills;
+    int32_t roster_size;  // 0..SAVEGAME_MAX_ROSTER
+    SavedRosterTrooper roster[SAVEGAME_MAX_ROSTER];
 };
 
 // Everything the file holds, field by field in file order.
@@ -75,17 +110,24 @@ struct SavedGame {
     float bunker_hit_points;
     int32_t num_troopers;  // 0..SAVEGAME_MAX_TROOPERS
     SavedTrooper troopers[SAVEGAME_MAX_TROOPERS];
+    // A file written before the tally was kept ends at the trailing magic: it has none.
+    bool has_tally;
+    SavedTally tally;
 };
 
 // The file's bytes for the record into out (room for SAVEGAME_MAX_SIZE); returns their
 // count. Trooper names are cut to 63 characters and NUL-padded to 64 bytes; the
-// trooper count is clamped to 0..SAVEGAME_MAX_TROOPERS.
+// trooper count is clamped to 0..SAVEGAME_MAX_TROOPERS. With has_tally the tally follows
+// the trailing magic (its roster clamped to 0..SAVEGAME_MAX_ROSTER).
 size_t SaveGameToBytes(const SavedGame &saved, uint8_t *out);
 
 // Decodes a whole file into *saved after checking it: the size matches the trooper
 // count (SAVEGAME_MIN_SIZE..SAVEGAME_MAX_SIZE), both magics, a feature count of
 // 0..128, a trooper count of 0..15, a NUL inside every fixed text, feature name and
-// trooper name, every float finite, a wave-script position of 0 or more. Every number
+// trooper name, every float finite, a wave-script position of 0 or more; after the
+// trailing magic either nothing (no tally) or a whole tally between its two magics, its
+// roster of 0..64 records each naming a trooper record of the file or none, no record
+// named twice, a slot of -1 or more. Every number
 // is then clamped into its kind's range (app/services/player-values.h). False leaves
 // *saved unspecified. The caller checks the position against the level's node count.
 bool SaveGameFromBytes(const uint8_t *data, size_t size, SavedGame *saved);

@@ -157,6 +157,16 @@ Entity *Scape::SpawnEntitySilent(EntityType *type, vec2_t pos)
     return e;
 }
 
+Entity *Scape::TakeFallenRecord(EntityType *type)
+{
+    Entity *e = type ? TakeRecord(type, {0.0f, 0.0f}, type->friend_group) : nullptr;
+    if (!e)
+        return nullptr;
+    e->state = Entity::STATE_FREE;
+    e->phase = 1.0f;
+    return e;
+}
+
 void Scape::KillEntity(Entity *victim, Entity *killer, bool silent)
 {
     // A free record, one already dying, or a dead trooper kept in the roster.

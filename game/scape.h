@@ -159,6 +159,10 @@ public:
     Entity *SpawnEntity(EntityType *type, vec2_t pos);
     Entity *SpawnEntityInGroup(EntityType *type, vec2_t pos, int group);
     Entity *SpawnEntitySilent(EntityType *type, vec2_t pos);
+    // A record of the type as a fallen trooper's is kept in the roster: off the field,
+    // not alive, in no group's count (a revival brings it back). Null for a null type or
+    // a full pool.
+    Entity *TakeFallenRecord(EntityType *type);
     void KillEntity(Entity *victim, Entity *killer, bool silent);
     int DealDamage(Entity *victim, Entity *source, float amount);
     void DealSplashDamage(Entity *source, vec2_t centre, float radius, float damage);

@@ -116,7 +116,7 @@ SetProperty ("button.text", "Back to battle");
 CreateComp ("Textbox", "BunkerLabel");
 SetProperty ("inherit", "TextSmall");
 SetProperty ("parent", "layout");
-SetProperty ("position", 0.27, 0.871);
+SetProperty ("position", 0.205, 0.871);
 SetProperty ("textbox.text", "Bunker");
 
 CreateComp ("Marker", "Bunker");

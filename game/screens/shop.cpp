@@ -13,6 +13,7 @@
 #include "app/ui/widgets/ui-slider.h"
 #include "app/ui/widgets/ui-touchfield.h"
 #include "app/ui/widgets/ui-widget-frame.h"
+#include "game/base-kinds.h"
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
@@ -125,6 +126,8 @@ void ScreenShop::Enter()
         ResetAxis(tf->axis_y);
     }
     RefreshMoney();
+    // The bar is the base's that stands in this mission.
+    sman.SetText(GetComp("BunkerLabel"), "%s", BaseKindOfType(game.base_type)->title);
 }
 
 void ScreenShop::Leave()
@@ -159,7 +162,7 @@ void ScreenShop::Select(Item *item)
         return;
     }
     sman.SetText(GetComp("Name"), "%s", item->name ? item->name : "");
-    sman.SetText(GetComp("Desc"), "%s", item->desc ? item->desc : "");
+    sman.SetText(GetComp("Desc"), "%s", NameTheBase(item->desc, *BaseKindOfType(game.base_type)).c_str());
     sman.SetText(GetComp("Cost"), "Cost $%s", loc_man().LocalizeNumber(item->price));
 }
 

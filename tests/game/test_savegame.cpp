@@ -182,6 +182,9 @@ protected:
         a->hit_points = 60.0f;
         b->angle = -2.5f;
         b->hit_points = 100.0f;
+        // The squad's roster, as a battle keeps it.
+        game.troopers.InsertLast(a);
+        game.troopers.InsertLast(b);
         // An enemy is no trooper.
         ASSERT_NE(world->SpawnEntity(Type("Grunt"), {350.0f, 220.0f}), nullptr);
     }
@@ -265,10 +268,122 @@ TEST_F(SaveGameTest, GoldenFileHoldsEveryFieldAtItsOffset)
     g.F32(9053 + 76, 100.0f);
     g.Text(9133, "SAVE-STATE-15");
 
+    // The state's layout, whole, then the battle's tally (its own test reads it).
     Bytes file = ReadSave();
-    ASSERT_EQ(file.size(), g.b.size());
-    for (size_t i = 0; i < file.size(); i++)
+    ASSERT_EQ(file.size(), g.b.size() + 46 + 2 * 156);
+    for (size_t i = 0; i < g.b.size(); i++)
         ASSERT_EQ(file[i], g.b[i]) << "offset " << i;
+    EXPECT_EQ(memcmp(&file[g.b.size()], "BATTLE-TALLY1", 13), 0);
+}
+
+namespace {
+
+// Everything a battle's end reads of it: the rating, the counts it records and hands to
+// the achievements, and each card of the roster in order.
+std::string BattleFigures()
+{
+    char line[256];
+    snprintf(line, sizeof line, "stars %d lost %d kills %d+%d gas %d burn %d blast %d\n", game.GetCurrentStarRating(),
+             game.troopers_lost, game.boss_kills, game.regular_kills, game.gas_kills, game.burn_kills, game.blast_kills);
+    std::string out = line;
+    for (int i = 0; i < game.troopers.Count(); i++) {
+        const Entity *e = game.troopers[i];
+        snprintf(line, sizeof line, "%s slot %d %s dmg %.2f kills %d shots %d deaths %d taken %.2f\n",
+                 e->type ? e->type->name : "?", e->slot, e->IsAlive() ? "alive" : "fallen", e->damage_dealt, e->kills,
+                 e->shots_fired, e->deaths, e->damage_taken);
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A battle with a trooper lost before the save, left and resumed, is the same battle: its
+// rating, counts and roster (the fallen trooper's card with them) are what it had, and
+// the fallen trooper comes back at its slot's revival with what it did.
+TEST_F(SaveGameTest, ResumedBattleIsTheBattleItWas)
+{
+    SetUpBattle();
+    Entity *a = game.troopers[0], *b = game.troopers[1];
+    Entity *fallen = world->SpawnEntity(Type("Trooper"), {500.0f, 300.0f});
+    ASSERT_NE(fallen, nullptr);
+    game.troopers.Remove(1);
+    game.troopers.InsertLast(fallen);  // placed second, fallen before the save
+    game.troopers.InsertLast(b);
+    const struct {
+        Entity *e;
+        int slot;
+        float damage;
+        int kills, shots, deaths;
+        float taken;
+    } cards[] = {{a, 0, 1040.5f, 30, 244, 0, 12.0f}, {fallen, 1, 310.25f, 6, 99, 1, 100.0f}, {b, -1, 0.0f, 0, 0, 0, 0.0f}};
+    for (const auto &c : cards) {
+        c.e->slot = c.slot;
+        c.e->damage_dealt = c.damage;
+        c.e->kills = c.kills;
+        c.e->shots_fired = c.shots;
+        c.e->deaths = c.deaths;
+        c.e->damage_taken = c.taken;
+    }
+    world->KillEntity(fallen, nullptr, true);
+    game.troopers_lost = 1;
+    game.gas_kills = 5;
+    game.burn_kills = 6;
+    game.blast_kills = 7;
+    const std::string played = BattleFigures();
+    ASSERT_NE(played.find("stars 4 lost 1"), std::string::npos) << played;
+    ASSERT_TRUE(game.SaveGameState());
+
+    FreshBattle();
+    ASSERT_TRUE(game.LoadGameState(false));
+    EXPECT_EQ(BattleFigures(), played);
+    EXPECT_EQ(game.star_rating, 4) << "the stars lost before the save are not lost again";
+    EXPECT_EQ(game.kills_before_resume, 0) << "the cards carry the whole battle";
+    EXPECT_EQ(CountOfType("Trooper"), 2) << "the fallen trooper is off the field";
+    Entity *kept = game.troopers[1];
+    EXPECT_EQ(kept->state, Entity::STATE_FREE);
+    EXPECT_EQ(kept->cell, nullptr);
+
+    // Saved again at once, the file is the same.
+    const Bytes first = ReadSave();
+    game.living_troopers = 2;
+    game.wave_sound_played = 1;
+    ASSERT_TRUE(game.SaveGameState());
+    EXPECT_EQ(ReadSave(), first);
+
+    // The slot's revival brings back that very trooper, its card going on.
+    game.living_troopers = 2;
+    game.squad_size = 5;
+    Entity *back = game.SpawnReinforcementTrooper(Type("Trooper"), 1);
+    EXPECT_EQ(back, kept);
+    EXPECT_EQ(game.troopers.Count(), 3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsAlive());
+    EXPECT_EQ(back->damage_dealt, 310.25f);
+    EXPECT_EQ(back->shots_fired, 99);
+    EXPECT_EQ(back->deaths, 1);
+}
+
+// A saved game written before the tally was kept still resumes: its troopers join the
+// roster without slots, and the kills already made are told apart.
+TEST_F(SaveGameTest, SavedGameWithoutATallyStillResumes)
+{
+    SetUpBattle();
+    game.troopers_lost = 1;
+    game.burn_kills = 3;
+    ASSERT_TRUE(game.SaveGameState());
+    Bytes bytes = ReadSave();
+    bytes.resize(8973 + 2 * 80 + 13);  // the layout ends at the state's trailer
+    ASSERT_TRUE(WriteSave(bytes));
+    FreshBattle();
+    ASSERT_TRUE(game.LoadGameState(false));
+    EXPECT_EQ(game.wave_script_pos, 2);
+    ASSERT_EQ(game.troopers.Count(), 2);
+    EXPECT_EQ(game.troopers[0]->hit_points, 60.0f);
+    EXPECT_EQ(game.troopers[1]->slot, -1);
+    EXPECT_EQ(game.troopers_lost, 0);
+    EXPECT_EQ(game.burn_kills, 0);
+    EXPECT_EQ(game.kills_before_resume, 81);
 }
 
 TEST_F(SaveGameTest, NothingIsSavedWithoutBunkerTroopersOrPermission)
@@ -425,7 +540,7 @@ TEST_F(SaveGameTest, MalformedFilesChangeNothing)
     SetUpBattle();
     ASSERT_TRUE(game.SaveGameState());
     const Bytes valid = ReadSave();
-    ASSERT_EQ(valid.size(), 9146u);
+    ASSERT_EQ(valid.size(), 9146u + 46u + 2u * 156u);  // the state, then the tally of two troopers
     auto put32 = [](Bytes &b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; i++)
             b[at + i] = (uint8_t)(v >> (8 * i));
@@ -446,6 +561,8 @@ TEST_F(SaveGameTest, MalformedFilesChangeNothing)
         {"size not of the trooper count", [](Bytes &b) { b.push_back(0); }},
         {"leading magic", [](Bytes &b) { b[0] = 's'; }},
         {"trailing magic", [](Bytes &b) { b[9145] = '6'; }},
+        {"the tally's magic", [](Bytes &b) { b[9146] = 'b'; }},
+        {"the tally cut short", [](Bytes &b) { b.pop_back(); }},
         {"feature count 129", [&](Bytes &b) { put32(b, 405, 129); }},
         {"feature count -1", [&](Bytes &b) { put32(b, 405, 0xffffffffu); }},
         {"trooper count 16", [&](Bytes &b) { put32(b, 8969, 16); }},

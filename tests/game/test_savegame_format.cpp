@@ -48,6 +48,35 @@ Bytes ValidFile(int troopers)
     return b;
 }
 
+// A valid file of two troopers followed by a tally of three: the two on the field in the
+// opposite order of their records and a fallen one between them.
+Bytes FileWithTally()
+{
+    std::unique_ptr<SavedGame> s(new SavedGame());
+    memset(s.get(), 0, sizeof *s);
+    strcpy(s->parms.level_file, "levels/x.xml");
+    s->num_troopers = 2;
+    strcpy(s->troopers[0].type_name, "Trooper");
+    strcpy(s->troopers[1].type_name, "Sniper");
+    s->has_tally = true;
+    s->tally = {};
+    s->tally.troopers_lost = 1;
+    s->tally.gas_kills = 2;
+    s->tally.burn_kills = 3;
+    s->tally.blast_kills = 4;
+    s->tally.roster_size = 3;
+    const SavedRosterTrooper roster[3] = {
+        {"Sniper", "SniperRifle", 0, 1, 1040.5f, 12, 244, 0, 30.0f},
+        {"Trooper", "", 1, -1, 310.0f, 3, 99, 1, 100.0f},
+        {"Trooper", "Minigun", -1, 0, 5.0f, 0, 7, 0, 0.0f},
+    };
+    for (int i = 0; i < 3; i++)
+        s->tally.roster[i] = roster[i];
+    Bytes b(SAVEGAME_MAX_SIZE);
+    b.resize(SaveGameToBytes(*s, b.data()));
+    return b;
+}
+
 bool Reads(const Bytes &b)
 {
     std::unique_ptr<SavedGame> s(new SavedGame());
@@ -109,6 +138,78 @@ TEST(SaveGameFormat, EveryCheckRefusesAMalformedFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = ValidFile(2);
+        ASSERT_TRUE(Reads(b));
+        c.spoil(b);
+        EXPECT_FALSE(Reads(b));
+    }
+}
+
+TEST(SaveGameFormat, TallyFollowsTheTrailerAndReadsBack)
+{
+    const Bytes b = FileWithTally();
+    const size_t tally = 8986u + 160u;
+    ASSERT_EQ(b.size(), tally + 46u + 3u * 156u);
+    EXPECT_EQ(memcmp(&b[tally - 13], "SAVE-STATE-15", 13), 0) << "the state's own layout comes first, whole";
+    EXPECT_EQ(memcmp(&b[tally], "BATTLE-TALLY1", 13), 0);
+    EXPECT_EQ(memcmp(&b[b.size() - 13], "BATTLE-TALLY1", 13), 0);
+    std::unique_ptr<SavedGame> s(new SavedGame());
+    ASSERT_TRUE(SaveGameFromBytes(b.data(), b.size(), s.get()));
+    ASSERT_TRUE(s->has_tally);
+    EXPECT_EQ(s->tally.troopers_lost, 1);
+    EXPECT_EQ(s->tally.gas_kills, 2);
+    EXPECT_EQ(s->tally.burn_kills, 3);
+    EXPECT_EQ(s->tally.blast_kills, 4);
+    ASSERT_EQ(s->tally.roster_size, 3);
+    EXPECT_STREQ(s->tally.roster[0].type_name, "Sniper");
+    EXPECT_STREQ(s->tally.roster[0].base_weapon, "SniperRifle");
+    EXPECT_EQ(s->tally.roster[0].record, 1);
+    EXPECT_EQ(s->tally.roster[0].damage_dealt, 1040.5f);
+    EXPECT_EQ(s->tally.roster[0].shots_fired, 244);
+    EXPECT_EQ(s->tally.roster[1].slot, 1);
+    EXPECT_EQ(s->tally.roster[1].record, -1);
+    EXPECT_EQ(s->tally.roster[1].deaths, 1);
+    EXPECT_EQ(s->tally.roster[1].damage_taken, 100.0f);
+    EXPECT_EQ(s->tally.roster[2].slot, -1);
+    EXPECT_EQ(s->tally.roster[2].kills, 0);
+    // A file of the layout before the tally reads as one without.
+    const Bytes old = ValidFile(2);
+    ASSERT_TRUE(SaveGameFromBytes(old.data(), old.size(), s.get()));
+    EXPECT_FALSE(s->has_tally);
+    EXPECT_EQ(s->tally.roster_size, 0);
+    EXPECT_EQ(s->tally.troopers_lost, 0);
+}
+
+TEST(SaveGameFormat, EveryCheckRefusesAMalformedTally)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Bytes &)> spoil;
+    };
+    const size_t tally = 8986u + 160u;
+    const size_t roster = tally + 13 + 20;  // the first of three records
+    const size_t record = 64 + 64 + 4;       // within a roster record
+    const Case cases[] = {
+        {"one byte short", [](Bytes &b) { b.pop_back(); }},
+        {"one byte long", [](Bytes &b) { b.push_back(0); }},
+        {"cut inside its counts", [=](Bytes &b) { b.resize(tally + 20); }},
+        {"its leading magic", [=](Bytes &b) { b[tally] = 'b'; }},
+        {"its trailing magic", [](Bytes &b) { b[b.size() - 1] = '2'; }},
+        {"roster size -1", [=](Bytes &b) { Put32(b, tally + 13 + 16, (uint32_t)-1); }},
+        {"roster size 65", [=](Bytes &b) { Put32(b, tally + 13 + 16, 65); }},
+        {"roster size 2 in a tally of 3", [=](Bytes &b) { Put32(b, tally + 13 + 16, 2); }},
+        {"type name without NUL", [=](Bytes &b) { memset(&b[roster], 'T', 64); }},
+        {"weapon name without NUL", [=](Bytes &b) { memset(&b[roster + 156 + 64], 'W', 64); }},
+        {"slot -2", [=](Bytes &b) { Put32(b, roster + 128, (uint32_t)-2); }},
+        {"slot beyond a squad", [=](Bytes &b) { Put32(b, roster + 128, 64); }},
+        {"record beyond the file's troopers", [=](Bytes &b) { Put32(b, roster + record, 2); }},
+        {"record -2", [=](Bytes &b) { Put32(b, roster + record, (uint32_t)-2); }},
+        {"a record named twice", [=](Bytes &b) { Put32(b, roster + 2 * 156 + record, 1); }},
+        {"damage dealt NaN", [=](Bytes &b) { PutF(b, roster + record + 4, nanf("")); }},
+        {"damage taken infinite", [=](Bytes &b) { PutF(b, roster + 156 + record + 20, INFINITY); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = FileWithTally();
         ASSERT_TRUE(Reads(b));
         c.spoil(b);
         EXPECT_FALSE(Reads(b));

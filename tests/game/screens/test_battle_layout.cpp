@@ -22,6 +22,7 @@
 #include "core/ov_state.h"
 #include "game/controls.h"
 #include "game/economy.h"
+#include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
 #include "game/game-script.h"
@@ -621,9 +622,10 @@ TEST_P(BunkerTap, TheShopOpensFromAnywhereOnTheBaseAndItsPad)
 
 INSTANTIATE_TEST_SUITE_P(Displays, BunkerTap, ::testing::ValuesIn(layouttest::Displays()), layouttest::DisplayName);
 
-// A battle left after its first waves and resumed through "Continue" (the prompt's "Yes"
-// tapped), then won: the won battle's screen tells the kills made before the resume
-// apart from the rest, and its trooper cards with those kills add up to "Aliens killed".
+// A battle left after its first waves, with a trooper lost, and resumed through
+// "Continue" (the prompt's "Yes" tapped), then won: it ends as the battle it was. The
+// trooper lost before the save keeps its card, the rating and the profile's count of
+// fallen troopers count it, and the cards' kills add up to "Aliens killed".
 class ResumedBattle : public BattleLayout {
 protected:
     // The number a card's or a value's text shows after `from` ("" : its first).
@@ -636,6 +638,12 @@ protected:
         while (*at && !(*at >= '0' && *at <= '9'))
             at++;
         return *at ? atoi(at) : -1;
+    }
+    // The profile's count of troopers fallen in won battles.
+    static int SoldierDeaths()
+    {
+        const char *v = prof->GetValue("stats", "soldier_deaths", "value");
+        return v ? atoi(v) : 0;
     }
     const char *TextOf(Screen *screen, const char *name)
     {
@@ -666,18 +674,28 @@ protected:
     }
 };
 
-TEST_P(ResumedBattle, CardsAndKillsBeforeTheResumeAddUpToAliensKilled)
+TEST_P(ResumedBattle, TheResumedBattleEndsAsTheBattleItWas)
 {
     game.DeleteSaveGameState();
     for (const char *name : {"PopupLoadGame", "LevelWon", "FeatureUnlocked", "AchievementUnlocked"})
         ASSERT_TRUE(sman.PreloadScreen(Screen::GetScreen(name))) << name;
     ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1:MISSION1_2"));
     prog.parms.developer_mode = 1;  // unlosable
-    // Played until the battle is saved between waves with kills made.
-    ASSERT_TRUE(Until([] { return game.wave_script_pos > 2 && game.regular_kills + game.boss_kills > 0 &&
-                                  game.GameStateExists(); },
+    const int deaths_before = SoldierDeaths();
+    // Played until the squad has made kills; then a trooper falls as the enemy kills one.
+    ASSERT_TRUE(Until([] { return game.regular_kills + game.boss_kills > 0 && game.living_troopers >= 2; }, 4000))
+        << "no kills with two troopers standing";
+    Entity *fallen = game.troopers[1];
+    const std::string fallen_type = fallen->type->name;
+    GetScape()->KillEntity(fallen, nullptr, false);
+    ASSERT_EQ(game.troopers_lost, 1);
+    // Played on until the battle is saved between waves with the trooper still down.
+    const std::string digest = game.saved_battle_digest;
+    ASSERT_TRUE(Until([&digest] { return game.saved_battle_digest != digest && !game.saved_battle_digest.empty(); },
                       4000))
-        << "no saved battle with kills";
+        << "the battle was not saved after the loss";
+    ASSERT_FALSE(game.troopers[1]->IsAlive()) << "revived before the save";
+    const int roster = game.troopers.Count();
     // Left: the program ends the battle where it stands.
     sman.PopAllScreens();
     for (int i = 0; i < 10; i++)
@@ -696,9 +714,18 @@ TEST_P(ResumedBattle, CardsAndKillsBeforeTheResumeAddUpToAliensKilled)
     }
     ASSERT_TRUE(Until([] { return TopIs("Game") && screen_game.trans_phase >= 1.0f; }, 400));
     game.invulnerable = 1;
-    const int before = game.kills_before_resume;
-    ASSERT_GT(before, 0) << "the resumed battle holds no kills";
-    ASSERT_EQ(before, game.regular_kills + game.boss_kills);
+    // The resumed battle is the saved one: its loss, its roster with the fallen trooper in
+    // its place, and cards whose kills are the battle's.
+    EXPECT_EQ(game.troopers_lost, 1);
+    EXPECT_LE(game.GetCurrentStarRating(), 4);
+    EXPECT_EQ(game.kills_before_resume, 0);
+    ASSERT_EQ(game.troopers.Count(), roster);
+    EXPECT_EQ(fallen_type, game.troopers[1]->type->name);
+    const int before = game.regular_kills + game.boss_kills;
+    int carried = 0;
+    for (int i = 0; i < game.troopers.Count(); i++)
+        carried += game.troopers[i]->kills;
+    EXPECT_EQ(carried, before) << "the cards lost the kills made before the save";
     // More kills by the resumed squad, then the battle won (the developer's key).
     ASSERT_TRUE(Until([before] { return game.regular_kills + game.boss_kills >= before + 3; }, 4000));
     ASSERT_TRUE(Until([] { return TopIs("Game"); }, 100));
@@ -712,15 +739,17 @@ TEST_P(ResumedBattle, CardsAndKillsBeforeTheResumeAddUpToAliensKilled)
     for (int i = 0; i < 200; i++)  // the counters start after the stars and run to their ends
         OVI_Frame(50);
     prog.parms.developer_mode = 0;
+    EXPECT_LE(game.star_rating, 4) << "the trooper lost before the save costs its star";
+    EXPECT_EQ(SoldierDeaths(), deaths_before + game.troopers_lost);
     const int total = game.regular_kills + game.boss_kills;
     const char *value = TextOf(won, "alienskilled_value");
     EXPECT_EQ(NumberIn(value, ""), total) << value;
-    const char *earlier = strchr(value, '(');
-    ASSERT_NE(earlier, nullptr) << value;
-    EXPECT_EQ(NumberIn(earlier, "("), before) << value;
+    EXPECT_EQ(strchr(value, '('), nullptr) << "no kills are told apart: " << value;
     int cards = 0;
     for (int i = 0; i < game.troopers.Count() && i < 5; i++) {
         char name[32];
+        snprintf(name, sizeof name, "trooper_%d", i);
+        EXPECT_TRUE(won->GetComp(name) && won->GetComp(name)->visible) << name << " has no card";
         snprintf(name, sizeof name, "trooper_%d_kills", i);
         // The count follows the colour mark after the label ("Kills: |#ff5a50|19|#ffffff|").
         const char *text = TextOf(won, name);
@@ -731,13 +760,54 @@ TEST_P(ResumedBattle, CardsAndKillsBeforeTheResumeAddUpToAliensKilled)
         EXPECT_GE(kills, 0) << name << ": " << text;
         cards += kills;
     }
-    EXPECT_GT(cards, 0);
-    EXPECT_EQ(cards + before, total) << "cards " << cards << " + earlier " << before << " against " << value;
+    EXPECT_EQ(cards, total) << "cards " << cards << " against " << value;
     Look("level-won-resumed", false);
     sman.PopAllScreens();
     for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
         sman.Update(0.05f);
     game.DeleteSaveGameState();
+}
+
+// The shop names the base that stands in its mission: its health bar's label and the
+// texts of its wares.
+TEST_P(ResumedBattle, TheShopNamesTheBaseOfItsMission)
+{
+    const struct {
+        const char *battle;
+        const char *label;
+        const char *repair;
+    } kMissions[] = {
+        {"CHAPTER1:MISSION1_1", "Bunker", "Patches up the bunker."},
+        {"CHAPTER2:MISSION2_8", "Launcher", "Patches up the launcher."},
+        {"CHAPTER3:MISSION3_7", "Power plant", "Patches up the power plant."},
+    };
+    for (const char *f : {"POWERUP_MONEY", "REPAIR_BUNKER"})
+        prof->AddTag("features", f);
+    for (const auto &m : kMissions) {
+        SCOPED_TRACE(m.battle);
+        ASSERT_NO_FATAL_FAILURE(EnterBattle(m.battle));
+        Play(1.0f);
+        ASSERT_NE(game.base, nullptr);
+        game.base->hit_points = 0.5f * game.base->max_hit_points;  // a repair is for sale
+        game.money = 5000;
+        sman.PushScreen("Shop", 0);
+        SettleQuickly(30);
+        ASSERT_TRUE(TopIs("Shop"));
+        ScreenShop &shop = GetShopScreen();
+        EXPECT_STREQ(TextOf(&shop, "BunkerLabel"), m.label);
+        const ShopItem *repair = nullptr;
+        for (int i = 0; i < shop.list.count; i++)
+            if (shop.list.items[i].id && strcmp(shop.list.items[i].id, "REPAIR_BUNKER") == 0)
+                repair = &shop.list.items[i];
+        ASSERT_NE(repair, nullptr) << "no repair on the shelf";
+        ASSERT_NO_FATAL_FAILURE(Tap(repair->x, repair->y));
+        ASSERT_EQ(shop.selected, repair);
+        EXPECT_STREQ(TextOf(&shop, "Desc"), m.repair);
+        LookAtShop(std::string("Shop in ") + m.battle);
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, ResumedBattle, ::testing::Values(layouttest::DisplaySize{1024, 600}),
