@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -315,6 +316,26 @@ TEST_F(ProgramAnywhere, OnADisplayTheMessageIsAMessageBox)
     EXPECT_EQ(x.Wait(kPromptSeconds), 1) << Output();
     EXPECT_EQ(Entries(Empty()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
+}
+
+// SIGTERM while that box is up ends the program (by the signal: nothing of the game ran)
+// and takes the box off the screen with it.
+TEST_F(ProgramAnywhere, SigtermEndsTheMessageBoxWithTheProgram)
+{
+    testsupport::ProgramOnXvfb x("1024x600x24");
+    if (x.name().empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+    ASSERT_NE(x.display(), nullptr);
+    const fs::path copy = CopyOfProgram(root_ / "lone");
+    x.Start(copy.string(), Empty().string(), (root_ / "run.out").string(),
+            {"XDG_DATA_HOME=" + (root_ / "xdg").string()});
+    const Window box = x.FindWindow("Orvex cannot start");
+    ASSERT_NE(box, 0u) << Output();
+    x.Signal(SIGTERM);
+    x.Wait(kPromptSeconds);
+    EXPECT_FALSE(x.Running()) << "still running after SIGTERM\n" << Output();
+    EXPECT_TRUE(testsupport::WaitUntil(kPromptSeconds, [&] { return !x.WindowExists(box); }))
+        << "the box stays on screen";
 }
 
 // Started in its build folder (whose app/native is the program directory itself, not a
