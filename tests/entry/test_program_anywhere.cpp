@@ -326,11 +326,17 @@ TEST_F(ProgramAnywhere, SigtermEndsTheMessageBoxWithTheProgram)
     if (x.name().empty())
         GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
     ASSERT_NE(x.display(), nullptr);
-    const fs::path copy = CopyOfProgram(root_ / "lone");
+    // A long folder name makes the message's lines longer than the screen is wide.
+    const fs::path copy = CopyOfProgram(root_ / ("lone-" + std::string(120, 'x')));
     x.Start(copy.string(), Empty().string(), (root_ / "run.out").string(),
             {"XDG_DATA_HOME=" + (root_ / "xdg").string()});
     const Window box = x.FindWindow("Orvex cannot start");
     ASSERT_NE(box, 0u) << Output();
+    // Its lines are longer than the screen is wide: wrapped, the box fits.
+    XWindowAttributes seen;
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), box, &seen));
+    EXPECT_LE(seen.width, 1024) << "the box is wider than the screen";
+    x.Shot(std::string(kShotsDir) + "/anywhere", "missing-program-directory-long-path.png");
     x.Signal(SIGTERM);
     x.Wait(kPromptSeconds);
     EXPECT_FALSE(x.Running()) << "still running after SIGTERM\n" << Output();
