@@ -56,6 +56,15 @@ protected:
             std::ofstream(at, std::ios::trunc) << shipped.substr(0, shipped.size() / 2);
         }
     }
+    // A run folder as laid out, afresh: a case before may have made the run folder's own
+    // "program" folder, which the next case's file must not reach through.
+    void FreshRunFolder()
+    {
+        fs::remove_all(dir_ / "app/native");
+        fs::remove_all(dir_ / "program");
+        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
+        fs::remove_all(dir_ / "data");
+    }
     // The line of the shipped prog.xml the APPLICATION node starts on.
     static int ApplicationLine()
     {
@@ -81,12 +90,7 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
     };
     for (const Hostile &c : cases) {
         SCOPED_TRACE(c.what);
-        // A run folder as laid out, afresh: the case before made the run folder's own
-        // "program" folder, which the next case's file must not reach through.
-        fs::remove_all(dir_ / "app/native");
-        fs::remove_all(dir_ / "program");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
-        fs::remove_all(dir_ / "data");
+        FreshRunFolder();
         ASSERT_NO_FATAL_FAILURE(Put(c.what, c.file));
         const int status = Run();
         const std::string out = Output();
@@ -150,10 +154,7 @@ TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir_ / "app/native");
-        fs::remove_all(dir_ / "program");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
-        fs::remove_all(dir_ / "data");
+        FreshRunFolder();
         if (c.text.empty()) {
             ASSERT_NO_FATAL_FAILURE(Put("pipe", c.file));
         } else {
@@ -216,9 +217,7 @@ TEST_F(ProgramFiles, AShutdownSignalEndsTheMessageBoxAndTheProgram)
     } cases[] = {{"folder", SIGTERM}, {"pipe", SIGINT}, {"folder", SIGHUP}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + strsignal(c.signal_number));
-        fs::remove_all(dir_ / "app/native");
-        fs::remove_all(dir_ / "program");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
+        FreshRunFolder();
         ASSERT_NO_FATAL_FAILURE(Put(c.what, "prog.xml"));
         x.Start(kProgram, dir_.string(), (dir_ / "run.out").string());
         const Window box = x.FindWindow("Orvex cannot start");
