@@ -3,8 +3,9 @@
 // what is missing. A prog.xml that cannot be read (a named pipe, a folder, a damaged
 // document, a tag longer than the XML reader holds) ends the start as a missing program
 // directory does: the message on standard error and, on a display, in a message box,
-// exit status 1, and no player's folder made under the defaults' names. A named pipe at
-// missions.xml is said with its kind.
+// exit status 1, and no player's folder made under the defaults' names; so do damaged
+// campaign or shop data, and a shutdown signal ends the box with the program. No build
+// variant for the device ends the run with status -1.
 #include "tests/entry/program_on_screen_fixture.h"
 
 #include <signal.h>
