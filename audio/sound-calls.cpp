@@ -35,7 +35,7 @@ long OV_PlaySound(struct ov_sound_t *s, float volume, float pan, float frequency
     uint32_t now = OV_GetTime();
     OV_Printf("Playing sound %s at %ld", s->name, (long)s->last_start);
     if (s->last_start != 0 && now - s->last_start < 50) {
-        OV_Printf("Sound %s skipped due because %ld < 50", s->name, (long)(now - s->last_start));
+        OV_Printf("Sound %s skipped: started again after %ld ms, less than 50", s->name, (long)(now - s->last_start));
         return 0;
     }
     s->last_start = now;

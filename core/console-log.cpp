@@ -267,6 +267,15 @@ void ovConsole::AddEarlyLines()
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
 }
 
+void OVI_EchoLine(const char *text)
+{
+    const size_t length = strlen(text);
+    fputs(text, stderr);
+    if (length == 0 || text[length - 1] != '\n')
+        fputc('\n', stderr);
+    fflush(stderr);
+}
+
 void ovConsole::AddString(int16_t level, const char *text)
 {
     AddLine(level, text, true);
@@ -281,12 +290,8 @@ void ovConsole::AddLine(int16_t level, const char *text, bool echo)
     }
     if (!enabled)
         return;
-    if (echo && ov_prog && ov_prog->parms.developer_mode && text) {
-        fputs(text, stderr);
-        if (!strchr(text, '\n'))
-            fputc('\n', stderr);
-        fflush(stderr);
-    }
+    if (echo && ov_prog && ov_prog->parms.developer_mode && text)
+        OVI_EchoLine(text);
 
     // A text of several lines is stored line by line.
     if (text) {

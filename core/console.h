@@ -14,6 +14,10 @@
 
 struct ov_font_t;
 
+// Puts one message on standard error as a whole line: its own line feed, or one added,
+// so that the next message starts a line of its own.
+void OVI_EchoLine(const char *text);
+
 class ovConsole {
 public:
     struct line_t {

@@ -16,6 +16,7 @@
 #include "core/platform-info.h"
 #include "core/service-calls.h"
 #include "core/services.h"
+#include "core/settings.h"
 #include "nstring.h"
 
 #include <dirent.h>
@@ -56,6 +57,7 @@ bool LastFileError(const char *arg, const char **reply);
 bool FileKind(const char *arg, const char **reply);
 bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
+bool CannotStart(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -77,6 +79,7 @@ const EngineCommand kEngineCommands[] = {
     {"FileKind", false, FileKind},
     {"ClearLeftover", false, ClearLeftover},
     {"ListPlayerFolder", false, ListPlayerFolder},
+    {"CannotStart", false, CannotStart},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -103,6 +106,15 @@ const char *OV_CallExtension(const char *name, const char *arg)
 }
 
 namespace {
+
+// "FILE\tWHAT\tWHY": the application's data cannot be played on; the start ends.
+bool CannotStart(const char *arg, const char **reply)
+{
+    if (!OVI_SetCannotStart(arg))
+        return false;
+    *reply = "OK";
+    return true;
+}
 
 bool NameMatches(const EngineCommand &row, const char *name)
 {

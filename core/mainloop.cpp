@@ -82,7 +82,8 @@ int OVI_Main(void)
         if (!OVI_ProgramSettingsCannotStart()[0])
             fprintf(stderr, "ORVEX pre-initialisation failed.\n");
         screen_destroy_context(*ov_gfx_calls.screen_context);
-        return 1;
+        // No build variant for this device ends the process with status -1.
+        return OVI_ProgramSettingsFailed() ? OVI_ProgramSettingsExitStatus() : 1;
     }
     bps_initialize();
     if (!OVI_Init()) {

@@ -41,7 +41,7 @@ int PrintLocked(int level, const char *fmt, va_list ap)
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     int n = vsnprintf(msg_buf, sizeof msg_buf, fmt, ap);
     if (!ov_con.initialised)
-        fputs(msg_buf, stderr);  // nothing is lost before the console exists
+        OVI_EchoLine(msg_buf);  // nothing is lost before the console exists
     ov_con.AddString((int16_t)level, msg_buf);
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
     return n;

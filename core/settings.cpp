@@ -32,6 +32,7 @@ const char *DEVELOPER_PARAMETERS_FILENAME = "res://developer.xml";
 namespace {
 
 bool s_failed = false;
+bool s_no_variant = false;
 // Why the run cannot start, when prog.xml is there but cannot be read (else empty).
 std::string s_cannot_start;
 // The file the DEVELOPER node was read from (null without one).
@@ -49,7 +50,7 @@ const char kNoVariant[] =
 bool FileOpens(const char *name);
 bool OpenFailureIsAbsence(std::string *why);
 bool SettingsFileIsWhole(const char *name, std::string *why);
-void CannotStart(const char *name, const std::string &why);
+void CannotStart(const char *name, const std::string &why, const char *what = "program settings");
 bool ReadSwitch(const char *key, const char *value);
 void ApplyApplication(OV_DMNode *app);
 OV_DMNode *FindDeveloperNode(OV_DMArray *parameters);
@@ -93,6 +94,24 @@ bool OVI_ProgramSettingsFailed(void)
     return s_failed;
 }
 
+int OVI_ProgramSettingsExitStatus(void)
+{
+    return s_no_variant ? -1 : 1;
+}
+
+bool OVI_SetCannotStart(const char *request)
+{
+    const char *tab1 = request ? strchr(request, '\t') : nullptr;
+    const char *tab2 = tab1 ? strchr(tab1 + 1, '\t') : nullptr;
+    if (!tab2 || tab1 == request || tab2 == tab1 + 1 || !tab2[1])
+        return false;
+    if (s_cannot_start.empty()) {
+        const std::string name(request, tab1), what(tab1 + 1, tab2);
+        CannotStart(name.c_str(), tab2 + 1, what.c_str());
+    }
+    return true;
+}
+
 const char *OVI_ProgramSettingsCannotStart(void)
 {
     return s_cannot_start.c_str();
@@ -106,6 +125,7 @@ const char *OVI_DeveloperSettingsFile(void)
 int OVI_LoadProgramSettings(void)
 {
     s_failed = false;
+    s_no_variant = false;
     s_cannot_start.clear();
     s_developer_file = nullptr;
     OVI_ForgetSettingValues();
@@ -157,6 +177,7 @@ int OVI_LoadProgramSettings(void)
         if (!variant) {
             ReportMissingVariant(platform);
             s_failed = true;
+            s_no_variant = true;
             return -1;
         }
         ApplyVariant(variant);
@@ -356,7 +377,7 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
 
 // Keeps the message the run ends with (said by the caller of pre-initialisation, as a
 // program without a program directory says it): the file, as a full path, and why.
-void CannotStart(const char *name, const std::string &why)
+void CannotStart(const char *name, const std::string &why, const char *what)
 {
     char *native = OV_ConvertStaticPathToNativeOSPath(name);
     std::string path = native ? native : name;
@@ -366,7 +387,7 @@ void CannotStart(const char *name, const std::string &why)
     if (!error)
         path = full.lexically_normal().string();
     s_failed = true;
-    s_cannot_start = OVFS_CannotStartText("its program settings, " + path + ", cannot be read: " + why + ".\n");
+    s_cannot_start = OVFS_CannotStartText(std::string("its ") + what + ", " + path + ", cannot be read: " + why + ".\n");
 }
 
 // A developer switch: on when the value's first character is '1' or 't'. A value that is

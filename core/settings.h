@@ -15,10 +15,19 @@ int OVI_LoadProgramSettings(void);
 // True when the last read found no build variant for this device, or found prog.xml
 // there but unreadable: pre-initialisation must fail.
 bool OVI_ProgramSettingsFailed(void);
+// The exit status of a run whose settings failed: -1 when no build variant fits this
+// device, 1 for any other failure.
+int OVI_ProgramSettingsExitStatus(void);
 // For a prog.xml that is there but cannot be read (something other than a file in its
 // place, no permission, a damaged document, a tag longer than the XML reader holds):
 // the message the run ends with, naming the file and why ("Orvex cannot start: ...",
 // as for a missing program directory); "" otherwise.
+// The application's data may end the start the same way: "Orvex cannot start: its
+// WHAT, PATH, cannot be read: WHY." (the extension command "CannotStart", its argument
+// "FILE\tWHAT\tWHY"); pre-initialisation then fails after the application's
+// pre-initialisation event, and the message is the one the getter below returns.
+// False, with nothing set, for an argument not of that form; the first reason stays.
+bool OVI_SetCannotStart(const char *request);
 const char *OVI_ProgramSettingsCannotStart(void);
 
 // The file the last read took the DEVELOPER node from ("res://developer.xml" or

@@ -228,6 +228,9 @@ bool OVI_PreInit(void *host)
         ev.ptr2 = &ov_prog->parms;
         ov_prog->EventProc(ev);
     }
+    // The application found its data unfit to play on: the start ends, saying why.
+    if (OVI_ProgramSettingsCannotStart()[0])
+        return false;
     ov_parms = ov_prog->parms;
 
     if (!ov_prog->title[0])

@@ -1,6 +1,7 @@
 // The application's entry (see entry.h).
 #include "entry/entry.h"
 
+#include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/key-state.h"
 #include "app/services/manager.h"
@@ -14,6 +15,7 @@
 #include "game/achievements.h"
 #include "game/game-script.h"
 #include "game/game-util.h"
+#include "game/missions.h"
 #include "game/screens/battle-screen.h"
 #include "game/screens/game-over.h"
 #include "game/screens/pick-upgrade.h"
@@ -125,7 +127,11 @@ const ManagerCalls kManagerCalls = {InitEffects,      InitScreens,      InitTime
 // The calls are handed over before main: the engine's pre-initialisation event, which
 // starts the services, may come at any time after.
 struct HandOverCalls {
-    HandOverCalls() { man.SetCalls(&kManagerCalls); }
+    HandOverCalls()
+    {
+        man.SetCalls(&kManagerCalls);
+        dman().SetLoadCheck("missions.xml", LeaveOutOverlongMissionIds);
+    }
 } hand_over_calls;
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "game/gamestate.h"
+#include "orvex.h"
 
 #include <ctype.h>
+#include <string.h>
 
 #include <string>
 
@@ -19,6 +22,24 @@ DMNode *MissionNode(const char *mission_id)
             return node;
     }
     return nullptr;
+}
+
+void LeaveOutOverlongMissionIds(DMDatabase *missions)
+{
+    const size_t longest = sizeof(((NewGameParms *)nullptr)->mission_id) - 1;
+    for (int a = 0; missions && a < missions->GetNumberOfArrays(); a++) {
+        DMArray *array = missions->GetArray(a);
+        for (int n = array ? array->GetSize() - 1 : -1; n >= 0; n--) {
+            const DMNode *node = array->GetNode(n);
+            if (!node || !node->id || strlen(node->id) <= longest)
+                continue;
+            ov->OV_PrintDebugf(2,
+                               "Mission '%s' of chapter '%s' in missions.xml is left out: its id is longer than the %d "
+                               "characters a mission id holds.\n",
+                               node->id, array->id ? array->id : "", (int)longest);
+            array->RemoveNode(n);
+        }
+    }
 }
 
 DMArray *RankArray(const char *category)

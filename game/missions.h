@@ -5,10 +5,15 @@
 
 class DMArray;
 class DMNode;
+class DMDatabase;
 
 // The node of the mission id in whichever array (chapter) of "missions.xml" holds it,
 // the arrays searched in file order; null for null or an unknown id.
 DMNode *MissionNode(const char *mission_id);
+// The rule of "missions.xml" (DataMan::SetLoadCheck): a mission whose id is longer than
+// the 63 characters the game state, the saves and the menus hold is left out at load
+// and said, by its id, in every run's log; no part of the game sees it cut.
+void LeaveOutOverlongMissionIds(DMDatabase *missions);
 
 // The array "ranks_" + the category with its letters in lower case, from "ranks.xml";
 // null when missing (a null category reads as empty).

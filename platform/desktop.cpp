@@ -338,13 +338,6 @@ private:
 
 }  // namespace
 
-bool ShowMessageBox(const char *title, const char *text, std::string *error) {
-    // SDL shows it on its own X11 connection, before (and without) its video.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0) return true;
-    if (error) *error = SDL_GetError();
-    return false;
-}
-
 bool UseDesktopBackend(std::string *error) {
     std::unique_ptr<DesktopBackend> backend = DesktopBackend::Open(error);
     if (!backend) return false;

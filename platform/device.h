@@ -48,7 +48,9 @@ bool UseHeadlessBackend();
 bool UseDesktopBackend(std::string *error);
 // Shows the text in a message box with the title and one button, and returns when the
 // person at the display has closed it (only in ovplatform_desktop; needs no backend).
-// False, with nothing shown, when no display can be opened; why in error when given.
+// Its text is wrapped to the screen's width. False, with nothing shown, when no display
+// can be opened; why in error when given. SIGTERM, SIGINT or SIGHUP while it is up
+// closes it, and then does what it does to the program (message_box.h).
 bool ShowMessageBox(const char *title, const char *text, std::string *error);
 // Name of the backend in use: "headless" or "desktop".
 const char *BackendName();

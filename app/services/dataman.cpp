@@ -350,8 +350,24 @@ DMDatabase *DataMan::GetDatabase(const char *name)
         return db;
     DMDatabase *db = new DMDatabase;
     db->Load(name);
+    for (const auto &rule : load_checks_)
+        if (nStringsMatch(rule.first.c_str(), name))
+            rule.second(db);
     databases_.InsertLast(db);
     return db;
+}
+
+void DataMan::SetLoadCheck(const char *name, void (*check)(DMDatabase *db))
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < load_checks_.size(); i++) {
+        if (load_checks_[i].first == (name ? name : "")) {
+            load_checks_.erase(load_checks_.begin() + (long)i);
+            break;
+        }
+    }
+    if (name && check)
+        load_checks_.emplace_back(name, check);
 }
 
 DMDatabase *DataMan::CreateDatabase(const char *name)

@@ -19,6 +19,9 @@
 #include "narray.h"
 
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 // One owned key/value pair.
 class DMValue {
@@ -128,10 +131,14 @@ public:
     char *FormatXML(size_t *length) const;
     // True when the last load found the file but it was malformed or cut short.
     bool HadParseError() const { return parse_error; }
+    // Why the last load did not read the file whole, in words ("it is cut short: ..."):
+    // empty when it read whole or nothing was there.
+    const std::string &Damage() const { return damage; }
 
     char *name = nullptr;
     nArray<DMArray *> arrays;
     bool parse_error = false;
+    std::string damage;
 };
 
 // The registry (global `dman()`).
@@ -156,6 +163,10 @@ public:
     int GetNumberOfDatabases();
     // Unregisters and frees every database (end of a run, or a fresh start in tests).
     void ReleaseAllDatabases();
+    // A rule the game holds a file's data to: check runs on the database each time the
+    // file is loaded into the registry, before anyone reads it (it must not call the
+    // registry). A second rule for the same name replaces the first; null removes it.
+    void SetLoadCheck(const char *name, void (*check)(DMDatabase *db));
 
 private:
     DMDatabase *Find(const char *name);
@@ -163,6 +174,7 @@ private:
 
     std::mutex mutex_;
     nArray<DMDatabase *> databases_;
+    std::vector<std::pair<std::string, void (*)(DMDatabase *)>> load_checks_;
 };
 
 // The registry, built on first use and freed at exit.

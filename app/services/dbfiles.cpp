@@ -73,6 +73,17 @@ void AppendNode(std::string &out, const DMNode *node)
         out += "\n";
 }
 
+// Says once that a database file did not load whole. A file of the program's (any name
+// but a player's "user://" one, whose owners say it their way) is said in every run's
+// log, as a developer popup in developer runs and as an error line in the others.
+void SayNotWhole(const char *file, const char *format, const char *shown, const char *why)
+{
+    if (ov->OV_Popupf(1, format, shown, why))
+        return;
+    if (file && strncmp(file, "user://", 7) != 0)
+        ov->OV_PrintDebugf(2, format, shown, why);
+}
+
 }  // namespace
 
 bool DMDatabase::Load(const char *file)
@@ -105,17 +116,20 @@ bool DMDatabase::Load(const char *file)
 bool DMDatabase::LoadXML(const char *file)
 {
     parse_error = false;
+    damage.clear();
     XMLReader reader;
+    const char *shown = name ? name : "";
     if (!reader.OpenFile(file)) {
         // "Not found" only for what is missing; a file that is there says why it did not
         // load. One that opens but is not XML (or cannot be read whole) is damaged.
-        const char *shown = name ? name : "";
         switch (reader.GetOpenResult()) {
         case XMLReader::OpenResult::Unreadable:
-            ov->OV_Popupf(1, "XML Array File '%s' cannot be read (%s)!\n", shown, reader.GetOpenReason().c_str());
+            damage = reader.GetOpenReason();
+            SayNotWhole(file, "XML Array File '%s' cannot be read (%s)!\n", shown, reader.GetOpenReason().c_str());
             break;
         case XMLReader::OpenResult::NotXML:
-            ov->OV_Popupf(1, "XML Array File '%s' is damaged: it is not XML!\n", shown);
+            damage = "it is not XML";
+            SayNotWhole(file, "XML Array File '%s' is damaged: %s!\n", shown, damage.c_str());
             break;
         case XMLReader::OpenResult::Missing:
         case XMLReader::OpenResult::Opened:
@@ -128,6 +142,7 @@ bool DMDatabase::LoadXML(const char *file)
     reader.ReadNextBlock();
     reader.ReadNextBlock();
     int array_count = 0, node_count = 0;
+    const char *open_array = nullptr;  // the id of an array the file ends inside
     while (!reader.EndOfFile()) {
         XMLBlock *block = reader.ReadNextBlock();
         if (!block)
@@ -175,12 +190,21 @@ bool DMDatabase::LoadXML(const char *file)
                 block = reader.ReadNextBlock();
             }
         }
-        if (!closed)
+        if (!closed) {
             parse_error = true;  // cut short inside the array
+            if (!open_array)
+                open_array = array->id ? array->id : "";
+        }
         array_count++;
     }
     if (reader.GetErrorCount() > 0)
         parse_error = true;
+    if (parse_error) {
+        damage = !reader.GetProblem().empty() ? reader.GetProblem()
+                 : open_array                 ? std::string("it ends before array '") + open_array + "' is closed"
+                                              : std::string("it does not read whole");
+        SayNotWhole(file, "XML Array File '%s' is damaged: %s!\n", shown, damage.c_str());
+    }
     ov->OV_Printf("%d Arrays loaded with total %d nodes.\n", array_count, node_count);
     return true;
 }
@@ -194,7 +218,8 @@ bool DMDatabase::LoadCSV(const char *file)
         if (FileMissing(file))
             ov->OV_Popupf(1, "CSV Array File '%s' not found!\n", name ? name : "");
         else
-            ov->OV_Popupf(1, "CSV Array File '%s' cannot be read (%s)!\n", name ? name : "", why.Reason().c_str());
+            ov->OV_Popupf(1, "CSV Array File '%s' cannot be read (%s)!\n", name ? name : "",
+                          FailureWords(file, why).c_str());
         return false;
     }
     DMArray *array = new DMArray;

@@ -8,6 +8,7 @@
 #include "app/services/localization.h"
 #include "app/services/luaman.h"
 #include "app/services/command-line.h"
+#include "app/services/data-at-stake.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "orvex.h"
@@ -90,6 +91,10 @@ int Manager::PreInitializeBeforeVideoInit()
     if (prog.parms.developer_mode)
         ov->OV_AddSearchPath("res://data-src", false);
     ov->OV_AddSearchPath("user://", true);
+    // Damaged campaign or shop data would hide or lose the player's progress: the start
+    // ends before any of the player's files is read.
+    if (!ProgramDataAtStakeWhole())
+        return 0;
 
     // The main Lua state exists from here on: every later manager registers its script
     // functions into it.

@@ -62,6 +62,8 @@ bool XMLReader::TakeData(char *data, long size)
     size_ = (int32_t)size;
     pos_ = 0;
     errors_ = 0;
+    problem_.clear();
+    depth_ = 0;
     lines_pos_ = 0;
     lines_ = 0;
     return true;
@@ -109,7 +111,7 @@ bool XMLReader::OpenFile(const char *name, bool native)
         if (!data) {
             if (unreadable) {
                 open_result_ = OpenResult::Unreadable;
-                open_reason_ = why.Reason();
+                open_reason_ = FailureWords(name, why);  // its kind when it is no file
             }
             return false;
         }
@@ -165,9 +167,14 @@ bool XMLReader::OnlyWhitespace(const char *text)
 
 // Reports a complaint about the data at the read position; the line number is counted
 // incrementally, so many complaints in one file stay cheap.
+void XMLReader::NoteProblem(const std::string &words)
+{
+    if (errors_++ == 0 || problem_.empty())
+        problem_ = words;
+}
+
 void XMLReader::PrintParsingError(const char *description, char c)
 {
-    errors_++;
     int32_t pos = pos_ < size_ ? pos_ : size_;
     if (pos < lines_pos_) {
         lines_pos_ = 0;
@@ -179,6 +186,7 @@ void XMLReader::PrintParsingError(const char *description, char c)
     int32_t from = pos > 0 ? pos - 1 : 0;
     char excerpt[255];
     nStringFormat(excerpt, sizeof excerpt, "%s", data_ + from);
+    NoteProblem(std::string("a parsing error (") + description + ") around line " + std::to_string(lines_));
     ov->OV_Popupf(1, "Parsing error (%s) around line %d in XML '%s'. Unexpected character '%c' (%x) at:\n'%s'\n",
                   description, (int)lines_, file_name_ ? file_name_ : "", c, (unsigned)(unsigned char)c, excerpt);
 }
@@ -339,7 +347,7 @@ bool XMLReader::GetNextBlock()
     }
     buffer_[gathered_] = '\0';
     if (!OnlyWhitespace(buffer_))
-        errors_++;  // an unterminated tag or text at the end of the data
+        NoteProblem("it ends inside a tag or a text");
     return false;
 }
 
@@ -417,7 +425,30 @@ void XMLReader::ParseXMLEntities(char *text)
     ReplaceEntity(text, "&amp;", '&');
 }
 
+// Follows the nesting of the elements read: deeper than XML_MAX_DEPTH, or elements
+// still open at the end, the document is damaged (said in words once).
 XMLBlock *XMLReader::ReadNextBlock()
+{
+    XMLBlock *block = ReadBlock();
+    if (!block) {
+        if (EndOfFile() && depth_ > 0)
+            NoteProblem("it ends with " + std::to_string(depth_) + " element" + (depth_ == 1 ? "" : "s") +
+                        " not closed");
+        depth_ = 0;
+        return nullptr;
+    }
+    if (!block->name || block->name[0] == '?' || block->name[0] == '!')
+        return block;
+    if (buffer_[0] == '<' && buffer_[1] == '/') {
+        if (depth_ > 0)
+            depth_--;
+    } else if (!block->closing && ++depth_ == XML_MAX_DEPTH + 1) {
+        NoteProblem("its elements are nested deeper than " + std::to_string((int)XML_MAX_DEPTH));
+    }
+    return block;
+}
+
+XMLBlock *XMLReader::ReadBlock()
 {
     block_.name = nullptr;
     block_.count = 0;
@@ -458,7 +489,7 @@ XMLBlock *XMLReader::ReadNextBlock()
         char *eq = strchr(p, '=');
         if (!eq) {
             ov->OV_Printf("XMLReader Parsing Error1 at %d/%d\n", (int)pos_, (int)size_);
-            errors_++;
+            NoteProblem("an attribute without '=' at byte " + std::to_string((int)pos_));
             return nullptr;
         }
         *eq = '\0';

@@ -21,6 +21,8 @@ enum {
     // A block grows its buffer up to this many characters; beyond it the block is cut
     // with the "buffer overrun" error (values of a few thousand characters read whole).
     XML_MAX_BLOCK = 1 << 20,
+    // Elements open inside one another beyond this many make the document damaged.
+    XML_MAX_DEPTH = 64,
 };
 
 // One block. Every string points into the reader's block buffer and stays valid until
@@ -54,7 +56,7 @@ public:
     XMLBlock *ReadNextBlock();
     // True when the read position has reached the end of the data.
     bool EndOfFile() const;
-    // Always 0: the reader keeps no nesting depth.
+    // The elements open at the read position (declarations and comments are none).
     int GetDepth() const { return depth_; }
     // The name given to OpenFile ("FromMem" for memory), or null once closed.
     const char *GetFileName() const { return file_name_; }
@@ -68,6 +70,9 @@ public:
     // Parsing errors raised and unterminated blocks dropped since the last open: a
     // non-zero count tells a loader that the file is damaged.
     int GetErrorCount() const { return errors_; }
+    // What the first of those errors was, in words ("its elements are nested deeper than
+    // 64"); empty while there is none.
+    const std::string &GetProblem() const { return problem_; }
 
     // True when the text is null, empty or holds only tab, space, CR and LF.
     static bool OnlyWhitespace(const char *text);
@@ -82,6 +87,9 @@ public:
 
 private:
     bool GetNextBlock();
+    XMLBlock *ReadBlock();
+    // Counts an error; the first one's words are kept.
+    void NoteProblem(const std::string &words);
     bool Gather(char c);
     bool TagGather(char c, bool *comment_ended);
     bool SkipComment(char first);
@@ -100,6 +108,7 @@ private:
     bool overrun_ = false;
     char *data_ = nullptr;       // the whole file, zero-terminated
     int errors_ = 0;
+    std::string problem_;
     OpenResult open_result_ = OpenResult::Opened;
     std::string open_reason_;
     int32_t lines_pos_ = 0;      // line count of the data before lines_pos_

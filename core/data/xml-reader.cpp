@@ -252,9 +252,23 @@ char *OV_XMLReader::GetNextBlock()
     written_ = 0;
     block_start_ = position_;
     cut_ = false;
+    // Blanks that open a text are held back: blank text between tags is no block and
+    // does not count against the longest block; a text that follows them keeps them.
+    int32_t blanks_from = -1;
     while (position_ < size_) {
         char c = data_[position_++];
 
+        if (!in_tag && !in_string) {
+            if (written_ == 0 && IsXmlSpace(c)) {
+                if (blanks_from < 0)
+                    blanks_from = position_ - 1;
+                continue;
+            }
+            if (blanks_from >= 0 && c != '<')
+                for (int32_t i = blanks_from; i < position_ - 1; i++)
+                    Store(data_[i], true);
+            blanks_from = -1;
+        }
         if (in_string) {
             bool escaped = c == '"' && IsEscaped(work_, work_ + written_);
             Store(c, !in_tag);

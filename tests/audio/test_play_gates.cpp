@@ -69,7 +69,7 @@ TEST_F(PlayGates, ASoundRestartsOnlyAfter50Ms)
         Advance(gaps[i]);
         EXPECT_EQ(Play(s) != 0, plays[i]);
     }
-    EXPECT_TRUE(Logged("Sound sfx/shot skipped due because 49 < 50"));
+    EXPECT_TRUE(Logged("Sound sfx/shot skipped: started again after 49 ms, less than 50"));
 }
 
 TEST_F(PlayGates, AtMostThreeInstancesOfOneSound)

@@ -193,3 +193,23 @@ TEST_F(Log, WarningsSaidBeforeTheLogOpensAreInIt)
     EXPECT_EQ(CountLogged(said), 1);
     EXPECT_EQ(record.parms.min_frame_ms, 8);
 }
+
+// Every message ends its line on standard error, whether it came with its line feed or
+// not: before the log opens (the resolution's choice, said while the settings are read)
+// and, in developer mode, as the log's echo.
+TEST_F(Log, EveryMessageEndsItsLineOnStandardError)
+{
+    std::ofstream("app/native/prog.xml")
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"VARIANTS\">\n"
+           "\t\t<node id=\"QNX\" resolutions=\"1024x600\" />\n\t</array>\n</root>\n";
+    switches.developer_mode = true;
+    ::testing::internal::CaptureStderr();
+    StartEngine();
+    ov->OV_Printf("no line feed");
+    ov->OV_Printf("its own line feed\n");
+    ov->OV_Printf("two\nlines");
+    ov->OV_Printf("after them\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Trying to find any resolution.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("no line feed\nits own line feed\ntwo\nlines\nafter them\n"), std::string::npos) << err;
+}

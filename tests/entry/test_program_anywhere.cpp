@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -315,6 +316,32 @@ TEST_F(ProgramAnywhere, OnADisplayTheMessageIsAMessageBox)
     EXPECT_EQ(x.Wait(kPromptSeconds), 1) << Output();
     EXPECT_EQ(Entries(Empty()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
+}
+
+// SIGTERM while that box is up ends the program (by the signal: nothing of the game ran)
+// and takes the box off the screen with it.
+TEST_F(ProgramAnywhere, SigtermEndsTheMessageBoxWithTheProgram)
+{
+    testsupport::ProgramOnXvfb x("1024x600x24");
+    if (x.name().empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+    ASSERT_NE(x.display(), nullptr);
+    // A long folder name makes the message's lines longer than the screen is wide.
+    const fs::path copy = CopyOfProgram(root_ / ("lone-" + std::string(120, 'x')));
+    x.Start(copy.string(), Empty().string(), (root_ / "run.out").string(),
+            {"XDG_DATA_HOME=" + (root_ / "xdg").string()});
+    const Window box = x.FindWindow("Orvex cannot start");
+    ASSERT_NE(box, 0u) << Output();
+    // Its lines are longer than the screen is wide: wrapped, the box fits.
+    XWindowAttributes seen;
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), box, &seen));
+    EXPECT_LE(seen.width, 1024) << "the box is wider than the screen";
+    x.Shot(std::string(kShotsDir) + "/anywhere", "missing-program-directory-long-path.png");
+    x.Signal(SIGTERM);
+    x.Wait(kPromptSeconds);
+    EXPECT_FALSE(x.Running()) << "still running after SIGTERM\n" << Output();
+    EXPECT_TRUE(testsupport::WaitUntil(kPromptSeconds, [&] { return !x.WindowExists(box); }))
+        << "the box stays on screen";
 }
 
 // Started in its build folder (whose app/native is the program directory itself, not a

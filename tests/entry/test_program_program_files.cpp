@@ -3,10 +3,12 @@
 // what is missing. A prog.xml that cannot be read (a named pipe, a folder, a damaged
 // document, a tag longer than the XML reader holds) ends the start as a missing program
 // directory does: the message on standard error and, on a display, in a message box,
-// exit status 1, and no player's folder made under the defaults' names. A named pipe at
-// missions.xml is said with its kind.
+// exit status 1, and no player's folder made under the defaults' names; so do damaged
+// campaign or shop data, and a shutdown signal ends the box with the program. No build
+// variant for the device ends the run with status -1.
 #include "tests/entry/program_on_screen_fixture.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -55,6 +57,15 @@ protected:
             std::ofstream(at, std::ios::trunc) << shipped.substr(0, shipped.size() / 2);
         }
     }
+    // A run folder as laid out, afresh: a case before may have made the run folder's own
+    // "program" folder, which the next case's file must not reach through.
+    void FreshRunFolder()
+    {
+        fs::remove_all(dir_ / "app/native");
+        fs::remove_all(dir_ / "program");
+        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
+        fs::remove_all(dir_ / "data");
+    }
     // The line of the shipped prog.xml the APPLICATION node starts on.
     static int ApplicationLine()
     {
@@ -80,12 +91,7 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
     };
     for (const Hostile &c : cases) {
         SCOPED_TRACE(c.what);
-        // A run folder as laid out, afresh: the case before made the run folder's own
-        // "program" folder, which the next case's file must not reach through.
-        fs::remove_all(dir_ / "app/native");
-        fs::remove_all(dir_ / "program");
-        fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
-        fs::remove_all(dir_ / "data");
+        FreshRunFolder();
         ASSERT_NO_FATAL_FAILURE(Put(c.what, c.file));
         const int status = Run();
         const std::string out = Output();
@@ -105,22 +111,67 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
     }
 }
 
-// A named pipe at missions.xml (read when a battle is entered, through the search paths):
-// said with its kind, never "not found"; the test player, whose mission cannot be
-// entered, says so and ends the run instead of roaming the menus.
-TEST_F(ProgramFiles, APipeAtMissionsXmlIsSaidWithItsKind)
+// A prog.xml with no build variant for this device ends the run with status -1 (255 as
+// the shell sees it), after saying so.
+TEST_F(ProgramFiles, NoBuildVariantForTheDeviceEndsWithStatusMinusOne)
 {
-    ASSERT_NO_FATAL_FAILURE(Put("pipe", "missions.xml"));
-    const std::string said = "XML Array File 'missions.xml' cannot be read (it is a named pipe, not a file)!";
-    const int status = RunScript(kUntilThePlayerStops,
-                                 "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
-                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900");
-    EXPECT_EQ(status, 0) << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(1);
-    EXPECT_GE(Count(Log(1), said), 1u) << Log(1);
-    EXPECT_EQ(Count(Log(1), "missions.xml' not found"), 0u) << Log(1);
-    EXPECT_EQ(Count(Log(1), "AI player: mission 'CHAPTER1:MISSION1_1' could not be entered"), 1u) << Log(1);
-    EXPECT_EQ(Count(Log(1), "Screen 'Achievements' shown."), 0u) << "the menus roamed\n" << Log(1);
+    std::string text = ReadAll(fs::path(kProgramDir) / "prog.xml");
+    for (size_t at = text.find("id=\"QNX"); at != std::string::npos; at = text.find("id=\"QNX", at))
+        text.replace(at + 4, 3, "WIN");
+    ReplaceProgramFile("prog.xml", text);
+    const int status = Run();
+    const std::string out = Output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status << "\n" << out;
+    EXPECT_EQ(Count(out, "No build variant found for current platform id 'QNX'."), 1u) << out;
+}
+
+// The campaign's and the shop's data that are there but do not read whole (cut short,
+// elements left open, a named pipe) end the start in a plain run, before any of the
+// player's files is read: the message names the file and why, the run's log says the
+// damaged file too, and no profile is made.
+TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
+{
+    const std::string shipped_missions = ReadAll(fs::path(kProgramDir) / "missions.xml");
+    const std::string shipped_shop = ReadAll(fs::path(kProgramDir) / "shop.xml");
+    std::string open_nodes = shipped_missions;
+    std::string nodes;
+    for (int i = 0; i < 300000; i++)
+        nodes += "<node id=\"x\">";
+    open_nodes.insert(open_nodes.find("<node"), nodes);
+    const struct {
+        const char *what;
+        const char *file;
+        std::string text;  // empty: a named pipe
+        const char *said;
+    } cases[] = {
+        {"missions.xml cut at 3,000 bytes", "missions.xml", shipped_missions.substr(0, 3000),
+         "its campaign data, DIR/missions.xml, cannot be read: it ends "},
+        {"shop.xml cut at 5,000 bytes", "shop.xml", shipped_shop.substr(0, 5000),
+         "its shop data, DIR/shop.xml, cannot be read: it ends "},
+        {"300,000 nodes left open", "missions.xml", open_nodes,
+         "its campaign data, DIR/missions.xml, cannot be read: its elements are nested deeper than 64."},
+        {"a named pipe", "missions.xml", "",
+         "its campaign data, DIR/missions.xml, cannot be read: it is a named pipe, not a file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshRunFolder();
+        if (c.text.empty()) {
+            ASSERT_NO_FATAL_FAILURE(Put("pipe", c.file));
+        } else {
+            ReplaceProgramFile(c.file, c.text);
+        }
+        const int status = Run();
+        const std::string out = Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
+        std::string said = c.said;
+        said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
+        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        EXPECT_EQ(Count(Log(1), std::string("XML Array File 'res://") + c.file + "'"), 1u) << Log(1);
+        EXPECT_EQ(out.find("Core initialization failed"), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
+    }
 }
 
 // On a display the message is a message box (kept as a picture); closing it ends the run
@@ -151,6 +202,39 @@ TEST_F(ProgramFilesOnScreen, APipeAtProgXmlIsSaidInAMessageBox)
 TEST_F(ProgramFilesOnScreen, ATagLongerThanTheReaderHoldsIsSaidInAMessageBox)
 {
     SeeTheBox("long tag", "prog-xml-long-tag.png");
+}
+
+// A shutdown signal while the message box is up ends the box and the program within a
+// few seconds; the box, on the device's 1024 x 600 screen, fits it (kept as a picture).
+TEST_F(ProgramFiles, AShutdownSignalEndsTheMessageBoxAndTheProgram)
+{
+    testsupport::ProgramOnXvfb x("1024x600x24");
+    if (x.name().empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+    ASSERT_NE(x.display(), nullptr);
+    const struct {
+        const char *what;
+        int signal_number;
+    } cases[] = {{"folder", SIGTERM}, {"pipe", SIGINT}, {"folder", SIGHUP}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + strsignal(c.signal_number));
+        FreshRunFolder();
+        ASSERT_NO_FATAL_FAILURE(Put(c.what, "prog.xml"));
+        x.Start(kProgram, dir_.string(), (dir_ / "run.out").string());
+        const Window box = x.FindWindow("Orvex cannot start");
+        ASSERT_NE(box, 0u) << Output();
+        XWindowAttributes seen;
+        ASSERT_TRUE(XGetWindowAttributes(x.display(), box, &seen));
+        EXPECT_LE(seen.width, 1024) << "the box is wider than the screen";
+        if (c.signal_number == SIGTERM)
+            x.Shot(std::string(kShotsDir) + "/program-files", "prog-xml-folder-1024x600.png");
+        x.Signal(c.signal_number);
+        EXPECT_EQ(x.Wait(10), 1) << Output();
+        EXPECT_FALSE(x.Running()) << "still running 10 s after the signal";
+        EXPECT_TRUE(testsupport::WaitUntil(10, [&] { return !x.WindowExists(box); })) << "the box stays on screen";
+        if (x.Running())
+            x.Stop();
+    }
 }
 
 }  // namespace

@@ -57,6 +57,35 @@ TEST_F(Missions, ANodeIsFoundInWhicheverChapterHoldsIt)
     EXPECT_EQ(nullptr, MissionNode(nullptr));
 }
 
+// A mission id longer than the 63 characters the game holds is left out when
+// missions.xml loads, said once by its id; ids of 63 characters and less stay. No part
+// of the game can then meet the id cut to another mission's.
+TEST_F(Missions, AMissionIdLongerThanTheGameHoldsIsLeftOutAndSaid)
+{
+    const std::string longest = "MISSION1_" + std::string(63 - 9, '9');
+    const std::string over = "MISSION1_" + std::string(64 - 9, '9');
+    ASSERT_EQ(longest.size(), 63u);
+    apptest::WriteFile("missions.xml", "<?xml version=\"1.0\"?>\n<root>\n<array id=\"CHAPTER1\">\n"
+                                       "<node id=\"" + over + "\" name=\"Over\"/>\n"
+                                       "<node id=\"" + longest + "\" name=\"Longest\"/>\n"
+                                       "<node id=\"MISSION1_1\" name=\"First\"/>\n</array>\n</root>\n");
+    dman().ReleaseDatabase("missions.xml");
+    dman().SetLoadCheck("missions.xml", LeaveOutOverlongMissionIds);
+    DMArray *chapter = dman().GetArray("missions.xml", "CHAPTER1");
+    dman().SetLoadCheck("missions.xml", nullptr);
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_EQ(chapter->GetSize(), 2);
+    EXPECT_EQ(MissionNode(over.c_str()), nullptr);
+    EXPECT_EQ(MissionNode(over.substr(0, 63).c_str()), MissionNode(longest.c_str()));
+    ASSERT_NE(MissionNode(longest.c_str()), nullptr);
+    EXPECT_STREQ(MissionNode(longest.c_str())->GetValue("name"), "Longest");
+    EXPECT_EQ(apptest::CountLogged("Mission '" + over + "' of chapter 'CHAPTER1' in missions.xml is left out: its id is "
+                                   "longer than the 63 characters a mission id holds."),
+              1);
+    EXPECT_EQ(apptest::CountLogged("Mission '" + longest + "'"), 0);
+    dman().ReleaseDatabase("missions.xml");
+}
+
 TEST_F(Missions, RanksOfACategoryInAnyLetterCase)
 {
     ASSERT_NE(nullptr, RankArray("DUNE_SURVIVAL"));

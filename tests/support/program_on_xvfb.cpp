@@ -96,6 +96,12 @@ int ProgramOnXvfb::Stop()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void ProgramOnXvfb::Signal(int signal_number)
+{
+    if (pid_ > 0)
+        kill(pid_, signal_number);
+}
+
 int ProgramOnXvfb::Wait(double seconds)
 {
     if (pid_ <= 0)
@@ -117,6 +123,19 @@ int IgnoreXError(Display *, XErrorEvent *)
 }
 
 }  // namespace
+
+bool ProgramOnXvfb::WindowExists(Window window)
+{
+    if (!display_)
+        return false;
+    XSync(display_, False);
+    int (*before)(Display *, XErrorEvent *) = XSetErrorHandler(IgnoreXError);
+    XWindowAttributes attributes;
+    const bool exists = XGetWindowAttributes(display_, window, &attributes) != 0;
+    XSync(display_, False);
+    XSetErrorHandler(before);
+    return exists;
+}
 
 Window ProgramOnXvfb::FindWindow(const std::string &title)
 {

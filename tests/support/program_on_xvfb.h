@@ -59,6 +59,10 @@ public:
     // killed and the test fails. Its exit status; -1 when it was killed, ended by a
     // signal, or none was running.
     int Stop();
+    // True from Start until Stop or Wait saw the run end.
+    bool Running() const { return pid_ > 0; }
+    // Sends the signal to the run (none running: nothing).
+    void Signal(int signal_number);
     // Waits up to seconds for the run to end on its own. Its exit status; -1 when it
     // ended by a signal, none was running, or it is still running (then left running).
     int Wait(double seconds);
@@ -66,6 +70,8 @@ public:
     // The window with the title (its WM_NAME, Latin-1 or UTF-8), a child of the root
     // window or of a window manager's frame, looked for up to 10 s; 0 when none shows.
     Window FindWindow(const std::string &title);
+    // True while the window exists on the server.
+    bool WindowExists(Window window);
     // Saves the whole screen as the picture folder/picture (the folder made first), when
     // ImageMagick's import is installed; a failing import fails the test.
     void Shot(const std::string &folder, const std::string &picture);

@@ -66,7 +66,7 @@ int CapturePopupf(int level, const char *fmt, ...)
     va_start(ap, fmt);
     Capture("popup", level, fmt, ap);
     va_end(ap);
-    return 0;
+    return prog.parms.developer_mode ? 4 : 0;  // as the engine's: popups are a developer's
 }
 
 void ListInto(const std::string &root, const std::string &sub, std::vector<std::string> &out)

@@ -2,6 +2,7 @@
 // read back identical, the XML loader's handling of odd input, and the CSV reader.
 #include "app/services/csvreader.h"
 #include "app/services/dataman.h"
+#include "app/services/prog.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <stdlib.h>
@@ -237,6 +238,70 @@ TEST_F(DbFilesTest, DamagedFilesAreReportedAsParseErrors)
     EXPECT_FALSE(whole.HadParseError());
 }
 
+// A file of the program's that is there and does not read whole (cut short, elements
+// nested without end or left open) is said once in every run, with its name and why: a
+// developer's popup in developer runs, an error line of the log in the others. A
+// player's file is said by the service that owns it, not here. The reading stays
+// bounded by the file.
+TEST_F(DbFilesTest, ADamagedProgramFileIsSaidInEveryRun)
+{
+    std::string deep = "<?xml?>\n<root>\n<array id=\"A\">\n";
+    for (int i = 0; i < 300000; i++)
+        deep += "<a>";
+    std::string open_nodes = "<?xml?>\n<root>\n<array id=\"A\">\n";
+    for (int i = 0; i < 300000; i++)
+        open_nodes += "<node id=\"x\">";
+    open_nodes += "</array>\n</root>\n";
+    const struct {
+        const char *label;
+        std::string text;
+        const char *said;
+    } cases[] = {
+        {"nested 300,000 deep", deep, "is damaged: its elements are nested deeper than 64!\n"},
+        {"300,000 nodes left open", open_nodes, "is damaged: its elements are nested deeper than 64!\n"},
+        {"cut short", "<?xml?>\n<root>\n<array id=\"A\">\n<node id=\"a\"/>\n<no",
+         "is damaged: it ends inside a tag or a text!\n"},
+        {"closed too soon", "<?xml?>\n<root>\n<array id=\"A\">\n<node id=\"a\"/>\n",
+         "is damaged: it ends with 2 elements not closed!\n"},
+        {"three left open", "<?xml?>\n<root>\n<array id=\"A\">\n</array>\n<b><c>\n",
+         "is damaged: it ends with 3 elements not closed!\n"},
+    };
+    ASSERT_TRUE(WriteNative(UserPath("damaged.xml"), deep));
+    for (const auto &c : cases) {
+        for (int developer = 0; developer < 2; developer++) {
+            SCOPED_TRACE(std::string(c.label) + (developer ? " (developer run)" : " (plain run)"));
+            prog.parms.developer_mode = (uint8_t)developer;
+            ASSERT_TRUE(WriteNative(ResPath("damaged.xml"), c.text));
+            datatest::ClearMessages();
+            DMDatabase db;
+            db.Load("res://damaged.xml");
+            EXPECT_TRUE(db.HadParseError());
+            const std::string said = std::string("XML Array File 'res://damaged.xml' ") + c.said;
+            EXPECT_EQ(db.Damage() + "!\n", c.said + strlen("is damaged: "));
+            // What reaches the log: the popup in a developer run (the engine filters it
+            // out in the others), else the error line.
+            const auto logged = [&](const std::string &text) {
+                int n = 0;
+                for (const datatest::Message &m : datatest::Messages())
+                    n += m.text == text && (developer ? m.kind == "popup" && m.level == 1
+                                                      : m.kind == "debug" && m.level == 2);
+                return n;
+            };
+            EXPECT_EQ(logged(said), 1) << datatest::Dump();
+            EXPECT_EQ(datatest::CountMessages(said), developer ? 1 : 2) << datatest::Dump();
+
+            datatest::ClearMessages();
+            DMDatabase players;
+            players.Load("user://damaged.xml");
+            EXPECT_TRUE(players.HadParseError());
+            EXPECT_EQ(logged("XML Array File 'user://damaged.xml' is damaged: its elements are nested deeper than 64!\n"),
+                      developer)
+                << datatest::Dump();
+        }
+    }
+    prog.parms.developer_mode = 1;
+}
+
 // "Not found" is said only for what is missing: a file that is there and does not load
 // says why (a folder in its place, too large to read, not XML), and once.
 TEST_F(DbFilesTest, ArrayFileWordsFollowWhatIsThere)
@@ -251,7 +316,8 @@ TEST_F(DbFilesTest, ArrayFileWordsFollowWhatIsThere)
     } kCases[] = {
         {"res://missing.xml", "XML Array File 'res://missing.xml' not found!\n"},
         {"res://plain/inside.xml", "XML Array File 'res://plain/inside.xml' not found!\n"},
-        {"res://folder.xml", "XML Array File 'res://folder.xml' cannot be read (Is a directory)!\n"},
+        {"res://folder.xml",
+         "XML Array File 'res://folder.xml' cannot be read (it is a folder, not a file: Is a directory)!\n"},
         {"res://large.xml", "XML Array File 'res://large.xml' cannot be read (File too large)!\n"},
         {"res://text.xml", "XML Array File 'res://text.xml' is damaged: it is not XML!\n"},
     };

@@ -252,7 +252,8 @@ TEST_F(ProfileDamageTest, FolderInAProfilesPlaceIsSaidAndItsNameNotReused)
 TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
 {
     const std::string nameless = std::string(kHead) +
-                                 "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" />\n\t</array>\n";
+                                 "\t<array id=\"missions\">\n\t\t<node id=\"MISSION1_1\" rating=\"3\" />\n\t</array>\n"
+                                 "</root>\n";
     const std::string wrong_index = IndexListing({"-2.xml"});
     struct Case {
         const char *name;

@@ -269,11 +269,13 @@ TEST_F(XmlReader, AttributeWithoutEqualsIsSkipped)
 
 // A block longer than the reader holds (4095 characters) is cut there and said once,
 // as a text or a tag, with the line it begins on, which the reader keeps; the blocks
-// after it read as written. One of exactly 4095 characters is whole and not said.
+// after it read as written. One of exactly 4095 characters is whole and not said, and
+// blanks alone between tags are no block at all.
 TEST_F(XmlReader, ABlockLongerThanTheReaderHoldsIsCutAndSaidOnceWithItsLine)
 {
     const std::string text(4200, 'a');
     const std::string value(5000, 'v');
+    const std::string blanks(5000, ' ');
     const std::string exact = "<n v=\"" + std::string(OV_XML_WORK_BUFFER - 1 - 8, 'e') + "\">";
     ASSERT_EQ(exact.size(), (size_t)OV_XMLReader::kLongestBlock);
     const struct {
@@ -288,6 +290,10 @@ TEST_F(XmlReader, ABlockLongerThanTheReaderHoldsIsCutAndSaidOnceWithItsLine)
          "The tag at line 3 in OV_XML 'FromMem' is longer than the 4095 characters the reader holds; it is cut.",
          "<next/>"},
         {"a tag of exactly the limit", "<root>\n" + exact + "\n<next/>\n", 0, "", "<next/>"},
+        // Blank text between tags is no block, however long; a text keeps its blanks.
+        {"5,000 blanks after a tag", "<root>\n<a/>" + blanks + "\n<next/>\n", 0, "", "<next/>"},
+        {"a text after 3,000 blanks", "<a>" + blanks.substr(0, 3000) + std::string(2000, 'x') + "</a>\n", 1,
+         "The text at line 1 in OV_XML 'FromMem' is longer than the 4095", "</a>"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.what);
