@@ -1,4 +1,4 @@
-// Platform events turned into engine events: touches, the pointer and keys from the
+// Platform events turned into engine events: touches, the pointer (with its wheel) and keys from the
 // screen service; window state, swipe-down and exit from the navigator.
 #include "core/ov_state.h"
 #include "platform/navigator.h"
@@ -7,6 +7,8 @@
 using namespace ovdev;
 
 namespace {
+
+const int kWheelEvent = 4;  // the engine's event of a wheel turn
 
 struct KeyMapEntry {
     int sym;
@@ -124,6 +126,10 @@ void HandleScreenEvent(bps_event_t *event)
             ov_state.mouse_button_down = 0;
             OVI_SendMouseButtonEvent(OV_EVENT_BUTTON_UP, touch_id, OV_KEY_POINTER_BUTTON, x, y);
         }
+        // A wheel turn at the pointer: 120 a notch, positive away from the player.
+        int wheel = 0;
+        if (screen_get_event_property_iv(se, SCREEN_PROPERTY_MOUSE_WHEEL, &wheel) == 0 && wheel != 0)
+            OVI_SendMouseWheelEvent(kWheelEvent, touch_id, wheel, x, y);
         break;
     }
     case SCREEN_EVENT_KEYBOARD:

@@ -1,4 +1,5 @@
-// SDL2 input to device events: keys, text, mouse as pointer and touch 0, fingers as
+// SDL2 input to device events: keys, text, mouse as pointer and touch 0, the wheel as a
+// pointer event with its turn, fingers as
 // touches in slots 0..9, window state and close requests.
 #include "platform/desktop_input.h"
 
@@ -102,6 +103,7 @@ void InputTranslator::translate(const SDL_Event &event, std::vector<RawEvent> *o
     case SDL_MOUSEBUTTONDOWN: mouse_button(event.button, true, out); break;
     case SDL_MOUSEBUTTONUP: mouse_button(event.button, false, out); break;
     case SDL_MOUSEMOTION: mouse_motion(event.motion, out); break;
+    case SDL_MOUSEWHEEL: mouse_wheel(event.wheel, out); break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: finger(event.tfinger, event.type, out); break;
@@ -158,6 +160,25 @@ void InputTranslator::mouse_motion(const SDL_MouseMotionEvent &e, std::vector<Ra
         out->push_back(MakeTouchEvent(SCREEN_EVENT_MTOUCH_MOVE, 0, x, y));
     else
         out->push_back(MakePointerEvent(x, y, buttons_));
+}
+
+// A vertical turn, at the mouse's position: 120 a notch (a fraction of one from a
+// smooth-scrolling touchpad), positive away from the player whichever way the system
+// reports it, held to the event's 16 bits. Sideways turns and turns too small to count
+// send nothing.
+void InputTranslator::mouse_wheel(const SDL_MouseWheelEvent &e, std::vector<RawEvent> *out) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    float notches = e.preciseY;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    float amount = notches * 120.0f;
+    if (amount != amount) return;
+    if (amount < -32768.0f) amount = -32768.0f;
+    if (amount > 32767.0f) amount = 32767.0f;
+    const int turn = static_cast<int>(amount);
+    if (turn == 0) return;
+    int x = 0, y = 0;
+    to_buffer(e.mouseX, e.mouseY, &x, &y);
+    out->push_back(MakeWheelEvent(x, y, buttons_ & ~SCREEN_BUTTON_LEFT, turn));
 }
 
 void InputTranslator::finger(const SDL_TouchFingerEvent &e, Uint32 type, std::vector<RawEvent> *out) {

@@ -53,6 +53,7 @@ private:
     void key(const SDL_KeyboardEvent &e, bool down, std::vector<RawEvent> *out);
     void mouse_button(const SDL_MouseButtonEvent &e, bool down, std::vector<RawEvent> *out);
     void mouse_motion(const SDL_MouseMotionEvent &e, std::vector<RawEvent> *out);
+    void mouse_wheel(const SDL_MouseWheelEvent &e, std::vector<RawEvent> *out);
     void finger(const SDL_TouchFingerEvent &e, Uint32 type, std::vector<RawEvent> *out);
     void window_event(const SDL_WindowEvent &e, std::vector<RawEvent> *out);
     void window_state(int state, std::vector<RawEvent> *out);

@@ -27,6 +27,12 @@ RawEvent MakePointerEvent(int x, int y, int buttons) {
     return e;
 }
 
+RawEvent MakeWheelEvent(int x, int y, int buttons, int amount) {
+    RawEvent e = MakePointerEvent(x, y, buttons);
+    e.properties.push_back({SCREEN_PROPERTY_MOUSE_WHEEL, {amount}});
+    return e;
+}
+
 RawEvent MakeKeyEvent(int symbol, bool down) {
     RawEvent e;
     e.domain = DOMAIN_SCREEN;

@@ -12,6 +12,9 @@ namespace ovdev {
 RawEvent MakeTouchEvent(int type, int id, int x, int y);
 // Pointer event: TYPE 6, POSITION, BUTTONS (SCREEN_BUTTON_* bits) and TOUCH_ID 0.
 RawEvent MakePointerEvent(int x, int y, int buttons);
+// Pointer event of a wheel turn: as MakePointerEvent, with MOUSE_WHEEL (120 a notch,
+// positive away from the player).
+RawEvent MakeWheelEvent(int x, int y, int buttons, int amount);
 // Keyboard event: TYPE 7, KEY_FLAGS (KEY_DOWN when down, else 0) and KEY_SYM: the key
 // whose symbol this is goes down or up, and its press types the symbol.
 RawEvent MakeKeyEvent(int symbol, bool down);

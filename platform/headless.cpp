@@ -32,6 +32,8 @@ bool inject_touch(TouchPhase phase, int id, int x, int y) {
 
 bool inject_pointer(int x, int y, int buttons) { return PushEvent(MakePointerEvent(x, y, buttons)); }
 
+bool inject_wheel(int x, int y, int amount) { return PushEvent(MakeWheelEvent(x, y, 0, amount)); }
+
 bool inject_key(int symbol, bool down) { return PushEvent(MakeKeyEvent(symbol, down)); }
 
 bool inject_window_state(int state) { return PushEvent(MakeWindowStateEvent(state)); }

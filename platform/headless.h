@@ -9,6 +9,9 @@
 //   touch down|move|up <id> <x> <y>   touch event: id 0..9, positions in buffer pixels
 //                                     -65535..65535
 //   pointer <x> <y> <buttons>         pointer event; buttons 0..7: 1 left, 2 middle, 4 right
+//   wheel <x> <y> <amount>            mouse wheel turned at a position: a pointer event
+//                                     with no buttons; amount -32768..32767, 120 a
+//                                     notch, positive away from the player
 //   key <symbol> down|up|press        key event: down presses the key and holds it until
 //                                     its up; press is down then up at once. The symbol
 //                                     is a number (decimal or 0x hex), one character in
@@ -76,6 +79,8 @@ void reset();
 // Injection: each returns whether the event was queued (see PushEvent for the filter).
 bool inject_touch(TouchPhase phase, int id, int x, int y);
 bool inject_pointer(int x, int y, int buttons);
+// The mouse wheel turned at a position (the amount as in a script's "wheel" line).
+bool inject_wheel(int x, int y, int amount);
 // A key goes down (and stays held) or comes up; the symbol as in a script's "key" line.
 bool inject_key(int symbol, bool down);
 bool inject_window_state(int state);

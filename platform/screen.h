@@ -29,6 +29,9 @@ enum {
     SCREEN_PROPERTY_TYPE = 47,
     SCREEN_PROPERTY_TOUCH_ID = 73,
     SCREEN_PROPERTY_IDLE_MODE = 80,
+    // Pointer event: how far the mouse wheel turned, 120 a notch, positive away from
+    // the player (toward a list's start); absent or 0 for a pointer event without a turn.
+    SCREEN_PROPERTY_MOUSE_WHEEL = 1012,
     // Window and display properties of our own numbering.
     SCREEN_PROPERTY_FORMAT = 1001,
     SCREEN_PROPERTY_USAGE = 1002,

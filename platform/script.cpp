@@ -202,6 +202,14 @@ bool ParseLine(const std::string &line, const std::vector<std::string> &w, std::
             return false;
         }
         events->push_back(MakePointerEvent(a, b, c));
+    } else if (kind == "wheel") {
+        if (n != 4) return *why = "wheel takes <x> <y> <amount>", false;
+        if (!ParseInRange(w[1], -kMaxPosition, kMaxPosition, "wheel x", &a, why) ||
+            !ParseInRange(w[2], -kMaxPosition, kMaxPosition, "wheel y", &b, why) ||
+            !ParseInRange(w[3], -32768, 32767, "wheel amount", &c, why)) {
+            return false;
+        }
+        events->push_back(MakeWheelEvent(a, b, 0, c));
     } else if (kind == "key") {
         if (n != 3) return *why = "key takes <symbol> down|up|press", false;
         if (!ParseKeySymbol(w[1], &a)) return *why = "unknown key symbol '" + w[1] + "'", false;

@@ -48,6 +48,27 @@ Screen *TopWithUI(ScreenMan &sm)
     return top && top->ui ? top : nullptr;
 }
 
+// Whether a cursor at pos is over the component (outside the edit mode): an active,
+// visible component, by its expanded hit area when it has one.
+bool IsOverForPlay(UIComp *comp, vec2_t pos)
+{
+    return comp->active && comp->IsVisible() &&
+           (comp->expanded_hit_area > 0.0f ? comp->IsPointOverExpandedArea(pos, comp->expanded_hit_area)
+                                           : comp->IsPointOver(pos));
+}
+
+// The topmost component at pos of the fully shown top screen, or null.
+UIComp *CompUnder(ScreenMan &sm, vec2_t pos)
+{
+    Screen *top = TopWithUI(sm);
+    if (!top || !top->in_stack || top->leaving || top->trans_phase < 1.0f)
+        return nullptr;
+    for (int c = top->ui->comps.Count() - 1; c >= 0; c--)
+        if (IsOverForPlay(top->ui->comps[c], pos))
+            return top->ui->comps[c];
+    return nullptr;
+}
+
 // The distinct focus components of the cursors in use, each once.
 int DistinctFocus(ScreenMan &sm, UIComp *out[UI_MAX_CURSORS])
 {
@@ -312,12 +333,18 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
         }
         return 1;
     }
-    case 4:  // wheel
+    case 4: {  // wheel
         last_pointer_index = (int8_t)event.index;
+        // The component under the pointer takes the wheel first, so a list scrolls where
+        // the player points at it; a wheel it does not take goes to the focus.
+        UIComp *under = edit_mode ? nullptr : CompUnder(*this, {(float)event.x, (float)event.y});
+        if (under && under->ProcessMouseWheel((float)event.wheel))
+            return 1;
         num_focus = DistinctFocus(*this, focus);
         for (int i = 0; i < num_focus; i++)
             focus[i]->ProcessMouseWheel((float)event.wheel);
         return 1;
+    }
     case OV_EVENT_CHAR:
         num_focus = DistinctFocus(*this, focus);
         for (int i = 0; i < num_focus; i++)
@@ -382,9 +409,7 @@ void ScreenMan::UpdateCursors(float dt)
             UIComp *comp = set->comps[c];
             bool over;
             if (!edit_mode) {
-                over = comp->active && comp->IsVisible() &&
-                       (comp->expanded_hit_area > 0.0f ? comp->IsPointOverExpandedArea(cursor->pos, comp->expanded_hit_area)
-                                                       : comp->IsPointOver(cursor->pos));
+                over = IsOverForPlay(comp, cursor->pos);
             } else {
                 over = (comp->IsPointOver(cursor->pos) && comp->IsVisible()) || KeyHeld(KEY_SHIFT);
             }

@@ -101,6 +101,28 @@ TEST_F(Events, MouseHeldAcrossPointerEventsGivesOneDownAndOneUp)
     EXPECT_EQ(ups[0].x, 9);
 }
 
+// A pointer event with a wheel turn gives the engine's wheel event at the pointer, after
+// its move; a pointer event without one gives none.
+TEST_F(Events, AWheelTurnBecomesTheWheelEventAtThePointer)
+{
+    StartWithRequests();
+    hl::inject_wheel(30, 40, -240);
+    hl::inject_pointer(31, 41, 0);
+    hl::inject_wheel(32, 42, 120);
+    RunUntilExit();
+    std::vector<ov_event_t> wheels = EventsOfType(4);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].wheel, -240);
+    EXPECT_EQ(wheels[0].x, 30);
+    EXPECT_EQ(wheels[0].y, 40);
+    EXPECT_EQ(wheels[0].index, 0);
+    EXPECT_EQ(wheels[1].wheel, 120);
+    EXPECT_EQ(wheels[1].x, 32);
+    EXPECT_EQ(wheels[1].prev_x, 32) << "the move before it put the pointer there";
+    EXPECT_EQ(EventsOfType(OV_EVENT_POINTER_MOVE).size(), 3u);
+    EXPECT_TRUE(EventsOfType(OV_EVENT_BUTTON_DOWN).empty());
+}
+
 // Every key is held from its press to its release: the press gives the key-down and
 // the character it types, the key-up waits for the release (a release after a frame
 // has seen the press frees the key at once).

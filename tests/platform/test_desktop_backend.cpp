@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -151,6 +152,24 @@ protected:
             if (t != type) continue;
             screen_get_event_property_iv(sev, SCREEN_PROPERTY_POSITION, pos);
             return {pos[0], pos[1]};
+        }
+        return {};
+    }
+
+    // The first pointer event with a wheel turn, fetched within two seconds: its
+    // position and its turn.
+    std::vector<int> NextWheelEvent() {
+        for (int i = 0; i < 200; ++i) {
+            bps_event_t *event = nullptr;
+            if (bps_get_event(&event, 10) != BPS_SUCCESS || !event) continue;
+            if (bps_event_get_domain(event) != screen_get_domain()) continue;
+            screen_event_t sev = screen_event_get_event(event);
+            int t = 0, pos[2] = {-1, -1}, turn = 0;
+            screen_get_event_property_iv(sev, SCREEN_PROPERTY_TYPE, &t);
+            if (t != SCREEN_EVENT_POINTER) continue;
+            if (screen_get_event_property_iv(sev, SCREEN_PROPERTY_MOUSE_WHEEL, &turn) != 0) continue;
+            screen_get_event_property_iv(sev, SCREEN_PROPERTY_POSITION, pos);
+            return {pos[0], pos[1], turn};
         }
         return {};
     }
@@ -379,6 +398,25 @@ TEST_F(DesktopBackendTest, X11ClicksLandOnTheSameBufferPixelInBothModes) {
     // On the left bar: the picture's left edge.
     ClickAt(10, 627);
     EXPECT_EQ(NextScreenEvent(SCREEN_EVENT_MTOUCH_TOUCH), (std::vector<int>{0, 348}));
+}
+
+// The X server's wheel (buttons 4 and 5) reaches the queue as a pointer event at the
+// pointer with its turn: a notch away from the player +120, toward -120.
+TEST_F(DesktopBackendTest, X11WheelNotchesArePointerEventsWithTheirTurn) {
+    if (!StartOnXvfb(1024, 600)) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
+    ASSERT_EQ(screen_create_window_buffers(win_, 2), 0);
+    const std::vector<int> windowed = XGeometry(1024, 600);
+    ASSERT_EQ(windowed.size(), 4u);
+    Display *display = static_cast<Display *>(screen_get_native_display(ctx_));
+    XTestFakeMotionEvent(display, -1, windowed[0] + 300, windowed[1] + 200, 0);
+    XFlush(display);
+    for (const auto &notch : {std::pair<unsigned, int>{4, 120}, std::pair<unsigned, int>{5, -120}}) {
+        SCOPED_TRACE(notch.first);
+        XTestFakeButtonEvent(display, notch.first, True, 0);
+        XTestFakeButtonEvent(display, notch.first, False, 0);
+        XFlush(display);
+        EXPECT_EQ(NextWheelEvent(), (std::vector<int>{300, 200, notch.second}));
+    }
 }
 
 // The dummy video driver has no window manager either: full screen takes its display's

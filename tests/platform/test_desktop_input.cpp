@@ -113,6 +113,21 @@ SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
     return e;
 }
 
+SDL_Event Wheel(float notches_y, int x, int y, bool flipped = false, float notches_x = 0.0f,
+              Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.preciseY = notches_y;
+    e.wheel.y = static_cast<Sint32>(notches_y);
+    e.wheel.preciseX = notches_x;
+    e.wheel.x = static_cast<Sint32>(notches_x);
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    return e;
+}
+
 SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID device = 1) {
     SDL_Event e{};
     e.type = type;
@@ -216,6 +231,36 @@ TEST_F(Translation, FullScreenPositionsAreMappedBackThroughThePicture) {
                     Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f)}),
               (Texts{Pointer(0, 0, 0), Pointer(1023, 599, 0), Pointer(0, 277, 0), Pointer(1023, 277, 0),
                      Touch(100, 0, 367, 300), Touch(102, 0, 368, 300), Touch(100, 0, 512, 300)}));
+}
+
+// The wheel is a pointer event at the mouse, 120 a notch, positive away from the player
+// however the system reports the direction; the buttons other than the left one ride
+// along as on every pointer event.
+TEST_F(Translation, WheelTurnsArePointerEventsOfTheirAmount) {
+    input_.set_sizes(1024, 600, 512, 300);
+    struct Case {
+        const char *what;
+        std::vector<SDL_Event> in;
+        Texts out;
+    } cases[] = {
+        {"a notch away", {Wheel(1.0f, 50, 60)}, {Describe(MakeWheelEvent(100, 120, 0, 120))}},
+        {"two notches toward", {Wheel(-2.0f, 50, 60)}, {Describe(MakeWheelEvent(100, 120, 0, -240))}},
+        {"flipped by the system", {Wheel(-1.0f, 10, 10, true)}, {Describe(MakeWheelEvent(20, 20, 0, 120))}},
+        {"a touchpad's fraction", {Wheel(0.25f, 0, 0)}, {Describe(MakeWheelEvent(0, 0, 0, 30))}},
+        {"held to 16 bits", {Wheel(1000.0f, 0, 0)}, {Describe(MakeWheelEvent(0, 0, 0, 32767))}},
+        {"with the right button held",
+         {MouseButton(true, SDL_BUTTON_RIGHT, 5, 5), Wheel(1.0f, 5, 5)},
+         {Pointer(10, 10, 4), Describe(MakeWheelEvent(10, 10, 4, 120))}},
+        {"sideways only", {Wheel(0.0f, 5, 5, false, 3.0f)}, {}},
+        {"too small to count", {Wheel(0.001f, 5, 5)}, {}},
+        {"from a touch", {Wheel(1.0f, 5, 5, false, 0.0f, SDL_TOUCH_MOUSEID)}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        input_ = InputTranslator();
+        input_.set_sizes(1024, 600, 512, 300);
+        EXPECT_EQ(Feed(c.in), c.out);
+    }
 }
 
 TEST_F(Translation, FingersTakeSlotsAndBufferPixels) {

@@ -33,6 +33,11 @@ TEST(ScriptParse, EachLineKindGivesItsEvents) {
         {"touch move 3 -5 0x10", {MakeTouchEvent(SCREEN_EVENT_MTOUCH_MOVE, 3, -5, 16)}},
         {"  touch up 0 7 8  ", {MakeTouchEvent(SCREEN_EVENT_MTOUCH_RELEASE, 0, 7, 8)}},
         {"pointer 100 200 1", {MakePointerEvent(100, 200, 1)}},
+        {"wheel 100 200 -120", {MakeWheelEvent(100, 200, 0, -120)}},
+        {"wheel 3 4 32767", {RawEvent{DOMAIN_SCREEN, SCREEN_EVENT_POINTER,
+                                      {{SCREEN_PROPERTY_TYPE, {SCREEN_EVENT_POINTER}}, {SCREEN_PROPERTY_POSITION, {3, 4}},
+                                       {SCREEN_PROPERTY_BUTTONS, {0}}, {SCREEN_PROPERTY_TOUCH_ID, {0}},
+                                       {SCREEN_PROPERTY_MOUSE_WHEEL, {32767}}}}}},
         {"key 'q' down", {MakeKeyEvent('q', true)}},
         {"key 113 up", {MakeKeyEvent(113, false)}},
         {"key '\xc2\xa7' down", {MakeKeyEvent(0xA7, true)}},  // a quoted UTF-8 character: its code point
@@ -181,6 +186,8 @@ TEST(ScriptParse, NumbersOutsideTheirRangeAreRefused) {
         {"touch up 0 0 -0x10000", "line 1: touch y must be a number from -65535 to 65535"},
         {"pointer 0 0 8", "line 1: pointer buttons must be a number from 0 to 7, not '8'"},
         {"pointer 99999999999 0 1", "line 1: pointer x must be a number"},
+        {"wheel 0 0 32768", "line 1: wheel amount must be a number from -32768 to 32767, not '32768'"},
+        {"wheel 0 0", "line 1: wheel takes <x> <y> <amount>"},
         {"key -1 down", "line 1: key symbol '-1' is out of range"},
         {"key 0x110000 down", "line 1: key symbol '0x110000' is out of range"},
         {"raw -1 2", "line 1: raw domain must be a number from 0 to 2147483647, not '-1'"},
@@ -198,10 +205,10 @@ TEST(ScriptParse, NumbersOutsideTheirRangeAreRefused) {
     std::vector<ScriptStep> steps;
     std::string error;
     ASSERT_TRUE(headless::parse_script("touch down 9 -65535 65535\npointer 65535 -65535 7\nkey 0x10FFFF down\n"
-                                       "raw 0 2147483647\nwait 0\nwait 86400000\nexit\n",
+                                       "wheel 0 0 -32768\nraw 0 2147483647\nwait 0\nwait 86400000\nexit\n",
                                        &steps, &error))
         << error;
-    EXPECT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps.size(), 6u);
 }
 
 class ScriptFile : public RunningDevice {

@@ -214,9 +214,11 @@ void UICompListbox::ScrollListbox(bool forward)
     LimitPendingScroll();
 }
 
+// The wheel's amount is positive when turned away from the player, who then looks for
+// the lines before: the view moves toward the start.
 int UICompListbox::ProcessMouseWheel(float delta)
 {
-    pending_scroll += delta / 120.0f;
+    pending_scroll -= delta / 120.0f;
     LimitPendingScroll();
     return 1;
 }
@@ -249,11 +251,24 @@ void UICompListbox::ScrollToSelected()
     const int v = VisibleLines(content_height);
     // Where the scroll now under way ends.
     const float offset = scroll_offset + pending_scroll;
-    if ((float)selected < offset)
+    if ((float)selected < offset) {
         pending_scroll += (float)selected - offset;
-    else if ((float)selected >= offset + (float)v - 1.0f)
-        pending_scroll += (float)selected - (offset + (float)v - 2.0f);
+    } else if ((float)selected >= offset + (float)v - 1.0f) {
+        // The line after the selection comes into view with it, but the view stops
+        // where the last line reaches its bottom: no blank lines below the list.
+        float target = (float)selected - ((float)v - 2.0f);
+        const float last = LastStart(v);
+        if (target > last)
+            target = last > offset ? last : offset;
+        pending_scroll += target - offset;
+    }
     LimitPendingScroll();
+}
+
+float UICompListbox::LastStart(int v) const
+{
+    const int count = lines.Count();
+    return count > v ? (float)(count - v) : 0.0f;
 }
 
 int UICompListbox::ProcessCursorMove(UICursor *, int key, float)
@@ -298,6 +313,7 @@ int UICompListbox::ProcessEvent(ov_event_t *event)
         press_x = last_x = latest_x = (float)event->x;
         press_y = last_y = latest_y = (float)event->y;
         dragging = false;
+        selected_before_press = selected;
         return 1;
     }
     if (!IsLockedByACursor()) {
@@ -311,7 +327,9 @@ int UICompListbox::ProcessEvent(ov_event_t *event)
         if (!dragging) {
             if (fabsf(y - press_y) <= 3.0f)
                 return 0;
+            // The press selected the line it began on; a drag is no choice of a line.
             dragging = true;
+            selected = selected_before_press;
             press_x = last_x = latest_x = x;
             press_y = last_y = latest_y = y;
             return 1;
@@ -352,9 +370,7 @@ void UICompListbox::Update(float dt)
     }
     if (dragging)
         return;
-    const int count = lines.Count();
-    const int v = VisibleLines(ViewHeight(bm_frame, content_height));
-    const float last_start = count >= v - 1 ? (float)(count + 1 - v) : 0.0f;
+    const float last_start = LastStart(VisibleLines(ViewHeight(bm_frame, content_height)));
     if (scroll_offset < 0.0f) {
         scroll_offset += Step(-scroll_offset, dt);
         if (scroll_offset > 0.0f)

@@ -48,13 +48,15 @@ public:
     // UP, DOWN, PAGEUP, PAGEDOWN, HOME, END move the selection and scroll it into view
     // (1); other keys 0.
     int ProcessKey(int key) override;
-    // Scrolls so that the selected line comes into view, as the keys leave it (nothing
-    // for a selection outside the list).
+    // Scrolls so that the selected line comes into view, as the keys leave it, with the
+    // line after it, never past the list's end (nothing for a selection outside the list).
     void ScrollToSelected();
-    // Scrolls by delta / 120 lines. 1.
+    // Scrolls by delta / 120 lines toward the start (positive: the wheel turned away
+    // from the player). 1.
     int ProcessMouseWheel(float delta) override;
     // Touch scrolling while a cursor is locked to the list: the content follows the
-    // finger once it moved more than 3 units, and a release flings it on.
+    // finger once it moved more than 3 units (the selection goes back to what it was
+    // before the press), and a release flings it on.
     int ProcessEvent(ov_event_t *event) override;
     // The frame's size (or the content size, 16 for a side of 0), times the dynamic scale.
     void UpdateDimensions() override;
@@ -86,6 +88,9 @@ public:
 
     // Whole lines between the paddings of a band of that height (0 for none).
     int VisibleLines(int band_height) const;
+    // The furthest the view scrolls with v visible lines: the last line at its bottom
+    // (0 for a list that fits).
+    float LastStart(int v) const;
 
     ov_bitmap_t *bm_frame = nullptr;
     ov_bitmap_t *bm_frame_top = nullptr;
@@ -98,6 +103,7 @@ public:
     ov_font_t *font = nullptr;
     nArray<Line> lines;
     int selected = 0;
+    int selected_before_press = 0;   // restored when the press turns into a drag
     float scroll_offset = 0.0f;    // lines; the line at the top of the view
     float pending_scroll = 0.0f;   // lines still to be applied
     int line_height = 10;

@@ -1,5 +1,5 @@
 // The list box: touch drags (a 3-unit dead zone, the content following the finger,
-// the fling and the spring back), the wheel through the engine's wheel sender, keys,
+// the fling and the spring back), the wheel through the device, keys,
 // selection by touch, clipping of its lines to the padding band, its getters, the
 // script functions that fill it, line bitmap references, and properties and export.
 #include "tests/app/ui/input_widgets_fixture.h"
@@ -75,14 +75,19 @@ TEST_F(Listbox, DragsFollowTheFingerAfterThreeUnitsAndFlingOnRelease)
     // Only the steps below move the scroll: the frames that deliver the touches do not.
     auto update = prog.Update;
     prog.Update = nullptr;
+    list->selected = 20;
     Touch(hl::TouchPhase::Down, 100, 150);
+    const int pressed = list->selected;      // the press chose the line under it...
+    EXPECT_NE(pressed, 20);
     Touch(hl::TouchPhase::Move, 100, 148);
     Touch(hl::TouchPhase::Move, 100, 147);   // 3 units: still no drag
     EXPECT_FALSE(list->dragging);
+    EXPECT_EQ(list->selected, pressed);
     EXPECT_EQ(list->pending_scroll, 0.0f);
     EXPECT_EQ(list->scroll_offset, 0.0f);
     Touch(hl::TouchPhase::Move, 100, 140);   // the drag starts here
     EXPECT_TRUE(list->dragging);
+    EXPECT_EQ(list->selected, 20) << "...but a drag is no choice";
     const float before = list->scroll_offset + list->pending_scroll;
     Touch(hl::TouchPhase::Move, 100, 120);   // 20 units up: the content follows
     Touch(hl::TouchPhase::Move, 100, 100);
@@ -104,7 +109,8 @@ TEST_F(Listbox, DragsFollowTheFingerAfterThreeUnitsAndFlingOnRelease)
     EXPECT_EQ(list->pending_scroll, 0.0f);
     const int v = list->VisibleLines(200);
     EXPECT_GE(list->scroll_offset, 0.0f);
-    EXPECT_LE(list->scroll_offset, (float)(25 + 1 - v));
+    EXPECT_LE(list->scroll_offset, (float)(25 - v));
+    EXPECT_EQ(list->selected, 20);
 }
 
 TEST_F(Listbox, ScrollingPastEitherEndSpringsBack)
@@ -117,7 +123,7 @@ TEST_F(Listbox, ScrollingPastEitherEndSpringsBack)
     EXPECT_FLOAT_EQ(list->scroll_offset, 0.0f);
     list->scroll_offset = 30.0f;
     Settle();
-    EXPECT_FLOAT_EQ(list->scroll_offset, (float)(25 + 1 - v));
+    EXPECT_FLOAT_EQ(list->scroll_offset, (float)(25 - v));   // the last line at the bottom
     // A list shorter than its view rests at 0.
     ProbeScreen *s = Show("Short", "CreateComp ('Listbox', 's')\nSetProperty ('listbox.bm_frame', 'gfx/frame.png')\n"
                                    "AddListboxLine ('s', 'only')\n");
@@ -169,26 +175,32 @@ TEST_F(Listbox, WithOrWithoutAFrameAFlingComesToRestOnTheLastPage)
             Touch(hl::TouchPhase::Up, 100, 30);
         }
         Settle();
-        EXPECT_FLOAT_EQ(list->scroll_offset, (float)(25 + 1 - v));
+        EXPECT_FLOAT_EQ(list->scroll_offset, (float)(25 - v));
         sman.PopScreen(s, false);
         Steps(2, 0.02f);
     }
 }
 
-TEST_F(Listbox, TheWheelScrollsByLinesOfItsDelta)
+// The wheel, as the device reports it, scrolls the list under the pointer (no press
+// gave it the focus) a line a notch: toward the end when turned toward the player.
+// Turned beside the list it goes to the focus, which the list is not.
+TEST_F(Listbox, TheWheelScrollsTheListUnderThePointerByLinesOfItsAmount)
 {
     List(25);
-    Touch(hl::TouchPhase::Down, 100, 60);   // the press gives the list the focus
-    Touch(hl::TouchPhase::Up, 100, 60);
-    ASSERT_EQ(sman.cursors[0].focus, list);
-    list->selected = 0;
-    OVI_SendMouseWheelEvent(4, 0, 240, 100, 60);
-    PumpFrame();
-    EXPECT_NEAR(list->scroll_offset + list->pending_scroll, 2.0f, 0.05f);
-    OVI_SendMouseWheelEvent(4, 0, -120, 100, 60);
-    PumpFrame();
-    EXPECT_NEAR(list->scroll_offset + list->pending_scroll, 1.0f, 0.05f);
-    EXPECT_EQ(list->ProcessMouseWheel(-1200), 1);
+    ASSERT_EQ(sman.cursors[0].focus, nullptr);
+    const struct {
+        int x, y, amount;
+        float target;
+    } turns[] = {
+        {100, 60, -240, 2.0f}, {100, 60, 120, 1.0f}, {10, 60, -600, 1.0f}, {100, 200, -120, 2.0f},
+    };
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.amount);
+        ASSERT_TRUE(hl::inject_wheel(t.x, t.y, t.amount));
+        PumpFrame();
+        EXPECT_NEAR(list->scroll_offset + list->pending_scroll, t.target, 0.05f);
+    }
+    EXPECT_EQ(list->ProcessMouseWheel(1200), 1);
     Settle();
     EXPECT_FLOAT_EQ(list->scroll_offset, 0.0f);
 }
@@ -226,7 +238,8 @@ TEST_F(Listbox, KeysMoveTheSelectionAndScrollItIntoView)
     list->selected = 0;
     list->scroll_offset = list->pending_scroll = 0.0f;
     Key(ovdev::KEYCODE_END);
-    EXPECT_FLOAT_EQ(list->scroll_offset + list->pending_scroll, 16.0f);   // 24 - (0 + 10 - 2)
+    // 24 - (0 + 10 - 2) would show a blank line below the last: the view stops at 25 - 10.
+    EXPECT_FLOAT_EQ(list->scroll_offset + list->pending_scroll, 15.0f);
     EXPECT_EQ(list->ProcessKey('A'), 0);
     EXPECT_EQ(list->ProcessCursorMove(&sman.cursors[3], 38, 0.1f), 1);
     EXPECT_EQ(list->selected, 23);

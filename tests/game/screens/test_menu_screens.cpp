@@ -27,6 +27,7 @@
 #include "online/achievementman.h"
 #include "online/leaderboards-manager.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
 
@@ -979,6 +980,48 @@ TEST_F(MenuScreens, EveryUnlockOfAWinIsOnTheUnlockedPage)
     EXPECT_EQ(named, names);
 }
 
+// Profiles "Squad 2" and on until there are n, the first one active; false when one
+// could not be made.
+bool MakeProfiles(int n)
+{
+    for (int made = profile_man().GetNumberOfProfiles(); made < n; made++) {
+        Profile *p = profile_man().CreateNewProfile();
+        if (!p)
+            return false;
+        p->SetName(("Squad " + std::to_string(made + 1)).c_str());
+    }
+    return profile_man().SetActiveProfile(0);
+}
+
+UICompListbox *ProfileList()
+{
+    return static_cast<UICompListbox *>(Screen::PeekScreen("Profiles")->GetComp("ProfileList"));
+}
+
+// The list's lines band on the screen: its top and bottom rows and the height of a line.
+struct Band {
+    float top, bottom, line;
+};
+
+Band BandOf(UICompListbox *list)
+{
+    const float scale = list->dynamic_scale, y = list->GetAlignedPos().y;
+    return {y + (float)list->padding_top * scale, y + (float)(list->content_height - list->padding_bottom) * scale,
+            (float)list->line_height * scale};
+}
+
+// The rows of the list's band where its text (near white) is drawn: {first, last}, or
+// {-1, -1} for none.
+std::array<int, 2> TextRows(UICompListbox *list)
+{
+    const widgettest::Frame f = widgettest::ReadFrame();
+    const Band b = BandOf(list);
+    const int x0 = (int)list->GetAlignedPos().x, x1 = x0 + (int)list->width - 1;
+    const auto box = widgettest::LitBox(f, x0, (int)b.top, x1, (int)b.bottom - 1,
+                                        [](const widgettest::Rgba &c) { return c[0] > 190 && c[1] > 190 && c[2] > 180; });
+    return {box[1], box[3]};
+}
+
 // After "New" the list shows the new, active profile's line, however many profiles stand
 // above it (one, twelve, thirty-nine): the selection is scrolled into the list's view,
 // where it is drawn lies inside the list, and a tap there keeps that profile.
@@ -988,7 +1031,7 @@ TEST_F(MenuScreens, ANewProfileBeyondTheListsViewIsScrolledIntoIt)
     Screen *profiles = S("Profiles");
     auto *list = static_cast<UICompListbox *>(profiles->GetComp("ProfileList"));
     int made = 1;
-    for (int before : {1, 12, 39}) {
+    for (int before : {1, 12, 15, 39}) {
         SCOPED_TRACE(std::to_string(before) + " profiles before");
         for (; made < before; made++) {
             Profile *p = profile_man().CreateNewProfile();
@@ -1021,13 +1064,143 @@ TEST_F(MenuScreens, ANewProfileBeyondTheListsViewIsScrolledIntoIt)
         const float at = top + ((float)list->selected - list->scroll_offset) * line;
         EXPECT_GE(at, top - 0.5f);
         EXPECT_LE(at + line, bottom + 0.5f);
+        // A list longer than its view shows no blank line below its last line: the text
+        // drawn lowest lies in the view's last whole row.
+        const int v = list->VisibleLines(list->content_height);
+        if (before + 1 > v) {
+            const auto rows = TextRows(list);
+            EXPECT_GT((float)rows[1], top + (float)(v - 1) * line);
+            EXPECT_LE((float)rows[1], bottom);
+        }
         if (before == 12)
             Shot("profiles-thirteen.png");
+        if (before == 15)
+            Shot("profiles-sixteen.png");
         // A tap on the line where it is drawn keeps that profile.
         const vec2_t p = list->GetAlignedPos();
         QuickTapAt((int)(p.x + 40), (int)(at + 0.5f * line));
         EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), name.c_str());
     }
+}
+
+// The mouse wheel turned over the profile list scrolls it, a notch a line, toward the
+// start when turned away from the player; turned elsewhere it scrolls nothing. It never
+// rests past either end.
+TEST_F(MenuScreens, TheWheelScrollsTheProfileListUnderThePointer)
+{
+    ASSERT_TRUE(MakeProfiles(20));
+    Open("Profiles");
+    UICompListbox *list = ProfileList();
+    ASSERT_EQ(list->GetNumberOfLines(), 20);
+    const Band band = BandOf(list);
+    const int v = list->VisibleLines(list->content_height);
+    ASSERT_GT(v, 3);
+    ASSERT_LT(v, 20);
+    const vec2_t over = list->GetCenterPos();
+    const vec2_t title = S("Profiles")->GetComp("Title")->GetCenterPos();
+    Shot("profiles-wheel-before.png");
+    const int first_text = TextRows(list)[0];
+    ASSERT_GE(first_text, 0);
+    const struct {
+        const char *what;
+        vec2_t at;
+        int amount;
+        float offset;
+    } turns[] = {
+        {"three notches toward the player, over the list", over, -360, 3.0f},
+        {"away from the player over the title", title, 240, 3.0f},
+        {"one notch away, over the list", over, 120, 2.0f},
+        {"far away: back to the first line", over, 2400, 0.0f},
+        {"far toward: the last line at the bottom", over, -3600, (float)(20 - v)},
+    };
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(hl::inject_wheel((int)t.at.x, (int)t.at.y, t.amount));
+        PumpFrame();
+        Settle(40);
+        EXPECT_FLOAT_EQ(list->scroll_offset, t.offset);
+    }
+    // Where it is drawn: the last line's text lies in the view's last whole row.
+    Shot("profiles-wheel-after.png");
+    const auto rows = TextRows(list);
+    ASSERT_GE(rows[1], 0);
+    EXPECT_GT((float)rows[1], band.top + (float)(v - 1) * band.line);
+    EXPECT_LE((float)rows[1], band.bottom);
+    // Three lines up the first drawn text lay three lines lower than it now does.
+    ASSERT_TRUE(hl::inject_wheel((int)over.x, (int)over.y, 2400));
+    PumpFrame();
+    Settle(40);
+    EXPECT_EQ(TextRows(list)[0], first_text);
+    EXPECT_EQ(list->selected, 0) << "the wheel chooses nothing";
+}
+
+// A drag on the profile list scrolls it and chooses no profile, not even the one under
+// the press; a tap still chooses.
+TEST_F(MenuScreens, ADragScrollsTheProfileListWithoutChoosingALine)
+{
+    ASSERT_TRUE(MakeProfiles(20));
+    Open("Profiles");
+    UICompListbox *list = ProfileList();
+    const Band band = BandOf(list);
+    const int x = (int)(list->GetAlignedPos().x + 40);
+    const int press = (int)(band.top + 2.5f * band.line);   // on line 2
+    ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Down, 0, x, press));
+    PumpFrame();
+    for (int step = 1; step <= 6; step++) {
+        ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Move, 0, x, press - 12 * step));
+        PumpFrame();
+    }
+    ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Up, 0, x, press - 72));
+    PumpFrame();
+    Settle(40);
+    EXPECT_GT(list->scroll_offset, 1.0f);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(profile_man().GetProfileIndex(prof), 0);
+    // A tap on a line now in view chooses its profile.
+    const int line = (int)list->scroll_offset + 1;
+    const float at = band.top + ((float)line - list->scroll_offset + 0.5f) * band.line;
+    QuickTapAt(x, (int)at);
+    Settle(2);
+    EXPECT_EQ(list->selected, line);
+    EXPECT_EQ(profile_man().GetProfileIndex(prof), line);
+}
+
+// Return in the new profile's name box adds the profile as "OK" does; a tap on the box
+// only places the text cursor.
+TEST_F(MenuScreens, ReturnInTheNameBoxAddsTheProfile)
+{
+    Open("Profiles");
+    Tap("New");
+    Settle();
+    ASSERT_EQ(sman.PeekScreen(0), S("NewProfile"));
+    Tap("Name");
+    Settle();
+    EXPECT_EQ(sman.PeekScreen(0), S("NewProfile")) << "a tap on the box confirms nothing";
+    for (char c : std::string("Ace")) {
+        ASSERT_TRUE(hl::inject_key(c, true));
+        PumpFrame();
+        ASSERT_TRUE(hl::inject_key(c, false));
+        PumpFrame();
+    }
+    EXPECT_EQ(Get(S("NewProfile"), "Name:editbox.text"), "Ace");
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_RETURN, true));
+    PumpFrame();
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_RETURN, false));
+    PumpFrame();
+    Settle();
+    EXPECT_EQ(profile_man().GetNumberOfProfiles(), 2);
+    EXPECT_STREQ(prof->GetValue("!INFO", "name", "value"), "Ace");
+    EXPECT_EQ(sman.PeekScreen(0), S("Profiles"));
+    // Return on an empty name says why, as "OK" does.
+    Tap("New");
+    Settle();
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_RETURN, true));
+    PumpFrame();
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_RETURN, false));
+    PumpFrame();
+    Settle();
+    EXPECT_EQ(sman.PeekScreen(0), S("PopupOk"));
+    EXPECT_EQ(profile_man().GetNumberOfProfiles(), 2);
 }
 
 // Each lock of the play menu says what opens it: a closed chapter's tab names the
