@@ -126,12 +126,14 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
         status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
         ended = true;
     });
-    while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step 1") == std::string::npos)
+    // Waits on the pause (at whatever step it came, so that a pause elsewhere fails here
+    // instead of holding the program), or on the run's end.
+    while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step ") == std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string steps = ReadAll(dir_ / "steps.txt");
-    if (!ended) {
-        EXPECT_EQ(steps, "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\npaused after step 1\n")
-            << "the pause is not after the battle's first save";
+    const std::string first_save = "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\n";
+    EXPECT_EQ(steps, first_save + "paused after step 1\n") << "the pause is not after the battle's first save";
+    if (!ended && steps == first_save + "paused after step 1\n") {
         const fs::path at = player / swap.place;
         if (swap.link) {
             // The folder's files go outside, by the same names, and a link takes its place.
