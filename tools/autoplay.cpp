@@ -216,6 +216,8 @@ bool AutoplayRun::EnterMissionFromMenu()
     if (mission.empty() || mission_sent)
         return false;
     mission_sent = true;
+    mission_entered = false;
+    loader_seen = false;
     Screen *loader = Screen::GetScreen("LoaderTransition");
     if (!loader)
         return false;
@@ -240,10 +242,11 @@ void AutoplayRun::Update(float dt)
                       battle_mission.c_str(), BattleId().c_str(), (double)battle_seconds);
         in_battle = false;
     }
-    // The mission sent whose loader backs out to the menus (its data cannot be read, it
-    // names no level) cannot be played: said, and the run ends rather than roaming the
-    // menus without end.
-    if (mission_sent && !in_battle && !game_on_top && !shutdown_signalled) {
+    // The mission sent whose loader backs out to the menus before its battle began (its
+    // data cannot be read, it names no level) cannot be played: said, and the run ends
+    // rather than roaming the menus without end. A battle that began and was left after
+    // its result (the loader then leads on to the menus) is no such case.
+    if (mission_sent && !mission_entered && !in_battle && !game_on_top && !shutdown_signalled) {
         if (strcmp(top_name, "LoaderTransition") == 0) {
             loader_seen = true;
         } else if (loader_seen && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
@@ -256,6 +259,7 @@ void AutoplayRun::Update(float dt)
     }
     if (game_on_top && !in_battle) {
         loader_seen = false;
+        mission_entered = mission_sent;
         in_battle = true;
         limit_reached = false;
         stall_reported = false;
@@ -301,6 +305,7 @@ void AutoplayRun::Update(float dt)
     }
     if (in_battle && IsResultScreen(top_name)) {
         in_battle = false;
+        results_shown++;
         ov->OV_Printf("AI player: battle '%s' ended with '%s' after %.1f game seconds.\n", battle_mission.c_str(),
                       top_name, (double)battle_seconds);
         // The figures the tuning reads.
@@ -322,18 +327,14 @@ void AutoplayRun::Update(float dt)
         }
     }
 
-    // A click on a result screen counts towards the stop; the stop waits while the
-    // screens the result leads through are up (a medal, the feature pages, a chapter's
-    // page), so that a run that completes a chapter shows the chapter's page first.
-    if (ai_man.clicks != clicks_seen) {
-        clicks_seen = ai_man.clicks;
-        if (IsResultScreen(ai_man.last_click_screen))
-            results_clicked++;
-    }
-    if (stop_after > 0 && results_clicked >= stop_after && !shutdown_signalled && !IsResultScreen(top_name) &&
+    // Each battle's result screen, once shown, counts towards the stop (however often it
+    // is clicked); the stop waits while the result and the screens it leads through are
+    // up (a medal, the feature pages, a chapter's page), so that a run that completes a
+    // chapter shows the chapter's page first.
+    if (stop_after > 0 && results_shown >= stop_after && !shutdown_signalled && !IsResultScreen(top_name) &&
         !IsPageAfterResult(top_name)) {
         shutdown_signalled = true;
-        ov->OV_Printf("AI player: %d result screens played; shutting down.\n", results_clicked);
+        ov->OV_Printf("AI player: %d result screens played; shutting down.\n", results_shown);
         ov->OV_SignalShutdown();
     }
 }

@@ -4,10 +4,13 @@
 //   "MainMenu" it enters that mission as the play menu does; a battle it leaves without
 //   a result (the pause menu's way out) sends it back into that mission from the next
 //   menu it acts on ("MainMenu" or "PlayMenu"), so the run's result is its mission's;
-// - "--autoplay-stop N": after the test player's click on the N-th result screen
-//   ("LevelWon", "LevelLost", "GameOver") the program shuts down, once the screens the
-//   result leads through (a medal, the feature pages, a completed chapter's page) are
-//   gone: a run that completes a chapter shows and clicks the chapter's page;
+// - "--autoplay-stop N": after the N-th result screen shown ("LevelWon", "LevelLost",
+//   "GameOver"; one per battle, however often it is clicked) the program shuts down, once
+//   that screen and the screens the result leads through (a medal, the feature pages, a
+//   completed chapter's page) are gone: a run that completes a chapter shows and clicks
+//   the chapter's page; a mission's loader that goes back to the menus before its battle
+//   began ends the run (the mission cannot be entered), one that leads there after the
+//   battle's result does not: the test player plays on from the menus;
 // - "--autoplay-limit S": a battle whose game clock passes S seconds with "Game" on top
 //   is ended by the game's own loss path (its living troopers are killed, and its base);
 //   the log names what was left: the wave script's place, the spawn queue, the living
@@ -57,14 +60,15 @@ public:
     bool mission_sent = false;
     // The loader transition came up for the mission sent, and no battle began since.
     bool loader_seen = false;
-    int results_clicked = 0;
+    // A battle began since the mission was last sent.
+    bool mission_entered = false;
+    int results_shown = 0;  // battles that ended on a result screen
     bool shutdown_signalled = false;
     // The battle being watched.
     bool in_battle = false;
     bool limit_reached = false;
     std::string battle_mission;  // "CHAPTER:MISSION"
     float battle_seconds = 0.0f;
-    int clicks_seen = 0;
     // The battle clock's last value and the frame seconds it has not moved.
     uint32_t last_clock = 0;
     float still_seconds = 0.0f;

@@ -31,8 +31,11 @@ expect() {
     echo "harness test: $what: reported: $(grep -m1 -- "$pattern" "$out")"
   fi
 }
+# The wall seconds a process may take before the harness calls it stuck: far past what a
+# busy machine makes of a working one (a fixture mission takes seconds on a quiet one).
+process_limit=600
 run() {
-  bash "$src/scripts/autoplay.sh" --build "$build" --seed 7 -j 1 --timeout 120 "$@"
+  bash "$src/scripts/autoplay.sh" --build "$build" --seed 7 -j 1 --timeout "$process_limit" "$@"
 }
 
 # 1. A forbidden message: the mission's level file is missing.
@@ -129,11 +132,13 @@ fi
 # the same figures and the same taps (each battle starts from the run's seed; the frames
 # count a fixed time, not the wall clock's). The peak memory is no part of the game.
 for k in a b; do
-  bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout 120 --mission CHAPTER1:MISSION1_4 \
+  bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout "$process_limit" \
+    --mission CHAPTER1:MISSION1_4 \
     --no-campaign --keep "$work/same-$k" > "$work/same-$k.out" 2>&1 &
 done
 wait
-bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout 120 --mission CHAPTER1:MISSION1_4 \
+bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout "$process_limit" \
+    --mission CHAPTER1:MISSION1_4 \
   --no-campaign --keep "$work/same-c" > "$work/same-c.out" 2>&1
 taps() {
   grep -h "Touch at \|AI player: battle '" "$work/$1"/CHAPTER1_MISSION1_4/data/*/*/logs/*.log |
@@ -153,7 +158,8 @@ done
 # 8. The campaign process too, through the real menus: twice side by side, the same
 # clicks, taps and battles (the frames wait while a worker loads screens).
 for k in a b; do
-  campaign_stop=3 bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout 120 --no-missions \
+  campaign_stop=3 bash "$src/scripts/autoplay.sh" --build "$build" --seed 3 -j 1 --timeout "$process_limit" \
+    --no-missions \
     --keep "$work/camp-$k" > "$work/camp-$k.out" 2>&1 &
 done
 wait

@@ -5,8 +5,12 @@
 // sibling's clean-up is no step). With ORVEX_STEP_LOG it appends each step to that file
 // as "rename <path>" or "unlink <path>"; with ORVEX_KILL_AT_STEP=N it ends the process
 // with SIGKILL just before the N-th step, as a kill or a power cut at that moment would,
-// after writing "killed before step N" to the log.
+// after writing "killed before step N" to the log; with ORVEX_PAUSE_AFTER_STEP=N and
+// ORVEX_PAUSE_UNTIL=<path> the thread that made the N-th step writes "paused after step
+// N" to the log once the step is done and waits there until that path exists, so that
+// a test changes the player's folder at exactly that moment of the program.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -60,6 +64,24 @@ void Step(const char *what, const char *path)
     LogLine(line);
 }
 
+// After the step: the pause, when this was the step to pause after.
+void AfterStep(const char *path)
+{
+    const char *match = getenv("ORVEX_STEP_MATCH");
+    const char *pause_after = getenv("ORVEX_PAUSE_AFTER_STEP");
+    const char *until = getenv("ORVEX_PAUSE_UNTIL");
+    if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp") || !pause_after || !until ||
+        atoi(pause_after) != s_steps.load())
+        return;
+    const int saved_errno = errno;  // the step's own, for its caller
+    char line[64];
+    snprintf(line, sizeof line, "paused after step %d\n", s_steps.load());
+    LogLine(line);
+    while (access(until, F_OK) != 0)
+        usleep(10000);
+    errno = saved_errno;
+}
+
 template <typename Function>
 Function Next(const char *name)
 {
@@ -72,12 +94,16 @@ extern "C" int rename(const char *from, const char *to) noexcept
 {
     static auto real = Next<int (*)(const char *, const char *)>("rename");
     Step("rename", to);
-    return real(from, to);
+    const int result = real(from, to);
+    AfterStep(to);
+    return result;
 }
 
 extern "C" int unlink(const char *path) noexcept
 {
     static auto real = Next<int (*)(const char *)>("unlink");
     Step("unlink", path);
-    return real(path);
+    const int result = real(path);
+    AfterStep(path);
+    return result;
 }

@@ -63,6 +63,18 @@ inline std::string Await(const std::string &log, const std::string &text, int ms
 // the machine's load.
 inline constexpr char kUntilThePlayerStops[] = "wait 3600000\nexit\n";
 
+// The command-line wrapper that preloads the step library (kill_at_step) into the program:
+// the steps on paths holding the text of match are logged to steps.txt in the run folder,
+// with the library's further settings ("ORVEX_KILL_AT_STEP=N", the pause's), each a word.
+inline std::string AtFileSteps(const std::string &library, const fs::path &dir, const std::string &match,
+                               const std::string &settings)
+{
+    const char *asan = getenv("ASAN_OPTIONS");
+    return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
+           "verify_asan_link_order=0' LD_PRELOAD=" + library + " ORVEX_STEP_MATCH=" + match + " ORVEX_STEP_LOG='" +
+           (dir / "steps.txt").string() + "' " + settings;
+}
+
 // The script lines of a tap of touch 0 at "x y", in the display's pixels (1024 x 600:
 // the screens' 1024 x 768 layouts at 0.78125, centred from x 112).
 inline std::string Tap(const std::string &at)

@@ -58,10 +58,8 @@ std::string AllProfiles(const fs::path &player)
 // and kills the program before the step kill_at (0: none).
 std::string KilledAtStep(const fs::path &dir, int kill_at)
 {
-    const char *asan = getenv("ASAN_OPTIONS");
-    return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
-           "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER + " ORVEX_STEP_MATCH=" + kUserDir +
-           "/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() + "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+    return AtFileSteps(ORVEX_STEP_KILLER, dir, std::string(kUserDir) + "/",
+                       "ORVEX_KILL_AT_STEP=" + std::to_string(kill_at));
 }
 
 // The steps a run under KilledAtStep logged in the run folder, in order.

@@ -308,11 +308,7 @@ TEST_F(ProgramProfiles, NewPlayerKilledAtEachStepOfItsSaveLeavesTheStateBeforeOr
     // sanitizer build wants its runtime first among the libraries loaded, which the
     // preloaded one comes before: that check is turned off.
     auto preload = [](const fs::path &dir, int kill_at) {
-        const char *asan = getenv("ASAN_OPTIONS");
-        return "env 'ASAN_OPTIONS=" + std::string(asan && asan[0] ? std::string(asan) + ":" : "") +
-               "verify_asan_link_order=0' LD_PRELOAD=" + ORVEX_STEP_KILLER +
-               " ORVEX_STEP_MATCH=/profiles/ ORVEX_STEP_LOG='" + (dir / "steps.txt").string() +
-               "' ORVEX_KILL_AT_STEP=" + std::to_string(kill_at);
+        return AtFileSteps(ORVEX_STEP_KILLER, dir, "/profiles/", "ORVEX_KILL_AT_STEP=" + std::to_string(kill_at));
     };
     // The steps logged, each as "rename <file>" with the file's name in the profiles folder.
     auto steps_logged = [](const fs::path &dir) {

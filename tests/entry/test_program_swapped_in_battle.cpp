@@ -26,8 +26,9 @@ namespace {
 // A won battle: the automated test player plays the first mission to its end screen.
 const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";
-// The battle's first save is on the disk.
-const char kFirstSave[] = "Writing game state file..";
+// The saved battle's file in the player's folder, whose first step (the battle's first
+// save put in place) the program pauses after until the swap is made.
+const char kSavedBattle[] = "user/save-15.dat";
 
 // Places on the 1024 x 600 display: Extras (ui/main-menu.lua), Profiles (ui/extras.lua),
 // New and Delete (ui/profiles.lua), OK of the new profile (ui/new-profile.lua), Yes of
@@ -116,14 +117,23 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     std::map<std::string, std::string> outside_before;
     std::atomic<bool> ended{false}, swapped{false};
     int status = -1;
+    // The program pauses right after the battle's first save is put in place, until the
+    // swap below is made: the swap is at that step however fast the program runs.
+    const fs::path go = dir_ / "swapped";
+    const std::string wrapper = AtFileSteps(ORVEX_STEP_KILLER, dir_, kSavedBattle,
+                                            "ORVEX_PAUSE_AFTER_STEP=1 ORVEX_PAUSE_UNTIL='" + go.string() + "'");
     std::thread run([&] {
-        status = RunScript(kUntilThePlayerStops, kWinFirstMission);
+        status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
         ended = true;
     });
-    // Waits on the battle's first save, then swaps at once.
-    while (!ended && Log(1).find(kFirstSave) == std::string::npos)
+    // Waits on the pause (at whatever step it came, so that a pause elsewhere fails here
+    // instead of holding the program), or on the run's end.
+    while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step ") == std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!ended) {
+    const std::string steps = ReadAll(dir_ / "steps.txt");
+    const std::string first_save = "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\n";
+    EXPECT_EQ(steps, first_save + "paused after step 1\n") << "the pause is not after the battle's first save";
+    if (!ended && steps == first_save + "paused after step 1\n") {
         const fs::path at = player / swap.place;
         if (swap.link) {
             // The folder's files go outside, by the same names, and a link takes its place.
@@ -137,8 +147,9 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
         outside_before = Tree(outside);
         swapped = true;
     }
+    std::ofstream(go) << "go";
     run.join();
-    ASSERT_TRUE(swapped) << Output() << Log(1);
+    ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
     EXPECT_EQ(status, 0) << Output();
     EXPECT_EQ(RunScript(DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();

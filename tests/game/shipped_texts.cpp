@@ -33,6 +33,17 @@ std::string ReadPath(const std::string &path)
     return text.str();
 }
 
+// The pattern compiled once for the whole run: the scans ask for the same few hundred
+// patterns (a sink's call, a name's assignment or definition) in every source.
+const std::regex &Pattern(const std::string &text)
+{
+    static std::map<std::string, std::regex> compiled;
+    auto it = compiled.find(text);
+    if (it == compiled.end())
+        it = compiled.emplace(text, std::regex(text)).first;
+    return it->second;
+}
+
 // The display keys of a data file's nodes, each as a text of the file.
 void AddKeys(const std::string &rel, const char *keys, std::vector<ShippedText> &out)
 {
@@ -351,7 +362,7 @@ public:
     void Run(std::set<std::string> *sinks_met)
     {
         for (const TextSink &sink : kTextSinks) {
-            const std::regex call(std::string("\\b(") + sink.name + ")\\s*\\(");
+            const std::regex &call = Pattern(std::string("\\b(") + sink.name + ")\\s*\\(");
             for (std::sregex_iterator m(c_.code.begin(), c_.code.end(), call), end; m != end; ++m) {
                 const size_t open = (size_t)(m->position(0) + m->length(0) - 1);
                 const size_t close = Closing(c_.code, open);
@@ -491,7 +502,7 @@ private:
     {
         if (!variables_.insert(name).second)
             return;
-        const std::regex set("\\b" + name + "\\s*(\\[[^\\]]*\\])?\\s*=\\s*([^=;][^;]*);");
+        const std::regex &set = Pattern("\\b" + name + "\\s*(\\[[^\\]]*\\])?\\s*=\\s*([^=;][^;]*);");
         for (std::sregex_iterator m(c_.code.begin(), c_.code.end(), set), end; m != end; ++m)
             Shown((*m)[2].str());
         Parameter(name);
@@ -628,7 +639,7 @@ private:
     // The body of a function of this source that returns a text.
     void TextFunction(const std::string &name)
     {
-        const std::regex def("(std::string\\s+|char\\s*\\*\\s*|nString\\s+)(\\w+::)?" + name + "\\s*\\(");
+        const std::regex &def = Pattern("(std::string\\s+|char\\s*\\*\\s*|nString\\s+)(\\w+::)?" + name + "\\s*\\(");
         std::smatch m;
         if (!std::regex_search(c_.code, m, def))
             return;
@@ -693,18 +704,26 @@ std::vector<ShippedText> CodeTextsAtSinks(const std::string &rel, const std::str
     return out;
 }
 
+std::set<std::string> FieldsDrawnIn(const std::string &rel, const std::string &src)
+{
+    if (std::find(std::begin(kDeveloperDisplays), std::end(kDeveloperDisplays), rel) != std::end(kDeveloperDisplays))
+        return {};
+    std::vector<ShippedText> ignored;
+    SinkScan scan(rel, src, ignored);
+    scan.Run(nullptr);
+    return std::set<std::string>(scan.DrawnFields().begin(), scan.DrawnFields().end());
+}
+
 std::vector<ShippedText> CodeTextsThroughRecords(const std::vector<std::pair<std::string, std::string>> &sources,
-                                                 std::set<std::string> *fields_met)
+                                                 std::set<std::string> *fields_met,
+                                                 const std::set<std::string> *fields_drawn)
 {
     std::set<std::string> fields;
-    for (const auto &source : sources) {
-        if (std::find(std::begin(kDeveloperDisplays), std::end(kDeveloperDisplays), source.first) !=
-            std::end(kDeveloperDisplays))
-            continue;
-        std::vector<ShippedText> ignored;
-        SinkScan scan(source.first, source.second, ignored);
-        scan.Run(nullptr);
-        fields.insert(scan.DrawnFields().begin(), scan.DrawnFields().end());
+    if (fields_drawn)
+        fields = *fields_drawn;
+    for (size_t i = 0; !fields_drawn && i < sources.size(); i++) {
+        const std::set<std::string> drawn = FieldsDrawnIn(sources[i].first, sources[i].second);
+        fields.insert(drawn.begin(), drawn.end());
     }
     if (fields_met)
         *fields_met = fields;

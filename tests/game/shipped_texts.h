@@ -62,9 +62,14 @@ std::vector<std::string> TextSinkNames();
 // sinks of any source show (a leaderboard row's "player", drawn from the record the
 // scores are kept in), and, in every source, the texts written into a field of that
 // name (assigned, or formatted or copied into it), read as the sinks' own arguments are.
-// `sources` are (relative name, text) pairs; the fields found go to `fields_met`.
+// `sources` are (relative name, text) pairs; the fields found go to `fields_met`. With
+// `fields_drawn` the fields are those given, not looked for again (a caller that changed
+// one source adds that source's own, FieldsDrawnIn, to those of the sources unchanged).
 std::vector<ShippedText> CodeTextsThroughRecords(const std::vector<std::pair<std::string, std::string>> &sources,
-                                                 std::set<std::string> *fields_met = nullptr);
+                                                 std::set<std::string> *fields_met = nullptr,
+                                                 const std::set<std::string> *fields_drawn = nullptr);
+// The fields of records that the sinks of one source show.
+std::set<std::string> FieldsDrawnIn(const std::string &rel, const std::string &src);
 // Every source of CodeSources() with its text.
 std::vector<std::pair<std::string, std::string>> CodeSourceTexts();
 

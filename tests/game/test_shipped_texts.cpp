@@ -125,14 +125,14 @@ protected:
     }
 
     // The unknown words of the texts the sources write into the records the screens
-    // draw, as "file: \"text\": word" lines.
-    std::vector<std::string> UnknownThroughRecords(const std::vector<std::pair<std::string, std::string>> &code)
+    // draw (as CodeTextsThroughRecords reads them), as "file: \"text\": word" lines.
+    std::vector<std::string> UnknownThroughRecords(const std::vector<ShippedText> &through_records)
     {
         std::set<std::string> plain;
         for (const std::string &w : shippedtexts::ReadPlainWords())
             plain.insert(w);
         std::vector<std::string> out;
-        for (const ShippedText &t : shippedtexts::CodeTextsThroughRecords(code))
+        for (const ShippedText &t : through_records)
             for (const std::string &w : shippedtexts::UnknownWords(t.text, glossary, plain))
                 out.push_back(t.file + ": \"" + t.text + "\": " + w);
         return out;
@@ -323,15 +323,19 @@ namespace {
 // there, a popup's text message, the notice's body) fails by file, text and word.
 TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
 {
+    // The sources are read and scanned unplanted once; each plant below scans again only
+    // what it must (its own file, or every source for what reaches a record).
+    const std::vector<std::pair<std::string, std::string>> sources = shippedtexts::CodeSourceTexts();
     std::set<std::string> met;
     std::set<std::string> texts;
-    for (const std::string &rel : shippedtexts::CodeSources())
-        for (const ShippedText &t : shippedtexts::CodeTextsAtSinks(rel, SourceText(rel), &met))
+    for (const auto &source : sources)
+        for (const ShippedText &t : shippedtexts::CodeTextsAtSinks(source.first, source.second, &met))
             texts.insert(t.file + ": " + t.text);
     for (const std::string &sink : shippedtexts::TextSinkNames())
         EXPECT_TRUE(met.count(sink)) << "no code shows a text through " << sink;
     std::set<std::string> fields;
-    for (const ShippedText &t : shippedtexts::CodeTextsThroughRecords(shippedtexts::CodeSourceTexts(), &fields))
+    const std::vector<ShippedText> through_records = shippedtexts::CodeTextsThroughRecords(sources, &fields);
+    for (const ShippedText &t : through_records)
         texts.insert(t.file + ": " + t.text);
     EXPECT_TRUE(fields.count("player")) << "the leaderboard's rows are not seen drawn from their records";
     for (const char *text : {"app/services/filehelpers.cpp: Your progress could not be saved: ",
@@ -371,17 +375,17 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
     // Texts that reach a record the screens draw, from any source: the leaderboard's
     // placeholder for a stored name too long to show, which the list draws from the
     // score's record; a caption written into a record's field that a sink shows.
-    const Plant through_records[] = {
+    const Plant records_plants[] = {
         {"online/leaderboards-client.cpp", "\"Unknown\"", "\"Unknown squadron\"", "squadron"},
         {"online/leaderboards-manager.cpp", "CutName(best.player, sizeof best.player, profile);",
          "nStringFormat(best.player, sizeof best.player, \"%s\", \"Regiment\");", "regiment"},
     };
-    for (const Plant &p : through_records) {
+    for (const std::string &line : UnknownThroughRecords(through_records))
+        ADD_FAILURE() << "before the plants: " << line;
+    ASSERT_FALSE(HasFailure());
+    for (const Plant &p : records_plants) {
         SCOPED_TRACE(std::string(p.file) + ": " + p.put);
-        std::vector<std::pair<std::string, std::string>> code = shippedtexts::CodeSourceTexts();
-        for (const std::string &line : UnknownThroughRecords(code))
-            ADD_FAILURE() << "before the plant: " << line;
-        ASSERT_FALSE(HasFailure());
+        std::vector<std::pair<std::string, std::string>> code = sources;
         bool planted = false;
         for (auto &source : code) {
             const size_t at = source.first == p.file ? source.second.find(p.find) : std::string::npos;
@@ -391,7 +395,15 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
             }
         }
         ASSERT_TRUE(planted);
-        const std::vector<std::string> unknown = UnknownThroughRecords(code);
+        // The fields drawn are the unplanted sources' and the planted source's own.
+        std::set<std::string> drawn = fields;
+        for (const auto &source : code)
+            if (source.first == p.file) {
+                const std::set<std::string> own = shippedtexts::FieldsDrawnIn(source.first, source.second);
+                drawn.insert(own.begin(), own.end());
+            }
+        const std::vector<std::string> unknown =
+            UnknownThroughRecords(shippedtexts::CodeTextsThroughRecords(code, nullptr, &drawn));
         ASSERT_EQ(unknown.size(), 1u);
         EXPECT_EQ(unknown[0].substr(0, strlen(p.file)), p.file);
         EXPECT_NE(unknown[0].find(std::string(": ") + p.word), std::string::npos) << unknown[0];

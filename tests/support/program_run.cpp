@@ -62,7 +62,10 @@ double TestDeadline::SecondsLeft() const
 
 int TestDeadline::LimitSeconds()
 {
-    return ORVEX_TEST_LIMIT_S;
+    // The test's own limit where its registration gives one (CTest's environment).
+    const char *given = getenv("ORVEX_TEST_LIMIT_S");
+    const int seconds = given ? atoi(given) : 0;
+    return seconds > 0 ? seconds : ORVEX_TEST_LIMIT_S;
 }
 
 std::string FitAwaits(const std::string &script, long long budget_ms)

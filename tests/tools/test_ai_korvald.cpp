@@ -820,17 +820,29 @@ TEST_F(GameTestPlayer, ABattleReplacedByAnotherMissionsIsNotCreditedWithItsResul
     EXPECT_EQ(CountLogged("AI player: battle 'CHAPTER2:MISSION2_4' reached the limit"), 0);
 }
 
-TEST_F(GameTestPlayer, TheStopSwitchShutsDownAfterTheNthResultClick)
+// The stop counts result screens shown, one per battle, however often the test player
+// clicks them.
+TEST_F(GameTestPlayer, TheStopSwitchShutsDownAfterTheNthResultShown)
 {
     autoplay.stop_after = 2;
+    autoplay.in_battle = true;  // a battle ends on the result screen below
     ProbeScreen *won = ShowScreen("LevelWon", Rect("Continue", 10, 10, 40, 20));
-    ai_Korvald.ClickComponent(won, won->GetComp("Continue"));
+    for (int click = 0; click < 3; click++) {
+        ai_Korvald.ClickComponent(won, won->GetComp("Continue"));
+        autoplay.Update(0.01f);
+    }
+    EXPECT_EQ(autoplay.results_shown, 1);
+    sman.PopScreen(won, false);
+    ShowScreen("PlayMenu", Rect("Play", 10, 10, 40, 20));
     autoplay.Update(0.01f);
-    EXPECT_EQ(autoplay.results_clicked, 1);
     EXPECT_FALSE(autoplay.shutdown_signalled);
-    ai_Korvald.ClickComponent(won, won->GetComp("Continue"));
+
+    autoplay.in_battle = true;  // the second battle
+    ProbeScreen *lost = ShowScreen("LevelLost", Rect("Retry", 10, 10, 40, 20));
     autoplay.Update(0.01f);
-    EXPECT_EQ(autoplay.results_clicked, 2);
+    EXPECT_EQ(autoplay.results_shown, 2);
+    EXPECT_FALSE(autoplay.shutdown_signalled);
+    sman.PopScreen(lost, false);
     // The stop waits while the result and the pages it leads through are up: a completed
     // chapter's page is shown and clicked before the program shuts down.
     for (const char *page : {"LevelWon", "FeatureUnlocked", "Chapter_1_Completed"}) {
@@ -843,7 +855,54 @@ TEST_F(GameTestPlayer, TheStopSwitchShutsDownAfterTheNthResultClick)
     ShowScreen("MainMenu", Rect("Play", 10, 10, 40, 20));
     autoplay.Update(0.01f);
     EXPECT_TRUE(autoplay.shutdown_signalled);
+    EXPECT_EQ(autoplay.results_shown, 2);
     EXPECT_TRUE(Logged("AI player: 2 result screens played; shutting down."));
+}
+
+// A mission's battle that ended on its result and whose loader leads back to the menus was
+// entered: the run plays on from there towards its stop. A mission whose loader goes back
+// before any battle began could not be entered, and the run ends.
+TEST_F(GameTestPlayer, AMissionLeftAfterItsResultWasEnteredOneNeverBegunWasNot)
+{
+    autoplay.mission = "CHAPTER2:MISSION2_4";
+    autoplay.stop_after = 2;
+    autoplay.limit_seconds = 2;
+    ShowScreen("MainMenu", Rect("Play", 10, 10, 40, 20));
+    fallback = 20000;  // no pause, no tactical pause: drags only
+    ai_man.enabled = true;
+    ai_Korvald.action_timer = 2.99f;
+    // The battle, lost at the limit (medals acknowledged); its result left for the play
+    // menu as the result's Quit does.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (OnTop("AchievementUnlocked"))
+                sman.PopScreen(sman.PeekScreen(0), false);
+            return OnTop("LevelLost");
+        },
+        4000))
+        << sman.PeekScreen(0)->name;
+    SendAndSwitch("LEAVE_BATTLE", "");
+    ASSERT_TRUE(FramesUntil([this] { return OnTop("PlayMenu") || OnTop("MainMenu"); }, 2000))
+        << sman.PeekScreen(0)->name;
+    Frames(20);
+    ai_man.enabled = false;
+    EXPECT_EQ(autoplay.results_shown, 1);
+    EXPECT_FALSE(autoplay.shutdown_signalled);
+    EXPECT_FALSE(Logged("could not be entered"));
+
+    // A mission the campaign does not have, sent from the menu the run is on: its loader
+    // backs out before any battle.
+    const int battles = CountLogged("PushScreen: 'Game'");
+    autoplay.Reset();
+    autoplay.mission = "CHAPTER2:MISSION2_99";
+    ai_man.enabled = true;
+    ai_Korvald.action_timer = 2.99f;
+    ASSERT_TRUE(FramesUntil([] { return autoplay.shutdown_signalled; }, 2000)) << sman.PeekScreen(0)->name;
+    ai_man.enabled = false;
+    EXPECT_TRUE(autoplay.mission_sent);
+    EXPECT_EQ(CountLogged("PushScreen: 'Game'"), battles);
+    EXPECT_EQ(CountLogged("AI player: mission 'CHAPTER2:MISSION2_99' could not be entered (the loader went back to "),
+              1);
 }
 
 }  // namespace
