@@ -222,8 +222,9 @@ TEST_F(ProfileScriptTest, ProfileNumbersByTheGamesRule)
         }
         const std::string said = "value '" + std::string(c.text) + "' of missions 'M' key 'n' is ";
         EXPECT_EQ(datatest::CountContaining(said), c.lines) << datatest::Dump();
-        if (c.problem)
+        if (c.problem) {
             EXPECT_EQ(datatest::CountContaining(said + c.problem + ".\n"), 1) << datatest::Dump();
+        }
     }
     EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'absent', 'rating')"), "0");
     EXPECT_EQ(Run("GetProfileNumber({}, print, nil, 3)"), "0");
