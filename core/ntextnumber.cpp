@@ -86,6 +86,47 @@ double DecimalValue(const char *text, size_t n)
     return value;
 }
 
+// True when the decimal number of the first n characters of text (all of them a number)
+// is a whole number, decided on its digits, not on a double: "1e-400" and "0.<many
+// zeros>1" are fractions, though a double holds them as 0, and "1.5e1" is 15.
+bool DecimalIsWhole(const char *text, size_t n)
+{
+    size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    long long point = 0;  // digits before the point, then moved by the exponent
+    size_t first = i;
+    while (i < n && isdigit((unsigned char)text[i])) {
+        i++;
+        point++;
+    }
+    size_t fraction = i < n && text[i] == '.' ? i + 1 : n;
+    size_t digits_end = fraction;
+    while (digits_end < n && isdigit((unsigned char)text[digits_end]))
+        digits_end++;
+    size_t e = i < n && text[i] == '.' ? digits_end : i;
+    if (e < n && (text[e] == 'e' || text[e] == 'E')) {
+        size_t j = e + 1;
+        const bool negative = text[j] == '-';
+        if (text[j] == '+' || text[j] == '-')
+            j++;
+        long long exponent = 0;
+        for (; j < n; j++)
+            if (exponent < 1000000000)
+                exponent = exponent * 10 + (text[j] - '0');
+        point += negative ? -exponent : exponent;
+    }
+    // Every non-zero digit must lie before the point: position k of the digits (those
+    // before the point, then those after it) counts from the first.
+    long long k = 0;
+    for (size_t j = first; j < (e < n ? e : n); j++) {
+        if (text[j] == '.')
+            continue;
+        if (text[j] != '0' && k >= point)
+            return false;
+        k++;
+    }
+    return true;
+}
+
 // What the text after a number makes of it: other text than blanks after the number of
 // a whole-text value is said.
 nTextNumberStatus Rest(const char *rest, nTextNumberSpan span)
@@ -181,15 +222,14 @@ nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high, 
             const size_t decimal = span == NTEXT_WHOLE_TEXT ? DecimalSpan(text, false) : n;
             if (decimal > n && !*SkipBlanks(text + decimal)) {
                 const double d = DecimalValue(text, decimal);
+                n = decimal;
                 if (d < (double)INT_MIN || d > (double)INT_MAX) {
                     v = d < 0 ? (long long)INT_MIN - 1 : (long long)INT_MAX + 1;
                     status = NTEXT_OUT_OF_RANGE;
                 } else {
-                    // "2.5" stays said as not wholly a number, read as its whole part.
+                    // A fraction ("2.5", "1e-400") reads as its whole part, said as such.
                     v = (long long)trunc(d);
-                    status = NTEXT_NUMBER;
-                    if (d == trunc(d))
-                        n = decimal;
+                    status = DecimalIsWhole(text, decimal) ? NTEXT_NUMBER : NTEXT_NOT_WHOLE;
                 }
             }
             if (status == NTEXT_NUMBER)
@@ -198,7 +238,7 @@ nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high, 
     }
     if (v < (long long)low || v > (long long)high) {
         v = v < (long long)low ? low : high;
-        if (status != NTEXT_NO_NUMBER)
+        if (status == NTEXT_NUMBER || status == NTEXT_TEXT_AFTER)
             status = NTEXT_OUT_OF_RANGE;
     }
     *value = (int)v;
@@ -235,6 +275,8 @@ const char *nTextNumberProblem(nTextNumberStatus status)
         return "out of range";
     case NTEXT_TEXT_AFTER:
         return "not wholly a number";
+    case NTEXT_NOT_WHOLE:
+        return "not a whole number";
     default:
         return "";
     }

@@ -4,6 +4,7 @@
 #include "core/ov_state.h"
 #include "ntextnumber.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -41,16 +42,17 @@ const char *CheckRange(const OVI_SettingRange &range, double number)
     return number >= range.low && number <= range.high ? nullptr : "out of range";
 }
 
+// One side of a size: a whole number by the one rule (so "1e3" is 1000 and "1e-400" no
+// whole number), within the range. Every list of sizes reads its sides by it.
 const char *CheckSide(const OVI_SettingRange &range, const char *text, int *side)
 {
-    double number = 0.0;
-    const char *problem = ReadPart(text, &number);
-    if (!problem && number != floor(number))
-        problem = "not a whole number";
+    int number = 0;
+    const nTextNumberStatus status = nTextReadInt(text, &number, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT);
+    const char *problem = status == NTEXT_NUMBER ? nullptr : nTextNumberProblem(status);
     if (!problem)
         problem = CheckRange(range, number);
     if (!problem)
-        *side = (int)number;
+        *side = number;
     return problem;
 }
 

@@ -90,8 +90,7 @@ int CountRankedCategories(int rank_index)
         DMNode *node = best->GetNode(i);
         if (node == nullptr || node->id == nullptr || strcmp(node->id, "CAMPAIGN") == 0)
             continue;
-        const char *points_text = node->GetValue("points");
-        long points = PlayerScore(PlayerNumber(points_text));
+        long points = ProfileNumberOfText(prof, "BEST_SCORES", node->id, "points", node->GetValue("points"), PROFILE_SCORE);
         if (strcmp(node->id, game.parms.mission_id) == 0 && game.score > points)
             points = game.score;
         if (points >= RankLimit(node->id, rank_index))

@@ -5,6 +5,7 @@
 #include "game/gamestate.h"
 
 #include "app/services/audioman.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
@@ -59,7 +60,7 @@ void PlayNamed(const char *name)
 // A count kept in the profile, in its range.
 int ProfileCount(const char *category, const char *id)
 {
-    return PlayerCount(PlayerNumber(prof ? prof->GetValue(category, id, "value") : nullptr));
+    return ProfileNumber(nullptr, category, id, "value", PROFILE_COUNT);
 }
 
 // Strike size from the shop's first artillery upgrade.

@@ -7,6 +7,7 @@
 #include "game/gamestate.h"
 
 #include "app/services/audioman.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
@@ -79,7 +80,7 @@ float HitPointFactor(int k)
 {
     int lost = 0;
     if (prof)
-        lost = PlayerCount(PlayerNumber(prof->GetValue("current_game", "times_lost", "value")));
+        lost = ProfileNumber(prof, "current_game", "times_lost", "value", PROFILE_COUNT);
     double factor = pow(0.9, (double)lost) + (double)(k - 1) * (double)upgrades.hitpoint_increase_per_wave;
     if (!isfinite(factor) || !(factor > 0.0))
         return 1.0f;

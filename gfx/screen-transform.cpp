@@ -21,15 +21,16 @@ const float kOrientationAngles[8] = {0, 180, 0, -90, 0, 0, 0, 90};
 // One side of an entry of the resolution list, within the range of a reference
 // resolution's side (a size the program can lay its screens out at): a number out of it
 // is held there, said once; no number reads 0 (an entry of no size, passed over), said
-// once as well.
+// once as well. A side is the whole text between the ends and the 'x', read by the one
+// rule of whole numbers, as the sides of every size key are: "1e3" is 1000.
 int ReadSide(const char *text)
 {
     int number = 0;
-    if (nTextReadInt(text, &number, INT_MIN, INT_MAX, NTEXT_LEADING) == NTEXT_NO_NUMBER)
-        return OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", text);
+    if (nTextReadInt(text, &number, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT) == NTEXT_NO_NUMBER)
+        return OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", text, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT);
     const OVI_SettingRange *range = OVI_FindSettingRange("reference_resolution");
     const int low = range ? (int)range->low : INT_MIN, high = range ? (int)range->high : INT_MAX;
-    return OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", text, low, high);
+    return OVI_ReadFileInt(PLATFORM_PARAMETERS_FILENAME, "resolutions", text, low, high, NTEXT_WHOLE_TEXT);
 }
 
 // Entry i of the resolution list; false when the list has no entry i.
@@ -55,8 +56,10 @@ bool ReadEntry(const char *list, int i, int *w, int *h)
         *h = ov_device_info.height;
         return true;
     }
+    char *x = strchr(entry, 'x');
+    if (x)
+        *x = 0;
     *w = ReadSide(entry);
-    const char *x = strchr(entry, 'x');
     if (x && x[1])
         *h = ReadSide(x + 1);
     return true;

@@ -29,6 +29,7 @@ enum nTextNumberStatus {
     NTEXT_NO_NUMBER,     // no decimal number: read 0 (then held in the range)
     NTEXT_OUT_OF_RANGE,  // a decimal number beyond the range: held
     NTEXT_TEXT_AFTER,    // a decimal number with other text after it, in a whole-text value: the number read
+    NTEXT_NOT_WHOLE,     // a whole-text whole number written with a fraction ("2.5", "1e-400"): its whole part
 };
 
 // Where the number is: at the start of the text, whatever follows it, or the whole text.
@@ -48,7 +49,10 @@ nTextNumberStatus nTextReadFloatIn(const char *text, float *value, float low, fl
                                    nTextNumberSpan span = NTEXT_LEADING);
 nTextNumberStatus nTextReadDoubleIn(const char *text, double *value, double low, double high,
                                     nTextNumberSpan span = NTEXT_LEADING);
-// The leading decimal whole number, held within [low, high] (low <= high).
+// The leading decimal whole number, held within [low, high] (low <= high). Read as the
+// whole text, a number with a fraction or an exponent is one number: "1e3" is 1000,
+// "1e99" out of range (held at high), "2.5" and "1e-400" not whole numbers (their whole
+// part, 2 and 0, decided on the digits, so an underflow to 0 is said like any fraction).
 nTextNumberStatus nTextReadInt(const char *text, int *value, int low = INT_MIN, int high = INT_MAX,
                                nTextNumberSpan span = NTEXT_LEADING);
 
@@ -58,7 +62,7 @@ float nTextLeadingFloat(const char *text);
 int nTextLeadingInt(const char *text);
 
 // What went wrong, for a log line: "not a decimal number", "out of range", "not wholly a
-// number"; "" for NTEXT_NUMBER.
+// number", "not a whole number"; "" for NTEXT_NUMBER.
 const char *nTextNumberProblem(nTextNumberStatus status);
 
 #endif

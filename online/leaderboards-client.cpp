@@ -26,9 +26,9 @@ LeaderboardScore MakeLeaderboardScore(const char *player, int32_t points, int32_
 
 int32_t ReadLeaderboardNumber(const char *text)
 {
-    double value;
-    nTextReadDoubleIn(text, &value, INT32_MIN, INT32_MAX);
-    return (int32_t)value;  // held in the int32 range: the conversion truncates toward zero
+    int value = 0;
+    nTextReadInt(text, &value, INT32_MIN, INT32_MAX, NTEXT_WHOLE_TEXT);
+    return value;
 }
 
 bool IsLeaderboardInteger(const char *text)

@@ -3,6 +3,8 @@
 #include "online/leaderboards-manager.h"
 
 #include "app/services/dataman.h"
+#include "app/services/player-values.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/featureman.h"
 #include "app/services/luaman.h"
 #include "app/services/profiles.h"
@@ -141,11 +143,13 @@ void LeaderboardsManager::SubmitScore(const char *category, long points, unsigne
     if (!prof)
         return;
 
-    // The personal best: only a higher score is written.
+    // The personal best: only a higher score is written, held to what a score can be, so
+    // that it reads back as written.
     bool changed = false;
     int now = (int)time(nullptr);
-    if (GetPersonalBestScore(category).points < score) {
-        prof->SetValuef(kBestScores, name, "points", "%d", score);
+    const int best = PlayerScore(score);
+    if (GetPersonalBestScore(category).points < best) {
+        prof->SetValuef(kBestScores, name, "points", "%d", best);
         prof->SetValuef(kBestScores, name, "duration", "%d", time_taken);
         prof->SetValuef(kBestScores, name, "time_created", "%d", now);
         changed = true;
@@ -156,7 +160,7 @@ void LeaderboardsManager::SubmitScore(const char *category, long points, unsigne
     if (const char *uid = prof->GetValue(kGameCenter, "profile", "uid")) {
         char id[512];
         snprintf(id, sizeof id, "%s_%s", uid, name);
-        int queued = ReadLeaderboardNumber(prof->GetValue(kQueue, id, "points"));
+        int queued = ProfileNumber(prof, kQueue, id, "points", PROFILE_WHOLE);
         prof->SetValuef(kQueue, id, "points", "%d", queued > score ? queued : score);
         prof->SetValue(kQueue, id, "category", name);
         changed = true;
@@ -206,9 +210,9 @@ LeaderboardScore LeaderboardsManager::GetBestScoreForProfile(Profile *profile, c
         return best;
     CutName(best.player, sizeof best.player, profile);
     const char *name = category ? category : "";
-    best.points = ReadLeaderboardNumber(profile->GetValue(kBestScores, name, "points"));
-    best.duration = ReadLeaderboardNumber(profile->GetValue(kBestScores, name, "duration"));
-    best.time_created = ReadLeaderboardNumber(profile->GetValue(kBestScores, name, "time_created"));
+    best.points = ProfileNumber(profile, kBestScores, name, "points", PROFILE_SCORE);
+    best.duration = ProfileNumber(profile, kBestScores, name, "duration", PROFILE_WHOLE);
+    best.time_created = ProfileNumber(profile, kBestScores, name, "time_created", PROFILE_WHOLE);
     return best;
 }
 

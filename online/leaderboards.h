@@ -51,9 +51,9 @@ struct LeaderboardScore {
 // A record with the name as it is kept: up to 30 characters as given, "Unknown" for a
 // longer one, "" for null; rank 1, the other fields zero.
 LeaderboardScore MakeLeaderboardScore(const char *player, int32_t points, int32_t duration);
-// A number as the database holds it: the leading decimal number by the one rule of numbers
-// in text (ntextnumber.h: exponents read too, "inf", "nan" and hexadecimal no numbers),
-// held at the int32 limits; 0 for null or no number.
+// A number as the database holds it: a whole number by the one rule of numbers in text
+// (ntextnumber.h: "1e3" is 1000, a fraction its whole part, "inf", "nan" and hexadecimal
+// no numbers), held at the int32 limits; 0 for null or no number.
 int32_t ReadLeaderboardNumber(const char *text);
 // True when the whole text is an integer (an optional sign, then digits only).
 bool IsLeaderboardInteger(const char *text);

@@ -2,6 +2,7 @@
 #include "tools/ai-korvald.h"
 
 #include "app/services/data-numbers.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
@@ -87,8 +88,7 @@ const char *MissionRating(const char *mission)
 
 bool Rated(const char *mission)
 {
-    const char *r = MissionRating(mission);
-    return PlayerRating(PlayerNumber(r)) >= 1;
+    return ProfileNumberOfText(nullptr, "missions", mission, "rating", MissionRating(mission), PROFILE_RATING) >= 1;
 }
 
 }  // namespace

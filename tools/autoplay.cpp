@@ -1,5 +1,6 @@
 // The unattended run's switches (see autoplay.h).
 #include "tools/autoplay.h"
+#include "ntextnumber.h"
 
 #include "app/services/command-line.h"
 #include "app/services/featureman.h"
@@ -143,8 +144,10 @@ long PeakResidentKb()
     char line[256];
     long kb = -1;
     while (fgets(line, sizeof line, f))
-        if (sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+        if (strncmp(line, "VmHWM:", 6) == 0) {
+            kb = nTextLeadingInt(line + 6);
             break;
+        }
     fclose(f);
     return kb;
 }

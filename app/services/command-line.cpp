@@ -1,5 +1,6 @@
 // The application's command-line switches (see command-line.h).
 #include "app/services/command-line.h"
+#include "ntextnumber.h"
 
 #include "app/services/random.h"
 #include "orvex.h"
@@ -70,9 +71,8 @@ bool CommandLineUnsigned(const char *line, const char *name, unsigned long *valu
     for (char c : text)
         if (!isdigit((unsigned char)c))
             return false;
-    errno = 0;
-    unsigned long long v = strtoull(text.c_str(), nullptr, 10);
-    if (errno || v > 4294967295ull)
+    double v = 0.0;
+    if (nTextReadDoubleIn(text.c_str(), &v, 0.0, 4294967295.0, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER)
         return false;
     if (value)
         *value = (unsigned long)v;

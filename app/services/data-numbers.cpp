@@ -5,6 +5,7 @@
 #include "app/services/small-maths.h"
 #include "orvex.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 
@@ -116,8 +117,10 @@ DataValueCheck DataCheckValue(const DataKeyRange &range, const char *text)
     default:
         break;
     }
-    if (range.kind == DATA_WHOLE && v != trunc(v))
-        return {trunc(v), "not a whole number"};
+    // A whole number is judged on its digits by the one rule: "1e-400" is a fraction too.
+    int whole = 0;
+    if (range.kind == DATA_WHOLE && nTextReadInt(text, &whole, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT) == NTEXT_NOT_WHOLE)
+        return {trunc(v), nTextNumberProblem(NTEXT_NOT_WHOLE)};
     return {v, nullptr};
 }
 

@@ -3,6 +3,7 @@
 // files and the rule that a damaged or unreadable file is written over only once its
 // copy is kept, and the clearing of what writes cut short left.
 #include "app/services/filehelpers.h"
+#include "ntextnumber.h"
 
 #include "nstring.h"
 #include "orvex.h"
@@ -160,7 +161,7 @@ bool FileMissing(const char *name)
     // A file in the place of a folder of its path: nothing can be at the name either.
     const char *reason = ov->OV_CallExtension("LastFileError", "Kind");
     const char *number = ov->OV_CallExtension("LastFileError", "Errno");
-    return (reason && strcmp(reason, "Missing") == 0) || (number && atoi(number) == ENOTDIR);
+    return (reason && strcmp(reason, "Missing") == 0) || (number && nTextLeadingInt(number) == ENOTDIR);
 }
 
 char *ReadWholeFile(const char *name, long *size, bool *unreadable)
@@ -325,7 +326,7 @@ FileFailure LastFileFailure(const char *name, bool sibling)
 {
     FileFailure why;
     const char *number = ov->OV_CallExtension("LastFileError", "Errno");
-    why.error = number ? atoi(number) : 0;
+    why.error = number ? nTextLeadingInt(number) : 0;
     if (!why.error)
         why.text = LastFileErrorText();
     // The engine names what it found in the way, the sibling its write goes through
@@ -674,7 +675,7 @@ bool HoldsName(const PlayerFileNames &names, const std::string &name)
         return (names.any_depth || middle.find('/') == std::string::npos) && !OV_PlayerNameFault(name.c_str());
     if (middle.size() > 9 || middle.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    const int n = atoi(middle.c_str());
+    const int n = nTextLeadingInt(middle.c_str());
     return n >= names.first && n <= names.last && middle == NumberText(names, n);
 }
 
@@ -828,7 +829,7 @@ PlayerFile::PlayerFile(const char *in_players_folder, int first, int last)
         if (d != std::string::npos) {
             names = {pattern.substr(0, at), pattern.substr(d + 1), first, last, 0, false, false};
             if (d > at + 1)
-                names.digits = atoi(pattern.substr(at + 1, d - at - 1).c_str());
+                names.digits = nTextLeadingInt(pattern.substr(at + 1, d - at - 1).c_str());
         }
     }
     PlayerFileList().push_back(names);

@@ -35,12 +35,60 @@ void Say(const char *line)
         fputs(line, stderr);
 }
 
-int Held(long long value, ProfileNumberKind kind)
+// The range of what a number of the kind counts.
+void KindRange(ProfileNumberKind kind, int *low, int *high)
 {
-    return kind == PROFILE_RATING ? PlayerRating(value) : PlayerCount(value);
+    *low = 0;
+    switch (kind) {
+    case PROFILE_RATING:
+        *high = kPlayerMaxRating;
+        return;
+    case PROFILE_SCORE:
+        *high = kPlayerMaxScore;
+        return;
+    case PROFILE_TIME_MS:
+        *high = kPlayerMaxTimeMs;
+        return;
+    case PROFILE_WHOLE:
+        *low = INT_MIN;
+        *high = INT_MAX;
+        return;
+    case PROFILE_COUNT:
+    default:
+        *high = kPlayerMaxCount;
+        return;
+    }
 }
 
 }  // namespace
+
+void PlayerFileSayNumber(const char *file, const char *category, const char *id, const char *key, const char *text,
+                         nTextNumberStatus status, int value)
+{
+    if (status == NTEXT_NUMBER || !text)
+        return;
+    // A value text may be as long as the file's reader holds: the line shows its start.
+    const size_t shown = 64;
+    const size_t length = strlen(text);
+    char line[1024];
+    snprintf(line, sizeof line, "%s: value '%.*s%s' of %s '%s' key '%s' is %s; read as %d.\n", file, (int)shown, text,
+             length > shown ? "..." : "", category ? category : "", id ? id : "", key ? key : "",
+             nTextNumberProblem(status), value);
+    Say(line);
+}
+
+int PlayerFileNumber(const char *file, const char *category, const char *id, const char *key, const char *text,
+                     ProfileNumberKind kind)
+{
+    if (!text)
+        return 0;
+    int low, high;
+    KindRange(kind, &low, &high);
+    int value = 0;
+    const nTextNumberStatus status = nTextReadInt(text, &value, low, high, NTEXT_WHOLE_TEXT);
+    PlayerFileSayNumber(file, category, id, key, text, status, value);
+    return value;
+}
 
 ProfileNumberKind ProfileNumberKindNamed(const char *name)
 {
@@ -50,30 +98,12 @@ ProfileNumberKind ProfileNumberKindNamed(const char *name)
 int ProfileNumberOfText(const Profile *profile, const char *category, const char *id, const char *key,
                         const char *text, ProfileNumberKind kind)
 {
-    if (!text)
-        return 0;
-    // The number is the game's (PlayerNumber: the leading decimal whole number); the read
-    // of the whole text only tells whether it is written as one.
-    const long long number = PlayerNumber(text);
-    const int value = Held(number, kind);
-    int whole = 0;
-    nTextNumberStatus status = nTextReadInt(text, &whole, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT);
-    // "1e1" is one number to the whole-text read and the digits "1" to the game's.
-    if (status == NTEXT_NUMBER && whole != number)
-        status = NTEXT_TEXT_AFTER;
-    if (status == NTEXT_NUMBER && value != number)
-        status = NTEXT_OUT_OF_RANGE;
-    if (status == NTEXT_NUMBER)
-        return value;
     if (!profile)
         profile = prof;
     const char *file = profile ? profile->GetFileName() : nullptr;
-    char line[1024];
-    snprintf(line, sizeof line, "Profile '%s': value '%s' of %s '%s' key '%s' is %s; read as %d.\n",
-             file ? file : "(none)", text, category ? category : "", id ? id : "", key ? key : "",
-             nTextNumberProblem(status), value);
-    Say(line);
-    return value;
+    char name[300];
+    snprintf(name, sizeof name, "Profile '%s'", file ? file : "(none)");
+    return PlayerFileNumber(name, category, id, key, text, kind);
 }
 
 int ProfileNumber(Profile *profile, const char *category, const char *id, const char *key, ProfileNumberKind kind)

@@ -1,8 +1,10 @@
 // Profiles: one database per player under user://profiles/, the index beside them, and
 // the list the manager keeps (with the profiles marked for deletion at the next save).
 #include "app/services/profiles.h"
+#include "ntextnumber.h"
 
 #include "app/services/audioman.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
@@ -103,7 +105,10 @@ void ApplySettings(DMDatabase *index)
     if (const DMValue *v = SettingValue(settings, "MUSIC_VOLUME"))
         aman.SetMusicVolume(SettingVolume("MUSIC_VOLUME", v, aman.GetMusicVolume()));
     if (const DMValue *v = SettingValue(settings, "WINDOWED"))
-        prog.parms.windowed = v->GetValueInt() != 0 ? 1 : 0;
+        prog.parms.windowed = PlayerFileNumber(kIndexFile, "!SETTINGS", "WINDOWED", "value", v->GetValue(),
+                                               PROFILE_WHOLE) != 0
+                                  ? 1
+                                  : 0;
     ov->OV_ReInit();
 }
 
@@ -123,8 +128,10 @@ bool IsProfileFileName(const char *name)
 {
     if (!name || name[0] < '1' || name[0] > '9')
         return false;
-    char *end = nullptr;
-    long n = strtol(name, &end, 10);
+    const char *end = name;
+    while (*end >= '0' && *end <= '9')
+        end++;
+    const int n = end - name <= 2 ? nTextLeadingInt(name) : 0;
     return n >= 1 && n <= PROFILE_MAX_FILES && strcmp(end, ".xml") == 0;
 }
 
@@ -179,12 +186,23 @@ void Profile::Load(const char *file_name)
         damage_ = kept ? Damage::KeptAside : Damage::NotKeptAside;
         dirty_ = true;
     }
+    // A name longer than a name can be (one edited in, or written by an older version) is
+    // held to it, said, and written back so: what this program writes its reader reads
+    // whole at the next start.
+    const char *stored = db_->GetValue("!INFO", "name", "value");
+    if (stored && strlen(stored) > PROFILE_MAX_NAME) {
+        ov->OV_Printf("Profile '%s': the player's name is %zu characters long, more than a name holds; read as its "
+                      "first %d.\n",
+                      file_name_, strlen(stored), (int)PROFILE_MAX_NAME);
+        SetName(stored);
+    }
     DMArray *info = db_->GetArray("!INFO");
     DMNode *node = info ? info->GetNode("time_active") : nullptr;
     time_active_ = 0;
     for (int i = 0; node && i < node->count; i++) {
         if (nStringsMatch(node->pairs[i].key, "value")) {
-            time_active_ = PlayerTimeMs(PlayerNumber(node->pairs[i].value));
+            time_active_ = ProfileNumberOfText(this, "!INFO", "time_active", "value", node->pairs[i].value,
+                                               PROFILE_TIME_MS);
             break;
         }
     }
@@ -402,7 +420,7 @@ int Profile::GetStatisticsInt(const char *name)
     DMNode *node = stats ? stats->GetNode(name) : nullptr;
     for (int i = 0; node && i < node->count; i++)
         if (nStringsMatch(node->pairs[i].key, "int"))
-            return node->pairs[i].GetValueInt();
+            return ProfileNumberOfText(this, "STATS", name, "int", node->pairs[i].value, PROFILE_WHOLE);
     return 0;
 }
 

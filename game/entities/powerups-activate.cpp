@@ -4,6 +4,7 @@
 #include "game/entities/powerups.h"
 
 #include "app/services/audioman.h"
+#include "app/services/profile-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
@@ -58,7 +59,7 @@ void CountPickInStatistics()
 {
     if (!prof)
         return;
-    long long picked = PlayerCount(PlayerNumber(prof->GetValue("stats", "power_ups_picked", "value")));
+    long long picked = ProfileNumber(prof, "stats", "power_ups_picked", "value", PROFILE_COUNT);
     prof->SetValuef("stats", "power_ups_picked", "value", "%d", PlayerCount(picked + 1));
 }
 

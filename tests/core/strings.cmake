@@ -5,3 +5,5 @@ orvex_add_test(test_containers SOURCES test_containers.cpp ${CMAKE_SOURCE_DIR}/c
 orvex_add_test(test_maths SOURCES test_maths.cpp)
 # The rule of numbers in text that engine and application read their files by.
 orvex_add_test(test_text_numbers SOURCES test_text_numbers.cpp ${CMAKE_SOURCE_DIR}/core/ntextnumber.cpp)
+orvex_add_test(test_source_number_reads SOURCES test_source_number_reads.cpp)
+target_compile_definitions(test_source_number_reads PRIVATE ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

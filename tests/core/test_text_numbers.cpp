@@ -185,7 +185,14 @@ TEST(TextNumbers, WholeTextValues)
         {" \t12 \n", 12, NTEXT_NUMBER, 12, NTEXT_NUMBER, NTEXT_NUMBER},
         {"12abc", 12, NTEXT_TEXT_AFTER, 12, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
         {"12.5 px", 12, NTEXT_TEXT_AFTER, 12.5f, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
-        {"3.9", 3, NTEXT_TEXT_AFTER, 3.9f, NTEXT_NUMBER, NTEXT_NUMBER},  // no whole number
+        {"3.9", 3, NTEXT_NOT_WHOLE, 3.9f, NTEXT_NUMBER, NTEXT_NUMBER},  // no whole number
+        {"-0.5", 0, NTEXT_NOT_WHOLE, -0.5f, NTEXT_NUMBER, NTEXT_NUMBER},
+        // A fraction too small for a double is still a fraction, decided on its digits.
+        {"1e-400", 0, NTEXT_NOT_WHOLE, 0, NTEXT_NUMBER, NTEXT_NUMBER},
+        {"1.0000000000000000001", 1, NTEXT_NOT_WHOLE, 1, NTEXT_NUMBER, NTEXT_NUMBER},
+        {"1.024e3", 1024, NTEXT_NUMBER, 1024, NTEXT_NUMBER, NTEXT_NUMBER},
+        {"120e-1", 12, NTEXT_NUMBER, 12, NTEXT_NUMBER, NTEXT_NUMBER},
+        {"1e99", INT_MAX, NTEXT_OUT_OF_RANGE, 0, NTEXT_OUT_OF_RANGE, NTEXT_NUMBER},
         {"1e999", INT_MAX, NTEXT_OUT_OF_RANGE, 0, NTEXT_OUT_OF_RANGE, NTEXT_OUT_OF_RANGE},  // one number
         {"-1e999", INT_MIN, NTEXT_OUT_OF_RANGE, 0, NTEXT_OUT_OF_RANGE, NTEXT_OUT_OF_RANGE},
         {"1e3", 1000, NTEXT_NUMBER, 1000, NTEXT_NUMBER, NTEXT_NUMBER},
@@ -211,8 +218,15 @@ TEST(TextNumbers, WholeTextValues)
         double d = -99;
         EXPECT_EQ(nTextReadDouble(c.text, &d, NTEXT_WHOLE_TEXT), c.double_status);
     }
-    // Read from the start only, a number with text after it is a number.
+    // "0.000...1" with 400 zeros underflows a double to 0: it is a fraction all the same.
     int i = -99;
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(nTextReadInt(tiny.c_str(), &i, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT), NTEXT_NOT_WHOLE);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(nTextReadInt(("1" + std::string(400, '0') + "e-400").c_str(), &i, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT),
+              NTEXT_NUMBER);
+    EXPECT_EQ(i, 1);
+    // Read from the start only, a number with text after it is a number.
     EXPECT_EQ(nTextReadInt("12abc", &i), NTEXT_NUMBER);
     float f = -99;
     EXPECT_EQ(nTextReadFloat("12.5 px", &f), NTEXT_NUMBER);
@@ -230,6 +244,7 @@ TEST(TextNumbers, ProblemsAreNamedForTheLog)
     EXPECT_STREQ(nTextNumberProblem(NTEXT_NO_NUMBER), "not a decimal number");
     EXPECT_STREQ(nTextNumberProblem(NTEXT_OUT_OF_RANGE), "out of range");
     EXPECT_STREQ(nTextNumberProblem(NTEXT_TEXT_AFTER), "not wholly a number");
+    EXPECT_STREQ(nTextNumberProblem(NTEXT_NOT_WHOLE), "not a whole number");
 }
 
 }  // namespace

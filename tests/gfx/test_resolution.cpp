@@ -60,7 +60,7 @@ TEST_F(Resolution, BadSizesInTheListAreHeldAndSaidOnce)
         EXPECT_EQ(ov_prog->parms.width, 1024);
         EXPECT_EQ(ov_prog->parms.height, 600);
     }
-    EXPECT_EQ(CountLogged("res://prog.xml: value 'infx600' of resolutions is not a decimal number; read as 0."), 1);
+    EXPECT_EQ(CountLogged("res://prog.xml: value 'inf' of resolutions is not a decimal number; read as 0."), 1);
     EXPECT_EQ(CountLogged("res://prog.xml: value '99999999999' of resolutions is out of range; read as 8192."), 1);
 }
 
@@ -77,9 +77,13 @@ TEST_F(Resolution, EntriesAreHeldToTheRangeOfAReferenceResolution)
         int width, height;
         const char *said;  // "" for none
     } kCases[] = {
-        {"239x600", 240, 600, "value '239x600' of resolutions is out of range; read as 240."},
+        {"239x600", 240, 600, "value '239' of resolutions is out of range; read as 240."},
         {"1024x8193", 1024, 8192, "value '8193' of resolutions is out of range; read as 8192."},
-        {"-5x-5", 240, 240, "value '-5x-5' of resolutions is out of range; read as 240."},
+        {"-5x-5", 240, 240, "value '-5' of resolutions is out of range; read as 240."},
+        // A side is one whole number by the rule every size key is read by: 1e3 is 1000.
+        {"1e3x1e3", 1000, 1000, ""},
+        {"1.024e3x7.68e2", 1024, 768, ""},
+        {"1e-400x600", 240, 600, "value '1e-400' of resolutions is not a whole number; read as 240."},
         {"2147483647x2147483647", 8192, 8192, "value '2147483647' of resolutions is out of range; read as 8192."},
         {"240x8192", 240, 8192, ""},
         {"241x8191", 241, 8191, ""},
@@ -97,6 +101,7 @@ TEST_F(Resolution, EntriesAreHeldToTheRangeOfAReferenceResolution)
             EXPECT_EQ(CountLogged(std::string("res://prog.xml: ") + c.said), 1);
         } else {
             EXPECT_EQ(CountLogged("value '" + entry + "' of resolutions"), 0);
+            EXPECT_EQ(CountLogged("value '" + entry.substr(0, entry.find('x')) + "' of resolutions"), 0);
             EXPECT_EQ(CountLogged("value '" + entry.substr(entry.find('x') + 1) + "' of resolutions"), 0);
         }
     }

@@ -103,8 +103,32 @@ TEST_F(LeaderboardsManagerTest, LargeScoresAreWrittenWholeAndOldExponentFormsSti
     EXPECT_EQ(leaderboards_man.GetPersonalBestScore("A").points, 1234567);
     prof->SetValue("BEST_SCORES", "B", "points", "1.23457e+06");
     EXPECT_EQ(leaderboards_man.GetPersonalBestScore("B").points, 1234570);
-    prof->SetValue("BEST_SCORES", "C", "points", "9e99");
-    EXPECT_EQ(leaderboards_man.GetPersonalBestScore("C").points, 2147483647);
+    // A personal best is held to what a score can be, and a value that is not one is said.
+    const struct {
+        const char *text;
+        int points;
+        const char *said;  // null: read as written
+    } kCases[] = {
+        {"9e99", 1000000000, "is out of range; read as 1000000000."},
+        {"1e9", 1000000000, nullptr},
+        {"99999999999999999999", 1000000000, "is out of range; read as 1000000000."},
+        {"-2147483648", 0, "is out of range; read as 0."},
+        {"0x10", 0, "is not a decimal number; read as 0."},
+        {"2.5", 2, "is not a whole number; read as 2."},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        prof->SetValue("BEST_SCORES", "C", "points", c.text);
+        EXPECT_EQ(leaderboards_man.GetPersonalBestScore("C").points, c.points);
+        const std::string line = std::string("value '") + c.text + "' of BEST_SCORES 'C' key 'points' ";
+        EXPECT_EQ(datatest::CountContaining(line), c.said ? 1 : 0) << datatest::Dump();
+        if (c.said) {
+            EXPECT_EQ(datatest::CountContaining(line + c.said), 1) << datatest::Dump();
+        }
+    }
+    // A score past the limit is written as the best it can be read back as.
+    leaderboards_man.SubmitScore("D", 2000000000, 0);
+    EXPECT_EQ(Best("D", "points"), "1000000000");
 }
 
 TEST_F(LeaderboardsManagerTest, OneScorePerPlayerIsAWholeToken)

@@ -1,5 +1,6 @@
 // The list box (see ui-listbox.h).
 #include "app/ui/widgets/ui-listbox.h"
+#include "ntextnumber.h"
 
 #include "app/services/luaman.h"
 #include "app/services/prog.h"
@@ -514,7 +515,7 @@ int UICompListbox::GetOwnProperty(const char *prop, lua_State *L)
     }
     static const char kLinePrefix[] = "listbox.line[";
     if (strncmp(prop, kLinePrefix, sizeof kLinePrefix - 1) == 0) {
-        const long index = strtol(prop + sizeof kLinePrefix - 1, nullptr, 10);
+        const long index = nTextLeadingInt(prop + sizeof kLinePrefix - 1);
         const Line *l = index >= 0 && index < lines.Count() ? GetLine((int)index) : nullptr;
         if (!l) {
             lua_pushstring(L, "");

@@ -1,5 +1,6 @@
 // The path (see ui-path.h).
 #include "app/ui/widgets/ui-path.h"
+#include "ntextnumber.h"
 
 #include "app/services/key-state.h"
 #include "app/services/luaman.h"
@@ -324,7 +325,7 @@ int UICompPath::GetOwnProperty(const char *prop, lua_State *L)
     }
     if (const char *at = strstr(prop, kPointIndexName)) {
         // An index outside the points pushes nothing.
-        const long i = strtol(at + sizeof kPointIndexName - 1, nullptr, 10);
+        const long i = nTextLeadingInt(at + sizeof kPointIndexName - 1);
         if (i < 0 || i >= points.Count())
             return 0;
         lua_pushnumber(L, points[(int)i].x);

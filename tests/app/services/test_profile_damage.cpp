@@ -804,3 +804,37 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
 }
 
 }  // namespace
+
+// A name longer than a name holds (70,000 characters; one longer than the reader's block,
+// a megabyte) is read as the longest a name can be and written back so: the next start
+// reads the file whole and keeps nothing aside, and says nothing of the name again.
+TEST_F(ProfileDamageTest, OverlongNameIsHeldSoThatWhatIsWrittenReadsBack)
+{
+    const size_t kLengths[] = {PROFILE_MAX_NAME + 1, 70000, 1u << 20};
+    for (size_t length : kLengths) {
+        SCOPED_TRACE(length);
+        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        WriteProfile(1, std::string(length, 'N'));
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
+        datatest::ClearMessages();
+        Load();
+        ASSERT_EQ(profile_man().GetNumberOfProfiles(), 1);
+        EXPECT_LE(Name(profile_man().GetProfileByIndex(0)).size(), (size_t)PROFILE_MAX_NAME);
+        profile_man().SaveProfiles();
+        for (int start = 0; start < 2; start++) {
+            SCOPED_TRACE(start);
+            datatest::ClearMessages();
+            Load();
+            EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+            EXPECT_EQ(datatest::CountContaining("more than a name holds"), 0) << datatest::Dump();
+            EXPECT_FALSE(profile_man().GetProfileByIndex(0)->HadDamage());
+            profile_man().SaveProfiles();
+        }
+        EXPECT_FALSE(ExistsNative(UserPath("profiles/1.xml.bad2")));
+        DMDatabase written;
+        ASSERT_TRUE(written.Load("user://profiles/1.xml"));
+        EXPECT_FALSE(written.HadParseError());
+        ASSERT_NE(written.GetValue("!INFO", "name", "value"), nullptr);
+        EXPECT_LE(strlen(written.GetValue("!INFO", "name", "value")), (size_t)PROFILE_MAX_NAME);
+    }
+}

@@ -195,11 +195,22 @@ TEST_F(ProfileScriptTest, ProfileNumbersByTheGamesRule)
     struct Case {
         const char *text;
         const char *rating, *count;
-        int lines;  // said: a line for each distinct reading of a bad value
+        int lines;            // said: a line for each distinct reading of a bad value
+        const char *problem;  // what the first line says, and what it read as
     } cases[] = {
-        {"3", "3", "3", 0},     {" 12 ", "5", "12", 1}, {"0x5", "0", "0", 1},
-        {"1e1", "1", "1", 1},   {"inf", "0", "0", 1},   {"1e999", "1", "1", 1},
-        {"-4", "0", "0", 1},    {"2abc", "2", "2", 1},  {"99999999999", "5", "1000000000", 2},
+        {"3", "3", "3", 0, nullptr},
+        {" 12 ", "5", "12", 1, "out of range; read as 5"},
+        {"0x5", "0", "0", 1, "not a decimal number; read as 0"},
+        {"1e1", "5", "10", 1, "out of range; read as 5"},  // one number: ten
+        {"inf", "0", "0", 1, "not a decimal number; read as 0"},
+        {"1e999", "5", "1000000000", 2, "out of range; read as 1000000000"},
+        {"1e99", "5", "1000000000", 2, "out of range; read as 1000000000"},
+        {"1e9", "5", "1000000000", 1, "out of range; read as 5"},
+        {"0.5", "0", "0", 1, "not a whole number; read as 0"},
+        {"1e-400", "0", "0", 1, "not a whole number; read as 0"},
+        {"-4", "0", "0", 1, "out of range; read as 0"},
+        {"2abc", "2", "2", 1, "not wholly a number; read as 2"},
+        {"99999999999", "5", "1000000000", 2, "out of range; read as 1000000000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -209,8 +220,11 @@ TEST_F(ProfileScriptTest, ProfileNumbersByTheGamesRule)
             EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'n', 'count')"), c.count);
             EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'n')"), c.count);
         }
-        EXPECT_EQ(datatest::CountContaining("value '" + std::string(c.text) + "' of missions 'M' key 'n' is "), c.lines)
-            << datatest::Dump();
+        const std::string said = "value '" + std::string(c.text) + "' of missions 'M' key 'n' is ";
+        EXPECT_EQ(datatest::CountContaining(said), c.lines) << datatest::Dump();
+        if (c.problem) {
+            EXPECT_EQ(datatest::CountContaining(said + c.problem + ".\n"), 1) << datatest::Dump();
+        }
     }
     EXPECT_EQ(Run("GetProfileNumber('missions', 'M', 'absent', 'rating')"), "0");
     EXPECT_EQ(Run("GetProfileNumber({}, print, nil, 3)"), "0");
