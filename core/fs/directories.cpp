@@ -42,6 +42,13 @@ int OVFS_MakeDirectories(const char *native_path, bool *created, int *error)
         return 1;
     }
     if (!resolved) {
+        // A folder that stands behind a link already is there: nothing is made through
+        // the link, and what then acts in it says the link in its way.
+        struct stat behind;
+        if (OVFS_GetFileErrorKind() == OVFS_KIND_LINK && stat(native_path, &behind) == 0 && S_ISDIR(behind.st_mode)) {
+            OVI_UnlockCoreMutex(OV_MUTEX_CREATE_DIR);
+            return 1;
+        }
         OVI_UnlockCoreMutex(OV_MUTEX_CREATE_DIR);
         if (error)
             *error = OVFS_GetFileError() ? OVFS_GetFileError() : EIO;
