@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 ovConsole ov_con;
 
 namespace {
@@ -143,19 +145,25 @@ bool ovConsole::OpenLogFile(bool *made_folder)
     char *folder = OV_ConvertStaticPathToNativeOSPath(OV_GetPath(OV_PATH_USER, "logs"));
     int error = 0;
     if (!folder || !OVFS_MakeDirectories(folder, made_folder, &error)) {
-        ReportLogFailure(kFolderNotMade, folder ? folder : "user://logs", error);
+        // A link on the way, or at the folder's own name, is said as the link it is.
+        if (folder && error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK)
+            ReportLogFailure(kFolderIsLink, std::string(OVFS_GetFileErrorPath()).c_str(), error);
+        else
+            ReportLogFailure(kFolderNotMade, folder ? folder : "user://logs", error);
         nStringFree(folder);
         return false;
     }
-    // The folder itself, not where a link at its name points; nothing there blocks.
-    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // The folder itself, reached as every folder of the player's is (never through a
+    // link, the folder's own name included); nothing there blocks. The logs are made,
+    // listed and removed in it through this one handle.
+    int kind = OVFS_KIND_NOTHING;
+    int dir = OVFS_OpenFolder(folder, &kind);
     ovRunLogNames *names = dir >= 0 ? (ovRunLogNames *)malloc(sizeof *names) : nullptr;
     bool made = false;
     if (dir < 0 || !names || !OVI_ListRunLogs(dir, names, &error)) {
         error = dir < 0 ? errno : names ? error : ENOMEM;
-        struct stat st;
-        bool link = dir < 0 && lstat(folder, &st) == 0 && S_ISLNK(st.st_mode);
-        ReportLogFailure(link ? kFolderIsLink : kFolderNotRead, folder, error);
+        ReportLogFailure(kind == OVFS_KIND_LINK ? kFolderIsLink : kFolderNotRead,
+                         kind == OVFS_KIND_LINK ? OVFS_GetFileErrorPath() : folder, error);
     } else {
         made = StartLogFile(dir, names, folder);
     }

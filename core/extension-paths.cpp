@@ -1,14 +1,20 @@
 // The path switches of the extension call: "SwitchProgramBasePath" gives user:// a new
 // program directory, "SwitchUserDataPath" and "SwitchSharedUserDataPath" set the native
 // base directory of user path kinds 0 and 1. Every argument must stay inside the
-// program's working directory: no "..", not absolute, and short enough for its buffer.
+// player data of the run folder: no "..", not absolute, no link on its way, and short
+// enough for its buffer.
 #include "core/extension.h"
 
+#include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "nstring.h"
+#include "player-names.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -42,26 +48,48 @@ void OVI_SwitchProgramBasePath(const char *title)
 }
 
 // Makes the path the native base directory of user path kind 0 or 1. The path is
-// relative to the run folder: the working folder, or, for a program started elsewhere,
-// the folder above the absolute root of user:// (core/fs/runfolder.h), so that nothing
-// lands in a working folder that is not a run folder.
+// relative to the run folder (the working folder, or, for a program started elsewhere,
+// the folder above the absolute root of user://, core/fs/runfolder.h) and must lie
+// beneath its player data (the root of user://, "data/..."): each part a name of its
+// own, and no folder on its way a link or anything but a folder, as the resolver finds
+// it. Anything else is refused and said: a switch never reaches the program directory,
+// the run folder beside the player data, or anywhere a link leads.
 void OVI_SwitchUserDataPath(const char *command, int kind, const char *path)
 {
-    char native[kMaxBaseDirectory + 2] = "";
     const char *root = OVI_GetPathRoot(OV_PATH_USER);
-    const char *end = root ? strrchr(root, '/') : nullptr;
-    bool fits = StaysInside(path, kMaxBaseDirectory);
-    if (fits && root[0] == '/' && end) {
-        const int n = snprintf(native, sizeof native, "%.*s/%s", (int)(end - root), root, path);
-        fits = n > 0 && (size_t)n <= kMaxBaseDirectory;
-    } else if (fits) {
-        nStringFormat(native, sizeof native, "%s", path);
+    const char *slash = root ? strrchr(root, '/') : nullptr;
+    const std::string top = slash ? slash + 1 : root ? root : "";
+    std::string native;
+    std::string why;
+    if (!path || !path[0])
+        why = "it is empty";
+    else if (strlen(path) > kMaxBaseDirectory)
+        why = "it is longer than " + std::to_string(kMaxBaseDirectory) + " characters";
+    else if (top.empty() || strncmp(path, top.c_str(), top.size()) != 0 || path[top.size()] != '/')
+        why = "it does not lie beneath the player data, '" + top + "/'";
+    else if (const char *fault = OV_PlayerNameFault(("user://" + std::string(path + top.size() + 1)).c_str()))
+        why = fault;
+    else if (!path[top.size() + 1])
+        why = "it names the player data itself, not a folder in it";
+    if (why.empty()) {
+        native = std::string(root) + "/" + (path + top.size() + 1);
+        if (native.size() > kMaxBaseDirectory)
+            why = "it is longer than " + std::to_string(kMaxBaseDirectory) + " characters in the run folder";
     }
-    if (!fits || !OVI_SetPathBase(kind, native)) {
-        OV_PrintDebugf(OV_WARNING, "%s new path parameter invalid.\n", command);
+    if (why.empty()) {
+        // What stands on the way now: a missing folder is made when first used; a link,
+        // a file or anything else is refused, as every later use would refuse it.
+        ovPlace place;
+        if (!OVFS_Resolve(native.c_str(), &place, OVFS_RESOLVE_FOLDER) &&
+            (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING || OVFS_GetFileError() != ENOENT))
+            why = std::string("its way is blocked: ") + OVFS_FileErrorText();
+    }
+    if (!why.empty() || !OVI_SetPathBase(kind, native.c_str())) {
+        OV_PrintDebugf(OV_WARNING, "%s new path parameter invalid. '%s' is refused: %s.\n", command,
+                       path ? path : "(null)", why.empty() ? "it does not fit" : why.c_str());
         return;
     }
-    OV_PrintDebugf(OV_INFO, "%s: user path kind %d is now '%s'.\n", command, kind, native);
+    OV_PrintDebugf(OV_INFO, "%s: user path kind %d is now '%s'.\n", command, kind, native.c_str());
 }
 
 namespace {

@@ -335,11 +335,12 @@ bool FileKind(const char *arg, const char **reply)
     int kind = OVFS_KindAt(native, OVFS_FollowsLinks(arg), &error);
     nStringFree(native);
     // An answer leaves the thread's last failure as it was: a caller asks what stands in
-    // the way of a failed write after it failed.
-    if (kind == OVFS_KIND_UNKNOWN)
-        OVFS_SetFileError(error ? error : EIO);
-    else
+    // the way of a failed write after it failed. No answer: a link on the way is the
+    // reason the resolver recorded, anything else the system's.
+    if (kind != OVFS_KIND_UNKNOWN)
         *reply = OVFS_KindWords(kind);
+    else if (!(error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK))
+        OVFS_SetFileError(error ? error : EIO);
     return true;
 }
 
@@ -356,16 +357,9 @@ bool ListPlayerFolder(const char *arg, const char **reply)
         return true;
     }
     // The folder itself, or one on its way, linked elsewhere is not listed: what is
-    // listed may be removed.
-    const bool link = OVFS_RefuseLinkOnTheWay(native);
-    const int fd = link ? -1 : open(native, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int open_error = errno;
-    if (!link) {
-        if (fd < 0 && OVFS_KindAt(native, false, nullptr) == OVFS_KIND_LINK)
-            OVFS_RefuseNotAFile(native, OVFS_KIND_LINK);
-        else
-            OVFS_SetFileError(fd < 0 ? open_error : 0);
-    }
+    // listed may be removed. The folder is reached as every name of the player's is.
+    OVFS_SetFileError(0);
+    const int fd = OVFS_OpenFolder(native, nullptr);
     nStringFree(native);
     DIR *dir = fd < 0 ? nullptr : fdopendir(fd);
     if (!dir) {

@@ -395,6 +395,10 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
 void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
 {
     name = name ? name : "";
+    // Something other than a file at the name itself (a folder, a pipe, a device, a link)
+    // is no damaged file: the save is refused for what stands there.
+    if (step == FailedStep::KeepAside && why.in_the_way == name && StandsInTheWay(why.what))
+        step = FailedStep::Write;
     const std::string reason = WhatAndWhy(name, why);
     if (step == FailedStep::KeepAside)
         ReportFailedWrite(name,

@@ -4,6 +4,7 @@
 #include "nstring.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -30,6 +31,29 @@ int OVFS_MakeDirectories(const char *native_path, bool *created, int *error)
         buf[n + 1] = 0;
     }
     OVI_LockCoreMutex(OV_MUTEX_CREATE_DIR);
+    // In the player's folder each folder is made in the one before it, reached without a
+    // link: a folder swapped for a link on the way stops the making there.
+    ovPlace place;
+    const bool resolved = OVFS_Resolve(native_path, &place, OVFS_RESOLVE_MAKE_FOLDER);
+    if (resolved && place.beneath) {
+        OVI_UnlockCoreMutex(OV_MUTEX_CREATE_DIR);
+        if (created)
+            *created = place.made_last;
+        return 1;
+    }
+    if (!resolved) {
+        // A folder that stands behind a link already is there: nothing is made through
+        // the link, and what then acts in it says the link in its way.
+        struct stat behind;
+        if (OVFS_GetFileErrorKind() == OVFS_KIND_LINK && stat(native_path, &behind) == 0 && S_ISDIR(behind.st_mode)) {
+            OVI_UnlockCoreMutex(OV_MUTEX_CREATE_DIR);
+            return 1;
+        }
+        OVI_UnlockCoreMutex(OV_MUTEX_CREATE_DIR);
+        if (error)
+            *error = OVFS_GetFileError() ? OVFS_GetFileError() : EIO;
+        return 0;
+    }
     char last[260] = "";
     bool made_last = false;
     int first_error = 0;
@@ -67,10 +91,13 @@ int OVFS_CreateDirectory(const char *native_path)
             n--;  // named without the final '/'
         if (created)
             OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%.*s'..\n", n, native_path);
+        else if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING && OVFS_GetFileError() == error)
+            OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, OVFS_FileErrorText());
         else
             OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, strerror(error));
     }
-    if (!ok)
+    // What stands in the way, when the resolver named it, stays the recorded reason.
+    if (!ok && !(OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING && OVFS_GetFileError() == error))
         OVFS_SetFileError(error ? error : EIO);
     errno = error;
     return ok;

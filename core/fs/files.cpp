@@ -130,6 +130,15 @@ bool OVFS_PassPlayerName(const char *name, int operation)
         OVFS_SetFileError(EINVAL);
         return false;
     }
+    // A clearing removes what a write cut short left: a ".tmp" sibling, nothing else.
+    const size_t length = strlen(name);
+    if (operation == OVFS_OP_CLEAR && (length < 4 || strcmp(name + length - 4, ".tmp") != 0 ||
+                                       strlen(strrchr(name, '/') + 1) <= 4)) {
+        OV_PrintDebugf(OV_ERROR, "Refused to clear '%s': only a \".tmp\" file left by a write cut short is "
+                                 "cleared.\n", name);
+        OVFS_SetFileError(EINVAL);
+        return false;
+    }
     ov_player_path_check_fn check = s_player_path_check;
     if (!check || t_lookup_depth != 0 || operation == OVFS_OP_ASK)
         return true;
@@ -157,6 +166,15 @@ bool OVFS_PassPlayerName(const char *name, int operation)
 
 char *OVFS_NativeOfName(const char *name, int operation)
 {
+    const char *what = kOperationWords[operation >= 0 && operation <= OVFS_OP_MAKE_FOLDER ? operation : 0];
+    // Any other name keeps the rule of every engine file name (no "..", not absolute, a
+    // known prefix), as the readers of the program directory hold it.
+    if (!OV_IsPlayerName(name) && !OV_IsValidFileName(name)) {
+        OV_PrintDebugf(OV_ERROR, "Refused the name '%s' (%s): it is no engine file name (a '..', an absolute path "
+                                 "or an unknown prefix).\n", name ? name : "(null)", what);
+        OVFS_SetFileError(EINVAL);
+        return nullptr;
+    }
     if (!OVFS_PassPlayerName(name, operation))
         return nullptr;
     char *native = OV_ConvertStaticPathToNativeOSPath(name);

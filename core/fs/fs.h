@@ -7,7 +7,10 @@
 #include "orvex.h"
 #include "nstring.h"
 
+#include <fcntl.h>
 #include <stdio.h>
+
+#include <string>
 
 class ovFile;
 
@@ -104,6 +107,45 @@ enum {
 };
 // The kind in words for the log and the player: "a named pipe", "a folder".
 const char *OVFS_KindWords(int kind);
+
+// --- beneath.cpp: the one resolver of native paths. Every open, write, rename, removal,
+// listing and question of what stands at a native path goes through it and acts with
+// the *at call on the place it gives. A path in the player's folder (beneath the root of
+// the player's data, or beneath the base of user://) is reached from a handle on that
+// root one part at a time, never through a link: the place's folder is the handle of
+// the folder that holds the name, checked and then acted on. Any other path (the
+// program directory, whose links are followed) is the place (AT_FDCWD, the path).
+struct ovPlace {
+    int folder = AT_FDCWD;  // the holding folder's descriptor (O_PATH), or AT_FDCWD
+    std::string leaf;       // the name in it ("." for the folder itself)
+    bool beneath = false;   // resolved beneath the player's root
+    bool made_last = false; // OVFS_RESOLVE_MAKE_FOLDER made the last folder of the way
+
+    ovPlace() = default;
+    ovPlace(const ovPlace &) = delete;
+    ovPlace &operator=(const ovPlace &) = delete;
+    ~ovPlace();
+    void Release();  // closes the folder and empties the place
+    int Take();      // hands the folder's descriptor over to the caller
+};
+enum {
+    OVFS_RESOLVE_HOLDER = 0,     // the folder holding the last part, and that part
+    OVFS_RESOLVE_FOLDER,         // the path as a folder itself (leaf ".")
+    OVFS_RESOLVE_MAKE_FOLDER,    // the same, missing folders made on the way
+};
+// False with the reason recorded: a folder on the way that is a link (said as a link in
+// the way, OVFS_RefuseNotAFile), or a pipe or a device (said with its kind), missing
+// (ENOENT) or a file (ENOTDIR); a ".." part (EINVAL).
+bool OVFS_Resolve(const char *native, ovPlace *place, int how);
+// The kind (OVFS_KIND_*) of a stat mode.
+int OVFS_KindOfMode(unsigned mode);
+// What stands at the place, asked without opening it (never through a link at the
+// leaf unless follow_links); *error (may be null) gets the errno of a failed ask.
+int OVFS_KindIn(const ovPlace &place, bool follow_links, int *error);
+// Opens the folder at a native path for reading its entries (O_RDONLY, never a link in
+// the player's folder, never blocking); -1 with the reason recorded and, when something
+// other than a folder stands there or on its way, *kind (may be null) saying what.
+int OVFS_OpenFolder(const char *native, int *kind);
 // What stands at the native path, asked without opening it (lstat, or stat when links
 // are followed); *error (may be null) gets the errno of a failed ask.
 int OVFS_KindAt(const char *native, bool follow_links, int *error);
@@ -112,10 +154,6 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error);
 int OVFS_RefuseNotAFile(const char *native, int kind);
 // True when the native path lies below the player's folder (user://).
 bool OVFS_InPlayersFolder(const char *native);
-// True when a folder below the player's folder (user://) on the way to the native path
-// is a link, a folder of the player's linked elsewhere: the link is then recorded as
-// what is in the way (OVFS_RefuseNotAFile). The last name is the caller's to ask.
-bool OVFS_RefuseLinkOnTheWay(const char *native);
 // Whether the engine follows a link at a static name: in the program directory (res://)
 // yes, in the player's folder (user://) never.
 bool OVFS_FollowsLinks(const char *name);  // for reading; writes never follow one
@@ -127,8 +165,8 @@ bool OVFS_FollowsLinks(const char *name);  // for reading; writes never follow o
 // known to be a regular file) and, unless follow_links, never follows a link; a
 // truncation happens only once the descriptor is known to be a regular file.
 int OVFS_OpenNative(const char *native, int access, bool follow_links);
-// Removes the file at a native path: asked first as OVFS_OpenNative asks, so that,
-// unless follow_links, no folder on the way is a link (OVFS_RefuseLinkOnTheWay), and only
+// Removes the file at a native path: asked first as OVFS_OpenNative asks, in the folder
+// the resolver gives (no folder on the way in the player's folder is a link), and only
 // a regular file is removed (where links are followed, a link too: the link, not what it
 // leads to). False with the reason recorded: nothing there (ENOENT), or what stands there
 // named with its kind (OVFS_RefuseNotAFile).
@@ -138,6 +176,8 @@ bool OVFS_RemoveFile(const char *native, bool follow_links);
 // or an empty folder. True when nothing is there now; otherwise false with
 // the reason recorded, naming the path and its kind (a folder with contents stays).
 bool OVFS_ClearWay(const char *native);
+// The same for the name leaf in an open folder (native names it in what is recorded).
+bool OVFS_ClearAt(int folder, const char *leaf, const char *native);
 
 // --- replace.cpp: crash-safe replacement. A writer writes the whole new content to
 // the file's ".tmp" sibling and closes it; the replacement flushes the sibling to the

@@ -2,7 +2,9 @@
 // system first, and only a regular file is opened. Nothing here blocks (a named pipe is
 // never opened, and every open is non-blocking until the descriptor is known to be a
 // regular file) and, for the player's folder, nothing follows a link: the player's
-// files are ours, and a link there would let a write land anywhere. The program
+// files are ours, and a link there would let a write land anywhere. Every path goes
+// through the resolver (beneath.cpp) and is acted on with the *at call on the folder
+// it gives, so that what was asked is what is opened or removed. The program
 // directory (res://) is laid out with links (run folders link app/native to the built
 // program directory), so its names follow them.
 //
@@ -21,37 +23,17 @@
 
 namespace {
 
-int KindOfMode(mode_t mode)
+// What the path holds with the links on its way followed (the last part's not): only
+// asked, never acted on.
+int LinkedKind(const char *native, int *error)
 {
-    if (S_ISREG(mode))
-        return OVFS_KIND_FILE;
-    if (S_ISDIR(mode))
-        return OVFS_KIND_FOLDER;
-    if (S_ISFIFO(mode))
-        return OVFS_KIND_PIPE;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return OVFS_KIND_DEVICE;
-    if (S_ISSOCK(mode))
-        return OVFS_KIND_SOCKET;
-    if (S_ISLNK(mode))
-        return OVFS_KIND_LINK;
-    return OVFS_KIND_OTHER;
-}
-
-// The length of the path's first part, below the player's folder (user://), that is a
-// link; 0 when none is, or the path is not in the player's folder.
-size_t LinkOnTheWay(const char *native)
-{
-    if (!OVFS_InPlayersFolder(native))
-        return 0;
-    const size_t length = strlen(OVI_GetPathBase(OV_PATH_USER));
-    std::string way(native);
-    for (size_t slash = way.find('/', length + 1); slash != std::string::npos; slash = way.find('/', slash + 1)) {
-        struct stat st;
-        if (lstat(way.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            return slash;
-    }
-    return 0;
+    struct stat st;
+    const int got = lstat(native, &st);
+    if (error)
+        *error = got == 0 ? 0 : errno;
+    if (got != 0)
+        return errno == ENOENT || errno == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
+    return OVFS_KindOfMode(st.st_mode);
 }
 
 }  // namespace
@@ -67,14 +49,6 @@ int OVFS_RefuseNotAFile(const char *native, int kind)
 {
     OVFS_SetFileErrorAt(kind == OVFS_KIND_FOLDER ? EISDIR : kind == OVFS_KIND_LINK ? ELOOP : EINVAL, kind, native);
     return -1;
-}
-
-bool OVFS_RefuseLinkOnTheWay(const char *native)
-{
-    const size_t link = LinkOnTheWay(native);
-    if (link)
-        OVFS_RefuseNotAFile(std::string(native, link).c_str(), OVFS_KIND_LINK);
-    return link != 0;
 }
 
 const char *OVFS_KindWords(int kind)
@@ -101,13 +75,35 @@ const char *OVFS_KindWords(int kind)
 
 int OVFS_KindAt(const char *native, bool follow_links, int *error)
 {
-    struct stat st;
-    int got = follow_links ? stat(native, &st) : lstat(native, &st);
-    if (error)
-        *error = got == 0 ? 0 : errno;
-    if (got != 0)
-        return errno == ENOENT || errno == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
-    return KindOfMode(st.st_mode);
+    // Asking records nothing, unless a link stands on the way: that is then the answer's
+    // reason (ELOOP, the link named as what is in the way).
+    const int kept_error = OVFS_GetFileError(), kept_kind = OVFS_GetFileErrorKind();
+    const std::string kept_path = OVFS_GetFileErrorPath();
+    const bool kept_removal = OVFS_FileErrorIsRemoval();
+    ovPlace place;
+    if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER)) {
+        const int failed = OVFS_GetFileError();
+        if (error)
+            *error = failed;
+        // Behind a link on the way nothing is acted on; asking is no act, and what the
+        // name holds there is the answer, as the name reads it (nothing there: missing).
+        if (OVFS_GetFileErrorKind() == OVFS_KIND_LINK) {
+            const int behind = LinkedKind(native, error);
+            if (kept_kind != OVFS_KIND_NOTHING)
+                OVFS_SetFileErrorAt(kept_error, kept_kind, kept_path.c_str(), kept_removal);
+            else
+                OVFS_SetFileError(kept_error);
+            return behind;
+        }
+        if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING)
+            return OVFS_KIND_UNKNOWN;
+        if (kept_kind != OVFS_KIND_NOTHING)
+            OVFS_SetFileErrorAt(kept_error, kept_kind, kept_path.c_str(), kept_removal);
+        else
+            OVFS_SetFileError(kept_error);
+        return failed == ENOENT || failed == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
+    }
+    return OVFS_KindIn(place, follow_links && !place.beneath, error);
 }
 
 bool OVFS_FollowsLinks(const char *name)
@@ -117,20 +113,24 @@ bool OVFS_FollowsLinks(const char *name)
 
 int OVFS_OpenNative(const char *native, int access, bool follow_links)
 {
-    if (!native || !native[0]) {
-        OVFS_SetFileError(EINVAL);
+    ovPlace place;
+    if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER)) {
+        // A read of a name with nothing behind a link on its way is of a missing file.
+        if (!(access & O_CREAT) && OVFS_GetFileErrorKind() == OVFS_KIND_LINK &&
+            LinkedKind(native, nullptr) == OVFS_KIND_NOTHING)
+            OVFS_SetFileError(ENOENT);
         return -1;
     }
+    // Beneath the player's root no link is followed, the last part's neither.
+    if (place.beneath)
+        follow_links = false;
     // The kind first, without opening: a pipe or a device is never opened at all.
     int error = 0;
-    int kind = OVFS_KindAt(native, follow_links, &error);
+    int kind = OVFS_KindIn(place, follow_links, &error);
     if (kind == OVFS_KIND_NOTHING && !(access & O_CREAT)) {
         OVFS_SetFileError(error ? error : ENOENT);
         return -1;
     }
-    // A folder of the player's that is a link would take the file out of the folder.
-    if (!follow_links && OVFS_RefuseLinkOnTheWay(native))
-        return -1;
     if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN)
         return OVFS_RefuseNotAFile(native, kind);
     // Whatever may have taken the name since is met by an open that neither waits nor
@@ -139,11 +139,11 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
     int flags = (access & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
     int fd;
     do
-        fd = open(native, flags, 0666);
+        fd = openat(place.folder, place.leaf.c_str(), flags, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int open_error = errno;
-        int now = OVFS_KindAt(native, follow_links, nullptr);
+        int now = OVFS_KindIn(place, follow_links, nullptr);
         if (now != OVFS_KIND_NOTHING && now != OVFS_KIND_FILE && now != OVFS_KIND_UNKNOWN)
             return OVFS_RefuseNotAFile(native, now);
         OVFS_SetFileError(open_error);
@@ -158,7 +158,7 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        return OVFS_RefuseNotAFile(native, KindOfMode(st.st_mode));
+        return OVFS_RefuseNotAFile(native, OVFS_KindOfMode(st.st_mode));
     }
     int status = fcntl(fd, F_GETFL);
     if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 || (truncate && ftruncate(fd, 0) != 0)) {
@@ -170,21 +170,19 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
     return fd;
 }
 
-bool OVFS_ClearWay(const char *native)
+bool OVFS_ClearAt(int folder, const char *leaf, const char *native)
 {
-    if (OVFS_RefuseLinkOnTheWay(native))
-        return false;
-    int error = 0;
-    int kind = OVFS_KindAt(native, false, &error);
-    if (kind == OVFS_KIND_NOTHING)
-        return true;
-    if (kind == OVFS_KIND_UNKNOWN) {
-        OVFS_SetFileError(error ? error : EIO);
+    struct stat st;
+    if (fstatat(folder, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        OVFS_SetFileError(errno ? errno : EIO);
         return false;
     }
-    if ((kind == OVFS_KIND_FOLDER ? rmdir(native) : unlink(native)) == 0 || errno == ENOENT)
+    const int kind = OVFS_KindOfMode(st.st_mode);
+    if (unlinkat(folder, leaf, kind == OVFS_KIND_FOLDER ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
         return true;
-    error = errno;
+    const int error = errno;
     if (kind == OVFS_KIND_FILE)
         OVFS_SetFileError(error);
     else
@@ -192,27 +190,34 @@ bool OVFS_ClearWay(const char *native)
     return false;
 }
 
+bool OVFS_ClearWay(const char *native)
+{
+    ovPlace place;
+    if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER))
+        return false;
+    return OVFS_ClearAt(place.folder, place.leaf.c_str(), native);
+}
+
 bool OVFS_RemoveFile(const char *native, bool follow_links)
 {
-    if (!native || !native[0]) {
-        OVFS_SetFileError(EINVAL);
-        return false;
-    }
-    if (!follow_links && OVFS_RefuseLinkOnTheWay(native))
+    ovPlace place;
+    if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER))
         return false;
     int error = 0;
-    const int kind = OVFS_KindAt(native, false, &error);
+    const int kind = OVFS_KindIn(place, false, &error);
     if (kind == OVFS_KIND_NOTHING || kind == OVFS_KIND_UNKNOWN) {
         OVFS_SetFileError(error ? error : ENOENT);
         return false;
     }
     // Where links are followed (the program directory), a link is removed as the name it
-    // is; in the player's folder only a regular file is the player's to remove.
-    if (kind != OVFS_KIND_FILE && !(follow_links && kind == OVFS_KIND_LINK)) {
+    // is; in the player's folder only a regular file is the player's to remove. Whatever
+    // takes the name meanwhile is removed, if at all, as itself and in the folder that
+    // was checked: never a folder, never what a link leads to.
+    if (kind != OVFS_KIND_FILE && !(follow_links && !place.beneath && kind == OVFS_KIND_LINK)) {
         OVFS_RefuseNotAFile(native, kind);
         return false;
     }
-    const bool removed = unlink(native) == 0;
+    const bool removed = unlinkat(place.folder, place.leaf.c_str(), 0) == 0;
     OVFS_SetFileError(removed ? 0 : errno);
     return removed;
 }

@@ -5,6 +5,11 @@
 // new one, whole, never a mix or a cut file. On failure the file is left as it was and
 // the sibling removed, with a log line that names the file and the reason.
 //
+// The sibling is made, renamed and removed in the folder the resolver gives
+// (beneath.cpp) with the *at calls on its descriptor: in the player's folder that is the
+// folder that holds the name, reached without a link, and a writer's sibling is renamed
+// in the very folder it was written in.
+//
 // Also here: the stdio and engine-file forms of "write the sibling, then replace",
 // which the engine's own writers use.
 #include "core/fs/fs.h"
@@ -22,6 +27,7 @@
 
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -40,12 +46,18 @@ bool SyncDescriptor(int fd)
     return true;
 }
 
-// Syncs the directory holding the path, so that the rename itself is on the disk.
-bool SyncParentDirectory(const char *native_path)
+// Syncs the folder that holds the name, so that the rename itself is on the disk: the
+// open folder of a place, or for a path acted on as named, the folder of the path.
+bool SyncFolder(int folder, const char *native_path)
 {
-    nString dir = OV_GetExtractedFilePath(native_path);
-    const char *d = dir.IsEmpty() ? (native_path[0] == '/' ? "/" : ".") : dir.Get();
-    int fd = open(d, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd;
+    if (folder == AT_FDCWD) {
+        nString dir = OV_GetExtractedFilePath(native_path);
+        const char *d = dir.IsEmpty() ? (native_path[0] == '/' ? "/" : ".") : dir.Get();
+        fd = open(d, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (fd < 0)
         return false;
     bool ok = SyncDescriptor(fd);
@@ -53,10 +65,14 @@ bool SyncParentDirectory(const char *native_path)
     return ok;
 }
 
-// The descriptor behind a sibling's stream and the errno of its first failed call.
+// The descriptor behind a sibling's stream and the errno of its first failed call, and
+// where the sibling was made: the folder's descriptor (owned) and the file's name in it.
 struct SiblingCookie {
     int fd;
     int error;
+    int folder;
+    std::string leaf;
+    bool beneath;
 };
 
 std::mutex s_cookies_lock;
@@ -103,13 +119,65 @@ int CookieClose(void *c)
 }
 
 // Logs why a replacement failed and removes the sibling; always false.
-bool Refuse(const char *native_path, const char *temp, const char *what, int err)
+bool Refuse(const char *native_path, int folder, const std::string &temp_leaf, const char *what, int err)
 {
-    OV_PrintDebugf(OV_ERROR, "ReplaceFile: %s '%s' for '%s': %s. The file is unchanged.\n", what, temp, native_path,
-                   strerror(err));
-    unlink(temp);
+    nString temp = OVFS_TempSibling(native_path);
+    OV_PrintDebugf(OV_ERROR, "ReplaceFile: %s '%s' for '%s': %s. The file is unchanged.\n", what, temp.Get(),
+                   native_path, strerror(err));
+    unlinkat(folder, temp_leaf.c_str(), 0);
     OVFS_SetFileError(err);
     return false;
+}
+
+// Replaces the file named leaf in the folder by its written and closed sibling (see the
+// top); native_path names it in what is said. In the player's folder (beneath) no link
+// at the name is followed.
+bool ReplaceIn(int folder, const std::string &leaf, const char *native_path, bool beneath)
+{
+    nString temp = OVFS_TempSibling(native_path);
+    const std::string temp_leaf = leaf + kTempSuffix;
+    int fd = openat(folder, temp_leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: no written file '%s' for '%s': %s. The file is unchanged.\n", temp.Get(),
+                       native_path, strerror(error));
+        OVFS_SetFileError(error);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is not a regular file. The file '%s' is unchanged.\n", temp.Get(),
+                       native_path);
+        OVFS_SetFileError(EINVAL);
+        return false;  // not ours to remove
+    }
+    bool synced = SyncDescriptor(fd);
+    int sync_error = errno;
+    close(fd);
+    if (!synced)
+        return Refuse(native_path, folder, temp_leaf, "unable to flush", sync_error);
+    // What the rename goes over is asked first, as the opener asks: only a regular file
+    // (or nothing) is replaced. A named pipe put at the name stays, and the save is
+    // refused naming it. Whatever is put there meanwhile is renamed over in this folder:
+    // a link is replaced as the name it is, never followed.
+    int kind = OVFS_KIND_NOTHING;
+    if (fstatat(folder, leaf.c_str(), &st, beneath ? AT_SYMLINK_NOFOLLOW : 0) == 0)
+        kind = OVFS_KindOfMode(st.st_mode);
+    if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE) {
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s, not a file: it is not replaced.\n", native_path,
+                       OVFS_KindWords(kind));
+        unlinkat(folder, temp_leaf.c_str(), 0);
+        OVFS_RefuseNotAFile(native_path, kind);
+        return false;
+    }
+    if (renameat(folder, temp_leaf.c_str(), folder, leaf.c_str()) != 0)
+        return Refuse(native_path, folder, temp_leaf, "unable to rename", errno);
+    // The new content is in place and whole; only its survival of a power cut is in
+    // doubt when the folder cannot be synced, so that is a warning, not a failure.
+    if (!SyncFolder(folder, native_path))
+        OV_PrintDebugf(OV_WARNING, "ReplaceFile: unable to sync the folder of '%s': %s\n", native_path, strerror(errno));
+    return true;
 }
 
 }  // namespace
@@ -130,55 +198,18 @@ bool OVFS_ReplaceFile(const char *native_path)
 {
     if (!native_path || !native_path[0])
         return false;
-    nString temp = OVFS_TempSibling(native_path);
-    int fd = open(temp.Get(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: no written file '%s' for '%s': %s. The file is unchanged.\n", temp.Get(),
-                       native_path, strerror(error));
-        OVFS_SetFileError(error);
+    ovPlace place;
+    if (!OVFS_Resolve(native_path, &place, OVFS_RESOLVE_HOLDER)) {
+        // A folder on the way that is a link: the sibling, behind it, is not ours either.
+        if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING)
+            OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s on the way to '%s'. The file is unchanged.\n",
+                           OVFS_GetFileErrorPath(), OVFS_KindWords(OVFS_GetFileErrorKind()), native_path);
+        else
+            OV_PrintDebugf(OV_ERROR, "ReplaceFile: the folder of '%s' cannot be reached: %s. The file is unchanged.\n",
+                           native_path, strerror(OVFS_GetFileError()));
         return false;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is not a regular file. The file '%s' is unchanged.\n", temp.Get(),
-                       native_path);
-        OVFS_SetFileError(EINVAL);
-        return false;  // not ours to remove
-    }
-    bool synced = SyncDescriptor(fd);
-    int sync_error = errno;
-    close(fd);
-    if (!synced)
-        return Refuse(native_path, temp.Get(), "unable to flush", sync_error);
-    // What the rename goes over is asked first, as the opener asks: in the player's
-    // folder no folder on the way may be a link (the sibling, behind the same link, is
-    // then not ours to remove either), and only a regular file (or nothing) is replaced.
-    // A named pipe put at the name stays, and the save is refused naming it.
-    const bool players = OVFS_InPlayersFolder(native_path);
-    if (players && OVFS_RefuseLinkOnTheWay(native_path)) {
-        const int kind = OVFS_GetFileErrorKind();
-        nString link(OVFS_GetFileErrorPath());
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s on the way to '%s'. The file is unchanged.\n", link.Get(),
-                       OVFS_KindWords(kind), native_path);
-        return false;
-    }
-    const int kind = OVFS_KindAt(native_path, !players, nullptr);
-    if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN) {
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s, not a file: it is not replaced.\n", native_path,
-                       OVFS_KindWords(kind));
-        unlink(temp.Get());
-        OVFS_RefuseNotAFile(native_path, kind);
-        return false;
-    }
-    if (rename(temp.Get(), native_path) != 0)
-        return Refuse(native_path, temp.Get(), "unable to rename", errno);
-    // The new content is in place and whole; only its survival of a power cut is in
-    // doubt when the directory cannot be synced, so that is a warning, not a failure.
-    if (!SyncParentDirectory(native_path))
-        OV_PrintDebugf(OV_WARNING, "ReplaceFile: unable to sync the folder of '%s': %s\n", native_path, strerror(errno));
-    return true;
+    return ReplaceIn(place.folder, place.leaf, native_path, place.beneath);
 }
 
 // The native path of a static name that may be written ("res://", "user://"; never an
@@ -218,33 +249,40 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
     nString temp = OVFS_TempSibling(native_path);
     if (temp.IsEmpty() || !mode)
         return nullptr;
+    ovPlace place;
+    if (!OVFS_Resolve(native_path, &place, OVFS_RESOLVE_HOLDER))
+        return nullptr;
     // Whatever a crashed save (or anything else) left at the sibling's name is cleared
     // first, never opened: a file, a link, a pipe, an empty folder. What cannot be
     // cleared (a folder with contents) fails the write naming the sibling and its kind.
     // The new sibling is created afresh and never through a link, so the write lands in
     // the sibling itself.
-    if (!OVFS_ClearWay(temp.Get()))
+    const std::string temp_leaf = place.leaf + kTempSuffix;
+    if (!OVFS_ClearAt(place.folder, temp_leaf.c_str(), temp.Get()))
         return nullptr;
-    int fd = open(temp.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = openat(place.folder, temp_leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         int error = errno;
-        int kind = OVFS_KindAt(temp.Get(), false, nullptr);
-        if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE && kind != OVFS_KIND_UNKNOWN)
+        struct stat st;
+        int kind = fstatat(place.folder, temp_leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? OVFS_KindOfMode(st.st_mode) : OVFS_KIND_NOTHING;
+        if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE)
             OVFS_SetFileErrorAt(error, kind, temp.Get());
         else
             OVFS_SetFileError(error);
         return nullptr;
     }
-    SiblingCookie *cookie = new (std::nothrow) SiblingCookie{fd, 0};
+    SiblingCookie *cookie = new (std::nothrow) SiblingCookie{fd, 0, AT_FDCWD, place.leaf, place.beneath};
     cookie_io_functions_t io = {nullptr, CookieWrite, CookieSeek, CookieClose};
     FILE *stream = cookie ? fopencookie(cookie, "w", io) : nullptr;
     if (!stream) {
         close(fd);
         delete cookie;
-        unlink(temp.Get());
+        unlinkat(place.folder, temp_leaf.c_str(), 0);
         OVFS_SetFileError(ENOMEM);
         return nullptr;
     }
+    cookie->folder = place.Take();
     std::lock_guard<std::mutex> lock(s_cookies_lock);
     Cookies()[stream] = cookie;
     return stream;
@@ -264,21 +302,27 @@ bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written)
             Cookies().erase(it);
         }
     }
-    nString temp = OVFS_TempSibling(native_path);
     bool failed = fflush(stream) != 0 || ferror(stream);
     if (fclose(stream) != 0)
         failed = true;
-    int err = cookie ? cookie->error : 0;
-    delete cookie;
+    if (!cookie)
+        return false;  // no sibling of ours
+    int err = cookie->error;
+    bool ok = false;
     if (failed || !written) {
         if (failed)
             OV_PrintDebugf(OV_ERROR, "Unable to write file '%s': %s. The file is unchanged.\n", native_path,
                            strerror(err ? err : EIO));
-        unlink(temp.Get());
+        unlinkat(cookie->folder, (cookie->leaf + kTempSuffix).c_str(), 0);
         OVFS_SetFileError(err ? err : EIO);
-        return false;
+    } else {
+        // Renamed in the folder it was written in, whatever became of the folder's name.
+        ok = ReplaceIn(cookie->folder, cookie->leaf, native_path, cookie->beneath);
     }
-    return OVFS_ReplaceFile(native_path);
+    if (cookie->folder >= 0)
+        close(cookie->folder);
+    delete cookie;
+    return ok;
 }
 
 // Extension slot OV_EXT_WRITE_FILE_REPLACING: the whole content of a file behind a static
@@ -314,7 +358,9 @@ struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
     nString temp = OVFS_TempSibling(name);
     char *native = temp.IsEmpty() ? nullptr : OVFS_NativeOfName(temp.Get(), OVFS_OP_CLEAR);
     if (!native) {
-        OVFS_SetFileError(EINVAL);
+        // A refused name keeps the gate's reason (EPERM for the registry's refusal).
+        if (temp.IsEmpty())
+            OVFS_SetFileError(EINVAL);
         return nullptr;
     }
     bool clear = OVFS_ClearWay(native);

@@ -751,19 +751,23 @@ TEST_F(Extension, UserDataPathsSetTheirBaseDirectories)
 {
     StartEngine();
     const std::string shared_before = OVI_GetPathBase(OV_PATH_USER);
-    EXPECT_EQ(Call("SwitchUserDataPath", "profiles/alt"), nullptr);
-    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER0), "profiles/alt");
+    EXPECT_EQ(Call("SwitchUserDataPath", "data/profiles/alt"), nullptr);
+    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER0), "./data/profiles/alt");
     EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER), shared_before);
 
-    EXPECT_EQ(Call("SWITCHSHAREDUSERDATAPATH", "shared/data"), nullptr);
-    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER), "shared/data");
+    EXPECT_EQ(Call("SWITCHSHAREDUSERDATAPATH", "data/shared"), nullptr);
+    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER), "./data/shared");
     char *native = OV_ConvertStaticPathToNativeOSPath("user://save.dat");
-    EXPECT_STREQ(native, "shared/data/save.dat");
+    EXPECT_STREQ(native, "./data/shared/save.dat");
     nStringFree(native);
+    // The switched folder is made when first used, beneath the player data.
+    EXPECT_TRUE(ov->OV_CreateDirectory("user://profiles"));
+    EXPECT_TRUE(FileExists("data/shared/profiles"));
 
-    const std::string longest(259, 'p');
+    // The longest that fits: "./data/" and 252 characters make 259.
+    const std::string longest = "data/" + std::string(252, 'p');
     Call("switchuserdatapath", longest.c_str());
-    EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER0), longest);
+    EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER0), "./data/" + std::string(252, 'p'));
     EXPECT_TRUE(renderer.calls.empty());
 }
 
@@ -781,31 +785,76 @@ TEST_F(Extension, UserDataPathsOfAProgramStartedElsewhereStayInItsRunFolder)
     } put_back;
     OVFS_SetRoots("/opt/kit/app/native", "/home/p/.local/share/orvex-game/data");
     OVI_InitFileSystem();
-    EXPECT_EQ(Call("SwitchUserDataPath", "profiles/alt"), nullptr);
-    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER0), "/home/p/.local/share/orvex-game/profiles/alt");
-    EXPECT_EQ(Call("SwitchSharedUserDataPath", "shared"), nullptr);
-    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER), "/home/p/.local/share/orvex-game/shared");
+    EXPECT_EQ(Call("SwitchUserDataPath", "data/profiles/alt"), nullptr);
+    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER0), "/home/p/.local/share/orvex-game/data/profiles/alt");
+    EXPECT_EQ(Call("SwitchSharedUserDataPath", "data/shared"), nullptr);
+    EXPECT_STREQ(OVI_GetPathBase(OV_PATH_USER), "/home/p/.local/share/orvex-game/data/shared");
     // What would pass its 259 characters once joined to the run folder is refused.
     const std::string before = OVI_GetPathBase(OV_PATH_USER);
-    Call("SwitchSharedUserDataPath", std::string(250, 'p').c_str());
+    Call("SwitchSharedUserDataPath", ("data/" + std::string(250, 'p')).c_str());
     EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER), before);
 }
 
-TEST_F(Extension, UserDataPathsRefuseWhatLeavesTheProgramDirectory)
+// A switch lands beneath the run folder's player data, through no link, or is refused
+// and said; what the program then does with its files stays in the player data.
+TEST_F(Extension, UserDataPathsRefuseWhatLeavesThePlayerData)
 {
     StartEngine();
+    mkdir("outside", 0755);
+    WriteText("outside/keep.txt", "outside");
+    ASSERT_EQ(symlink("../outside", "data/linked"), 0);
+    mkdir("data/real", 0755);
+    ASSERT_EQ(symlink("../../outside", "data/real/linked"), 0);
+    WriteText("data/afile", "x");
+    WriteText("app/native/talvik-news.txt", "news");
     const std::string user0 = OVI_GetPathBase(OV_PATH_USER0), user = OVI_GetPathBase(OV_PATH_USER);
     const std::string too_long(260, 'p');
-    const char *refused[] = {nullptr, "", "..", "data/../../etc", "/etc", too_long.c_str()};
-    for (const char *arg : refused) {
-        Call("SwitchUserDataPath", arg);
-        Call("SwitchSharedUserDataPath", arg);
+    const struct {
+        const char *path;
+        const char *why;
+    } refused[] = {
+        {nullptr, "it is empty"},
+        {"", "it is empty"},
+        {"..", "does not lie beneath the player data, 'data/'"},
+        {"data/../../etc", "'..' part"},
+        {"/etc", "does not lie beneath"},
+        {"app/native", "does not lie beneath"},
+        {"res://prog.xml", "does not lie beneath"},
+        {"data", "does not lie beneath"},
+        {"data/", "names the player data itself"},
+        {"data/./x", "'.' part"},
+        {"data//x", "it is an absolute path"},
+        {"data/linked", "'user://linked' is a link, not a file"},
+        {"data/linked/deeper", "is a link"},
+        {"data/real/linked", "is a link"},
+        {"data/afile/x", "Not a directory"},
+        {too_long.c_str(), "longer than 259"},
+    };
+    int n = 0;
+    for (const auto &c : refused) {
+        for (const char *command : {"SwitchUserDataPath", "SwitchSharedUserDataPath"}) {
+            Call(command, c.path);
+            n++;
+            const std::vector<std::string> lines = LogTexts();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.back().find(std::string(command) + " new path parameter invalid. '" + Reply(c.path) +
+                                        "' is refused: "),
+                      std::string::npos)
+                << lines.back();
+            EXPECT_NE(lines.back().find(c.why), std::string::npos) << lines.back();
+        }
     }
-    const int n = (int)(sizeof refused / sizeof refused[0]);
-    EXPECT_EQ(CountLogged("SwitchUserDataPath new path parameter invalid."), n);
-    EXPECT_EQ(CountLogged("SwitchSharedUserDataPath new path parameter invalid."), n);
+    EXPECT_EQ(CountLogged("new path parameter invalid."), n);
     EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER0), user0);
     EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER), user);
+    // What the game does next stays in its own folder: the program directory and the
+    // folder outside are untouched.
+    EXPECT_TRUE(ov->OV_CreateDirectory("user://profiles"));
+    ov->OV_DeleteFile("user://talvik-news.txt");
+    EXPECT_EQ(ReadFile("app/native/talvik-news.txt"), "news");
+    EXPECT_FALSE(FileExists("app/native/profiles"));
+    EXPECT_FALSE(FileExists("outside/profiles"));
+    EXPECT_EQ(ReadFile("outside/keep.txt"), "outside");
 }
 
 // ---- links on the desktop (only in builds with the SDL2 desktop backend)

@@ -1,5 +1,6 @@
 // Preloaded into the built program by the tests (LD_PRELOAD): the C library's rename()
-// and unlink() pass through it. It counts the steps that change a file whose path holds
+// and unlink(), and their forms on a folder's descriptor (renameat(), unlinkat(), whose
+// paths are named from the working folder as "./..."), pass through it. It counts the steps that change a file whose path holds
 // the text of ORVEX_STEP_MATCH: a rename onto such a file (the engine's "ReplaceFile"
 // puts each written ".tmp" sibling in place so), and the deletion of one (a ".tmp"
 // sibling's clean-up is no step). With ORVEX_STEP_LOG it appends each step to that file
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -106,4 +108,43 @@ extern "C" int unlink(const char *path) noexcept
     const int result = real(path);
     AfterStep(path);
     return result;
+}
+
+namespace {
+
+// The path of a name in the folder of a descriptor, from the working folder ("./...")
+// when it lies below it, as the engine's own paths are.
+std::string PathAt(int folder, const char *name)
+{
+    if (folder == AT_FDCWD || !name || name[0] == '/')
+        return name ? name : "";
+    char link[64], where[4096], here[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n = readlink(link, where, sizeof where - 1);
+    if (n < 0)
+        return name;
+    where[n] = 0;
+    std::string path = std::string(where) + "/" + name;
+    if (getcwd(here, sizeof here)) {
+        const std::string cwd = std::string(here) + "/";
+        if (path.compare(0, cwd.size(), cwd) == 0)
+            path = "./" + path.substr(cwd.size());
+    }
+    return path;
+}
+
+}  // namespace
+
+extern "C" int renameat(int from_folder, const char *from, int to_folder, const char *to) noexcept
+{
+    static auto real = Next<int (*)(int, const char *, int, const char *)>("renameat");
+    Step("rename", PathAt(to_folder, to).c_str());
+    return real(from_folder, from, to_folder, to);
+}
+
+extern "C" int unlinkat(int folder, const char *path, int flags) noexcept
+{
+    static auto real = Next<int (*)(int, const char *, int)>("unlinkat");
+    Step("unlink", PathAt(folder, path).c_str());
+    return real(folder, path, flags);
 }

@@ -544,8 +544,7 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         const char *told;
     } kCases[] = {
         {"notice-folder-1024x600.png", Plant::Folder,
-         "cannot be read or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory). "
-         "Remove it, then play on."},
+         "could not be written: it is a folder, not a file (Is a directory). Remove it, then play on."},
         {"notice-too-large-1024x600.png", Plant::TooLarge,
          "cannot be read or is damaged, and no copy of it could be kept (File too large). Move the file out of the "
          "game's save folder, then play on."},

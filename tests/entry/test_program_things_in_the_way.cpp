@@ -182,8 +182,8 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
         // The settings' save is refused and told, the thing in the way named with its
         // kind and the advice to remove it; the player goes on to the menu.
         EXPECT_GE(Count(settings_log, std::string("Telling the player: Your progress could not be saved: "
-                                                    "\"profiles/index.xml\" in the game's save folder cannot be "
-                                                    "read or is damaged, and no copy of it could be kept: it is ") +
+                                                    "\"profiles/index.xml\" in the game's save folder could not "
+                                                    "be written: it is ") +
                                             thing.words + ", not a file"),
                   1u)
             << settings_log;

@@ -96,8 +96,13 @@ protected:
         const std::string in_the_way = folder == "user://user/stats-v111.dat"
                                            ? std::string("it is a folder, not a file")
                                            : "'" + folder + "' is a folder in the way";
-        EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/stats-v111.dat': the damaged file it would "
-                                       "replace could not be kept aside (" + in_the_way + ": Is a directory)"),
+        // A folder at the name itself is no damaged file: the write is refused for it.
+        const bool at_the_name = folder == "user://user/stats-v111.dat";
+        EXPECT_EQ(apptest::CountLogged(at_the_name ? "Unable to save 'user://user/stats-v111.dat': it is a folder, not a "
+                                                     "file: Is a directory"
+                                                   : "Unable to save 'user://user/stats-v111.dat': the damaged file it "
+                                                     "would replace could not be kept aside (" + in_the_way +
+                                                         ": Is a directory)"),
                   1);
         const std::string shown = folder.substr(7);
         const std::string told = folder == "user://user/stats-v111.dat"
@@ -105,9 +110,11 @@ protected:
                                      : "\"" + shown + "\" is a folder in the way";
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder "
-                          "cannot be read or is damaged, and no copy of it could be kept: " + told +
-                              " (Is a directory). Remove it, then play on.");
+        EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder " +
+                              std::string(at_the_name ? "could not be written: "
+                                                      : "cannot be read or is damaged, and no copy of it could be "
+                                                        "kept: ") +
+                              told + " (Is a directory). Remove it, then play on.");
     }
 };
 

@@ -488,14 +488,13 @@ TEST_F(NewsTest, UnreadableStateIsSaidAndNeverWrittenOver)
                                  "a file: Is a directory)"), 1);
     ResetFailedSaveNotice();
     news_man.SaveState();
-    EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
-                                 "not be kept aside (it is a folder, not a file: Is a directory)"),
+    // A folder at the name is no damaged file: the save is refused for it.
+    EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': it is a folder, not a file: Is a directory"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be read "
-                      "or is damaged, and no copy of it could be kept: it is a folder, not a file (Is a directory). "
-                      "Remove it, then play on.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder could not be "
+                      "written: it is a folder, not a file (Is a directory). Remove it, then play on.");
     ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt"));
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");

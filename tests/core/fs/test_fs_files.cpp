@@ -24,7 +24,9 @@
 
 using fstest::FsTest;
 using fstest::LogMark;
+using fstest::CountLoggedSince;
 using fstest::LoggedSince;
+using fstest::NativeExists;
 using fstest::ReadEngineFile;
 using fstest::ReadNative;
 using fstest::ResDir;
@@ -312,6 +314,44 @@ TEST_F(FileTest, AFolderOfThePlayersLinkedElsewhereIsNeverGoneThrough)
     EXPECT_TRUE(ReadEngineFile("res://linked/in.txt", &read));
     EXPECT_EQ(read, "not the player's");
     EXPECT_EQ(OVI_OpenFileCount(), 0);
+}
+
+// Each command does only what its name promises and passes the same gate as every
+// other: "ClearLeftover" removes only a ".tmp" a write cut short left, never a player's
+// file; "FileKind" refuses what every reader of the program directory refuses.
+TEST_F(FileTest, CommandsKeepToTheirNamesAndTheGate)
+{
+    WriteNative(UserDir() + "/profiles/index.xml", "index");
+    WriteNative(UserDir() + "/profiles/1.xml", "one");
+    WriteNative(UserDir() + "/profiles/1.xml.tmp", "cut short");
+    WriteNative(ResDir() + "/prog.xml", "prog");
+    for (const char *name : {"user://profiles/index.xml", "user://profiles/1.xml", "user://profiles/.tmp",
+                             "user://profiles/1.xml.tmp/", "user://.tmp"}) {
+        SCOPED_TRACE(name);
+        size_t mark = LogMark();
+        EXPECT_EQ(OV_CallExtension("ClearLeftover", name), nullptr);
+        EXPECT_STREQ(OV_CallExtension("LastFileError", "Errno"), "22");
+        EXPECT_EQ(CountLoggedSince(mark, "Refused to clear '" + std::string(name) + "'") +
+                      CountLoggedSince(mark, "Refused the name '" + std::string(name) + "'"),
+                  1) << fstest::LogSince(mark);
+    }
+    EXPECT_EQ(ReadNative(UserDir() + "/profiles/index.xml"), "index");
+    EXPECT_EQ(ReadNative(UserDir() + "/profiles/1.xml"), "one");
+    EXPECT_EQ(OV_CallExtension("ClearLeftover", "res://prog.xml"), nullptr);
+    EXPECT_EQ(ReadNative(ResDir() + "/prog.xml"), "prog");
+    EXPECT_STREQ(OV_CallExtension("ClearLeftover", "user://profiles/1.xml.tmp"), "OK");
+    EXPECT_FALSE(NativeExists(UserDir() + "/profiles/1.xml.tmp"));
+
+    for (const char *name : {"res://../..", "res://../../../../etc/passwd", "res://../../../../etc", "res://a/../prog.xml",
+                             "res://..", "/etc/passwd", "c:/x"}) {
+        SCOPED_TRACE(name);
+        size_t mark = LogMark();
+        EXPECT_EQ(OV_CallExtension("FileKind", name), nullptr);
+        EXPECT_STREQ(OV_CallExtension("LastFileError", "Errno"), "22");
+        EXPECT_TRUE(LoggedSince(mark, "Refused the name '" + std::string(name) + "' (asking what is there)"))
+            << fstest::LogSince(mark);
+    }
+    EXPECT_STREQ(OV_CallExtension("FileKind", "res://prog.xml"), "a file");
 }
 
 TEST_F(FileTest, OpenFileCountFollowsOpensAndCloses)

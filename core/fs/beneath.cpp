@@ -1,0 +1,236 @@
+// The one resolver of native paths (see fs.h, ovPlace). A path in the player's folder is
+// reached from a handle on the root of the player's data (the run folder's "data", or
+// the base of user:// when that lies elsewhere), one part at a time with openat and
+// O_NOFOLLOW: a folder that is a link, even one swapped in while the program works, ends
+// the walk and is said as a link in the way. The caller then acts with the *at call on
+// the handle of the folder that holds the name, so the folder that was checked is the
+// folder acted on, whatever another process renames meanwhile.
+#include "core/fs/fs.h"
+#include "core/ov_state.h"
+#include "nstring.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The anchor a native path is resolved from: the root of the player's data when the
+// path lies beneath it, else the base of user:// when it lies beneath that; empty for
+// any other path (acted on as named).
+std::string AnchorOf(const char *native)
+{
+    const char *roots[] = {OVI_GetPathRoot(OV_PATH_USER), OVI_GetPathBase(OV_PATH_USER)};
+    for (const char *root : roots) {
+        const size_t length = root ? strlen(root) : 0;
+        if (length && strncmp(native, root, length) == 0 && native[length] == '/')
+            return std::string(root, length);
+    }
+    return "";
+}
+
+// The parts of the path after the anchor; "." and empty parts are dropped. False for a
+// ".." part: nothing is resolved that could climb out.
+bool PartsOf(const char *rest, std::vector<std::string> *parts)
+{
+    for (const char *p = rest; *p;) {
+        const char *end = strchr(p, '/');
+        std::string part = end ? std::string(p, (size_t)(end - p)) : std::string(p);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+            parts->push_back(part);
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return true;
+}
+
+// Opens the anchor (links above the player's data are the system's and are followed),
+// making it with its parents when asked and missing.
+int OpenAnchor(const std::string &anchor, bool make)
+{
+    int fd = open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && make) {
+        std::string way = anchor + "/";
+        for (size_t slash = way.find('/', 1); slash != std::string::npos; slash = way.find('/', slash + 1))
+            mkdir(way.substr(0, slash).c_str(), 0777);
+        fd = open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Steps from the folder into its part, never through a link; makes the part when asked
+// and missing (*made then says so). -1 with errno set; for something in the way that is
+// not a folder, *kind says what it is.
+int StepInto(int folder, const std::string &part, bool make, bool *made, int *kind)
+{
+    *kind = OVFS_KIND_NOTHING;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        int fd = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st;
+            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+                return fd;
+            close(fd);
+            errno = ENOTDIR;
+        }
+        const int error = errno;
+        if (error == ENOENT && make && attempt == 0) {
+            if (mkdirat(folder, part.c_str(), 0777) == 0)
+                *made = true;
+            else if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        struct stat st;
+        if (fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            *kind = OVFS_KindOfMode(st.st_mode);
+        errno = error == ELOOP ? ELOOP : *kind == OVFS_KIND_LINK ? ELOOP : error;
+        return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+ovPlace::~ovPlace()
+{
+    Release();
+}
+
+void ovPlace::Release()
+{
+    if (folder >= 0)
+        close(folder);
+    folder = AT_FDCWD;
+    leaf.clear();
+    beneath = false;
+    made_last = false;
+}
+
+int ovPlace::Take()
+{
+    const int fd = folder;
+    folder = AT_FDCWD;
+    return fd;
+}
+
+bool OVFS_Resolve(const char *native, ovPlace *place, int how)
+{
+    place->Release();
+    if (!native || !native[0]) {
+        OVFS_SetFileError(EINVAL);
+        return false;
+    }
+    const std::string anchor = AnchorOf(native);
+    if (anchor.empty()) {
+        place->leaf = native;
+        return true;
+    }
+    std::vector<std::string> parts;
+    if (!PartsOf(native + anchor.size() + 1, &parts)) {
+        OVFS_SetFileError(EINVAL);
+        return false;
+    }
+    const bool whole = how == OVFS_RESOLVE_FOLDER || how == OVFS_RESOLVE_MAKE_FOLDER;
+    const bool make = how == OVFS_RESOLVE_MAKE_FOLDER;
+    if (parts.empty() && !whole) {
+        OVFS_SetFileError(EISDIR);  // the root itself holds no name
+        return false;
+    }
+    int fd = OpenAnchor(anchor, make);
+    if (fd < 0) {
+        OVFS_SetFileError(errno);
+        return false;
+    }
+    const size_t walk = whole ? parts.size() : parts.size() - 1;
+    std::string way = anchor;
+    for (size_t i = 0; i < walk; i++) {
+        way += "/" + parts[i];
+        bool made = false;
+        int kind = OVFS_KIND_NOTHING;
+        const int next = StepInto(fd, parts[i], make, &made, &kind);
+        const int error = errno;
+        close(fd);
+        if (next < 0) {
+            // A link is said as what stands in the way; so is a pipe or a device where a
+            // folder should be. A file there, or nothing, is the system's reason.
+            if (kind == OVFS_KIND_LINK)
+                OVFS_RefuseNotAFile(way.c_str(), kind);
+            else if (kind == OVFS_KIND_NOTHING || kind == OVFS_KIND_FILE || kind == OVFS_KIND_FOLDER)
+                OVFS_SetFileError(error);
+            else
+                OVFS_SetFileErrorAt(ENOTDIR, kind, way.c_str());
+            return false;
+        }
+        place->made_last = made;
+        fd = next;
+    }
+    place->folder = fd;
+    place->leaf = whole ? "." : parts.back();
+    place->beneath = true;
+    return true;
+}
+
+int OVFS_KindOfMode(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return OVFS_KIND_FILE;
+    if (S_ISDIR(mode))
+        return OVFS_KIND_FOLDER;
+    if (S_ISFIFO(mode))
+        return OVFS_KIND_PIPE;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return OVFS_KIND_DEVICE;
+    if (S_ISSOCK(mode))
+        return OVFS_KIND_SOCKET;
+    if (S_ISLNK(mode))
+        return OVFS_KIND_LINK;
+    return OVFS_KIND_OTHER;
+}
+
+int OVFS_KindIn(const ovPlace &place, bool follow_links, int *error)
+{
+    struct stat st;
+    const int got = fstatat(place.folder, place.leaf.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (error)
+        *error = got == 0 ? 0 : errno;
+    if (got != 0)
+        return errno == ENOENT || errno == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
+    return OVFS_KindOfMode(st.st_mode);
+}
+
+int OVFS_OpenFolder(const char *native, int *kind)
+{
+    if (kind)
+        *kind = OVFS_KIND_NOTHING;
+    ovPlace place;
+    if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER)) {
+        if (kind)
+            *kind = OVFS_GetFileErrorKind();
+        return -1;
+    }
+    const int follow = place.beneath ? O_NOFOLLOW : 0;
+    int fd = openat(place.folder, place.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | follow);
+    if (fd < 0) {
+        const int error = errno;
+        const int now = OVFS_KindIn(place, !place.beneath, nullptr);
+        if (now != OVFS_KIND_NOTHING && now != OVFS_KIND_FOLDER && now != OVFS_KIND_UNKNOWN) {
+            OVFS_SetFileErrorAt(now == OVFS_KIND_LINK ? ELOOP : ENOTDIR, now, native);
+            if (kind)
+                *kind = now;
+        } else {
+            OVFS_SetFileError(error);
+        }
+        errno = error;
+    }
+    return fd;
+}
