@@ -177,9 +177,10 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
     int len = (int)strlen(input);
     if (cursor > len)
         cursor = len;
-    // Control as it is at this event: a release that waits for the next frame (so that
-    // the frame sees a short press) has already happened for the keys typed after it.
-    bool control = ov_state.key_i[KEY_CONTROL] != 0 && !ov_state.key_release_pending[KEY_CONTROL];
+    // Control as it is at this event: a key goes down with the modifiers its event
+    // carries, so Control tapped before C or V is no chord with them.
+    const int modifiers = ev->type == OV_EVENT_KEY_DOWN ? ev->modifiers : OVI_HeldModifiers();
+    bool control = (modifiers & OV_MOD_CONTROL) != 0;
     if (!control)
         paste_armed = 1;
 

@@ -69,40 +69,93 @@ void OV_SetKeyStatef(int key, float value)
         __atomic_store(&ov_state.key_f[key], &value, __ATOMIC_RELAXED);
 }
 
-namespace {
-
-// Releases the key now, and forgets a release that waited for the next frame.
-void ReleaseKey(int key)
-{
-    OV_SetKeyStatei(key, 0);
-    if (ov_state.key_release_pending[key]) {
-        ov_state.key_release_pending[key] = 0;
-        ov_state.key_releases_pending--;
-    }
-}
-
-}  // namespace
-
 void OVI_ClearKeyStates(void)
 {
     for (int k = 0; k < 255; k++)
-        ReleaseKey(k);
+        OV_SetKeyStatei(k, 0);
 }
 
 void OVI_ResetKeyboardKeyStates(void)
 {
     for (int k = 0; k <= 255; k++)
-        ReleaseKey(k);
+        OV_SetKeyStatei(k, 0);
     for (int k = 510; k <= 517; k++)
-        ReleaseKey(k);
+        OV_SetKeyStatei(k, 0);
+}
+
+// ---- chords
+// A chord is keys down together, in the order their events came: it is decided when its
+// last key goes down, from the keys held at that moment. Every reader of a chord reads
+// it as decided here: the key-down event carries the modifiers held at its moment, and a
+// keyboard key's float state keeps them for its latest press (with a modifier pressed
+// later while the key is held), so that a frame reading after a quick tap still knows
+// what the tap was pressed with.
+
+namespace {
+
+const struct {
+    int key, bit;
+} kModifiers[] = {{OV_KEY_SHIFT, OV_MOD_SHIFT}, {OV_KEY_CONTROL, OV_MOD_CONTROL}, {OV_KEY_MENU, OV_MOD_MENU}};
+
+// The keyboard's keys (the keys an activation change clears), whose float states are
+// free for their chords. The navigator's gesture key 300 is none of them.
+bool KeyboardKey(int key)
+{
+    return key >= 1 && key <= 255;
+}
+
+int ChordOf(int key)
+{
+    return KeyboardKey(key) ? (int)OV_GetKeyStatef(key) : 0;
+}
+
+void SetChordOf(int key, int modifiers)
+{
+    if (KeyboardKey(key))
+        OV_SetKeyStatef(key, (float)modifiers);
+}
+
+bool Held(int key)
+{
+    return (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 2) != 0;
+}
+
+// A key goes down: its chord is the modifiers held now; a modifier going down joins the
+// chord of every key held at this moment.
+int PressKey(int key)
+{
+    const int modifiers = OVI_HeldModifiers();
+    for (const auto &m : kModifiers)
+        if (m.key == key)
+            for (int k = 1; k <= 255; k++)
+                if (k != key && Held(k))
+                    SetChordOf(k, ChordOf(k) | m.bit);
+    SetChordOf(key, modifiers);
+    OV_SetKeyStatei(key, 3);
+    return modifiers;
+}
+
+}  // namespace
+
+int OVI_HeldModifiers(void)
+{
+    int modifiers = 0;
+    for (const auto &m : kModifiers)
+        if (Held(m.key))
+            modifiers |= m.bit;
+    return modifiers;
 }
 
 void OVI_KeyFrameSeen(void)
 {
-    ov_state.key_frame++;
-    for (int k = 0; ov_state.key_releases_pending > 0 && k < OV_KEY_STATES; k++)
-        if (ov_state.key_release_pending[k])
-            ReleaseKey(k);
+    for (int k = 0; ov_state.key_taps_unseen > 0 && k < 256; k++) {
+        if (!ov_state.key_tap_unseen[k])
+            continue;
+        ov_state.key_tap_unseen[k] = 0;
+        ov_state.key_taps_unseen--;
+        if (__atomic_load_n(&ov_state.key_i[k], __ATOMIC_RELAXED) == 1)
+            OV_SetKeyStatei(k, 0);
+    }
 }
 
 // ---- delivery
@@ -180,34 +233,35 @@ void OVI_SendCharEvent(int c)
     OVI_SendEvent(&ev);
 }
 
-// A key is held from its press to its release; a press and release that both come
-// between two frames (a tap of the key, or a platform that reports a key press as its
-// down and up at once) hold the key until the next frame's update has seen it, so that
-// a frame reading which keys are held sees every press, however short.
+// A key is held from its press to its release, and its key-up event reads it released.
+// A keyboard key's press that no reader has seen by its release (a tap quicker than a
+// frame) stays a press, bit 1 without the held bit, once the key-up event has gone,
+// until the next frame's update has run: that frame sees it once, as a press and not as
+// a key held on.
 void OVI_SendKeyEvent(int type, int key)
 {
-    if (key >= 1 && key < OV_KEY_STATES) {
-        if (type == OV_EVENT_KEY_DOWN) {
-            ReleaseKey(key);  // a release still waiting is overtaken by this press
-            OV_SetKeyStatei(key, 3);
-            ov_state.key_down_frame[key] = ov_state.key_frame;
-        } else if (type == OV_EVENT_KEY_UP) {
-            const bool unseen = (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 2) &&
-                                ov_state.key_down_frame[key] == ov_state.key_frame;
-            if (unseen && !ov_state.key_release_pending[key]) {
-                ov_state.key_release_pending[key] = 1;
-                ov_state.key_releases_pending++;
-            } else if (!unseen) {
-                ReleaseKey(key);
-            }
-        }
-    }
     ov_event_t ev = NewEvent(type);
     ev.key = key;
+    bool unseen_press = false;
+    if (key >= 1 && key < OV_KEY_STATES) {
+        if (type == OV_EVENT_KEY_DOWN) {
+            ev.modifiers = PressKey(key);
+        } else if (type == OV_EVENT_KEY_UP) {
+            unseen_press = (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 1) != 0;
+            OV_SetKeyStatei(key, 0);
+        }
+    }
     if (ov_state.queue_events)
         OVI_SendEventQueued(&ev);
     else
         OVI_SendEvent(&ev);
+    if (unseen_press && KeyboardKey(key) && __atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) == 0) {
+        OV_SetKeyStatei(key, 1);
+        if (!ov_state.key_tap_unseen[key]) {
+            ov_state.key_tap_unseen[key] = 1;
+            ov_state.key_taps_unseen++;
+        }
+    }
 }
 
 void OVI_SendMouseEvent(ov_event_t *ev)

@@ -130,13 +130,10 @@ struct ov_state_t {
     std::vector<ov_event_t> *event_queue;
     int key_i[OV_KEY_STATES];
     float key_f[OV_KEY_STATES];
-    // A key released before any frame's update saw its press stays held until one has
-    // (events.cpp): the count of updates run, each key's count at its last press, and
-    // the releases that wait for the next update.
-    uint32_t key_frame;
-    uint32_t key_down_frame[OV_KEY_STATES];
-    uint8_t key_release_pending[OV_KEY_STATES];
-    int key_releases_pending;
+    // Keyboard keys released before any reader saw their press: the press lasts until
+    // the next frame's update has run (events.cpp).
+    uint8_t key_tap_unseen[256];
+    int key_taps_unseen;
     uint8_t mouse_button_down;
     uint8_t input_scaling;
     float input_offset_x, input_offset_y;
@@ -258,9 +255,12 @@ float OV_GetKeyStatef(int key);
 void OV_SetKeyStatef(int key, float value);
 void OVI_ClearKeyStates(void);
 void OVI_ResetKeyboardKeyStates(void);
-// The application's update of this frame has run: the keys whose press it saw and whose
-// release came before it are released now.
+// The application's update of this frame has run: a tap's press that outlived its
+// release is forgotten now, seen or not.
 void OVI_KeyFrameSeen(void);
+// The modifier keys held down now, as the bits of a chord (OV_MOD_*): what a key going
+// down at this moment makes a chord with.
+int OVI_HeldModifiers(void);
 // Engine key code of a platform key symbol (0 for keys the engine does not name).
 int OVI_MapKeySymbol(int sym);
 namespace ovdev { struct bps_event_t; }

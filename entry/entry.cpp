@@ -41,7 +41,6 @@ uint8_t generate_bitmap = 0;
 namespace {
 
 enum {
-    KEY_MENU = 18,
     KEY_SLEEP_50 = '1',
     KEY_SLEEP_100 = '2',
     KEY_SLEEP_200 = '3',
@@ -227,8 +226,9 @@ void OV_Update(float dt)
     if (!prog.parms.console_visible)
         sman.Update(dt);
 
-    // MENU + X ends the program in every mode (the letter under either of its codes).
-    if (KeyHeld(KEY_MENU) && (KeyHeld(KEY_QUIT) || KeyHeld(KEY_QUIT + 32)))
+    // MENU + X ends the program in every mode (the letter under either of its codes),
+    // when the two went down together.
+    if (ChordDown(OV_MOD_MENU, KEY_QUIT) || ChordDown(OV_MOD_MENU, KEY_QUIT + 32))
         ov->OV_SignalShutdown();
 
     // The battlefield's terrain bitmap is rebuilt when the display lost it (or, for the

@@ -105,6 +105,19 @@ enum {
     OV_KEY_STATES = 2048,
 };
 
+// The modifier keys, and the bits of a chord's modifiers: the modifiers held down when
+// a key went down. A key-down event carries them in word 7 (modifiers), and the float
+// key state of a keyboard key (1 to 255) holds them for its latest press, with the
+// modifiers pressed later while it was held.
+enum {
+    OV_KEY_SHIFT = 16,
+    OV_KEY_CONTROL = 17,
+    OV_KEY_MENU = 18,
+    OV_MOD_SHIFT = 1,
+    OV_MOD_CONTROL = 2,
+    OV_MOD_MENU = 4,
+};
+
 // One engine event, passed by value: eight words in a fixed order. Words that can
 // carry a pointer (1, 2 and 5) are wide enough for one on a 64-bit build.
 typedef struct ov_event_t {
@@ -115,7 +128,7 @@ typedef struct ov_event_t {
     union { struct { uint16_t button; int16_t wheel; }; int32_t count; };  // word 4
     union { int32_t prev_x; void *list; };                                // word 5
     int32_t prev_y;                                                       // word 6
-    int32_t extra;                                                        // word 7
+    union { int32_t extra; int32_t modifiers; };                          // word 7 (key-down: OV_MOD_*)
 } ov_event_t;
 
 // The program parameter block, embedded in the application record.

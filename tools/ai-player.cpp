@@ -23,7 +23,6 @@ int AIPlayerMan::num_ais = 0;
 
 namespace {
 
-const int KEY_CONTROL = 17;
 const int KEY_POINTER_X = 504;
 const int KEY_POINTER_Y = 505;
 const int KEY_POINTER_BUTTON = 510;
@@ -347,7 +346,7 @@ void AIPlayerMan::ProcessEvent(ov_event_t &event)
 {
     if (!prog.parms.developer_mode || event.type != OV_EVENT_KEY_DOWN)
         return;
-    if (event.key != 'A' || !KeyHeld(KEY_CONTROL))
+    if (event.key != 'A' || !ChordAtEvent(event, OV_MOD_CONTROL))
         return;
     enabled = !enabled;
     ov->OV_Printf("AI Player is now %s\n", enabled ? "ENABLED" : "DISABLED");

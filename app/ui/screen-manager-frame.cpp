@@ -24,7 +24,7 @@ vec2_t mpos = {0, 0};
 
 namespace {
 
-enum { KEY_SHIFT = 16, KEY_CONTROL = 17, KEY_MENU = 18 };
+enum { KEY_SHIFT = 16 };
 
 // A time step above this (seconds) is a stall, not play time.
 const float kMaxStep = 200.0f;
@@ -88,8 +88,10 @@ void ScreenMan::Update(float dt)
             }
             SetVirtualScreenDimensions(w, h);
         }
+        // Control + Q toggles fast-forward when the two went down together.
+        const bool control_q = ChordDown(OV_MOD_CONTROL, 'Q') || ChordDown(OV_MOD_CONTROL, 'q');
         bool q_pressed = (ov->OV_GetKeyStatei('Q') & 1) || (ov->OV_GetKeyStatei('q') & 1);
-        if (KeyHeld(KEY_CONTROL) && q_pressed) {
+        if (control_q && q_pressed) {
             fast_forward = !fast_forward;
         } else if (LetterHeld('Q')) {
             float step = KeyHeld(KEY_SHIFT) ? 0.01f : 0.04f;
@@ -130,7 +132,7 @@ void ScreenMan::UpdateScreens(float dt)
         dt = dt > kMaxStep ? kMaxStep : 0.0f;
     mpos.x = ov->OV_GetKeyStatef(504);
     mpos.y = ov->OV_GetKeyStatef(505);
-    if (prog.parms.developer_mode && KeyHeld(KEY_MENU) && LetterHeld('X'))
+    if (prog.parms.developer_mode && (ChordDown(OV_MOD_MENU, 'X') || ChordDown(OV_MOD_MENU, 'x')))
         ov->OV_SignalShutdown();
     if (reset_next_frame_time_delta.exchange(false, std::memory_order_acq_rel))
         dt = 0.0f;

@@ -221,7 +221,7 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
 
     // The edit mode's handler has every event (Ctrl+E and Ctrl+R stay the manager's).
     if (edit_mode && frame_services.edit_event &&
-        !(developer && type == OV_EVENT_KEY_DOWN && KeyHeld(KEY_CONTROL) &&
+        !(developer && ChordAtEvent(event, OV_MOD_CONTROL) &&
           (IsLetter(event.key, 'E') || IsLetter(event.key, 'R'))))
         frame_services.edit_event(event);
 
@@ -261,13 +261,13 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
 
     // 8. Developer keys.
     if (developer && type == OV_EVENT_KEY_DOWN) {
-        if (KeyHeld(KEY_CONTROL) && IsLetter(event.key, 'E')) {
+        if (ChordAtEvent(event, OV_MOD_CONTROL) && IsLetter(event.key, 'E')) {
             edit_mode = !edit_mode;
             ov->OV_Printf(edit_mode ? "UI edit mode on.\n" : "UI edit mode off.\n");
             EnterDeveloperWindow(*this);
             return 1;
         }
-        if (KeyHeld(KEY_CONTROL) && IsLetter(event.key, 'R')) {
+        if (ChordAtEvent(event, OV_MOD_CONTROL) && IsLetter(event.key, 'R')) {
             virtual_resize_mode = !virtual_resize_mode;
             if (virtual_resize_mode)
                 EnterDeveloperWindow(*this);
@@ -471,10 +471,13 @@ void ScreenMan::UpdateGamePadCursor(UICursor *cursor, float dt)
     if (cursor->pressed && cursor->over)
         ov->OV_PrintDebugf(1, "Over: %s\n", cursor->over->name ? cursor->over->name : "");
 
-    bool tab = KeyHeld(KEY_TAB);
+    // Tab held, or tapped since the last frame, moves the focus; backwards when it went
+    // down together with Shift.
+    const bool backwards = ChordDown(OV_MOD_SHIFT, KEY_TAB);
+    const bool tab = (ov->OV_GetKeyStatei(KEY_TAB) & 3) != 0;
     if (tab && cursor->repeat_timer <= 0.0f) {
         cursor->repeat_timer = 0.4f;
-        cursor->over = GetInteractiveComp1D(set, cursor->over, KeyHeld(KEY_SHIFT) ? -1 : 1);
+        cursor->over = GetInteractiveComp1D(set, cursor->over, backwards ? -1 : 1);
     }
     int dir = 0;
     if (DoesControlDevicePointTo(KEY_LEFT))

@@ -167,27 +167,35 @@ TEST_F(Events, EveryKeyIsHeldFromItsPressToItsRelease)
 }
 
 // Keys pressed while another is held come between its down and up, in the main loop as
-// the platform delivers them: MENU + X, Ctrl + E.
+// the platform delivers them, and each key-up finds its key released. A key-down carries
+// the modifiers held at its moment: MENU + X and Ctrl + E held together are chords; MENU
+// and Shift tapped and released before X and Tab go down are none, all within one frame.
 TEST_F(Events, KeysPressedMeanwhileComeBetweenTheDownAndUpOfAHeldKey)
 {
     StartWithRequests();
-    hl::inject_key(ovdev::KEYCODE_LEFT_ALT, true);
-    hl::inject_key('X', true);
-    hl::inject_key('X', false);
-    hl::inject_key(ovdev::KEYCODE_LEFT_ALT, false);
-    hl::inject_key(ovdev::KEYCODE_LEFT_CTRL, true);
-    hl::inject_key('e', true);
-    hl::inject_key('e', false);
-    hl::inject_key(ovdev::KEYCODE_LEFT_CTRL, false);
-    RunUntilExit();
-    // All of it comes before the one frame: each key is still held at its own release,
-    // which waits for the frame to see the press.
     const struct {
-        int type, key, state;
-    } expected[] = {{OV_EVENT_KEY_DOWN, 18, 3}, {OV_EVENT_KEY_DOWN, 'X', 3}, {OV_EVENT_CHAR, 0, -1},
-                    {OV_EVENT_KEY_UP, 'X', 3},  {OV_EVENT_KEY_UP, 18, 3},   {OV_EVENT_KEY_DOWN, 17, 3},
-                    {OV_EVENT_KEY_DOWN, 'e', 3}, {OV_EVENT_CHAR, 0, -1},    {OV_EVENT_KEY_UP, 'e', 3},
-                    {OV_EVENT_KEY_UP, 17, 3}};
+        int sym;
+        bool down;
+    } taps[] = {{ovdev::KEYCODE_LEFT_ALT, true}, {'X', true},   {'X', false},  {ovdev::KEYCODE_LEFT_ALT, false},
+                {ovdev::KEYCODE_LEFT_CTRL, true}, {'e', true},   {'e', false},  {ovdev::KEYCODE_LEFT_CTRL, false},
+                {ovdev::KEYCODE_LEFT_ALT, true}, {ovdev::KEYCODE_LEFT_ALT, false}, {'X', true}, {'X', false},
+                {ovdev::KEYCODE_LEFT_SHIFT, true}, {ovdev::KEYCODE_LEFT_SHIFT, false}, {ovdev::KEYCODE_TAB, true},
+                {ovdev::KEYCODE_TAB, false}};
+    for (const auto &t : taps)
+        hl::inject_key(t.sym, t.down);
+    RunUntilExit();
+    const struct {
+        int type, key, state, modifiers;
+    } expected[] = {{OV_EVENT_KEY_DOWN, 18, 3, 0},  {OV_EVENT_KEY_DOWN, 'X', 3, OV_MOD_MENU},
+                    {OV_EVENT_CHAR, 0, -1, 0},      {OV_EVENT_KEY_UP, 'X', 0, 0},
+                    {OV_EVENT_KEY_UP, 18, 0, 0},    {OV_EVENT_KEY_DOWN, 17, 3, 0},
+                    {OV_EVENT_KEY_DOWN, 'e', 3, OV_MOD_CONTROL}, {OV_EVENT_CHAR, 0, -1, 0},
+                    {OV_EVENT_KEY_UP, 'e', 0, 0},   {OV_EVENT_KEY_UP, 17, 0, 0},
+                    {OV_EVENT_KEY_DOWN, 18, 3, 0},  {OV_EVENT_KEY_UP, 18, 0, 0},
+                    {OV_EVENT_KEY_DOWN, 'X', 3, 0}, {OV_EVENT_CHAR, 0, -1, 0},
+                    {OV_EVENT_KEY_UP, 'X', 0, 0},   {OV_EVENT_KEY_DOWN, 16, 3, 0},
+                    {OV_EVENT_KEY_UP, 16, 0, 0},    {OV_EVENT_KEY_DOWN, 9, 3, 0},
+                    {OV_EVENT_KEY_UP, 9, 0, 0}};
     ASSERT_EQ(app.events.size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < app.events.size(); i++) {
         SCOPED_TRACE(i);
@@ -195,6 +203,9 @@ TEST_F(Events, KeysPressedMeanwhileComeBetweenTheDownAndUpOfAHeldKey)
         if (expected[i].type != OV_EVENT_CHAR) {
             EXPECT_EQ(app.events[i].key, expected[i].key);
             EXPECT_EQ(app.key_state_at_event[i], expected[i].state);
+        }
+        if (expected[i].type == OV_EVENT_KEY_DOWN) {
+            EXPECT_EQ(app.events[i].modifiers, expected[i].modifiers);
         }
     }
 }
@@ -237,17 +248,17 @@ TEST_F(Events, AKeyByItsLabelAndACharacterAloneAreHeldAndTypedApart)
     EXPECT_EQ(ov_state.key_i[0], 0);
 }
 
-// A key pressed and released between two frames, shorter than a frame (a quick tap of
-// Alt+X, a platform that reports a press as its down and up at once): the next frame's
-// update sees it held, as it sees a longer press, and the update after it sees it
-// released. The events themselves come in their order as they arrived. A press that
-// comes again before the frame keeps the key held; a key held across a frame is
-// released at its release, at once.
-TEST_F(Events, AKeyTappedBetweenTwoFramesIsHeldForTheNextFrame)
+// A key pressed and released between two frames, shorter than a frame (a quick tap, a
+// platform that reports a press as its down and up at once): its key-up reads it
+// released, and the next frame's update sees its press, not a key held on; the update
+// after it sees nothing. The events come in their order as they arrived. A press that
+// comes again before the frame holds the key; a key held across a frame is released at
+// its release, and a press no reader took is forgotten after the next update.
+TEST_F(Events, AKeyTappedBetweenTwoFramesIsAPressForTheNextFrame)
 {
     StartWithRequests();
     app.watched_keys = {18, 'X', 'q', 32, 37};
-    // Frame 1: Alt+X, q and space tapped; the left arrow pressed and held.
+    // Frame 1: Alt+X, q and space tapped, space pressed again; the left arrow held.
     hl::inject_key(ovdev::KEYCODE_LEFT_ALT, true);
     hl::inject_key('X', true);
     hl::inject_key('X', false);
@@ -261,22 +272,26 @@ TEST_F(Events, AKeyTappedBetweenTwoFramesIsHeldForTheNextFrame)
     for (int i = 0; i < 10; i++)
         DeliverOne();
     OVI_Frame(16);
-    // Frame 2: the arrow and space released after the frame saw them.
+    // Frame 2: the arrow and space released after the frame.
     hl::inject_key(0xF051, false);
     hl::inject_key(' ', false);
     DeliverOne();
     DeliverOne();
-    EXPECT_EQ(ov_state.key_i[37], 0) << "released at once: a frame saw the press";
-    EXPECT_EQ(ov_state.key_i[32], 0);
     OVI_Frame(16);
-    ASSERT_EQ(app.key_states_at_update.size(), 2u);
-    EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{3, 3, 3, 3, 3})) << "every press seen by frame 1";
-    EXPECT_EQ(app.key_states_at_update[1], (std::vector<int>{0, 0, 0, 0, 0})) << "every release by frame 2";
+    OVI_Frame(16);
+    ASSERT_EQ(app.key_states_at_update.size(), 3u);
+    EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{1, 1, 1, 3, 3})) << "every press seen by frame 1";
+    EXPECT_EQ(app.key_states_at_update[1], (std::vector<int>{0, 0, 0, 1, 1}))
+        << "the taps forgotten; the presses nobody read still presses";
+    EXPECT_EQ(app.key_states_at_update[2], (std::vector<int>{0, 0, 0, 0, 0}));
     const std::vector<ov_event_t> ups = EventsOfType(OV_EVENT_KEY_UP);
     ASSERT_EQ(ups.size(), 6u);
     const int released[] = {'X', 18, 'q', 32, 37, 32};
     for (size_t i = 0; i < ups.size(); i++)
         EXPECT_EQ(ups[i].key, released[i]) << i;
+    for (int state : app.key_state_at_event) {
+        EXPECT_NE(state, 1) << "no event finds a tap's leftover press";
+    }
 }
 
 TEST_F(Events, KeySymbolMapping)
@@ -542,8 +557,9 @@ protected:
 };
 
 // SDL's key events, as a desktop keyboard reports a quick tap: Alt+X and another key
-// pressed and released before the one frame are held in that frame's update.
-TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesAreHeldInTheNextFrame)
+// pressed and released before the one frame are presses in that frame's update, X's
+// with MENU as its chord.
+TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesArePressesInTheNextFrame)
 {
     StartWithRequests();
     app.watched_keys = {18, 'X', 'Q'};
@@ -557,8 +573,10 @@ TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesAreHeldInTheNextFrame)
     OVI_RunMainLoop();
     FakeClock::Uninstall();
     ASSERT_EQ(app.key_states_at_update.size(), 1u);
-    EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{3, 3, 3}));
-    EXPECT_EQ(ov_state.key_i[18] | ov_state.key_i['X'] | ov_state.key_i['Q'], 0) << "released after it";
+    EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(ov_state.key_i[18] | ov_state.key_i['X'] | ov_state.key_i['Q'], 0) << "forgotten after it";
+    EXPECT_EQ(ov_state.key_f['X'], (float)OV_MOD_MENU);
+    EXPECT_EQ(ov_state.key_f['Q'], 0.0f);
     EXPECT_EQ(EventsOfType(OV_EVENT_KEY_UP).size(), 3u);
 }
 

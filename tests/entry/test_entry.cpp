@@ -22,6 +22,9 @@
 #include "core/console.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
+#include "app/ui/frame-services.h"
+#include "tools/ai-player.h"
+#include "tools/test-player-hooks.h"
 
 #include <string.h>
 
@@ -303,50 +306,113 @@ TEST_F(Entry, MenuAndXSignalShutdownInEveryMode)
     Keys({'X'}, false);
 }
 
-// A press shorter than a frame counts as a longer one does: keys pressed and released
-// on the device before one engine frame are held in that frame's update (the program's
-// own update hook), and released in the next. MENU + X so tapped ends the program; a
-// developer key so tapped slows that one frame; keys tapped apart, one a frame, are no
-// combination.
-TEST_F(Entry, KeysTappedWithinOneFrameReachTheFrame)
+std::vector<int> key_up_states;  // the key's integer state as each key-up event arrived
+
+// The program's own event hook, noting how each key-up event finds its key.
+int EventNotingKeyUps(ov_event_t ev)
+{
+    if (ev.type == OV_EVENT_KEY_UP)
+        key_up_states.push_back(ov->OV_GetKeyStatei(ev.key));
+    return OV_EventProc(ev);
+}
+
+// Keys down together are a chord, in the order of the device's events, whether within
+// one frame or across frames and however short the taps; a modifier tapped and released
+// before the key goes down is none, however quickly the two follow each other. Each
+// chord does what it does in the program: MENU + X ends it, Control + E turns on the
+// edit mode, Control + A the test player, Shift + Tab moves the pad's focus backwards.
+// Every key-up event finds its key released.
+TEST_F(Entry, KeysDownTogetherAreAChordAndKeysTappedInTurnAreNot)
 {
     using ovdev::KEYCODE_LEFT_ALT;
-    using ovdev::KEYCODE_RIGHT_ALT;
+    using ovdev::KEYCODE_LEFT_CTRL;
+    using ovdev::KEYCODE_LEFT_SHIFT;
+    using ovdev::KEYCODE_RIGHT_CTRL;
     struct Tap {
         int sym;
         bool down;
     };
-    struct Case {
+    enum Action { QUIT, EDIT, TEST_PLAYER, FOCUS_BACK };
+    struct Pair {
         const char *what;
-        bool developer;
-        std::vector<std::vector<Tap>> frames;  // the device's events before each frame
-        std::vector<int> shutdowns, slept;      // per frame
+        int modifier, key;
+        Action action;
     };
-    const Case kCases[] = {
-        {"MENU + X", false, {{{KEYCODE_LEFT_ALT, true}, {'X', true}, {'X', false}, {KEYCODE_LEFT_ALT, false}}, {}},
-         {1, 0}, {0, 0}},
-        {"MENU + x, released in the other order", false,
-         {{{KEYCODE_RIGHT_ALT, true}, {'x', true}, {KEYCODE_RIGHT_ALT, false}, {'x', false}}, {}}, {1, 0}, {0, 0}},
-        {"developer key 2", true, {{{'2', true}, {'2', false}}, {}}, {0, 0}, {100, 0}},
-        {"MENU, then X in the next frame", false,
-         {{{KEYCODE_LEFT_ALT, true}, {KEYCODE_LEFT_ALT, false}}, {{'X', true}, {'X', false}}}, {0, 0}, {0, 0}},
+    const Pair kPairs[] = {
+        {"MENU/X", KEYCODE_LEFT_ALT, 'X', QUIT},          {"MENU/x", ovdev::KEYCODE_RIGHT_ALT, 'x', QUIT},
+        {"Control/E", KEYCODE_LEFT_CTRL, 'E', EDIT},      {"Control/e", KEYCODE_RIGHT_CTRL, 'e', EDIT},
+        {"Control/A", KEYCODE_LEFT_CTRL, 'A', TEST_PLAYER}, {"Shift/Tab", KEYCODE_LEFT_SHIFT, ovdev::KEYCODE_TAB, FOCUS_BACK},
     };
+    // The device's events before each frame, M the modifier and K the key.
+    struct Sequence {
+        const char *what;
+        std::vector<std::vector<char>> frames;  // 'M' / 'K' down, 'm' / 'k' up
+        bool chord;
+    };
+    const Sequence kSequences[] = {
+        {"held together in one frame", {{'M', 'K', 'k', 'm'}}, true},
+        {"held together, released the other way", {{'M', 'K', 'm', 'k'}}, true},
+        {"held together across frames", {{'M'}, {'K'}, {'k'}, {'m'}}, true},
+        {"the modifier held, the key tapped in the next frame", {{'M'}, {'K', 'k'}, {'m'}}, true},
+        {"tapped in turn in one frame", {{'M', 'm', 'K', 'k'}}, false},
+        {"tapped in turn, a frame apart", {{'M', 'm'}, {'K', 'k'}}, false},
+        {"the modifier tapped, the key held in the next frame", {{'M', 'm'}, {'K'}, {'k'}}, false},
+        {"the key alone", {{'K', 'k'}}, false},
+    };
+    ProbeScreen *s = MakeScreen("Pad");
+    UIComp *first = AddComp(s, "first", 10, 10, 20, 20);
+    UIComp *second = AddComp(s, "second", 50, 10, 20, 20);
+    UIComp *third = AddComp(s, "third", 90, 10, 20, 20);
+    sman.PushScreen(s, 0);
+    Steps(10, 0.05f);
+    ov->OV_SetKeyStatei(800, 2);  // a game pad is present: the device layer has none to report
+    UICursor *pad = &sman.cursors[UI_GAMEPAD_CURSOR];
+    InstallTestPlayer();
     prog.Update = OV_Update;
-    for (const Case &c : kCases) {
-        SCOPED_TRACE(c.what);
-        prog.parms.developer_mode = c.developer;
-        prog.parms.console_visible = 0;
-        for (size_t f = 0; f < c.frames.size(); f++) {
-            SCOPED_TRACE(f);
+    prog.EventProc = EventNotingKeyUps;
+    prog.parms.developer_mode = 1;
+    prog.parms.console_visible = 0;
+    for (const Pair &p : kPairs) {
+        for (const Sequence &q : kSequences) {
+            SCOPED_TRACE(testing::Message() << p.what << ", " << q.what);
             shutdowns = 0;
-            slept_ms = 0;
-            for (const Tap &t : c.frames[f])
-                ASSERT_TRUE(ovdev::headless::inject_key(t.sym, t.down));
-            PumpFrame();
-            EXPECT_EQ(shutdowns > 0 ? 1 : 0, c.shutdowns[f]);
-            EXPECT_EQ(slept_ms, c.slept[f]);
+            key_up_states.clear();
+            sman.edit_mode = false;
+            ai_man.enabled = false;
+            pad->over = second;
+            pad->repeat_timer = 0.0f;
+            int ups = 0;
+            for (const std::vector<char> &frame : q.frames) {
+                for (char e : frame) {
+                    const bool down = e == 'M' || e == 'K';
+                    ups += down ? 0 : 1;
+                    ASSERT_TRUE(ovdev::headless::inject_key(e == 'M' || e == 'm' ? p.modifier : p.key, down));
+                }
+                PumpFrame();
+            }
+            bool done = false;
+            switch (p.action) {
+            case QUIT: done = shutdowns > 0; break;
+            case EDIT: done = sman.edit_mode; break;
+            case TEST_PLAYER: done = ai_man.enabled; break;
+            case FOCUS_BACK:
+                done = pad->over == first;
+                if (!done) {
+                    EXPECT_EQ(pad->over, third) << "Tab alone moves the focus forwards";
+                }
+                break;
+            }
+            EXPECT_EQ(done, q.chord);
+            EXPECT_EQ(key_up_states, std::vector<int>(ups, 0)) << "every key-up event finds its key released";
         }
     }
+    sman.edit_mode = false;
+    ai_man.enabled = false;
+    frame_services.test_player_active = nullptr;
+    frame_services.test_player_frame = nullptr;
+    frame_services.test_player_event = nullptr;
+    frame_services.test_player_draw = nullptr;
+    ov->OV_SetKeyStatei(800, 0);
 }
 
 TEST_F(Entry, VisibleConsoleStopsTheScreensButNotTheFade)

@@ -270,7 +270,7 @@ TEST_F(TestPlayer, ControlAFlipsOnlyInDeveloperMode)
     memset(&ev, 0, sizeof ev);
     ev.type = OV_EVENT_KEY_DOWN;
     ev.key = 'A';
-    ov->OV_SetKeyStatei(17, 2);
+    ev.modifiers = OV_MOD_CONTROL;  // the key went down with Ctrl held
     prog.parms.developer_mode = 0;
     ai_man.enabled = false;
     sman.ProcessEvent(ev);
@@ -282,9 +282,12 @@ TEST_F(TestPlayer, ControlAFlipsOnlyInDeveloperMode)
     sman.ProcessEvent(ev);
     EXPECT_FALSE(ai_man.enabled);
     EXPECT_TRUE(Logged("AI Player is now DISABLED"));
-    // Without Ctrl nothing flips.
-    ov->OV_SetKeyStatei(17, 0);
+    // Without Ctrl nothing flips, nor with Ctrl held now but not when A went down.
+    ev.modifiers = 0;
     sman.ProcessEvent(ev);
+    ov->OV_SetKeyStatei(17, 2);
+    sman.ProcessEvent(ev);
+    ov->OV_SetKeyStatei(17, 0);
     EXPECT_FALSE(ai_man.enabled);
 }
 

@@ -78,6 +78,7 @@ protected:
         memset(&ev, 0, sizeof ev);
         ev.type = OV_EVENT_KEY_DOWN;
         ev.key = key;
+        ev.modifiers = OVI_HeldModifiers();  // as the engine gives a key-down its chord
         return Send(ev);
     }
     void ShiftKey(int key)
