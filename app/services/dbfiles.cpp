@@ -44,17 +44,24 @@ bool KeyWritable(const char *key)
     return key && key[0] && strlen(key) <= kLongestKey && !strpbrk(key, " \t\r\n=\"<>/");
 }
 
-size_t EscapedLength(char c)
+// How a character is written in a value: its escape, or null for itself.
+const char *EscapeOf(char c)
 {
     switch (c) {
-    case '\\':
-    case '"':
-    case '\n':
-    case '\r':
-    case '\t': return 2;
-    case '&': return 5;
-    default: return 1;
+    case '\\': return "\\\\";
+    case '"': return "\\\"";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '&': return "&amp;";
+    default: return nullptr;
     }
+}
+
+size_t EscapedLength(char c)
+{
+    const char *escape = EscapeOf(c);
+    return escape ? strlen(escape) : 1;
 }
 
 size_t EscapedLength(const char *text)
@@ -63,6 +70,16 @@ size_t EscapedLength(const char *text)
     for (const char *p = text ? text : ""; *p; p++)
         n += EscapedLength(*p);
     return n;
+}
+
+void AppendEscaped(std::string &out, const char *text)
+{
+    for (const char *p = text ? text : ""; *p; p++) {
+        if (const char *escape = EscapeOf(*p))
+            out += escape;
+        else
+            out += *p;
+    }
 }
 
 // Cuts the text in place where its written form would pass `room` characters (never
@@ -157,20 +174,6 @@ void HoldNode(const char *file, const DMArray *array, DMNode *node)
     }
 }
 
-void AppendEscaped(std::string &out, const char *text)
-{
-    for (const char *p = text ? text : ""; *p; p++) {
-        switch (*p) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '&': out += "&amp;"; break;
-        default: out += *p; break;
-        }
-    }
-}
 
 void AppendNode(std::string &out, const DMNode *node)
 {
