@@ -121,12 +121,16 @@ public:
 
     // Files (see dbfiles.cpp). Load chooses the reader by the ending (.xml/.dat XML,
     // .csv CSV); false when the file does not open or the ending is unknown. Save writes
-    // XML only (".xml"), atomically; false with the file on disk unchanged on failure.
+    // XML only (".xml"), atomically, held first to what the reader reads back whole
+    // (HoldToReader); false with the file on disk unchanged on failure.
     bool Load(const char *file);
     bool LoadXML(const char *file);
     bool LoadCSV(const char *file);
     bool Save(const char *file);
     bool SaveXML(const char *file);
+    // Holds every value, key and node to what XMLReader reads back whole (SaveXML does
+    // this first): a text cut, a pair dropped, each said once with the file and key.
+    void HoldToReader(const char *file);
     // The XML text SaveXML writes.
     char *FormatXML(size_t *length) const;
     // True when the last load found the file but it was malformed or cut short.

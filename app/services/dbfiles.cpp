@@ -6,6 +6,11 @@
 // pair a line and followed by an empty line) and the closing tag; then "</root>".
 // Ids and values are escaped (\\ \" \n \r \t and "&amp;"), so every value reads back
 // exactly; a key that cannot be written as an attribute name is left out.
+//
+// What is written reads back whole by XMLReader: before a save every tag is held to the
+// longest block the reader holds (XML_MAX_BLOCK) and every node to the pairs a tag holds
+// (XML_MAX_ATTRIBUTES). The held text is kept in the database too, so what the file
+// holds is what the program holds, and each hold is said once, when it is made.
 #include "app/services/dataman.h"
 
 #include "app/services/csvreader.h"
@@ -18,33 +23,157 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char kUnknownType[] = "Unknown database file type '%s'.\nSupported formats are: .csv .xml";
 
 
+// Characters of a tag the writer spends beside its keys and values: the brackets, the
+// element name and a margin for the blanks the reader keeps.
+const size_t kTagFrame = 64;
+// The longest key: every pair a tag holds, each with its longest key, fits the block.
+const size_t kLongestKey = (XML_MAX_BLOCK - kTagFrame) / XML_MAX_ATTRIBUTES - 4;
+
 // A key is written as an attribute name: it must read back as one.
 bool KeyWritable(const char *key)
 {
-    return key && key[0] && !strpbrk(key, " \t\r\n=\"<>/");
+    return key && key[0] && strlen(key) <= kLongestKey && !strpbrk(key, " \t\r\n=\"<>/");
+}
+
+// How a character is written in a value: its escape, or null for itself.
+const char *EscapeOf(char c)
+{
+    switch (c) {
+    case '\\': return "\\\\";
+    case '"': return "\\\"";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '&': return "&amp;";
+    default: return nullptr;
+    }
+}
+
+size_t EscapedLength(char c)
+{
+    const char *escape = EscapeOf(c);
+    return escape ? strlen(escape) : 1;
+}
+
+size_t EscapedLength(const char *text)
+{
+    size_t n = 0;
+    for (const char *p = text ? text : ""; *p; p++)
+        n += EscapedLength(*p);
+    return n;
 }
 
 void AppendEscaped(std::string &out, const char *text)
 {
     for (const char *p = text ? text : ""; *p; p++) {
-        switch (*p) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '&': out += "&amp;"; break;
-        default: out += *p; break;
+        if (const char *escape = EscapeOf(*p))
+            out += escape;
+        else
+            out += *p;
+    }
+}
+
+// Cuts the text in place where its written form would pass `room` characters (never
+// inside an escape); the characters kept.
+size_t CutToWritten(char *text, size_t room)
+{
+    size_t written = 0, kept = 0;
+    for (; text[kept]; kept++) {
+        written += EscapedLength(text[kept]);
+        if (written > room)
+            break;
+    }
+    text[kept] = '\0';
+    return kept;
+}
+
+// The largest written length each value may keep so that all of them together fit
+// `room`: the short ones whole, the long ones sharing the rest alike.
+size_t ShareOfRoom(std::vector<size_t> lengths, size_t room)
+{
+    std::sort(lengths.begin(), lengths.end());
+    size_t left = room;
+    for (size_t i = 0; i < lengths.size(); i++) {
+        const size_t sharing = lengths.size() - i;
+        if (lengths[i] * sharing > left)
+            return left / sharing;
+        left -= lengths[i];
+    }
+    return room;
+}
+
+// A name as a message shows it: a long one by its first characters.
+std::string Shown(const char *name)
+{
+    const size_t kShown = 40;
+    std::string text = name ? name : "";
+    if (text.size() > kShown)
+        text = text.substr(0, kShown) + "...";
+    return text;
+}
+
+void SayHeld(const char *file, const DMArray *array, const char *node, const char *key, size_t was, size_t kept)
+{
+    ov->OV_Printf("Database '%s': the value of '%s' in node '%s' of array '%s' is %zu characters long; written as its "
+                  "first %zu, so that it reads back whole.\n",
+                  file, Shown(key).c_str(), Shown(node).c_str(), Shown(array->id).c_str(), was, kept);
+}
+
+// Holds a node to one tag the reader reads whole: its writable pairs to the pairs a tag
+// holds (the later ones are dropped), then its values to the block left by the keys.
+void HoldNode(const char *file, const DMArray *array, DMNode *node)
+{
+    int writable = 0;
+    for (int p = 0; p < node->count;) {
+        if (!KeyWritable(node->pairs[p].key) || ++writable <= XML_MAX_ATTRIBUTES) {
+            p++;
+            continue;
+        }
+        ov->OV_Printf("Database '%s': node '%s' of array '%s' has more than the %d pairs a node holds; '%s' is not "
+                      "written.\n",
+                      file, Shown(node->id).c_str(), Shown(array->id).c_str(), (int)XML_MAX_ATTRIBUTES,
+                      Shown(node->pairs[p].key).c_str());
+        nStringFree(node->pairs[p].key);
+        nStringFree(node->pairs[p].value);
+        for (int q = p; q + 1 < node->count; q++) {
+            node->pairs[q].key = node->pairs[q + 1].key;
+            node->pairs[q].value = node->pairs[q + 1].value;
+        }
+        node->count--;
+        node->pairs[node->count].key = node->pairs[node->count].value = nullptr;
+    }
+    size_t room = XML_MAX_BLOCK - kTagFrame;
+    std::vector<size_t> lengths;
+    for (int p = 0; p < node->count; p++) {
+        if (!KeyWritable(node->pairs[p].key))
+            continue;
+        room -= strlen(node->pairs[p].key) + 4;  // key="value" and the blank after it
+        lengths.push_back(EscapedLength(node->pairs[p].value));
+    }
+    const size_t share = ShareOfRoom(lengths, room);
+    for (int p = 0; p < node->count; p++) {
+        DMValue &pair = node->pairs[p];
+        if (!KeyWritable(pair.key) || !pair.value || EscapedLength(pair.value) <= share)
+            continue;
+        const size_t was = strlen(pair.value);
+        const size_t kept = CutToWritten(pair.value, share);
+        SayHeld(file, array, node->id, pair.key, was, kept);
+        if (nStringsMatch(pair.key, "id")) {
+            nStringFree(node->id);
+            node->id = nStringDuplicate(pair.value);
         }
     }
 }
+
 
 void AppendNode(std::string &out, const DMNode *node)
 {
@@ -282,8 +411,26 @@ char *DMDatabase::FormatXML(size_t *length) const
     return text;
 }
 
+void DMDatabase::HoldToReader(const char *file)
+{
+    const char *shown = file ? file : "";
+    for (int a = 0; a < arrays.Count(); a++) {
+        DMArray *array = arrays[a];
+        if (array->id && EscapedLength(array->id) > XML_MAX_BLOCK - kTagFrame) {
+            const size_t was = strlen(array->id);
+            const size_t kept = CutToWritten(array->id, XML_MAX_BLOCK - kTagFrame);
+            ov->OV_Printf("Database '%s': an array id is %zu characters long; written as its first %zu, so that it "
+                          "reads back whole.\n",
+                          shown, was, kept);
+        }
+        for (int n = 0; n < array->nodes.Count(); n++)
+            HoldNode(shown, array, array->nodes[n]);
+    }
+}
+
 bool DMDatabase::SaveXML(const char *file)
 {
+    HoldToReader(file);
     size_t length = 0;
     char *text = FormatXML(&length);
     if (!text)

@@ -449,3 +449,32 @@ TEST_F(LeaderboardsTest, WriterKilledWhileSavingLeavesTheOldOrTheNewFile)
 }
 
 }  // namespace
+
+// A category of two megabytes (the largest text a score brings, its name being held
+// to thirty characters): the database is written held to what its reader reads whole,
+// so a fresh run reads it without a parsing error, keeps nothing aside and finds the
+// score under the category as it was held.
+TEST_F(LeaderboardsTest, LargestCategoryIsWrittenHeldAndReadsBackWhole)
+{
+    const std::string big(2u << 20, 'C');
+    {
+        Board board;
+        datatest::ClearMessages();
+        board.Client(big.c_str())->SubmitScore(900, 30);
+        EXPECT_EQ(datatest::CountContaining("so that it reads back whole"), 1);
+    }
+    DMDatabase db;
+    ASSERT_TRUE(db.Load("user://leaderboards-db.xml"));
+    EXPECT_FALSE(db.HadParseError());
+    ASSERT_EQ(db.GetNumberOfArrays(), 1);
+    const std::string held = db.GetArray(0)->id;
+    EXPECT_GT(held.size(), 1048000u);
+    EXPECT_EQ(big.compare(0, held.size(), held), 0);
+    datatest::ClearMessages();
+    Board fresh;
+    LeaderboardsClient *c = fresh.Client(held.c_str());
+    c->Download(1, 100, 0xffffff);
+    EXPECT_EQ(Listing(c), "1:900/30 ");
+    EXPECT_EQ(datatest::CountContaining("Parsing error"), 0);
+    EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad")));
+}

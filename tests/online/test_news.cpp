@@ -671,3 +671,27 @@ TEST_F(NewsTest, ASwitchShowsWaitingNewsFirstAndWaitsForIt)
 }
 
 }  // namespace
+
+// The state file at its largest: eight ids each longer than a value is read (held to
+// NEWS_MAX_VALUE by the fetcher). A fresh run reads the file whole and knows all eight
+// as seen, exactly as they were held; nothing is kept aside.
+TEST_F(NewsTest, LargestStateReadsBackWhole)
+{
+    Begin();
+    MakeNewsScreen();
+    news_man.Initialize(300, 200);
+    WaitForFetch();
+    std::vector<std::string> held;
+    for (int i = 1; i <= 9; i++) {
+        const std::string id = "n" + std::to_string(i) + std::string(NEWS_MAX_VALUE + 500, 'x');
+        ASSERT_TRUE(FetchAndShow(id, "Before_X"));
+        if (i > 1)
+            held.push_back(id.substr(0, NEWS_MAX_VALUE));
+    }
+    EXPECT_TRUE(SeenIds() == held);
+    news_man.Shutdown();
+    news_man.Initialize(300, 200);
+    WaitForFetch();
+    EXPECT_TRUE(SeenIds() == held) << SeenIds().size();
+    EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
+}

@@ -3,6 +3,7 @@
 #include "app/services/csvreader.h"
 #include "app/services/dataman.h"
 #include "app/services/prog.h"
+#include "app/services/xmlreader.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <stdlib.h>
@@ -417,3 +418,77 @@ TEST_F(DbFilesTest, CsvReaderCalls)
 }
 
 }  // namespace
+
+// The writer's largest values: every value, id and array id past the reader's block,
+// escapes that lengthen a value past it, many long values in one node, the longest keys
+// and more pairs than a tag holds. Each is written held so the reader reads the file
+// whole and gets what the program holds; each hold is said once, and a second save
+// says nothing and writes the same bytes.
+TEST_F(DbFilesTest, LargestValuesAreHeldToWhatReadsBackWhole)
+{
+    const std::string huge(2u << 20, 'N');
+    struct Case {
+        const char *what;
+        void (*fill)(DMDatabase &db, const std::string &huge);
+        int holds;
+    };
+    const Case cases[] = {
+        {"a value past the block",
+         [](DMDatabase &db, const std::string &huge) { db.SetValue("!INFO", "name", "value", huge.c_str()); }, 1},
+        {"escapes past the block",
+         [](DMDatabase &db, const std::string &) {
+             db.SetValue("C", "a", "k", (std::string(150000, '&') + std::string(300000, '"')).c_str());
+         },
+         1},
+        {"many long values share it",
+         [](DMDatabase &db, const std::string &) {
+             db.SetValue("C", "a", "short", "whole");
+             for (int i = 0; i < 40; i++)
+                 db.SetValue("C", "a", ("k" + std::to_string(i)).c_str(), std::string(60000, 'v').c_str());
+         },
+         40},
+        {"a node id past the block",
+         [](DMDatabase &db, const std::string &huge) { db.SetValue("STATS", huge.c_str(), "int", "7"); }, 1},
+        {"an array id past the block",
+         [](DMDatabase &db, const std::string &huge) { db.SetValue(huge.c_str(), "a", "k", "v"); }, 1},
+        {"more pairs than a tag holds",
+         [](DMDatabase &db, const std::string &) {
+             for (int i = 0; i < 300; i++)
+                 db.SetValue("C", "a", ("k" + std::to_string(i)).c_str(), "v");
+         },
+         300 + 1 - XML_MAX_ATTRIBUTES},  // the node's own id pair counts
+        {"the longest keys",
+         [](DMDatabase &db, const std::string &) {
+             for (int i = 0; i < XML_MAX_ATTRIBUTES - 1; i++)
+                 db.SetValue("C", "a", (std::to_string(i) + std::string(4000, 'k')).c_str(),
+                             std::string(10000, 'v').c_str());
+         },
+         XML_MAX_ATTRIBUTES - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        datatest::ClearMessages();
+        DMDatabase db;
+        c.fill(db, huge);
+        ASSERT_TRUE(db.Save("user://largest.xml"));
+        EXPECT_EQ(datatest::CountContaining("so that it reads back whole") +
+                      datatest::CountContaining("pairs a node holds"),
+                  c.holds)
+            << datatest::Dump().substr(0, 4000);
+        const std::string written = ReadNative(UserPath("largest.xml"));
+        DMDatabase read;
+        ASSERT_TRUE(read.Load("user://largest.xml"));
+        EXPECT_FALSE(read.HadParseError());
+        EXPECT_EQ(datatest::CountContaining("Parsing error"), 0) << datatest::Dump().substr(0, 2000);
+        EXPECT_TRUE(Shape(read) == Shape(db)) << Shape(read).size() << " read, " << Shape(db).size() << " held";
+        datatest::ClearMessages();
+        ASSERT_TRUE(db.Save("user://largest.xml"));
+        EXPECT_EQ(datatest::CountContaining("reads back whole"), 0);
+        EXPECT_TRUE(ReadNative(UserPath("largest.xml")) == written);
+    }
+    // Held no shorter than the block leaves: a lone value keeps all but the tag's frame.
+    DMDatabase one;
+    one.SetValue("!INFO", "name", "value", huge.c_str());
+    one.HoldToReader("user://one.xml");
+    EXPECT_GT(strlen(one.GetValue("!INFO", "name", "value")), (size_t)XML_MAX_BLOCK - 100);
+}

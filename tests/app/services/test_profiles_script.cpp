@@ -2,11 +2,13 @@
 // start-up, every function with an active profile and without one, argument
 // conversions (numbers as texts, texts as numbers, wrong types read as null or 0 without
 // raising) and "AddProfile" when no file name is free.
+#include "app/services/dataman.h"
 #include "app/services/luaman.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -77,6 +79,15 @@ protected:
         }
         lua_settop(L_, top);
         return out.empty() ? "nothing" : out;
+    }
+    // The id of the active profile's category longer than a kilobyte, or "".
+    static std::string LongCategory()
+    {
+        DMDatabase *db = prof ? prof->LockDatabase() : nullptr;
+        for (int a = 0; db && a < db->GetNumberOfArrays(); a++)
+            if (db->GetArray(a)->id && strlen(db->GetArray(a)->id) > 1024)
+                return db->GetArray(a)->id;
+        return "";
     }
     void RunSteps(const Step *steps, size_t count)
     {
@@ -307,3 +318,46 @@ TEST_F(ProfileScriptTest, AddProfileGivesMinusOneWhenAllNamesAreTaken)
 }
 
 }  // namespace
+
+// A script gives the profile, its statistics and the index their largest texts (a value,
+// a statistic's name, a category and a setting of two megabytes each): the save writes
+// them held to what the reader reads whole, and the next load reads both files whole,
+// keeps nothing aside and gives back exactly what was held. A second save holds nothing.
+TEST_F(ProfileScriptTest, LargestTextsOfAScriptReadBackAsHeld)
+{
+    profile_man().Initialize();
+    Open();
+    const char kScript[] =
+        "big = string.rep('N', 2 * 1024 * 1024)\n"
+        "SetProfileValue('C', 'a', 'k', big)\n"
+        "SetStatisticsInt(big, 7)\n"
+        "AddProfileTag(big, 'b')\n"
+        "SetGlobalValue('G', big)\n"
+        "SaveProfiles()\n"
+        "held = { GetProfileValue('C', 'a', 'k'), GetValueNameByIndex('STATS', 0), GetGlobalValue('G') }\n";
+    datatest::ClearMessages();
+    ASSERT_EQ(luaL_dostring(L_, kScript), 0) << LuaErrorText(L_);
+    EXPECT_EQ(datatest::CountContaining("so that it reads back whole"), 4) << datatest::Dump().substr(0, 4000);
+    // Held, and held no shorter than a megabyte less the tag around it.
+    EXPECT_EQ(Run("#held[1] < #big and #held[1] > 1048000, #held[2] > 1048000, #held[3] > 1048000"), "true,true,true");
+    EXPECT_EQ(Run("GetStatisticsInt(held[2])"), "'7'");
+    const std::string category = LongCategory();
+    EXPECT_GT(category.size(), 1048000u);
+    datatest::ClearMessages();
+    ASSERT_EQ(luaL_dostring(L_, "LoadProfiles()"), 0) << LuaErrorText(L_);
+    EXPECT_EQ(datatest::CountContaining("Parsing error"), 0) << datatest::Dump().substr(0, 4000);
+    for (const std::string &file : ListTree(UserPath("profiles")))
+        EXPECT_EQ(file.find(".bad"), std::string::npos) << file;
+    const Step read_back[] = {
+        {"GetProfileValue('C', 'a', 'k') == held[1]", "true"},
+        {"GetValueNameByIndex('STATS', 0) == held[2]", "true"},
+        {"GetStatisticsInt(held[2])", "'7'"},
+        {"GetGlobalValue('G') == held[3]", "true"},
+    };
+    RunSteps(read_back, sizeof read_back / sizeof read_back[0]);
+    EXPECT_TRUE(LongCategory() == category);
+    EXPECT_TRUE(prof->TagExists(category.c_str(), "b"));
+    datatest::ClearMessages();
+    ASSERT_EQ(luaL_dostring(L_, "SaveProfiles()"), 0) << LuaErrorText(L_);
+    EXPECT_EQ(datatest::CountContaining("reads back whole"), 0) << datatest::Dump().substr(0, 4000);
+}
