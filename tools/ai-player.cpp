@@ -12,6 +12,7 @@
 #include "app/ui/screen.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
+#include "tools/autoplay.h"
 #include "nnumber.h"
 
 #include <math.h>
@@ -304,9 +305,11 @@ void AIPlayerMan::SelectOrCreateAIProfile()
     if (!found) {
         Profile *p = pm.CreateNewProfile();
         if (!p) {
-            // Playing on someone else's profile would change their progress.
+            // Playing on someone else's profile would change their progress. Switched
+            // off, it plays nothing: an unattended run then ends rather than wait.
             ov->OV_Printf("AI player: no profile for %s.\n", kProfileName);
             enabled = false;
+            autoplay.EndUnplayable("the test player has no profile of its own");
             return;
         }
         pm.SetActiveProfile(p);

@@ -199,7 +199,7 @@ void AutoplayRun::Read(const char *command_line)
     measure_seconds = ReadCount(command_line, "--autoplay-measure");
     uint32_t seed = 0;
     fixed_frame = AppGetRunSeed(&seed) && !real_speed && measure_seconds == 0;
-    if (!mission.empty() || stop_after || limit_seconds)
+    if (Unattended())
         ov->OV_Printf("AI player: mission '%s', stop after %d result screens, limit %d game seconds.\n",
                       mission.c_str(), stop_after, limit_seconds);
     if (real_speed || measure_seconds)
@@ -212,6 +212,15 @@ void AutoplayRun::Read(const char *command_line)
 float AutoplayRun::FrameSeconds(float engine_seconds) const
 {
     return fixed_frame ? kFixedFrameSeconds : engine_seconds;
+}
+
+void AutoplayRun::EndUnplayable(const char *why)
+{
+    if (!Unattended() || shutdown_signalled)
+        return;
+    shutdown_signalled = true;
+    ov->OV_Printf("AI player: the unattended run cannot be played (%s); shutting down.\n", why);
+    ov->OV_SignalShutdown();
 }
 
 bool AutoplayRun::EnterMissionFromMenu()

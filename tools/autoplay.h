@@ -40,6 +40,12 @@ class AutoplayRun {
 public:
     // Reads the switches from the command line and logs them; forgets earlier ones.
     void Read(const char *command_line);
+    // An unattended run: a mission, a stop or a battle limit was given, and nobody else
+    // is there to play or end it.
+    bool Unattended() const { return !mission.empty() || stop_after > 0 || limit_seconds > 0; }
+    // The test player cannot play (it has no profile of its own): an unattended run ends,
+    // saying why, rather than wait at the menus for ever.
+    void EndUnplayable(const char *why);
     // On "MainMenu" or "PlayMenu": the run's mission is entered, once, and again after
     // each battle left without a result; true when it was.
     bool EnterMissionFromMenu();

@@ -12,8 +12,13 @@
 #include "app/ui/frame-services.h"
 #include "app/ui/widgets/ui-slider.h"
 #include "tools/ai-player.h"
+#include "tools/autoplay.h"
 
 #include <deque>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 #include <string.h>
 
 using namespace wtest;
@@ -333,6 +338,47 @@ TEST_F(TestPlayer, TheProfileIsSelectedCreatedAndSaved)
     ai_man.SelectOrCreateAIProfile();
     EXPECT_STREQ(prof->GetName().Get(), "dev_AIPlayer");
     EXPECT_EQ(pm.GetNumberOfProfiles(), count);
+}
+
+// A test player without a profile of its own plays nothing: an unattended run (a stop,
+// a mission or a limit given) then ends, said, rather than wait at the menus for ever;
+// a run without those switches stays up for whoever plays it.
+TEST_F(TestPlayer, WithoutAProfileOfItsOwnAnUnattendedRunEnds)
+{
+    ProfileManager &pm = profile_man();
+    // Every profile name is taken by a folder: no profile can be made.
+    std::vector<std::string> taken;
+    for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
+        char native[512];
+        taken.push_back(ov->OV_GetPathEx(native, sizeof native, 1, "profiles/%d.xml", n));  // kind 1: user://
+        ov->OV_CreateDirectory(("user://profiles/" + std::to_string(n) + ".xml").c_str());
+    }
+    pm.LoadProfiles();
+    struct Case {
+        const char *mission;
+        int stop_after, limit_seconds;
+        bool ends;
+    };
+    const Case cases[] = {{"", 1, 0, true}, {"CHAPTER1:MISSION1_1", 0, 0, true}, {"", 0, 900, true}, {"", 0, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mission) + " stop " + std::to_string(c.stop_after) + " limit " +
+                     std::to_string(c.limit_seconds));
+        autoplay.Reset();
+        autoplay.mission = c.mission;
+        autoplay.stop_after = c.stop_after;
+        autoplay.limit_seconds = c.limit_seconds;
+        prog.parms.quit = 0;
+        const int said = CountLogged("the unattended run cannot be played");
+        ai_man.enabled = true;
+        ai_man.SelectOrCreateAIProfile();
+        EXPECT_FALSE(ai_man.enabled);
+        EXPECT_EQ(ProgQuitRequested(), c.ends);
+        EXPECT_EQ(CountLogged("the unattended run cannot be played"), said + (c.ends ? 1 : 0));
+    }
+    prog.parms.quit = 0;
+    autoplay.Reset();
+    for (const std::string &folder : taken)
+        rmdir(folder.c_str());
 }
 
 TEST_F(TestPlayer, ThePointerMarkIsAMagentaCross)
