@@ -107,7 +107,7 @@ TEST_F(ProgramFiles, AProgXmlThatCannotBeReadEndsTheStartWithItsReason)
 
 // A named pipe at missions.xml (read when a battle is entered, through the search paths):
 // said with its kind, never "not found"; the test player, whose mission cannot be
-// entered, says so and ends the run instead of roaming the menus.
+// entered, says so and ends the run with status 1 instead of roaming the menus.
 TEST_F(ProgramFiles, APipeAtMissionsXmlIsSaidWithItsKind)
 {
     ASSERT_NO_FATAL_FAILURE(Put("pipe", "missions.xml"));
@@ -115,7 +115,7 @@ TEST_F(ProgramFiles, APipeAtMissionsXmlIsSaidWithItsKind)
     const int status = RunScript(kUntilThePlayerStops,
                                  "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                  "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900");
-    EXPECT_EQ(status, 0) << Output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(1);
     EXPECT_GE(Count(Log(1), said), 1u) << Log(1);
     EXPECT_EQ(Count(Log(1), "missions.xml' not found"), 0u) << Log(1);
