@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <string.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@ struct EngineCommand {
 
 bool EyeMode(const char *arg, const char **reply);
 bool ProgramInfo(const char *arg, const char **reply);
+bool SetExitStatus(const char *arg, const char **reply);
 bool ProductValue(const char *arg, const char **reply);
 bool PlatformInfo(const char *arg, const char **reply);
 bool Date(const char *arg, const char **reply);
@@ -63,6 +65,7 @@ bool CannotStart(const char *arg, const char **reply);
 const EngineCommand kEngineCommands[] = {
     {"Renderer", false, EyeMode},
     {"ProgramInfo", false, ProgramInfo},
+    {"SetExitStatus", false, SetExitStatus},
     {"GetProductValue", false, ProductValue},
     {"PlatformInfo", false, PlatformInfo},
     {"GetDate", false, Date},
@@ -156,6 +159,20 @@ bool ProgramInfo(const char *arg, const char **reply)
         return true;
     }
     return false;
+}
+
+// The status the program ends with once its main loop is over: a whole number from -128
+// to 255 (an unattended run that could not do what it was started for fails this way).
+// Anything else is not answered.
+bool SetExitStatus(const char *arg, const char **reply)
+{
+    char *end = nullptr;
+    const long status = arg ? strtol(arg, &end, 10) : 0;
+    if (!arg || !arg[0] || *end || status < -128 || status > 255)
+        return false;
+    ov_state.exit_status = (int)status;
+    *reply = "OK";
+    return true;
 }
 
 // A value of the program settings; a missing one is null and nothing else is asked.

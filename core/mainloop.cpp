@@ -72,6 +72,7 @@ void OVI_RunMainLoop(void)
 
 int OVI_Main(void)
 {
+    ov_state.exit_status = 0;
     if (screen_create_context(ov_gfx_calls.screen_context, SCREEN_APPLICATION_CONTEXT) != 0) {
         fprintf(stderr, "Unable to create the screen context.\n");
         return 1;
@@ -119,5 +120,5 @@ int OVI_Main(void)
     bps_shutdown();
     screen_destroy_context(*ov_gfx_calls.screen_context);
     *ov_gfx_calls.screen_context = nullptr;
-    return 0;
+    return ov_state.exit_status;
 }

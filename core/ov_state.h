@@ -76,6 +76,9 @@ struct ov_state_t {
     uint8_t core_ready;
     uint8_t app_active;
     uint8_t shutdown_requested;
+    // What OVI_Main returns once its main loop is over: 0 unless the application asked
+    // for another (the extension command "SetExitStatus").
+    int exit_status;
     uint8_t reinit_pending;
     uint8_t hosted;
     uint8_t version_mismatch;

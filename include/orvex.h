@@ -400,6 +400,9 @@ typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);
 // "ListPlayerFolder", arg = a static "user://" folder name ("user://logs"): the names
 //   of the entries in it, each followed by a line feed, in no order ("" for an empty
 //   folder); null when it cannot be listed (the reason in "LastFileError").
+// "SetExitStatus", arg = a whole number from -128 to 255 in decimal ("1"): the status
+//   the program ends with when its main loop is over (a shutdown signalled after it);
+//   0 unless set. Reply "OK"; null, nothing set, for any other arg.
 
 // The global interface pointer, set at the first step of pre-initialisation.
 extern orvex_t *ov;

@@ -133,10 +133,20 @@ play() {
   orvex_lay_out_run_folder "$dir" "$native"
   local t0 t1 rc limit_s="$timeout_s"
   [ "$name" = campaign ] && limit_s="$campaign_timeout"
+  : > "$dir/stdout.txt"
   t0=$(date +%s.%N)
-  ( cd "$dir" && timeout -k 10 "$limit_s" "$game" --headless --developer --features AUTO_TESTING_MODE \
-      --seed "$seed" "$@" > "$dir/stdout.txt" 2>&1 )
+  ( cd "$dir" && exec timeout -k 10 "$limit_s" "$game" --headless --developer --features AUTO_TESTING_MODE \
+      --seed "$seed" "$@" > "$dir/stdout.txt" 2>&1 ) &
+  local pid=$!
+  # The test player says a stall once ("nothing to press on ...") and the program would
+  # go on without end: the process is ended at that line (and the stall reported), so
+  # that only a process stuck otherwise runs into the limit.
+  ( tail -s 0.2 -n +1 -F --pid="$pid" "$dir/stdout.txt" 2>/dev/null | grep -m1 -q "AI player: nothing to press on '" &&
+      : > "$dir/stalled" && kill -TERM "$pid" 2>/dev/null ) &
+  local watch=$!
+  wait "$pid"
   rc=$?
+  wait "$watch"
   t1=$(date +%s.%N)
   echo "$rc" > "$dir/rc"
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", b - a }' > "$dir/wall"
@@ -162,7 +172,8 @@ judge() {
   local bad=0
   local limit_s="$timeout_s"
   [ "$name" = campaign ] && limit_s="$campaign_timeout"
-  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then fail "$at: no exit within $limit_s s"; bad=1
+  if [ -f "$dir/stalled" ]; then fail "$at: ended at the test player's stall (exit status $rc)"; bad=1
+  elif [ "$rc" = 124 ] || [ "$rc" = 137 ]; then fail "$at: no exit within $limit_s s"; bad=1
   elif [ "$rc" != 0 ]; then fail "$at: exit status $rc"; bad=1; fi
   if grep -q "ERROR: AddressSanitizer\|runtime error:\|ERROR: LeakSanitizer" "$dir/stdout.txt"; then
     fail "$at: sanitizer report: $(grep -m1 "ERROR: AddressSanitizer\|runtime error:\|ERROR: LeakSanitizer" "$dir/stdout.txt")"; bad=1

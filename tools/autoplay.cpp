@@ -256,16 +256,17 @@ void AutoplayRun::Update(float dt)
     }
     // The mission sent whose loader backs out to the menus before its battle began (its
     // data cannot be read, it names no level) cannot be played: said, and the run ends
-    // rather than roaming the menus without end. A battle that began and was left after
+    // with a failure status rather than roaming the menus without end. A battle that began and was left after
     // its result (the loader then leads on to the menus) is no such case.
     if (mission_sent && !mission_entered && !in_battle && !game_on_top && !shutdown_signalled) {
         if (strcmp(top_name, "LoaderTransition") == 0) {
             loader_seen = true;
         } else if (loader_seen && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
             shutdown_signalled = true;
+            const bool failed = ov->OV_CallExtension("SetExitStatus", "1") != nullptr;
             ov->OV_Printf("AI player: mission '%s' could not be entered (the loader went back to '%s'); shutting "
-                          "down.\n",
-                          mission.c_str(), top_name);
+                          "down%s.\n",
+                          mission.c_str(), top_name, failed ? " with status 1" : "");
             ov->OV_SignalShutdown();
         }
     }

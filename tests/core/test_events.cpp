@@ -512,6 +512,19 @@ TEST_F(Events, MainRunsUntilExitAndShutsDownInOrder)
     ov = nullptr;  // already shut down by main
 }
 
+// An application that could not do what it was run for ends the program with the status
+// it set, after the same shutdown; a run that sets none ends with 0 (above).
+TEST_F(Events, MainEndsWithTheStatusTheApplicationSet)
+{
+    record.Update = [](float) {
+        ASSERT_STREQ(ov->OV_CallExtension("SetExitStatus", "3"), "OK");
+        ov->OV_SignalShutdown();
+    };
+    EXPECT_EQ(OVI_Main(), 3);
+    EXPECT_EQ(app.shutdown_calls, 1);
+    ov = nullptr;  // already shut down by main
+}
+
 // ---- typing on the desktop (only in builds with the SDL2 desktop backend)
 #if __has_include(<SDL.h>)
 #include "gfx/rendimp-null.h"

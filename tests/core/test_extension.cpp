@@ -223,6 +223,27 @@ TEST_F(Extension, DevicePartAnswersBeforeEngineAndRenderer)
     EXPECT_EQ(renderer.calls[0].first, "ComposeMail");
 }
 
+// The status the program ends with: a whole number a process status holds is kept; any
+// other argument is not answered and leaves the one kept.
+TEST_F(Extension, SetExitStatusKeepsAWholeNumberAProcessStatusHolds)
+{
+    StartEngine();
+    const struct {
+        const char *arg;
+        bool kept;
+        int status;  // the status kept afterwards
+    } cases[] = {
+        {"1", true, 1},    {"255", true, 255}, {"-128", true, -128}, {"0", true, 0},
+        {"7", true, 7},    {"256", false, 7},  {"-129", false, 7},   {"", false, 7},
+        {"1x", false, 7},  {"x", false, 7},    {nullptr, false, 7},  {"99999999999999999999", false, 7},
+    };
+    for (const auto &c : cases) {
+        const char *reply = Call("SetExitStatus", c.arg);
+        EXPECT_STREQ(reply, c.kept ? "OK" : nullptr) << (c.arg ? c.arg : "null");
+        EXPECT_EQ(ov_state.exit_status, c.status) << (c.arg ? c.arg : "null");
+    }
+}
+
 TEST_F(Extension, UnknownCommandsAnswerNull)
 {
     StartEngine();

@@ -62,13 +62,15 @@ run --native "$fx" --mission CHAPTER1:MISSION1_1 --no-campaign > "$work/1b.out" 
 expect "developer popup" "$work/1b.out" $? \
   "FAIL CHAPTER1_MISSION1_1 (seed 7): forbidden message: .*OV: Setting dynamic text 'Play' for localizable component 'MainMenu/Play'"
 
-# 2. A stall: the main menu offers nothing the player presses (the campaign process).
+# 2. A stall: the main menu offers nothing the player presses (the campaign process). The
+# process is ended at the stall's line, not at its limit.
 fx="$(fixture stall)"
 sed -e "s/'Play'/'Playing'/g; s/'Extras'/'Extraz'/g; s/'Instructions'/'Instructionz'/g" \
     -e 's/"Play"/"Playing"/g; s/"Extras"/"Extraz"/g; s/"Instructions"/"Instructionz"/g' \
     "$native/ui/main-menu.lua" | replace "$fx/ui/main-menu.lua"
-run --native "$fx" --no-missions --timeout 60 > "$work/2.out" 2>&1
+run --native "$fx" --no-missions > "$work/2.out" 2>&1
 expect "stall" "$work/2.out" $? "FAIL campaign (seed 7): forbidden message: .*AI player: nothing to press on 'MainMenu'"
+expect "stall ended" "$work/2.out" 1 "FAIL campaign (seed 7): ended at the test player's stall"
 
 # 3. A LEVEL mission at the limit: 5 game seconds end it through the loss path.
 run --mission CHAPTER1:MISSION1_1 --no-campaign --limit 5 > "$work/3.out" 2>&1

@@ -14,6 +14,7 @@
 #include "app/services/random.h"
 #include "app/ui/frame-services.h"
 #include "core/console.h"
+#include "core/ov_state.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
@@ -861,12 +862,13 @@ TEST_F(GameTestPlayer, TheStopSwitchShutsDownAfterTheNthResultShown)
 
 // A mission's battle that ended on its result and whose loader leads back to the menus was
 // entered: the run plays on from there towards its stop. A mission whose loader goes back
-// before any battle began could not be entered, and the run ends.
+// before any battle began could not be entered, and the run ends with a failure status.
 TEST_F(GameTestPlayer, AMissionLeftAfterItsResultWasEnteredOneNeverBegunWasNot)
 {
     autoplay.mission = "CHAPTER2:MISSION2_4";
     autoplay.stop_after = 2;
     autoplay.limit_seconds = 2;
+    ov_state.exit_status = 0;
     ShowScreen("MainMenu", Rect("Play", 10, 10, 40, 20));
     fallback = 20000;  // no pause, no tactical pause: drags only
     ai_man.enabled = true;
@@ -889,6 +891,7 @@ TEST_F(GameTestPlayer, AMissionLeftAfterItsResultWasEnteredOneNeverBegunWasNot)
     EXPECT_EQ(autoplay.results_shown, 1);
     EXPECT_FALSE(autoplay.shutdown_signalled);
     EXPECT_FALSE(Logged("could not be entered"));
+    EXPECT_EQ(ov_state.exit_status, 0);
 
     // A mission the campaign does not have, sent from the menu the run is on: its loader
     // backs out before any battle.
@@ -903,6 +906,9 @@ TEST_F(GameTestPlayer, AMissionLeftAfterItsResultWasEnteredOneNeverBegunWasNot)
     EXPECT_EQ(CountLogged("PushScreen: 'Game'"), battles);
     EXPECT_EQ(CountLogged("AI player: mission 'CHAPTER2:MISSION2_99' could not be entered (the loader went back to "),
               1);
+    // The run ends with a failure status, and its log says so.
+    EXPECT_EQ(ov_state.exit_status, 1);
+    EXPECT_EQ(CountLogged("); shutting down with status 1."), 1);
 }
 
 }  // namespace
