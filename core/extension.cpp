@@ -18,6 +18,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "nstring.h"
+#include "ntextnumber.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -166,11 +167,10 @@ bool ProgramInfo(const char *arg, const char **reply)
 // Anything else is not answered.
 bool SetExitStatus(const char *arg, const char **reply)
 {
-    char *end = nullptr;
-    const long status = arg ? strtol(arg, &end, 10) : 0;
-    if (!arg || !arg[0] || *end || status < -128 || status > 255)
+    int status = 0;
+    if (!arg || nTextReadInt(arg, &status, -128, 255, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER)
         return false;
-    ov_state.exit_status = (int)status;
+    ov_state.exit_status = status;
     *reply = "OK";
     return true;
 }
