@@ -16,7 +16,7 @@ bool Refuse(OVI_BoundsFault *why, const char *fmt, ...)
     if (why) {
         va_list ap;
         va_start(ap, fmt);
-        vsnprintf(why->text, sizeof why->text, fmt, ap);
+        vsnprintf(why->reason, sizeof why->reason, fmt, ap);
         va_end(ap);
     }
     return false;

@@ -11,7 +11,7 @@
 
 // Why a file was refused: which part of it, what it declares and what is left.
 struct OVI_BoundsFault {
-    char text[192];
+    char reason[192];  // said in the log only
 };
 
 // Walks the chunk list: each length at most 2^31 - 1 and within the bytes after its

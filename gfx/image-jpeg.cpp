@@ -194,7 +194,7 @@ bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, bool header_only)
         return false;
     OVI_BoundsFault fault;
     if (!OVI_CheckJpegBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", fault.text);
+        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
         return false;
     }
     JpegRun *run = (JpegRun *)calloc(1, sizeof(JpegRun));

@@ -191,7 +191,7 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
     }
     OVI_BoundsFault fault;
     if (!OVI_CheckPngBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), fault.text);
+        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), fault.reason);
         return false;
     }
     PngMemReader reader = {(const uint8_t *)data, (size_t)size, 0};

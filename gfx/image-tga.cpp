@@ -143,7 +143,7 @@ bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size)
     }
     OVI_BoundsFault fault;
     if (!OVI_CheckTgaBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "TGA image '%s' refused: %s.\n", b->name ? b->name : "", fault.text);
+        OV_PrintDebugf(OV_WARNING, "TGA image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
         return false;
     }
     free(b->pixels);

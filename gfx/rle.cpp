@@ -60,7 +60,7 @@ bool OVI_ReadRLEBitmap(ov_bitmap_t *b, ov_file_t *f)
     OVI_BoundsFault fault;
     long pos = OV_GetFilePosition(f);
     if (!OVI_CheckRleBounds(w, h, pos >= 0 && f->size >= pos ? f->size - pos : 0, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "RLE bitmap refused: %s.\n", fault.text);
+        OV_PrintDebugf(OV_WARNING, "RLE bitmap refused: %s.\n", fault.reason);
         b->width = b->height = 0;
         return false;
     }

@@ -115,6 +115,7 @@ SetProperty ("button.text", "Back to battle");
 
 CreateComp ("Textbox", "BunkerLabel");
 SetProperty ("inherit", "TextSmall");
+SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.205, 0.871);
 SetProperty ("textbox.text", "Bunker");

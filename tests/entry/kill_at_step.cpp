@@ -138,13 +138,19 @@ std::string PathAt(int folder, const char *name)
 extern "C" int renameat(int from_folder, const char *from, int to_folder, const char *to) noexcept
 {
     static auto real = Next<int (*)(int, const char *, int, const char *)>("renameat");
-    Step("rename", PathAt(to_folder, to).c_str());
-    return real(from_folder, from, to_folder, to);
+    const std::string path = PathAt(to_folder, to);
+    Step("rename", path.c_str());
+    const int result = real(from_folder, from, to_folder, to);
+    AfterStep(path.c_str());
+    return result;
 }
 
 extern "C" int unlinkat(int folder, const char *path, int flags) noexcept
 {
     static auto real = Next<int (*)(int, const char *, int)>("unlinkat");
-    Step("unlink", PathAt(folder, path).c_str());
-    return real(folder, path, flags);
+    const std::string where = PathAt(folder, path);
+    Step("unlink", where.c_str());
+    const int result = real(folder, path, flags);
+    AfterStep(where.c_str());
+    return result;
 }
