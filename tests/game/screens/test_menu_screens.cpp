@@ -808,19 +808,20 @@ TEST_F(MenuScreens, TheStarsThePlayMenuNamesAreTheStarsThatOpenTheExtra)
 }
 
 // Hostile numbers in the profile, read by the play menu, the won level and the medals:
-// each counts as the game's rule reads it ("0x5", "inf", "nan": no number, 0; "1e1",
-// "1e999", "3abc": the digits before the rest; a rating held to 0..5, a count to its
-// range), the menu shows the stars and wins the game counts, and each bad value is said
+// each counts as the game's rule reads it ("0x5", "inf", "nan": no number, 0; "1e1" and
+// "1e999" one number each, 10 and far out of range; "3abc": the digits before the rest;
+// a rating held to 0..5, a count to its range), the menu shows the stars and wins the game counts, and each bad value is said
 // once in the log whoever reads it first.
 TEST_F(MenuScreens, HostileProfileNumbersCountAsTheGameCounts)
 {
+    const int kMostWins = 1000000000;  // the most a count of the profile holds
     struct Case {
         const char *text;
         int stars, wins;           // as the game counts them
         bool rating_bad, wins_bad;  // said
     } cases[] = {
-        {"0x5", 0, 0, true, true},         {"1e1", 1, 1, true, true},  {"0x1p3", 0, 0, true, true},
-        {"inf", 0, 0, true, true},         {"1e999", 1, 1, true, true}, {"nan", 0, 0, true, true},
+        {"0x5", 0, 0, true, true},         {"1e1", 5, 10, true, false}, {"0x1p3", 0, 0, true, true},
+        {"inf", 0, 0, true, true},         {"1e999", 5, kMostWins, true, true}, {"nan", 0, 0, true, true},
         {"3abc", 3, 3, true, true},        {" 4 ", 4, 4, false, false}, {"7", 5, 7, true, false},
         {"-2", 0, 0, true, true},          {"2", 2, 2, false, false},
     };
@@ -864,11 +865,12 @@ TEST_F(MenuScreens, HostileProfileNumbersCountAsTheGameCounts)
         game.star_rating = 0;
         GetLevelWonScreen()->Enter();
         EXPECT_EQ(leaderboards_man.GetPersonalBestScore("CAMPAIGN").points, c.stars);
-        EXPECT_STREQ(prof->GetValue("missions", "MISSION1_1", "times_played"), std::to_string(c.wins + 1).c_str());
+        const int wins_after = c.wins < kMostWins ? c.wins + 1 : kMostWins;
+        EXPECT_STREQ(prof->GetValue("missions", "MISSION1_1", "times_played"), std::to_string(wins_after).c_str());
         Open("PlayMenu");
         EXPECT_EQ(Text(menu, "StarTotal"), std::to_string(c.stars));
         Tap("Row_0");
-        EXPECT_EQ(Text(menu, "MissionBest"), won(c.wins + 1));
+        EXPECT_EQ(Text(menu, "MissionBest"), won(wins_after));
         sman.PopScreen(menu, false);
         Settle();
         // Each bad value said once, by whichever read it first.
