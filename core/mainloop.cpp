@@ -83,6 +83,7 @@ int OVI_Main(void)
         if (!OVI_ProgramSettingsCannotStart()[0])
             fprintf(stderr, "ORVEX pre-initialisation failed.\n");
         screen_destroy_context(*ov_gfx_calls.screen_context);
+        OVI_CloseFileOpeners();  // made before the settings were read: nothing else frees them
         // No build variant for this device ends the process with status -1.
         return OVI_ProgramSettingsFailed() ? OVI_ProgramSettingsExitStatus() : 1;
     }
