@@ -101,35 +101,47 @@ check_tree() {
   local quoted='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
   local angled='^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>'
   ROOT=$root
-  while IFS= read -r file; do
-    folder_of "$file"
-    from=$FOLDER
-    dir=${file%/*}
-    while IFS=: read -r line text; do
-      if [[ $text =~ $quoted ]]; then
-        target=${BASH_REMATCH[1]}
-        kind=quoted
-      elif [[ $text =~ $angled ]]; then
-        target=${BASH_REMATCH[1]}
-        kind=angled
-      else
-        continue
-      fi
-      # Judged by the folder of the file the compiler would take, its path normalised:
-      # a system header (<vector>, <GLES/gl.h>) names no folder of the tree.
-      resolve "$dir" "$target" "$kind"
-      folder_of "$NORMAL"
-      to=$FOLDER
-      [[ -n $to ]] || continue
-      if ! allowed "$from" "$to"; then
-        echo "$file:$line: includes \"$target\": $from/ may not include $to/"
-        faults=$((faults + 1))
-      fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$root/$file" || true)
-  done < <(cd "$root" && for f in "${FOLDERS[@]}"; do
+  # Every include line of the tree, "file:line:text", from one grep into a file: bash reads
+  # a pipe a byte at a time, a file a buffer at a time.
+  local -a files
+  mapfile -t files < <(cd "$root" && for f in "${FOLDERS[@]}"; do
              [[ -d $f ]] && find "$f" -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \
                                        -o -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.hxx' \)
            done | sort -u)
+  local includes
+  includes=$(mktemp "${TMPDIR:-/tmp}/check-layers-includes-XXXXXX")
+  if ((${#files[@]} > 0)); then
+    (cd "$root" && grep -nHE '^[[:space:]]*#[[:space:]]*include' -- "${files[@]}" || true) >"$includes"
+  fi
+  local last=
+  while IFS=: read -r file line text; do
+    if [[ $file != "$last" ]]; then
+      last=$file
+      folder_of "$file"
+      from=$FOLDER
+      dir=${file%/*}
+    fi
+    if [[ $text =~ $quoted ]]; then
+      target=${BASH_REMATCH[1]}
+      kind=quoted
+    elif [[ $text =~ $angled ]]; then
+      target=${BASH_REMATCH[1]}
+      kind=angled
+    else
+      continue
+    fi
+    # Judged by the folder of the file the compiler would take, its path normalised:
+    # a system header (<vector>, <GLES/gl.h>) names no folder of the tree.
+    resolve "$dir" "$target" "$kind"
+    folder_of "$NORMAL"
+    to=$FOLDER
+    [[ -n $to ]] || continue
+    if ! allowed "$from" "$to"; then
+      echo "$file:$line: includes \"$target\": $from/ may not include $to/"
+      faults=$((faults + 1))
+    fi
+  done <"$includes"
+  rm -f "$includes"
   if ((faults > 0)); then
     echo "$faults include(s) point up or across the layers."
     return 1
