@@ -96,9 +96,12 @@ taskset -c 0,1 bash scripts/balance.sh build -j 2 --first-seed 700001 --seeds 8
 # The code under test at -O1, as AddressSanitizer advises (its tests run a fifth faster than
 # at -O0), with line tables only (-g1: reports keep their files and lines, the objects and
 # the links of some 260 test programs are a fraction of full debug information's).
+# Its art, sounds and music are copied from the normal build's program directory, made from
+# the same sources (the tools that make them are tested under the sanitizers all the same).
 stage "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BENCH=OFF \
-  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
+  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+  "-DORVEX_CONTENT_MADE_IN=$PWD/build/app/native"
 cmake --build build-asan -j "$jobs"
 # llvmpipe draws on each test's own thread (LP_NUM_THREADS=0): on two cores its threads
 # only add switching. Two tests per core: the sanitizer build's tests wait on threads,

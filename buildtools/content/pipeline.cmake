@@ -2,7 +2,12 @@
 #
 #   orvex_content_pipeline(SOURCE <content dir> OUTPUT <program dir> STAGE <work dir>
 #                          REVIEW <sheet dir> ARTGEN <tool> SFXGEN <tool>
-#                          ASSETPACK <tool> MAKE_TRACK <tool> [SCALE <zoom>])
+#                          ASSETPACK <tool> MAKE_TRACK <tool> [SCALE <zoom>]
+#                          [MADE_IN <program dir>])
+#
+# MADE_IN names the program directory another build made from the same content (the
+# test command's normal build, for its sanitizer build): the art, sounds and music are
+# copied from it, not rendered and synthesised a second time.
 #
 # Tools are target names or program paths. Every output has its own command with its
 # exact inputs (the includes and palette of an SVG through the dependency file the
@@ -38,8 +43,28 @@ function(orvex_tool_path tool out)
   endif()
 endfunction()
 
+# The command that copies TARGET, a file of the program directory OUT, from the same place
+# in MADE_IN, another build's program directory; with KEEP_DIR, the sequence's numbered
+# frames kept beside it come too.
+function(orvex_content_copy_made out made_in target what)
+  file(RELATIVE_PATH rel ${out} ${target})
+  set(frames "")
+  if(ARGC GREATER 4)
+    string(REGEX REPLACE "\\.bms$" "" base ${rel})
+    set(frames COMMAND ${CMAKE_COMMAND} -DFROM=${made_in}/${base} -DTO=${ARGV4}
+                       -P ${ORVEX_CONTENT_PIPELINE_DIR}/copy-frames.cmake)
+  endif()
+  # install -D: the folder made and the file copied by one process (cmake -E takes two,
+  # each several times as long to start, over some six hundred files).
+  add_custom_command(OUTPUT ${target}
+    COMMAND install -D -m 0644 ${made_in}/${rel} ${target}
+    ${frames}
+    DEPENDS ${made_in}/${rel}
+    COMMENT "Content: ${what} (made by the build of ${made_in})")
+endfunction()
+
 function(orvex_content_pipeline)
-  cmake_parse_arguments(P "" "SOURCE;OUTPUT;STAGE;REVIEW;ARTGEN;SFXGEN;ASSETPACK;MAKE_TRACK;SCALE" "" ${ARGN})
+  cmake_parse_arguments(P "" "SOURCE;OUTPUT;STAGE;REVIEW;ARTGEN;SFXGEN;ASSETPACK;MAKE_TRACK;SCALE;MADE_IN" "" ${ARGN})
   if(NOT P_SCALE)
     set(P_SCALE 1)
   endif()
@@ -117,14 +142,18 @@ function(orvex_content_pipeline)
     endif()
     get_filename_component(target_dir ${target} DIRECTORY)
     get_filename_component(stage_dir ${expanded} DIRECTORY)
-    add_custom_command(OUTPUT ${target}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${target_dir} ${stage_dir}
-      COMMAND ${ARTGEN} expand ${src}/art/${rel} ${expanded} ${palette_args} --depfile ${dep} ${target}
-      COMMAND ${ORVEX_RSVG_CONVERT} --zoom ${P_SCALE} --format png --output ${png} ${expanded}
-      ${last}
-      DEPENDS ${src}/art/${rel} ${tools}
-      DEPFILE ${dep}
-      COMMENT "Content: art ${rel}")
+    if(P_MADE_IN)
+      orvex_content_copy_made(${out} ${P_MADE_IN} ${target} "art ${rel}")
+    else()
+      add_custom_command(OUTPUT ${target}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${target_dir} ${stage_dir}
+        COMMAND ${ARTGEN} expand ${src}/art/${rel} ${expanded} ${palette_args} --depfile ${dep} ${target}
+        COMMAND ${ORVEX_RSVG_CONVERT} --zoom ${P_SCALE} --format png --output ${png} ${expanded}
+        ${last}
+        DEPENDS ${src}/art/${rel} ${tools}
+        DEPFILE ${dep}
+        COMMENT "Content: art ${rel}")
+    endif()
     list(APPEND art_outputs ${target})
     list(APPEND review_${dir} ${target})
     list(APPEND review_dirs "${dir}")
@@ -138,14 +167,18 @@ function(orvex_content_pipeline)
     if(base IN_LIST ORVEX_ART_KEEP_FRAMES)
       get_filename_component(keep ${target} DIRECTORY)
     endif()
-    add_custom_command(OUTPUT ${target}
-      COMMAND ${CMAKE_COMMAND} -DANIM=${src}/art/${rel} -DSTAGE=${stage}/frames/${base} -DOUT=${target}
-              -DARTGEN=${ARTGEN} -DASSETPACK=${ASSETPACK} -DRSVG=${ORVEX_RSVG_CONVERT} -DSCALE=${P_SCALE}
-              -DPALETTE=${palette_file} -DDEPFILE=${stage}/frames/${base}.d -DKEEP_DIR=${keep}
-              -P ${ORVEX_CONTENT_PIPELINE_DIR}/render-anim.cmake
-      DEPENDS ${src}/art/${rel} ${P_ARTGEN} ${P_ASSETPACK} ${ORVEX_CONTENT_PIPELINE_DIR}/render-anim.cmake
-      DEPFILE ${stage}/frames/${base}.d
-      COMMENT "Content: sequence ${rel}")
+    if(P_MADE_IN)
+      orvex_content_copy_made(${out} ${P_MADE_IN} ${target} "sequence ${rel}" ${keep})
+    else()
+      add_custom_command(OUTPUT ${target}
+        COMMAND ${CMAKE_COMMAND} -DANIM=${src}/art/${rel} -DSTAGE=${stage}/frames/${base} -DOUT=${target}
+                -DARTGEN=${ARTGEN} -DASSETPACK=${ASSETPACK} -DRSVG=${ORVEX_RSVG_CONVERT} -DSCALE=${P_SCALE}
+                -DPALETTE=${palette_file} -DDEPFILE=${stage}/frames/${base}.d -DKEEP_DIR=${keep}
+                -P ${ORVEX_CONTENT_PIPELINE_DIR}/render-anim.cmake
+        DEPENDS ${src}/art/${rel} ${P_ARTGEN} ${P_ASSETPACK} ${ORVEX_CONTENT_PIPELINE_DIR}/render-anim.cmake
+        DEPFILE ${stage}/frames/${base}.d
+        COMMENT "Content: sequence ${rel}")
+    endif()
     list(APPEND art_outputs ${target})
     list(APPEND sequences ${base})
   endforeach()
@@ -186,11 +219,15 @@ function(orvex_content_pipeline)
   foreach(recipe IN LISTS recipes)
     get_filename_component(name ${recipe} NAME_WE)
     set(wav ${out}/data-sfx-WAV_22050_MONO/sfx/${name}.wav)
-    add_custom_command(OUTPUT ${wav}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/data-sfx-WAV_22050_MONO/sfx
-      COMMAND ${SFXGEN} ${recipe} ${wav}
-      DEPENDS ${recipe} ${P_SFXGEN}
-      COMMENT "Content: sound sfx/${name}")
+    if(P_MADE_IN)
+      orvex_content_copy_made(${out} ${P_MADE_IN} ${wav} "sound sfx/${name}")
+    else()
+      add_custom_command(OUTPUT ${wav}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/data-sfx-WAV_22050_MONO/sfx
+        COMMAND ${SFXGEN} ${recipe} ${wav}
+        DEPENDS ${recipe} ${P_SFXGEN}
+        COMMENT "Content: sound sfx/${name}")
+    endif()
     list(APPEND sounds ${wav})
   endforeach()
   add_custom_target(content_sfx ALL DEPENDS ${sounds})
@@ -205,12 +242,16 @@ function(orvex_content_pipeline)
       get_filename_component(name ${score} NAME_WE)
       set(wav ${stage}/music/${name}.wav)
       set(mp3 ${out}/data-music-MP3_22050_STEREO/music/${name}.mp3)
-      add_custom_command(OUTPUT ${mp3}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/music ${out}/data-music-MP3_22050_STEREO/music
-        COMMAND ${MAKE_TRACK} ${score} ${wav}
-        COMMAND ${ORVEX_LAME} --quiet -b 64 ${wav} ${mp3}
-        DEPENDS ${score} ${P_MAKE_TRACK}
-        COMMENT "Content: music music/${name}")
+      if(P_MADE_IN)
+        orvex_content_copy_made(${out} ${P_MADE_IN} ${mp3} "music music/${name}")
+      else()
+        add_custom_command(OUTPUT ${mp3}
+          COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/music ${out}/data-music-MP3_22050_STEREO/music
+          COMMAND ${MAKE_TRACK} ${score} ${wav}
+          COMMAND ${ORVEX_LAME} --quiet -b 64 ${wav} ${mp3}
+          DEPENDS ${score} ${P_MAKE_TRACK}
+          COMMENT "Content: music music/${name}")
+      endif()
       list(APPEND tracks ${mp3})
     endforeach()
   else()
