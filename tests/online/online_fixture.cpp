@@ -236,7 +236,9 @@ void OnlineTest::WaitForFetch()
 void OnlineTest::TearDown()
 {
     HoldHttp(false);
-    if (ov) {
+    // Only a case that started the engine has managers to shut down: the interface pointer
+    // outlives an earlier case's engine in the same process.
+    if (started_ && ov) {
         news_man.Shutdown();
         achievement_man.Shutdown();
         // The news screen lives for the process: its layout goes with this engine run.
