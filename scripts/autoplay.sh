@@ -122,7 +122,10 @@ export LIBGL_ALWAYS_SOFTWARE=1
 if [ "$asan" = 1 ]; then
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:exitcode=86"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
-  export LSAN_OPTIONS="suppressions=$src/tests/gfx/lsan.supp:exitcode=88"
+  # The driver's allocations kept until exit are suppressed by the program itself
+  # (platform/sanitizer_runtime.cpp); a suppressions file named here that is not there
+  # ends the clang runtime's leak check with an error.
+  export LSAN_OPTIONS="exitcode=88"
 fi
 
 # One process: NAME MODE [program arguments...]. Writes NAME/result (PASS or FAIL lines).

@@ -40,11 +40,17 @@ struct Node {
 std::vector<Node> Nodes(const std::string &xml, const std::string &array)
 {
     std::vector<Node> out;
-    std::smatch block;
-    std::regex array_re("<array id=\"" + array + "\">([\\s\\S]*?)</array>");
-    if (!std::regex_search(xml, block, array_re))
+    // Found by position, not by a pattern: libstdc++'s regex matcher recurses once a
+    // character, and a block of a few thousand overflows the stack of a sanitizer build.
+    const std::string open = "<array id=\"" + array + "\">";
+    const size_t start = xml.find(open);
+    if (start == std::string::npos)
         return out;
-    std::string body = block[1];
+    const size_t body_start = start + open.size();
+    const size_t end_at = xml.find("</array>", body_start);
+    if (end_at == std::string::npos)
+        return out;
+    const std::string body = xml.substr(body_start, end_at - body_start);
     std::regex node_re("<node ([^>]*)/>"), attr_re("(\\w+)=\"([^\"]*)\"");
     for (std::sregex_iterator n(body.begin(), body.end(), node_re), end; n != end; ++n) {
         Node node;

@@ -189,7 +189,7 @@ protected:
         x_->Shot(std::string(kShotsDir) + "/program-files", picture);
         EXPECT_EQ(Count(Output(), kCannotStart), 1u) << Output();
         x_->CloseFromTitleBar(box);
-        EXPECT_EQ(x_->Wait(10), 1) << Output();
+        EXPECT_EQ(x_->Wait(testsupport::TestDeadline::LimitSeconds()), 1) << Output();
         EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
     }
 };
@@ -204,8 +204,9 @@ TEST_F(ProgramFilesOnScreen, ATagLongerThanTheReaderHoldsIsSaidInAMessageBox)
     SeeTheBox("long tag", "prog-xml-long-tag.png");
 }
 
-// A shutdown signal while the message box is up ends the box and the program within a
-// few seconds; the box, on the device's 1024 x 600 screen, fits it (kept as a picture).
+// A shutdown signal while the message box is up ends the box and the program (in a
+// second or two on a quiet machine); the box, on the device's 1024 x 600 screen, fits it
+// (kept as a picture).
 TEST_F(ProgramFiles, AShutdownSignalEndsTheMessageBoxAndTheProgram)
 {
     testsupport::ProgramOnXvfb x("1024x600x24");
@@ -229,9 +230,12 @@ TEST_F(ProgramFiles, AShutdownSignalEndsTheMessageBoxAndTheProgram)
         if (c.signal_number == SIGTERM)
             x.Shot(std::string(kShotsDir) + "/program-files", "prog-xml-folder-1024x600.png");
         x.Signal(c.signal_number);
-        EXPECT_EQ(x.Wait(10), 1) << Output();
-        EXPECT_FALSE(x.Running()) << "still running 10 s after the signal";
-        EXPECT_TRUE(testsupport::WaitUntil(10, [&] { return !x.WindowExists(box); })) << "the box stays on screen";
+        // Waits that only say a run is stuck: a busy machine's sanitizer build takes tens of
+        // seconds to end a program a quiet machine ends in one.
+        const double stuck = testsupport::TestDeadline::LimitSeconds();
+        EXPECT_EQ(x.Wait(stuck), 1) << Output();
+        EXPECT_FALSE(x.Running()) << "still running " << stuck << " s after the signal";
+        EXPECT_TRUE(testsupport::WaitUntil(stuck, [&] { return !x.WindowExists(box); })) << "the box stays on screen";
         if (x.Running())
             x.Stop();
     }

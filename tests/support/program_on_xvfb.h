@@ -55,7 +55,8 @@ public:
     // test's environment. Fails the test when it cannot fork.
     void Start(const std::string &program, const std::string &dir, const std::string &out,
                const std::vector<std::string> &env = {});
-    // Ends the run the normal way (SIGTERM) and waits up to 15 s for it; past that it is
+    // Ends the run the normal way (SIGTERM) and waits for it up to the test's limit
+    // (TestDeadline::LimitSeconds: a run that takes longer is stuck); past that it is
     // killed and the test fails. Its exit status; -1 when it was killed, ended by a
     // signal, or none was running.
     int Stop();
@@ -68,7 +69,8 @@ public:
     int Wait(double seconds);
 
     // The window with the title (its WM_NAME, Latin-1 or UTF-8), a child of the root
-    // window or of a window manager's frame, looked for up to 10 s; 0 when none shows.
+    // window or of a window manager's frame, looked for up to the test's limit; 0 when
+    // none shows.
     Window FindWindow(const std::string &title);
     // True while the window exists on the server.
     bool WindowExists(Window window);

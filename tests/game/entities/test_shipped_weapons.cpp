@@ -47,7 +47,6 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
 const float kStep = 1.0f / 60.0f;
 const float kMeasureSeconds = 12.0f;
 // The band the measured damage must keep around the nominal rate.

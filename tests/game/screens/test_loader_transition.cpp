@@ -359,13 +359,13 @@ TEST_F(LoaderTransition, TheLastMessageWins)
 
 TEST_F(LoaderTransition, DissolveAtHalfPhaseReadBackPerSquare)
 {
-    const uint32_t seed = 777;
+    static constexpr uint32_t seed = 777;
     // Only the backdrop under the squares.
     for (int i = 0; i < loader->ui->comps.Count(); i++) {
         UIComp *c = loader->ui->comps[i];
         c->visible = c->name && strcmp(c->name, "backdrop") == 0;
     }
-    apptest::draw = [this, seed](float) {
+    apptest::draw = [this](float) {
         loader->trans_phase = 0.5f;
         AppSeedRandom(seed);
         loader->Draw(0.0f);

@@ -43,7 +43,7 @@ protected:
         return b && b->bm_icon && b->bm_icon->name ? b->bm_icon->name : "";
     }
     bool Visible(Screen *screen, const char *comp) { return screen->GetComp(comp)->visible; }
-    std::string Setup(const char *id, const char *key)
+    std::string TeamSetup(const char *id, const char *key)
     {
         const char *v = profile.GetValue("team_setup", id, key);
         return v ? v : "(none)";
@@ -85,10 +85,10 @@ TEST_F(UpgradeScreensTest, ArmTroopersSlots)
     EXPECT_EQ("shop/shotgun-portrait.png", Icon(&Arm(), "Trooper_1"));
     // Type index 0 fell back to the type's last choice, which is now stored under "0".
     EXPECT_STREQ("MG_FAST", Arm().upgrades[0].Get());
-    EXPECT_EQ("MG_FAST", Setup("MinigunTrooper", "0"));
+    EXPECT_EQ("MG_FAST", TeamSetup("MinigunTrooper", "0"));
     EXPECT_STREQ("MG_HEAVY", Arm().upgrades[2].Get());
     EXPECT_STREQ("MG_FAST", Arm().upgrades[4].Get());
-    EXPECT_EQ("MG_FAST", Setup("MinigunTrooper", "2"));
+    EXPECT_EQ("MG_FAST", TeamSetup("MinigunTrooper", "2"));
     EXPECT_TRUE(Arm().upgrades[1].IsEmpty());
     EXPECT_EQ("shop/blue.png", Icon(&Arm(), "Upgrade_0"));
     EXPECT_EQ("shop/red.png", Icon(&Arm(), "Upgrade_2"));
@@ -141,9 +141,9 @@ TEST_F(UpgradeScreensTest, ChooseStoresTheChoiceAndItIsPreselectedLater)
 
     TapComp(&Choose(), "Select");
     EXPECT_TRUE(Choose().leaving);
-    EXPECT_EQ("MG_FAST", Setup("Trooper_2", "active_upgrade"));
-    EXPECT_EQ("MG_FAST", Setup("MinigunTrooper", "active_upgrade"));
-    EXPECT_EQ("MG_FAST", Setup("MinigunTrooper", "1"));
+    EXPECT_EQ("MG_FAST", TeamSetup("Trooper_2", "active_upgrade"));
+    EXPECT_EQ("MG_FAST", TeamSetup("MinigunTrooper", "active_upgrade"));
+    EXPECT_EQ("MG_FAST", TeamSetup("MinigunTrooper", "1"));
     EXPECT_STREQ("MG_FAST", Arm().upgrades[2].Get());
     EXPECT_EQ("shop/blue.png", Icon(&Arm(), "Upgrade_2"));
     Run(30, 0.02f);
@@ -157,17 +157,17 @@ TEST_F(UpgradeScreensTest, ChooseStoresTheChoiceAndItIsPreselectedLater)
     EXPECT_TRUE(Visible(&Choose(), "Upgrade_1_selector"));
     EXPECT_EQ("Fast Spin", TextOf(&Choose(), "Name"));
     Key(0xF01B);  // Escape acts as "Select"
-    EXPECT_EQ("MG_FAST", Setup("Trooper_4", "active_upgrade"));
+    EXPECT_EQ("MG_FAST", TeamSetup("Trooper_4", "active_upgrade"));
     Run(30, 0.02f);
 
     // "Select" on the squad writes every slot and closes.
     TapComp(&Arm(), "Select");
     EXPECT_TRUE(Arm().leaving);
-    EXPECT_EQ("", Setup("Trooper_0", "active_upgrade"));  // nothing chosen when the squad was shown
-    EXPECT_EQ("MG_FAST", Setup("Trooper_2", "active_upgrade"));
-    EXPECT_EQ("MG_FAST", Setup("MinigunTrooper", "1"));
-    EXPECT_EQ("", Setup("Trooper_1", "active_upgrade"));
-    EXPECT_EQ("", Setup("ShotgunTrooper", "0"));
+    EXPECT_EQ("", TeamSetup("Trooper_0", "active_upgrade"));  // nothing chosen when the squad was shown
+    EXPECT_EQ("MG_FAST", TeamSetup("Trooper_2", "active_upgrade"));
+    EXPECT_EQ("MG_FAST", TeamSetup("MinigunTrooper", "1"));
+    EXPECT_EQ("", TeamSetup("Trooper_1", "active_upgrade"));
+    EXPECT_EQ("", TeamSetup("ShotgunTrooper", "0"));
 }
 
 TEST_F(UpgradeScreensTest, ATypeWithoutVariantsShowsOnlyTheFirstSlot)
