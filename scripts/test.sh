@@ -98,8 +98,12 @@ taskset -c 0,1 bash scripts/balance.sh build -j 2 --first-seed 700001 --seeds 8
 # the links of some 260 test programs are a fraction of full debug information's).
 # Its art, sounds and music are copied from the normal build's program directory, made from
 # the same sources (the tools that make them are tested under the sanitizers all the same).
+# It is built with clang, as the fuzz and ThreadSanitizer builds are: it took 2,327 s of CPU
+# against GCC's 4,015 s for the same tree, most of it the test sources, whose shared
+# precompiled header clang reads in a fraction of the time GCC's takes to load (1 s of
+# every test source's compile). The game itself and the normal build stay with GCC.
 stage "sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BENCH=OFF \
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BENCH=OFF \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
   "-DORVEX_CONTENT_MADE_IN=$PWD/build/app/native"
 cmake --build build-asan -j "$jobs"
