@@ -59,12 +59,14 @@ timeout_of() {
   echo "${value##*:}" | grep . || echo 0
 }
 
-# True when the first run took the test's whole time limit.
+# True when the first run took the test's whole time limit, within 1 %: CTest ends a test
+# at the limit by its own clock, and on a busy eight-core run a hanging test ended at a
+# limit of 1 s was not judged timed out (its logged time not taken as the limit reached).
 timed_out() {
   local limit used
   limit=$(timeout_of "$2")
   used=$(first_time "$1")
-  [ -n "$used" ] && awk -v used="$used" -v limit="$limit" 'BEGIN { exit !(limit > 0 && used >= limit) }'
+  [ -n "$used" ] && awk -v used="$used" -v limit="$limit" 'BEGIN { exit !(limit > 0 && used >= 0.99 * limit) }'
 }
 
 status=0
