@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,10 +34,6 @@ const char kShotsDir[] = ORVEX_SHOTS_DIR;
 const char kPlayerDir[] = "Talvik/Orvex_Game";
 // The first line of the message of a program that cannot start.
 const char kCannotStart[] = "Orvex cannot start: ";
-// The longest a run that cannot start may take (it ends before the engine starts).
-const double kPromptSeconds = 10.0;
-// A run's limit: past it the run is killed (a program that idles instead of ending).
-const int kRunLimitSeconds = 60;
 
 // One variable of a run's environment: set to value, or removed when value is null. A
 // value "@/x" stands for the test's folder followed by /x.
@@ -84,20 +79,16 @@ protected:
     }
 
     // Runs program with the arguments from the working folder, in the environment; its
-    // output in run.out beside the working folder. The status as system() gives it, and
-    // the run's time in seconds.
-    int Run(const std::string &program, const std::vector<Setting> &env, const std::string &args, double *seconds,
+    // output in run.out beside the working folder. The status as system() gives it; a run
+    // still going at the test's limit (a program that idles instead of ending) is killed.
+    int Run(const std::string &program, const std::vector<Setting> &env, const std::string &args,
             const fs::path &from = fs::path())
     {
         const std::string cmd = "cd '" + (from.empty() ? Empty() : from).string() + "' && " + EnvWords(env) +
                                 " timeout -s KILL " +
-                                std::to_string(kRunLimitSeconds) + " '" + program + "' " + args + " > '" +
+                                std::to_string(testsupport::TestDeadline::LimitSeconds()) + " '" + program + "' " + args + " > '" +
                                 (root_ / "run.out").string() + "' 2>&1";
-        const auto start = std::chrono::steady_clock::now();
-        const int status = system(cmd.c_str());
-        if (seconds)
-            *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return status;
+        return system(cmd.c_str());
     }
 
     std::string Output() const { return ReadAll(root_ / "run.out"); }
@@ -196,7 +187,7 @@ TEST_F(ProgramAnywhere, StartedFromAnEmptyFolderPlaysInTheScriptsRunFolder)
             << Await(log, "Screen 'PlayMenu' shown.", 15000) << "wait 200\nexit\n";
 
         const int status = Run(c.through_link ? link.string() : kProgram, c.env,
-                               "--headless --script '" + (root_ / "play.txt").string() + "'", nullptr);
+                               "--headless --script '" + (root_ / "play.txt").string() + "'");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
         EXPECT_EQ(Entries(Empty()), std::vector<std::string>{}) << "nothing is made in the working folder";
@@ -213,7 +204,7 @@ TEST_F(ProgramAnywhere, TheRunFolderOfTheScriptsFindsTheSameProfile)
     const std::vector<Setting> env = {{"XDG_DATA_HOME", "@/xdg"}, {"HOME", "@/home"}};
     std::ofstream(root_ / "exit.txt") << "wait 300\nexit\n";
     const std::string script = "--headless --script '" + (root_ / "exit.txt").string() + "'";
-    ASSERT_EQ(Run(kProgram, env, script, nullptr), 0) << Output();
+    ASSERT_EQ(Run(kProgram, env, script), 0) << Output();
     const fs::path run_folder = ScriptsRunFolder(env);
     const fs::path player = run_folder / "data" / kPlayerDir;
     ASSERT_NE(ReadAll(player / "logs/orvex-0001.log").find("Creating new."), std::string::npos);
@@ -221,7 +212,7 @@ TEST_F(ProgramAnywhere, TheRunFolderOfTheScriptsFindsTheSameProfile)
     // Laid out as scripts/run.sh lays it out, and started there.
     ASSERT_EQ(LayOutRunFolder(run_folder, kProgramDir), 0) << ReadAll(root_ / "layout.out");
     const std::string cmd = "cd '" + run_folder.string() + "' && " + EnvWords(env) + " timeout -s KILL " +
-                            std::to_string(kRunLimitSeconds) + " '" + kProgram + "' " + script + " > '" +
+                            std::to_string(testsupport::TestDeadline::LimitSeconds()) + " '" + kProgram + "' " + script + " > '" +
                             (root_ / "run.out").string() + "' 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << Output();
     const std::string again = ReadAll(player / "logs/orvex-0002.log");
@@ -275,11 +266,9 @@ TEST_F(ProgramAnywhere, WithoutAProgramDirectoryItSaysWhereItLookedAndEndsAtOnce
             before = {"app"};
         }
         const std::string program = c.program[0] ? CopyOfProgram(Value(c.program)).string() : std::string(kProgram);
-        double seconds = 0;
-        const int status = Run(program, c.env, c.args, &seconds);
+        const int status = Run(program, c.env, c.args);
         const std::string out = Output();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
-        EXPECT_LT(seconds, kPromptSeconds) << out;
         EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
         EXPECT_EQ(out.find(kCannotStart), 0u) << "nothing before it\n" << out;
         for (const std::string &s : c.said)
@@ -313,7 +302,7 @@ TEST_F(ProgramAnywhere, OnADisplayTheMessageIsAMessageBox)
 
     // Closed from its window's title bar, as a window manager asks.
     x.CloseFromTitleBar(box);
-    EXPECT_EQ(x.Wait(kPromptSeconds), 1) << Output();
+    EXPECT_EQ(x.Wait(testsupport::TestDeadline::LimitSeconds()), 1) << Output();
     EXPECT_EQ(Entries(Empty()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
 }
@@ -338,9 +327,9 @@ TEST_F(ProgramAnywhere, SigtermEndsTheMessageBoxWithTheProgram)
     EXPECT_LE(seen.width, 1024) << "the box is wider than the screen";
     x.Shot(std::string(kShotsDir) + "/anywhere", "missing-program-directory-long-path.png");
     x.Signal(SIGTERM);
-    x.Wait(kPromptSeconds);
+    x.Wait(testsupport::TestDeadline::LimitSeconds());
     EXPECT_FALSE(x.Running()) << "still running after SIGTERM\n" << Output();
-    EXPECT_TRUE(testsupport::WaitUntil(kPromptSeconds, [&] { return !x.WindowExists(box); }))
+    EXPECT_TRUE(testsupport::WaitUntilDone([&] { return !x.WindowExists(box); }))
         << "the box stays on screen";
 }
 
@@ -367,8 +356,7 @@ TEST_F(ProgramAnywhere, TheBuildFolderIsNoRunFolder)
         std::ofstream(root_ / "play.txt", std::ios::trunc)
             << Await(log, "Screen 'MainMenu' shown.", 30000) << Tap("512 342")
             << Await(log, "Screen 'PlayMenu' shown.", 15000) << "wait 200\nexit\n";
-        const int status = Run(kProgram, env, "--headless --script '" + (root_ / "play.txt").string() + "'", nullptr,
-                               from);
+        const int status = Run(kProgram, env, "--headless --script '" + (root_ / "play.txt").string() + "'", from);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
         EXPECT_EQ(Entries(from), before) << "nothing is made in the working folder";

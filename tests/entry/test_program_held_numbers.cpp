@@ -22,7 +22,7 @@
 #include <string>
 
 using namespace programrun;
-using testsupport::WaitUntil;
+using testsupport::WaitUntilDone;
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST_F(ProgramHeldNumbersOnScreen, ColoursAreHeldAndTheTextIsDrawn)
 {
     ASSERT_NO_FATAL_FAILURE(LaunchToMainMenu());
     Seen seen;
-    const bool shown = WaitUntil(20, [&] {
+    const bool shown = WaitUntilDone([&] {
         return Look(&seen) && seen.at_1_5 == 0xffffff && seen.at_1e9 == 0xffffff && seen.at_minus_1 == 0 &&
                seen.text_pixels > 200;
     });

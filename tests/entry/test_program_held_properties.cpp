@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace programrun;
-using testsupport::WaitUntil;
+using testsupport::WaitUntilDone;
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST_F(ProgramHeldPropertiesOnScreen, TheListWithATextPaddingShowsItsLines)
         return n;
     };
     int top = -1, unused = -1;
-    const bool shown = WaitUntil(20, [&] { return light(250, 340, &top) > 50; });
+    const bool shown = WaitUntilDone([&] { return light(250, 340, &top) > 50; });
     x_->Shot(std::string(kShotsDir) + "/held-properties", "menu-listbox-paddings.png");
     EXPECT_TRUE(shown) << "the third list's lines are drawn";
     EXPECT_GE(top, 20) << "below the list's top padding";

@@ -20,7 +20,7 @@
 #include <string>
 
 using namespace programrun;
-using testsupport::WaitUntil;
+using testsupport::WaitUntilDone;
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_F(ProgramScissors, OnScreenOnlyTheBandOnTheScreenIsDrawn)
         GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs xvfb)";
     ASSERT_NE(x.display(), nullptr);
     ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string(), {kHaltOnSanitizerReport}));
-    ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find(kDrawn) != std::string::npos; })) << Log(1) << Output();
+    ASSERT_TRUE(WaitUntilDone([&] { return Log(1).find(kDrawn) != std::string::npos; })) << Log(1) << Output();
     const Window window = x.FindWindow("Orvex Game");
     ASSERT_NE(window, 0u);
     XWindowAttributes size;
@@ -115,7 +115,7 @@ TEST_F(ProgramScissors, OnScreenOnlyTheBandOnTheScreenIsDrawn)
         XDestroyImage(image);
         return seen.band_white == 4;
     };
-    const bool shown = WaitUntil(20, look);
+    const bool shown = WaitUntilDone(look);
     x.Shot(std::string(kShotsDir) + "/held-sums", "menu-scissor-band.png");
     EXPECT_TRUE(shown) << seen.band_white << " of 4 points of the band are white";
     EXPECT_EQ(seen.outside_white, 0);

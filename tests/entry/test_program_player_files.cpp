@@ -20,7 +20,7 @@
 #include "tests/support/program_on_xvfb.h"
 
 using namespace programrun;
-using testsupport::WaitUntil;
+using testsupport::WaitUntilDone;
 
 namespace {
 
@@ -577,7 +577,7 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         }
         SubmitOnMenu();
         ASSERT_NO_FATAL_FAILURE(x.Start(kProgram, dir_.string(), (dir_ / "run.out").string()));
-        ASSERT_TRUE(WaitUntil(60, [&] { return Log(1).find("Screen 'PopupOk' shown.") != std::string::npos; }))
+        ASSERT_TRUE(WaitUntilDone([&] { return Log(1).find("Screen 'PopupOk' shown.") != std::string::npos; }))
             << Log(1) << Output();
         ASSERT_NE(x.FindWindow("Orvex Game"), 0u);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -230,12 +230,9 @@ TEST_F(ProgramFiles, AShutdownSignalEndsTheMessageBoxAndTheProgram)
         if (c.signal_number == SIGTERM)
             x.Shot(std::string(kShotsDir) + "/program-files", "prog-xml-folder-1024x600.png");
         x.Signal(c.signal_number);
-        // Waits that only say a run is stuck: a busy machine's sanitizer build takes tens of
-        // seconds to end a program a quiet machine ends in one.
-        const double stuck = testsupport::TestDeadline::LimitSeconds();
-        EXPECT_EQ(x.Wait(stuck), 1) << Output();
-        EXPECT_FALSE(x.Running()) << "still running " << stuck << " s after the signal";
-        EXPECT_TRUE(testsupport::WaitUntil(stuck, [&] { return !x.WindowExists(box); })) << "the box stays on screen";
+        EXPECT_EQ(x.Wait(testsupport::TestDeadline::LimitSeconds()), 1) << Output();
+        EXPECT_FALSE(x.Running()) << "still running at the test's limit after the signal";
+        EXPECT_TRUE(testsupport::WaitUntilDone([&] { return !x.WindowExists(box); })) << "the box stays on screen";
         if (x.Running())
             x.Stop();
     }

@@ -50,7 +50,7 @@ const Spot kPlay = {512, 341}, kExtras = {512, 396}, kOptions = {512, 180}, kWin
            kBack = {152, 39};
 
 using testsupport::ReadAll;
-using testsupport::WaitUntil;
+using testsupport::WaitUntilDone;
 
 class DesktopWindowMode : public ::testing::Test {
 protected:
@@ -98,10 +98,10 @@ protected:
         return ReadAll(dir_ / kUserDir / "logs" / name);
     }
     std::string Index() const { return ReadAll(dir_ / kUserDir / "profiles/index.xml"); }
-    // Waits (up to 60 s) until the log has the text at or after offset from.
+    // Waits (up to the test's limit) until the log has the text at or after offset from.
     bool WaitForLog(const std::string &text, size_t from = 0)
     {
-        return WaitUntil(60, [&] {
+        return WaitUntilDone([&] {
             const std::string log = Log();
             return log.size() > from && log.find(text, from) != std::string::npos;
         });
@@ -133,21 +133,21 @@ protected:
             return {};
         return {x, y, a.width, a.height};
     }
-    // Waits (up to 10 s) for the window to take the size; its geometry then.
+    // Waits (up to the test's limit) for the window to take the size; its geometry then.
     std::vector<int> WaitForSize(int w, int h)
     {
         std::vector<int> g;
-        WaitUntil(10, [&] {
+        WaitUntilDone([&] {
             g = Geometry();
             return g.size() == 4 && g[2] == w && g[3] == h;
         });
         return g;
     }
-    // Waits (up to 10 s) for the window to take the place and size; its geometry then.
+    // Waits (up to the test's limit) for the window to take the place and size; its geometry then.
     std::vector<int> WaitForGeometry(const std::vector<int> &want)
     {
         std::vector<int> g;
-        WaitUntil(10, [&] { return (g = Geometry()) == want; });
+        WaitUntilDone([&] { return (g = Geometry()) == want; });
         return g;
     }
 
@@ -206,7 +206,7 @@ protected:
     {
         double covered = 0;
         bool bars_black = false;
-        if (WaitUntil(10, [&] {
+        if (WaitUntilDone([&] {
                 LookAtPicture(&covered, &bars_black);
                 return covered >= 0.9 && bars_black;
             }))

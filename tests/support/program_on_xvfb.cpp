@@ -1,8 +1,6 @@
 // The built program on a private X server (see program_on_xvfb.h).
 #include "tests/support/program_on_xvfb.h"
 
-#include "tests/support/program_run.h"
-
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -89,7 +87,7 @@ int ProgramOnXvfb::Stop()
         return -1;
     kill(pid_, SIGTERM);
     int status = 0;
-    if (!WaitUntil(TestDeadline::LimitSeconds(), [&] { return waitpid(pid_, &status, WNOHANG) != 0; })) {
+    if (!WaitUntilDone([&] { return waitpid(pid_, &status, WNOHANG) != 0; })) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
         ADD_FAILURE() << "the program did not end within the test's limit of SIGTERM ("
@@ -147,7 +145,7 @@ Window ProgramOnXvfb::FindWindow(const std::string &title)
         return 0;
     XSync(display_, False);
     int (*before)(Display *, XErrorEvent *) = XSetErrorHandler(IgnoreXError);
-    WaitUntil(TestDeadline::LimitSeconds(), [&] {
+    WaitUntilDone([&] {
         found = FindWindowUnder(DefaultRootWindow(display_), title, 2);
         XSync(display_, False);
         return found != 0;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/xvfb.h"
 
 namespace testsupport {
@@ -32,6 +33,15 @@ bool WaitUntil(double seconds, Check check)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// Polls check until it holds or the test's limit has passed: a wait for what a working run
+// does, whose limit only says that the run is stuck (a busy machine's sanitizer build takes
+// tens of seconds for what a quiet machine does in one).
+template <typename Check>
+bool WaitUntilDone(Check check)
+{
+    return WaitUntil(TestDeadline::LimitSeconds(), check);
 }
 
 class ProgramOnXvfb {
