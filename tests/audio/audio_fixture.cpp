@@ -1,6 +1,8 @@
 // Shared set-up of the audio tests (see audio_fixture.h).
 #include "tests/audio/audio_fixture.h"
 
+#include "tests/support/program_run.h"
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -120,12 +122,8 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 
 bool WaitFor(const std::function<bool()> &cond, int timeout_ms)
 {
-    for (int i = 0; i < timeout_ms; i++) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return cond();
+    const double seconds = timeout_ms < 0 ? testsupport::TestDeadline::LimitSeconds() : timeout_ms / 1000.0;
+    return testsupport::WaitUntil(seconds, cond, std::chrono::milliseconds(1));
 }
 
 std::string GroupName(int n)
@@ -201,7 +199,7 @@ void AudioTest::PumpPlay(const std::string &group, int total, int max_steps)
 {
     for (int step = 0; step < max_steps; step++) {
         const int sub = std::stoi(group.substr(9));
-        WaitFor([&] { return hl::queued_bytes(sub) >= 2048 || AcceptedBytes(group) >= total; }, 2000);
+        WaitFor([&] { return hl::queued_bytes(sub) >= 2048 || AcceptedBytes(group) >= total; });
         if (AcceptedBytes(group) >= total && hl::queued_bytes(sub) == 0)
             return;
         hl::mix_audio(1024);

@@ -36,8 +36,12 @@ std::vector<int16_t> Ramp(int n, int16_t start = 1);
 // Writes bytes to a file below the working directory (directories are created).
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 
-// Polls cond every millisecond of real time; true as soon as it holds.
-bool WaitFor(const std::function<bool()> &cond, int timeout_ms = 3000);
+// Polls cond every millisecond of real time; true as soon as it holds, false once timeout_ms
+// have passed. By default the wait is for what a working engine does, and its limit is the
+// test's, which only says that the run is stuck (a busy machine's sanitizer build may take
+// seconds for what a quiet one does at once).
+constexpr int kTestLimit = -1;
+bool WaitFor(const std::function<bool()> &cond, int timeout_ms = kTestLimit);
 
 // The name of the mixer group of channel number n ("ovChannel%.2d").
 std::string GroupName(int n);
@@ -75,7 +79,7 @@ protected:
     // Waits until a feeding pass of the audio thread that began after the call has ended
     // (its pass count moves on by two: the pass under way may have begun before), waking
     // it from its rest; false when none has within timeout_ms of real time.
-    bool AwaitFeedingPass(int timeout_ms = 3000);
+    bool AwaitFeedingPass(int timeout_ms = kTestLimit);
     // Mixes frames in steps of 1024 and, after each, awaits a feeding pass that began
     // after it: whatever the audio thread does with the drained queues, or with a change
     // made before the call, is done when this returns. A thread that makes no pass fails

@@ -2,6 +2,7 @@
 // re-initialisation reloading every record with one feeding thread, shutdown leaving
 // the null implementation to answer, and channels that cannot be opened.
 #include "tests/audio/audio_fixture.h"
+#include "tests/support/program_run.h"
 
 #include "platform/headless.h"
 
@@ -77,7 +78,8 @@ TEST_F(SoundLifecycle, ChannelsThatCannotOpenAreLeftOut)
 
 // With every queue full (nothing mixes the output here) the audio thread has nothing to
 // write: it rests instead of looking again every millisecond, and a play started while
-// it rests is written at once, not when the rest is over (made five seconds here).
+// it rests is written at once, not when the rest is over (made longer here than the test
+// may take, so that only the wake can start the play within it).
 TEST_F(SoundLifecycle, WithEveryQueueFullTheAudioThreadRestsAndAPlayWakesIt)
 {
     WriteFileBytes("app/native/sfx/a.wav", MakeWav(WavFormat(), Pcm16(Ramp(4000))));
@@ -94,18 +96,20 @@ TEST_F(SoundLifecycle, WithEveryQueueFullTheAudioThreadRestsAndAPlayWakesIt)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_LE(imp()->passes.load() - before, 100u) << "passes in half a second with nothing to write";
 
-    imp()->idle_wait_ms = 5000;
+    const testsupport::TestDeadline deadline;
+    imp()->idle_wait_ms = (testsupport::TestDeadline::LimitSeconds() + 60) * 1000;
     for (int i = 0; i < 5; i++) {
         Advance(600);  // past the hold of the channel the last round stopped
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the thread rests again
-        const auto start = std::chrono::steady_clock::now();
         const long id = ov->OV_PlaySound(a, 1.0f, 0.0f, 1.0f);
         ASSERT_NE(id, 0) << "round " << i;
         ovSoundChannel *ch = imp()->GetChannelById(id);
         ASSERT_NE(ch, nullptr);
-        EXPECT_TRUE(WaitFor([ch] { return ch->position.load() > 0; }, 2000)) << "round " << i;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "round " << i;
+        const bool written = WaitFor([ch] { return ch->position.load() > 0; }, (int)(deadline.SecondsLeft() * 1000));
+        EXPECT_TRUE(written) << "round " << i;
         ov->OV_StopChannel(id);
+        if (!written)
+            break;  // the rest below is ended before the engine's shutdown waits for the thread
         imp()->WaitForFeedingPass();
     }
     imp()->idle_wait_ms = 10;

@@ -2,6 +2,7 @@
 // thread's frames read it: a frame sees either no world or the whole of it. A binary of
 // the ThreadSanitizer build.
 #include "tests/app/services/app_engine_fixture.h"
+#include "tests/support/program_run.h"
 
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
@@ -57,9 +58,9 @@ TEST_F(ScapeThreads, WorldBuiltOnAWorkerIsSeenWholeByTheFrames)
         w->stock->InitPool(512);
         SetScape(w);
     });
-    // Bounded by time, not by frames: on a busy machine the worker may wait long for a core.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (frames_with < 5 && std::chrono::steady_clock::now() < give_up) {
+    // Bounded by the test's limit, not by frames: on a busy machine the worker may wait long
+    // for a core.
+    for (const testsupport::TestDeadline deadline; frames_with < 5 && deadline.SecondsLeft() > 0;) {
         DrawFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

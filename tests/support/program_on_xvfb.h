@@ -10,39 +10,14 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/xvfb.h"
 
 namespace testsupport {
-
-// Polls check every 50 ms until it holds or seconds have passed; its last answer.
-template <typename Check>
-bool WaitUntil(double seconds, Check check)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        if (check())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-// Polls check until it holds or the test's limit has passed: a wait for what a working run
-// does, whose limit only says that the run is stuck (a busy machine's sanitizer build takes
-// tens of seconds for what a quiet machine does in one).
-template <typename Check>
-bool WaitUntilDone(Check check)
-{
-    return WaitUntil(TestDeadline::LimitSeconds(), check);
-}
 
 class ProgramOnXvfb {
 public:

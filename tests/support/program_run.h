@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -26,6 +27,29 @@ public:
 private:
     std::chrono::steady_clock::time_point end_;
 };
+
+// Polls check every poll until it holds or seconds have passed; its last answer.
+template <typename Check>
+bool WaitUntil(double seconds, Check check, std::chrono::milliseconds poll = std::chrono::milliseconds(50))
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (check())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(poll);
+    }
+}
+
+// Polls check until it holds or the test's limit has passed: a wait for what a working run
+// does, whose limit only says that the run is stuck (a busy machine's sanitizer build takes
+// tens of seconds for what a quiet machine does in one).
+template <typename Check>
+bool WaitUntilDone(Check check)
+{
+    return WaitUntil(TestDeadline::LimitSeconds(), check);
+}
 
 // A fresh run folder "/tmp/orvex-<what>-XXXXXX", laid out as scripts/run.sh lays one
 // out: its program directory app/native is a link to the built one, program_dir, and the

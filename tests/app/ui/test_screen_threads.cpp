@@ -1,6 +1,7 @@
 // Screens preloaded one per call on an engine worker thread while the main thread
 // runs frames, draws and pushes the screens that are ready (a ThreadSanitizer run).
 #include "tests/app/ui/ui_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <atomic>
 
@@ -40,7 +41,8 @@ TEST_F(Threads, PreloadingOnAWorkerBesideTheFrames)
     loader_done.store(false);
     ASSERT_GE(ov->OV_CreateThread("App Loading", Loader, nullptr, 0), 0);
     int pushed = 0;
-    for (int frame = 0; frame < 3000 && (!loader_done.load() || pushed < (int)made.size()); frame++) {
+    for (const testsupport::TestDeadline deadline;
+         (!loader_done.load() || pushed < (int)made.size()) && deadline.SecondsLeft() > 0;) {
         for (Screen *s : made) {
             if (s->preloaded.load(std::memory_order_acquire) && !s->entered) {
                 sman.PushScreen(s, 0);
@@ -95,7 +97,8 @@ TEST_F(Threads, ScriptsOnTheWorkerCreateScreensBesideTheFrames)
     spawner_done.store(false);
     ASSERT_GE(ov->OV_CreateThread("App Loading", Spawner, nullptr, 0), 0);
     int pushed = 0, found = 0;
-    for (int frame = 0; frame < 3000 && (!spawner_done.load() || pushed < (int)spawned.size()); frame++) {
+    for (const testsupport::TestDeadline deadline;
+         (!spawner_done.load() || pushed < (int)spawned.size()) && deadline.SecondsLeft() > 0;) {
         for (const std::string &name : spawned) {
             Screen *s = Screen::PeekScreen(name.c_str());
             if (!s)

@@ -5,6 +5,7 @@
 #include "tests/app/ui/timeline_fixture.h"
 
 #include "gfx/bitmap.h"
+#include "tests/support/program_run.h"
 
 #include <stdlib.h>
 
@@ -16,16 +17,20 @@ namespace {
 
 std::atomic<int> s_worker_loads{0};
 std::atomic<int> s_main_loads{0};
+std::atomic<int> s_frames_beside_loader{0};   // frames the test began while the loader counted itself
 
 // Loads off the main thread take a while, so frames start beside them. A load holds
-// the bitmaps' lock, so a frame that draws a bitmap meanwhile waits for that one load,
-// not for the whole loader.
+// the bitmaps' lock, so a frame that draws a bitmap meanwhile waits for that one load.
+// The loader's first load goes on only once a frame has begun beside it: a busy machine
+// may otherwise let the loader take the lock again and again until it is done, and a
+// loader that kept the frames from running at all leaves this wait at the test's limit.
 bool SlowLoader(ov_bitmap_t *b)
 {
     if (ov->OV_IsMainThread()) {
         s_main_loads++;
     } else {
-        s_worker_loads++;
+        if (++s_worker_loads == 1)
+            testsupport::WaitUntilDone([] { return s_frames_beside_loader.load() > 0; });
         ov->OVT_Sleep(40);
     }
     b->width = b->height = b->src_width = b->src_height = 16;
@@ -43,6 +48,7 @@ protected:
         TimelineTest::SetUp();
         s_worker_loads = 0;
         s_main_loads = 0;
+        s_frames_beside_loader = 0;
         OVI_SetBitmapFileLoader(SlowLoader);
     }
     void TearDown() override
@@ -69,10 +75,9 @@ TEST_F(LoaderThread, RulersLoadOnTheLoaderWhileFramesRun)
     LoadTimeline("story.xml", "<node id=\"e\" screens=\"" + screens + "\" transition_duration=\"0.1\" />\n");
     timeline.StartEvent("e", false, TIMELINE_FADE_BLACK);
     float highest_alpha = 0.0f;
-    int frames_while_loading = 0;
-    for (int i = 0; i < 3000 && sman.IsScreenInStack(&timeline_transition); i++) {
+    for (const testsupport::TestDeadline deadline; sman.IsScreenInStack(&timeline_transition) && deadline.SecondsLeft() > 0;) {
         if (sman.loader_count.load() > 0)
-            frames_while_loading++;
+            s_frames_beside_loader++;
         Frame(0.02f);
         if (sman.loader_alpha > highest_alpha)
             highest_alpha = sman.loader_alpha;
@@ -80,7 +85,7 @@ TEST_F(LoaderThread, RulersLoadOnTheLoaderWhileFramesRun)
     }
     ASSERT_FALSE(sman.IsScreenInStack(&timeline_transition));
     EXPECT_EQ(s_worker_loads.load(), 6) << "two bitmaps per ruler, all on the loader";
-    EXPECT_GT(frames_while_loading, 0) << "frames ran beside the loader";
+    EXPECT_GT(s_frames_beside_loader.load(), 0) << "frames ran beside the loader";
     EXPECT_GT(highest_alpha, 0.0f) << "the indicator faded in";
     EXPECT_EQ(sman.loader_count.load(), 0);
     ASSERT_EQ(sman.stack.Count(), 3);

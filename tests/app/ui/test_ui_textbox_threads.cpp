@@ -3,6 +3,7 @@
 // equals the same text box measured on the main thread, so no text state leaks across.
 #include "app/ui/widgets/ui-textbox.h"
 #include "tests/app/ui/ui_fixture.h"
+#include "tests/support/program_run.h"
 #include "tests/app/ui/widget_fixture.h"
 
 #include <atomic>
@@ -55,7 +56,7 @@ TEST_F(TextboxThreads, MeasuredOnTheWorkerWhileTheMainThreadDrawsText)
     }
     loader_done.store(false);
     ASSERT_GE(ov->OV_CreateThread("App Loading", Loader, nullptr, 0), 0);
-    for (int frame = 0; frame < 3000 && !loader_done.load(); frame++) {
+    for (const testsupport::TestDeadline deadline; !loader_done.load() && deadline.SecondsLeft() > 0;) {
         sman.Update(0.016f);
         DrawFrame();
         ov->OVT_Sleep(1);

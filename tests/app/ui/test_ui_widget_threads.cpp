@@ -3,6 +3,7 @@
 // ThreadSanitizer run): each button built on the worker is as large as the same button
 // measured on the main thread, so no text state leaks between the threads.
 #include "tests/app/ui/input_widgets_fixture.h"
+#include "tests/support/program_run.h"
 
 #include "app/ui/widgets/ui-button.h"
 
@@ -56,7 +57,7 @@ TEST_F(WidgetThreads, ButtonsMeasuredOnTheWorkerWhileTheMainThreadDrawsText)
     }
     loader_done.store(false);
     ASSERT_GE(ov->OV_CreateThread("App Loading", Loader, nullptr, 0), 0);
-    for (int frame = 0; frame < 3000 && !loader_done.load(); frame++) {
+    for (const testsupport::TestDeadline deadline; !loader_done.load() && deadline.SecondsLeft() > 0;) {
         sman.Update(0.016f);
         DrawFrame();
         ov->OVT_Sleep(1);
