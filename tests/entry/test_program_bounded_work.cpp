@@ -10,8 +10,8 @@
 //    arrows) at the top of the radius range, and at a radius of a billion.
 // Each battle is reached as a player reaches it, by taps, and played for ten seconds after
 // the squad takes the field; it must show in about the time and end with about the memory
-// of the same battle on the shipped data (run first), with no sanitizer report. Every wait
-// is for the program's own word in its log, with a deadline.
+// of the same battle on the shipped data (played first, once a process), with no sanitizer
+// report. Every wait is for the program's own word in its log, with a deadline.
 #include "tests/entry/program_run_fixture.h"
 
 #include "app/services/data-ranges.h"
@@ -42,6 +42,8 @@ struct Cost {
 
 class ProgramBoundedWork : public ProgramRunTest {
 protected:
+    int runs_ = 0;   // the program's starts in this case's run folder
+
     void SetUp() override
     {
         ProgramRunTest::SetUp();
@@ -78,8 +80,9 @@ protected:
     // From the start into the battle of the third mission, ten seconds of it once the
     // squad is in the field, then exit; the run's time and peak memory (the program runs
     // under time(1), which says its largest resident size).
-    Cost PlayTheThirdBattle(int run)
+    Cost PlayTheThirdBattle()
     {
+        const int run = ++runs_;   // the log of this folder's run-th start
         const std::string log = LogName(run);
         const std::string script = ToThirdBattle(run) +
                                    Await(log, "The squad's starting troopers are in the field", 20000) +
@@ -99,20 +102,29 @@ protected:
             cost.peak_kb = atol(out.c_str() + peak + 12);
         return cost;
     }
+    // The battle on the shipped data, played by the first case of the process that asks
+    // (before any edit): every case compares its edited battle with the same one.
+    Cost Shipped()
+    {
+        static Cost shipped;
+        if (shipped.peak_kb == 0)
+            shipped = PlayTheThirdBattle();
+        return shipped;
+    }
     // The battle on the data with the edit of EditProgramFile made costs about what it
-    // costs on the shipped data (run first): its time within half again and 20 s, its
-    // memory within a quarter and 64 MB.
+    // costs on the shipped data: its time within half again and 20 s, its memory within a
+    // quarter and 64 MB.
     void ExpectUsualCostOnEditedData(const std::string &name, const std::string &after, const std::string &key,
                                      const std::string &value)
     {
-        const Cost shipped = PlayTheThirdBattle(1);
+        const Cost shipped = Shipped();
         ASSERT_GT(shipped.peak_kb, 0);
         ASSERT_NO_FATAL_FAILURE(EditProgramFile(name, after, key, value));
         ExpectUsualCost(shipped);
     }
     void ExpectUsualCost(const Cost &shipped)
     {
-        const Cost edited = PlayTheThirdBattle(2);
+        const Cost edited = PlayTheThirdBattle();
         printf("shipped: %.1f s, %ld KB at most; edited: %.1f s, %ld KB at most\n", shipped.seconds, shipped.peak_kb,
                edited.seconds, edited.peak_kb);
         EXPECT_LT(edited.seconds, 1.5 * shipped.seconds + 20.0)
@@ -138,7 +150,7 @@ std::string TopOfRange(const char *file, const char *array, const char *key)
 // obstacle with the longest edges of all (pipe, 144 units), at the top of the scale range.
 TEST_F(ProgramBoundedWork, TheLongestEdgedObstacleAtTheTopOfItsScaleLoadsInTheUsualTime)
 {
-    const Cost shipped = PlayTheThirdBattle(1);
+    const Cost shipped = Shipped();
     ASSERT_GT(shipped.peak_kb, 0);
     const std::string top = TopOfRange("missions/1_3.xml", "obstacles", "scale");
     ASSERT_NO_FATAL_FAILURE(
