@@ -75,7 +75,8 @@ TEST_F(LoaderThread, RulersLoadOnTheLoaderWhileFramesRun)
     LoadTimeline("story.xml", "<node id=\"e\" screens=\"" + screens + "\" transition_duration=\"0.1\" />\n");
     timeline.StartEvent("e", false, TIMELINE_FADE_BLACK);
     float highest_alpha = 0.0f;
-    for (const testsupport::TestDeadline deadline; sman.IsScreenInStack(&timeline_transition) && deadline.SecondsLeft() > 0;) {
+    for (const testsupport::TestDeadline deadline;
+         sman.IsScreenInStack(&timeline_transition) && deadline.SecondsLeft() > 0;) {
         if (sman.loader_count.load() > 0)
             s_frames_beside_loader++;
         Frame(0.02f);
