@@ -196,9 +196,12 @@ void UpdateUntilCountedOut(float)
 
 // On the real clock the wait between frames sleeps: the main thread's own CPU time from
 // one update to the next stays far below the two milliseconds that spinning through the
-// end of every frame costs. The median frame is compared, so that a frame stretched by
-// a busy machine (the first frame's page faults, a preempted thread whose CPU clock a
-// virtual machine keeps running) does not decide the result.
+// end of every frame costs. The median frame of a run of 40 is compared, so that a frame
+// stretched by a busy machine (the first frame's page faults) does not decide the result.
+// A busy machine only adds to that time, never takes from it: a virtual machine keeps a
+// preempted thread's CPU clock running, and in a busy two-core run the median came to
+// 0.68 ms. So the runs go on, up to five, until one shows the quiet figure; a wait that
+// spins costs its spin in every run.
 TEST_F(Frame, FrameWaitSleepsInsteadOfSpinning)
 {
     OVID_SetRendImpOverride(GetRendImpNull());
@@ -207,21 +210,33 @@ TEST_F(Frame, FrameWaitSleepsInsteadOfSpinning)
     record.Update = UpdateUntilCountedOut;
     ovdev::bps_initialize();
     const int frames = 40;
-    s_frames_left = frames;
-    s_cpu_at_update.clear();
-    uint32_t wall0 = OVT_GetTime();
-    OVI_RunMainLoop();
-    uint32_t wall = OVT_GetTime() - wall0;
+    std::vector<double> medians;
+    for (int run = 0; run < 5 && (medians.empty() || medians.back() >= 0.5); run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        ov_state.shutdown_requested = 0;
+        s_frames_left = frames;
+        s_cpu_at_update.clear();
+        uint32_t wall0 = OVT_GetTime();
+        OVI_RunMainLoop();
+        uint32_t wall = OVT_GetTime() - wall0;
+        EXPECT_EQ(s_frames_left, 0);
+        EXPECT_GE(wall, (uint32_t)(frames - 1) * 10u) << "the frames were paced";
+        EXPECT_EQ(s_cpu_at_update.size(), (size_t)frames);
+        if (s_cpu_at_update.size() < 2)
+            break;
+        std::vector<double> per_frame;
+        for (size_t i = 1; i < s_cpu_at_update.size(); i++)
+            per_frame.push_back(s_cpu_at_update[i] - s_cpu_at_update[i - 1]);
+        std::sort(per_frame.begin(), per_frame.end());
+        medians.push_back(per_frame[per_frame.size() / 2]);
+    }
     OVID_SetRendImpOverride(nullptr);
-    EXPECT_EQ(s_frames_left, 0);
-    EXPECT_GE(wall, (uint32_t)(frames - 1) * 10u) << "the frames were paced";
-    ASSERT_EQ(s_cpu_at_update.size(), (size_t)frames);
-    std::vector<double> per_frame;
-    for (size_t i = 1; i < s_cpu_at_update.size(); i++)
-        per_frame.push_back(s_cpu_at_update[i] - s_cpu_at_update[i - 1]);
-    std::sort(per_frame.begin(), per_frame.end());
-    double median = per_frame[per_frame.size() / 2];
-    EXPECT_LT(median, 0.5) << "main-thread CPU per idle frame, ms (spinning costs about 2)";
+    ASSERT_FALSE(medians.empty());
+    std::string seen;
+    for (double m : medians)
+        seen += std::to_string(m) + " ";
+    EXPECT_LT(medians.back(), 0.5) << "main-thread CPU per idle frame, ms, the median of each run: " << seen
+                                   << "(spinning costs about 2)";
 }
 
 TEST_F(Frame, InactiveApplicationSleeps15msAndCallsNoHook)
