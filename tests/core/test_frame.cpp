@@ -199,9 +199,9 @@ void UpdateUntilCountedOut(float)
 // end of every frame costs. The median frame of a run of 40 is compared, so that a frame
 // stretched by a busy machine (the first frame's page faults) does not decide the result.
 // A busy machine only adds to that time, never takes from it: a virtual machine keeps a
-// preempted thread's CPU clock running, and in a busy two-core run the median came to
-// 0.68 ms. So the runs go on, up to five, until one shows the quiet figure; a wait that
-// spins costs its spin in every run.
+// preempted thread's CPU clock running, and on a machine busy with two runs of the test
+// command at once the median came to 0.68 ms. So the runs go on, up to five, until one
+// shows the quiet figure; a wait that spins costs its spin in every run.
 TEST_F(Frame, FrameWaitSleepsInsteadOfSpinning)
 {
     OVID_SetRendImpOverride(GetRendImpNull());
