@@ -2,6 +2,7 @@
 // what is still held, shut the implementations and files down, close the log and
 // destroy the locks.
 #include "core/console.h"
+#include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "core/service-calls.h"
 
@@ -55,6 +56,7 @@ void ORVEX_Shutdown(void)
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     ov_con.Free();
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    OVFS_ReleasePlayerRoot();
 
     if (stray_threads) {
         for (int i = 0; i < OV_CORE_MUTEXES; i++)

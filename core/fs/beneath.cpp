@@ -1,10 +1,12 @@
 // The one resolver of native paths (see fs.h, ovPlace). A path in the player's folder is
-// reached from a handle on the root of the player's data (the run folder's "data", or
-// the base of user:// when that lies elsewhere), one part at a time with openat and
+// reached from one handle on the root of the player's data (the run folder's "data"),
+// opened once for the run (OVFS_HoldPlayerRoot), one part at a time with openat and
 // O_NOFOLLOW: a folder that is a link, even one swapped in while the program works, ends
 // the walk and is said as a link in the way. The caller then acts with the *at call on
 // the handle of the folder that holds the name, so the folder that was checked is the
-// folder acted on, whatever another process renames meanwhile.
+// folder acted on, whatever another process renames meanwhile. The root itself is never
+// looked up by its path again: the run folder or its data/ swapped for a link later in
+// the run changes nothing the program reaches.
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "nstring.h"
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,18 +56,87 @@ bool PartsOf(const char *rest, std::vector<std::string> *parts)
     return true;
 }
 
-// Opens the anchor (links above the player's data are the system's and are followed),
-// making it with its parents when asked and missing.
-int OpenAnchor(const std::string &anchor, bool make)
+int StepInto(int folder, const std::string &part, bool make, bool *made, int *kind);
+
+// Opens the folder at an absolute or working-folder-relative path as the system finds
+// it, links followed: the folders above the run folder are the system's.
+int OpenSystemFolder(const std::string &path, bool make)
 {
-    int fd = open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string at = path.empty() ? std::string(".") : path;
+    int fd = open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && make) {
-        std::string way = anchor + "/";
+        const std::string way = at + "/";
         for (size_t slash = way.find('/', 1); slash != std::string::npos; slash = way.find('/', slash + 1))
             mkdir(way.substr(0, slash).c_str(), 0777);
-        fd = open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     return fd;
+}
+
+// Opens a root of the player's data a part at a time: the run folder (the working
+// folder for a relative root, else the folder named before the last part) and its data
+// folder are stepped into without following a link, the folders above are the system's.
+// Missing folders are made when asked. -1 with errno set.
+int WalkToRoot(const std::string &root, bool make)
+{
+    std::vector<std::string> parts;
+    const bool absolute = !root.empty() && root[0] == '/';
+    if (!PartsOf(root.c_str() + (absolute ? 1 : 0), &parts) || (!absolute && parts.empty())) {
+        errno = EINVAL;
+        return -1;
+    }
+    // A relative root starts at the working folder, the run folder the program was
+    // started in (held by the process, whatever its path now leads to); an absolute one
+    // steps through its last two parts, the run folder and its data.
+    const size_t own = absolute ? (parts.size() < 2 ? parts.size() : 2) : parts.size();
+    std::string system = absolute ? "" : ".";
+    for (size_t i = 0; absolute && i + own < parts.size(); i++)
+        system += "/" + parts[i];
+    if (absolute && system.empty())
+        system = "/";
+    int fd = OpenSystemFolder(system, make);
+    for (size_t i = parts.size() - own; fd >= 0 && i < parts.size(); i++) {
+        bool made = false;
+        int kind = OVFS_KIND_NOTHING;
+        const int next = StepInto(fd, parts[i], make, &made, &kind);
+        const int error = errno;
+        close(fd);
+        fd = next;
+        errno = error;
+    }
+    return fd;
+}
+
+// The root held for the run: its text, and its handle or why it could not be opened.
+struct HeldRoot {
+    std::mutex lock;
+    std::string root;  // empty: none held (each resolve walks to the root itself)
+    int fd = -1;
+    int error = 0;     // why the root did not open at the start, when fd is -1
+};
+
+HeldRoot &Held()
+{
+    static HeldRoot *held = new HeldRoot();  // lives past every static destructor
+    return *held;
+}
+
+// A handle of its own on the anchor: the held root's when it is the anchor, else one
+// walked to now. -1 with errno set.
+int OpenAnchor(const std::string &anchor, bool make)
+{
+    {
+        HeldRoot &held = Held();
+        std::lock_guard<std::mutex> guard(held.lock);
+        if (!held.root.empty() && held.root == anchor) {
+            if (held.fd < 0) {
+                errno = held.error;
+                return -1;
+            }
+            return fcntl(held.fd, F_DUPFD_CLOEXEC, 0);
+        }
+    }
+    return WalkToRoot(anchor, make);
 }
 
 // Steps from the folder into its part, never through a link; makes the part when asked
@@ -100,6 +172,35 @@ int StepInto(int folder, const std::string &part, bool make, bool *made, int *ki
 }
 
 }  // namespace
+
+bool OVFS_HoldPlayerRoot(void)
+{
+    const char *root = OVI_GetPathRoot(OV_PATH_USER);
+    const std::string text = root ? root : "";
+    const int fd = text.empty() ? (errno = EINVAL, -1) : WalkToRoot(text, true);
+    const int error = fd < 0 ? errno : 0;
+    HeldRoot &held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    if (held.fd >= 0)
+        close(held.fd);
+    held.root = text;
+    held.fd = fd;
+    held.error = error;
+    if (fd < 0)
+        OVFS_SetFileError(error);
+    return fd >= 0;
+}
+
+void OVFS_ReleasePlayerRoot(void)
+{
+    HeldRoot &held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    if (held.fd >= 0)
+        close(held.fd);
+    held.root.clear();
+    held.fd = -1;
+    held.error = 0;
+}
 
 ovPlace::~ovPlace()
 {

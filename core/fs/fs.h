@@ -133,6 +133,14 @@ enum {
     OVFS_RESOLVE_FOLDER,         // the path as a folder itself (leaf ".")
     OVFS_RESOLVE_MAKE_FOLDER,    // the same, missing folders made on the way
 };
+// Opens the root of the player's data (the root of user://) for the run: the run
+// folder and its data folder a part at a time without following a link (data made
+// when missing), the folders above them as the system finds them. Every later resolve
+// beneath the root starts from this handle, never from the root's path again. False,
+// with the reason recorded, when it cannot be opened: then nothing beneath it is
+// reached until the next hold. Start-up calls it; OVFS_ReleasePlayerRoot at shutdown.
+bool OVFS_HoldPlayerRoot(void);
+void OVFS_ReleasePlayerRoot(void);
 // False with the reason recorded: a folder on the way that is a link (said as a link in
 // the way, OVFS_RefuseNotAFile), or a pipe or a device (said with its kind), missing
 // (ENOENT) or a file (ENOTDIR); a ".." part (EINVAL).

@@ -1,18 +1,22 @@
 // Folders of the player's swapped for links while the engine works in them: a thread
-// exchanges each folder (the player's folder itself, user/, profiles/, logs/) with a
-// link to a folder outside, over and over (renameat2 RENAME_EXCHANGE), while the test
-// saves files through the crash-safe writers, opens files for writing, makes and
-// deletes files and folders, clears leftovers, lists folders and rotates run logs, as
-// the game does when it wins a battle, adds and deletes profiles, saves its settings and
-// starts its log. Whatever the interleaving, nothing outside changes: no file there is
-// removed, made or replaced.
+// exchanges each folder on the way to the files the engine acts on (the run folder, the
+// player data itself, the player's folder, user/, profiles/, logs/) with a link to a
+// folder outside, over and over (renameat2 RENAME_EXCHANGE), while the test saves files
+// through the crash-safe writers, opens files for writing, makes and deletes files and
+// folders, clears leftovers, lists folders and rotates run logs, as the game does when
+// it wins a battle, adds and deletes profiles, saves its settings and starts its log.
+// Whatever the interleaving, nothing outside changes: no file there is removed, made or
+// replaced. The run folder and the player data are held from the start of the run, so
+// what goes through lands in the player's own folders.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "core/fs/fs.h"
+#include "core/fs/runfolder.h"
 #include "core/ov_state.h"
 #include "core/run-logs.h"
 #include "core/services.h"
@@ -34,7 +39,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SwappedFolders : public FsTest {};
+// Where the player data lies: beneath the working folder ("./data", the run folder the
+// program was started in), or at an absolute path (a run folder found elsewhere).
+enum class Root { Relative, Absolute };
+
+class SwappedFolders : public FsTest, public ::testing::WithParamInterface<Root> {
+protected:
+    void TearDown() override
+    {
+        FsTest::TearDown();
+        OVFS_SetRoots(nullptr, nullptr);
+    }
+};
+
+// Every folder from the run folder (for an absolute root; a relative root's run folder
+// is the working folder, not swapped here) down to the folder holding each native path.
+std::vector<std::string> FoldersOnTheWay(const std::vector<std::string> &natives, const std::string &run_folder)
+{
+    std::vector<std::string> folders;
+    for (const std::string &native : natives) {
+        const std::string rest = native.substr(run_folder.size());
+        for (size_t slash = rest.find('/', 1); slash != std::string::npos; slash = rest.find('/', slash + 1)) {
+            const std::string folder = run_folder + rest.substr(0, slash);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    }
+    if (run_folder != "." && std::find(folders.begin(), folders.end(), run_folder) == folders.end())
+        folders.insert(folders.begin(), run_folder);
+    return folders;
+}
 
 // Every entry below the folder: its kind, inode and bytes. A file removed, made or
 // replaced (a new inode) shows as a difference.
@@ -82,8 +116,15 @@ void RotateLogs(const std::string &logs)
     close(dir);
 }
 
-TEST_F(SwappedFolders, NothingOutsideChangesWhileTheFoldersAreSwappedForLinks)
+TEST_P(SwappedFolders, NothingOutsideChangesWhileTheFoldersAreSwappedForLinks)
 {
+    std::string run_folder = ".";
+    if (GetParam() == Root::Absolute) {
+        run_folder = fs::absolute("run").lexically_normal().string();
+        StopEngine();
+        OVFS_SetRoots(nullptr, (run_folder + "/data").c_str());
+        StartEngine();
+    }
     const std::string user = UserDir();
     const std::string outside = fs::absolute("outside").lexically_normal().string();
     // Outside holds a file of every name the engine writes, removes or clears here.
@@ -94,8 +135,24 @@ TEST_F(SwappedFolders, NothingOutsideChangesWhileTheFoldersAreSwappedForLinks)
         WriteNative(outside + "/" + name, std::string("outside ") + name);
     const auto before = Snapshot(outside);
 
-    // The folders swapped, each beside a link of its own to the outside folder.
-    const std::vector<std::string> folders = {user, user + "/user", user + "/profiles", user + "/logs"};
+    // The folders swapped, each beside a link of its own to the outside folder: every one
+    // on the way to the files acted on below.
+    std::vector<std::string> natives;
+    for (const char *name : {"user://user/save-15.dat", "user://profiles/1.xml", "user://settings.bin",
+                             "user://logs/orvex-0001.log"}) {
+        char *native = OV_ConvertStaticPathToNativeOSPath(name);
+        ASSERT_NE(native, nullptr) << name;
+        natives.push_back(native);
+        free(native);
+    }
+    const std::vector<std::string> folders = FoldersOnTheWay(natives, run_folder);
+    // The player data itself is on the way, and so is the run folder when it has a path.
+    char *root = OV_ConvertStaticPathToNativeOSPath("user://");
+    ASSERT_NE(root, nullptr);
+    const std::string data = fs::path(root).parent_path().parent_path().parent_path().string();
+    free(root);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), data), folders.end()) << data;
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), run_folder) != folders.end(), GetParam() == Root::Absolute);
     for (const std::string &folder : folders) {
         fs::create_directories(folder);
         ASSERT_EQ(symlink(outside.c_str(), (folder + "-link").c_str()), 0) << folder;
@@ -169,5 +226,10 @@ TEST_F(SwappedFolders, NothingOutsideChangesWhileTheFoldersAreSwappedForLinks)
     EXPECT_TRUE(fs::is_regular_file(user + "/user/save-15.dat"));
     EXPECT_TRUE(fs::is_regular_file(profiles + "/1.xml"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roots, SwappedFolders, ::testing::Values(Root::Relative, Root::Absolute),
+                         [](const ::testing::TestParamInfo<Root> &root) {
+                             return root.param == Root::Relative ? "Relative" : "Absolute";
+                         });
 
 }  // namespace
