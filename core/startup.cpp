@@ -181,8 +181,14 @@ bool OVI_PreInit(void *host)
     OVI_InitFileSystem();
     // The player's folder is held from here to the end of the run: every file of the
     // player's is reached from this one handle, never by the root's path again.
-    const bool root_held = OVFS_HoldPlayerRoot();
-    const int root_error = root_held ? 0 : OVFS_GetFileError();
+    // Said before the log opens: the log is kept in that folder.
+    if (!OVFS_HoldPlayerRoot()) {
+        const int error = OVFS_GetFileError();
+        OV_PrintDebugf(OV_ERROR,
+                       "The player's folder '%s' cannot be opened (%s): nothing of the player's is read from it or "
+                       "saved in it this run.\n",
+                       OVI_GetPathRoot(OV_PATH_USER), error == ELOOP ? "it or its run folder is a link" : strerror(error));
+    }
     char dir[600];
     nStringFormat(dir, sizeof dir, "%s/%s", OVI_GetPathRoot(OV_PATH_USER), developer);
     OVFS_CreateDirectory(dir);
@@ -193,12 +199,6 @@ bool OVI_PreInit(void *host)
     OV_PrintDebugf(OV_SYSTEM, "Logging Verbose Level set to %d.\n", ov_state.verbose_level);
     OV_PrintDebugf(OV_SYSTEM, "Program directory (res://): '%s'. Player's files (user://): '%s'.\n",
                    OVI_GetPathBase(OV_PATH_RES), OVI_GetPathBase(OV_PATH_USER));
-    if (!root_held)
-        OV_PrintDebugf(OV_ERROR,
-                       "The player's folder '%s' cannot be opened (%s): nothing of the player's is read from it or "
-                       "saved in it this run.\n",
-                       OVI_GetPathRoot(OV_PATH_USER),
-                       root_error == ELOOP ? "it or its run folder is a link" : strerror(root_error));
     if (OVI_GetCommandLine())
         OV_PrintDebugf(OV_SYSTEM, "Command line: '%s'.\n", OVI_GetCommandLine());
     OV_Printf("Frame time: at least %d ms.\n", ov_prog->parms.min_frame_ms);

@@ -98,7 +98,12 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest
     bool ok = false;
     if (length >= SAVEGAME_MIN_SIZE && length <= SAVEGAME_MAX_SIZE) {
         long size = 0;
-        char *data = ReadWholeFile(name, &size);
+        bool unreadable = false;
+        char *data = ReadWholeFile(name, &size, &unreadable);
+        // Opened but then not reached (its way blocked since): said by the reader and kept
+        // as it is, no damaged file.
+        if (!data && unreadable && WasUnreached(name))
+            return false;
         ok = data && SaveGameFromBytes((const uint8_t *)data, (size_t)size, saved);
         if (ok && digest)
             *digest = SavedBattleDigest(data, (size_t)size);

@@ -53,9 +53,10 @@ bool GameState::WriteStats()
     return true;
 }
 
-// The block as read; a missing file gives the block of a new player, and so does one
-// that is there but cannot be read (said and held by the reader: no write replaces it
-// before it is kept aside) and a damaged one (another size, another header, a negative
+// The block as read; a missing file gives the block of a new player; one whose way is
+// blocked leaves the block in memory as it is (said by the reader); one that is there
+// but cannot be read otherwise gives the block of a new player too (said and held by
+// the reader: no write replaces it before it is kept aside); a damaged one (another size, another header, a negative
 // score or count: see GameStatsFromBytes), which is first kept aside as ".bad" and then
 // replaced by that block (so that it is copied once, not at every read); one whose copy
 // cannot be kept is held, and each write tries again to keep it (DamagedFileHold).
@@ -72,7 +73,16 @@ bool GameState::ReadStats()
     if (!StatsFileName(name, sizeof name, false))
         return false;
     long size = 0;
-    char *data = ReadWholeFile(name, &size);
+    bool unreadable = false;
+    char *data = ReadWholeFile(name, &size, &unreadable);
+    // A file whose way is blocked changes nothing: the block stays as it is in memory,
+    // said by the reader. One read before in this run holds all the file did, and is
+    // written once the way is clear; one never read is not written before it reads.
+    if (!data && unreadable && WasUnreached(name)) {
+        if (stats_read)
+            KeepsWhatWasRead(name);
+        return false;
+    }
     bool ok = data && GameStatsFromBytes((const uint8_t *)data, (size_t)size, &stats);
     stats_hold.Release();
     if (!ok) {

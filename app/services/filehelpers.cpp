@@ -34,6 +34,10 @@ bool s_notice_raised = false;  // once per run
 // kept aside before they are written.
 std::mutex s_held_lock;
 std::set<std::string> s_held;
+// The player's files whose read found the way to them blocked (a link or something
+// other than a folder on their path, a folder that cannot be passed): not damaged, and
+// not written over before they have been read.
+std::set<std::string> s_unreached;
 
 bool IsPlayersFile(const char *name)
 {
@@ -118,14 +122,48 @@ std::string WhatAndWhy(const char *name, const FileFailure &why)
     return "'" + why.in_the_way + "' is " + kind + " in the way" + because;
 }
 
+bool ErrorIs(int error, std::initializer_list<int> errors);
+
+}  // namespace
+
+bool WayIsBlocked(const char *name, const FileFailure &why)
+{
+    if (!why.in_the_way.empty())
+        return why.in_the_way != (name ? name : "");
+    return ErrorIs(why.error, {ELOOP, ENOTDIR, EACCES, EPERM});
+}
+
+namespace {
+
+
+// A read of the file went through: it may be written again.
+void MarkReached(const char *name)
+{
+    if (!IsPlayersFile(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_unreached.erase(name);
+}
+
 // The rule of a file that is there but cannot be read: a player's file is said, with
-// why, and held until it can be read and kept aside.
+// why. One whose way is blocked is kept as it is (not damaged: nothing is kept aside)
+// and not written over before a read of it goes through; one that the system fails to
+// read is held until it can be read and kept aside.
 void SayUnreadable(const char *name, const FileFailure &why, bool *unreadable)
 {
     if (unreadable)
         *unreadable = true;
     if (!IsPlayersFile(name))
         return;
+    if (WayIsBlocked(name, why)) {
+        ov->OV_PrintDebugf(2,
+                           "The file '%s' cannot be reached (%s): it is not damaged; it is kept as it is and not "
+                           "written over before it has been read.\n",
+                           name, WhatAndWhy(name, why).c_str());
+        std::lock_guard<std::mutex> lock(s_held_lock);
+        s_unreached.insert(name);
+        return;
+    }
     ov->OV_PrintDebugf(2,
                        "The file '%s' is there but cannot be read (%s): it is kept as it is and not written over "
                        "before it can be read and kept aside.\n",
@@ -176,6 +214,8 @@ char *ReadWholeFile(const char *name, long *size, bool *unreadable, FileFailure 
     bool missing = false;
     FileFailure failure;
     char *data = ReadWhole(name, size, &missing, &failure);
+    if (data)
+        MarkReached(name);
     if (!data && !missing && name && name[0])
         SayUnreadable(name, failure, unreadable);
     if (why)
@@ -491,6 +531,8 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 {
     if (!name || !name[0])
         return false;
+    if (!MayWriteUnreached(name))
+        return false;
     if (!KeepHeldFileAside(name))
         return false;
     FileFailure why;
@@ -611,6 +653,32 @@ bool KeepHeldFileAside(const char *name)
     return true;
 }
 
+bool WasUnreached(const char *name)
+{
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    return name && s_unreached.count(name) > 0;
+}
+
+void KeepsWhatWasRead(const char *name)
+{
+    MarkReached(name);
+}
+
+bool MayWriteUnreached(const char *name)
+{
+    if (!WasUnreached(name))
+        return true;
+    // Nothing at the name any more: there is nothing to lose.
+    if (FileMissing(name)) {
+        std::lock_guard<std::mutex> lock(s_held_lock);
+        s_unreached.erase(name);
+        return true;
+    }
+    ReportFailedSave(name, FailureInWords("it could not be reached when it was read, so it is kept as it is until "
+                                          "it has been read"));
+    return false;
+}
+
 void HoldUnreadFile(const char *name)
 {
     if (!IsPlayersFile(name))
@@ -623,6 +691,7 @@ void ReleaseHeldFiles()
 {
     std::lock_guard<std::mutex> lock(s_held_lock);
     s_held.clear();
+    s_unreached.clear();
 }
 
 namespace {

@@ -55,9 +55,10 @@ std::string FailureWords(const char *name, const FileFailure &why);
 // release with free). A file that is missing (nothing at the name) is no fault; one that
 // is there but cannot be read (no permission, an error of the disk, a folder in its
 // place, larger than a 32-bit signed position can address) is: *unreadable is set, and
-// when it is a player's file ("user://") it is said at error level with its reason and
-// held as a damaged file is (HoldUnreadFile): never written over before it has been read
-// and kept aside.
+// when it is a player's file ("user://") it is said at error level with its reason. One
+// whose way is blocked is not damaged (WasUnreached): kept as it is, never written over
+// before a read of it goes through; any other is held as a damaged file is
+// (HoldUnreadFile): never written over before it has been read and kept aside.
 char *ReadWholeFile(const char *name, long *size, bool *unreadable = nullptr);
 // The same, with why it did not read in *why when it is there but does not read (*why
 // is left empty, error 0, when the file is missing).
@@ -97,6 +98,25 @@ void HoldUnreadFile(const char *name);
 // is kept now (said in the log), or it is gone; otherwise false, the failure told as a
 // refused save (the error line, and the player's notice).
 bool KeepHeldFileAside(const char *name);
+// The way to the file is blocked: something other than a folder stands on its path (a
+// link, a pipe, a file), or the system does not let the program through (a link, no
+// permission). What the file holds is not known, so it is no damaged file. Something
+// other than a file at the name itself is the file's own trouble, said as such.
+bool WayIsBlocked(const char *name, const FileFailure &why);
+// A player's file whose read found its way blocked (a link or something other than a
+// folder on its path or at its name, a folder that cannot be passed) is no damaged
+// file: the reader says it, nothing is kept aside, and it is kept as it is. True for
+// such a file until a read of it goes through.
+bool WasUnreached(const char *name);
+// Before a write of the file: true unless it is such a file still there (then the save
+// is refused and told, ReportFailedSave: what the program holds of it was not read
+// from it, and would replace the player's file unseen). A file gone meanwhile may be
+// written.
+bool MayWriteUnreached(const char *name);
+// What the program holds of the file was read from it earlier in the run (and only grew
+// since): it may replace the file once the way is clear, though a later read did not
+// reach it.
+void KeepsWhatWasRead(const char *name);
 // A new run: nothing is held.
 void ReleaseHeldFiles();
 

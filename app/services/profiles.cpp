@@ -171,8 +171,10 @@ void Profile::Load(const char *file_name)
     snprintf(name, sizeof name, "user://profiles/%s", file_name_);
     db_ = dman().GetDatabase(name);
     // Every profile this program writes names its player, so a file without a name (one
-    // cut to 0 bytes, say) is as damaged as one whose XML does not read.
+    // cut to 0 bytes, say) is as damaged as one whose XML does not read. One that could
+    // not be reached (said by the reader) is not damaged: it is kept as it is.
     const char *why = db_->HadParseError()                         ? "its XML does not read whole"
+                      : WasUnreached(name)                         ? nullptr
                       : !db_->GetValue("!INFO", "name", "value") ? "it names no player"
                                                                   : nullptr;
     damage_ = Damage::None;
@@ -516,10 +518,16 @@ void ProfileManager::LoadProfiles()
     const bool index_missing = !index_opens && FileMissing(kIndexFile);
     if (!index_opens) {
         index_ = dman().CreateDatabase(kIndexFile);
-        // A folder or an unreadable file in its place: nothing to read, and nothing to be
-        // replaced without a copy.
-        if (!index_missing)
+        // An index whose way is blocked is no damaged file: said by the reader, kept as it
+        // is and not written over before it has been read. A folder or an unreadable file
+        // in its place: nothing to read, and nothing to be replaced without a copy.
+        if (!index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile, false))) {
+            long size = 0;
+            bool unreadable = false;
+            free(ReadWholeFile(kIndexFile, &size, &unreadable));
+        } else if (!index_missing) {
             damage = "it does not open";
+        }
     } else {
         index_ = dman().GetDatabase(kIndexFile);
         if (index_->HadParseError())

@@ -172,3 +172,90 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
 
 INSTANTIATE_TEST_SUITE_P(Swapped, ProgramSwappedInBattle, ::testing::Range(size_t{0}, Swaps().size()),
                          [](const ::testing::TestParamInfo<size_t> &swap) { return Swaps()[swap.param].name; });
+
+namespace {
+
+// Exchanges the folder with a link to a copy of it outside (the look-alike files the
+// program would find there), or, given the link, puts the folder back in its place.
+void SwapForLink(const fs::path &folder, const fs::path &outside_copy)
+{
+    const fs::path away = folder.string() + "-away";
+    if (fs::is_symlink(folder)) {
+        fs::remove(folder);
+        fs::rename(away, folder);
+        return;
+    }
+    if (!fs::exists(outside_copy))
+        fs::copy(folder, outside_copy, fs::copy_options::recursive);
+    fs::rename(folder, away);
+    fs::create_directory_symlink(outside_copy, folder);
+}
+
+}  // namespace
+
+// The player data itself (the run folder's data/) swapped for a link to a look-alike copy
+// outside, after the battle's first save: the program holds its player data from the
+// start of the run, so the win and everything after it land in the player's own folder
+// and nothing outside changes; no file is called damaged, kept aside or unreachable. A
+// next start that finds data/ a link says it opens no player's folder and writes nothing
+// through it.
+TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside)
+{
+    const fs::path data = dir_ / "data";
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    std::map<std::string, std::string> outside_before;
+    std::atomic<bool> ended{false};
+    bool swapped = false;
+    int status = -1;
+    const fs::path go = dir_ / "swapped";
+    const std::string wrapper = AtFileSteps(ORVEX_STEP_KILLER, dir_, kSavedBattle,
+                                            "ORVEX_PAUSE_AFTER_STEP=1 ORVEX_PAUSE_UNTIL='" + go.string() + "'");
+    std::thread run([&] {
+        status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
+        ended = true;
+    });
+    while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step ") == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string steps = ReadAll(dir_ / "steps.txt");
+    const std::string first_save = "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\n";
+    EXPECT_EQ(steps, first_save + "paused after step 1\n") << "the pause is not after the battle's first save";
+    if (!ended && steps == first_save + "paused after step 1\n") {
+        SwapForLink(data, outside / "data");
+        outside_before = Tree(outside);
+        swapped = true;
+    }
+    std::ofstream(go) << "go";
+    run.join();
+    const std::map<std::string, std::string> outside_after = Tree(outside);
+    if (swapped)
+        SwapForLink(data, outside / "data");
+    ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
+    EXPECT_EQ(status, 0) << Output();
+    EXPECT_EQ(outside_after, outside_before);
+
+    // The win was played and kept in the player's own folder: its log goes on past the
+    // swap, the saved battle is gone and the profile holds the win.
+    const std::string won = Log(1);
+    EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
+    EXPECT_NE(won.find("Deleting save game.."), std::string::npos) << won;
+    EXPECT_FALSE(fs::exists(Player() / kSavedBattle));
+    std::string profiles;
+    for (const fs::directory_entry &e : fs::directory_iterator(Player() / "profiles"))
+        profiles += ReadAll(e.path());
+    EXPECT_NE(profiles.find("<node id=\"MISSION1_1\""), std::string::npos) << profiles;
+    for (const char *said : {"damaged", "kept aside", "cannot be reached", "is a link"})
+        EXPECT_EQ(Count(won, said), 0u) << said << "\n" << won;
+
+    // A start with data/ a link: said, and nothing written through it.
+    SwapForLink(data, outside / "data");
+    const std::map<std::string, std::string> outside_then = Tree(outside);
+    const int second = RunScript("wait 1000\nexit\n");
+    const std::map<std::string, std::string> outside_later = Tree(outside);
+    SwapForLink(data, outside / "data");
+    EXPECT_EQ(second, 0) << Output();
+    EXPECT_NE(Output().find("The player's folder './data' cannot be opened (it or its run folder is a link)"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(outside_later, outside_then);
+}
