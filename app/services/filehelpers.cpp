@@ -157,8 +157,8 @@ void SayUnreadable(const char *name, const FileFailure &why, bool *unreadable)
         return;
     if (WayIsBlocked(name, why)) {
         ov->OV_PrintDebugf(2,
-                           "The file '%s' cannot be reached (%s): it is not damaged; it is kept as it is and not "
-                           "written over before it has been read.\n",
+                           "The file '%s' cannot be reached (%s): it is kept as it is, and not written over before "
+                           "it has been read.\n",
                            name, WhatAndWhy(name, why).c_str());
         std::lock_guard<std::mutex> lock(s_held_lock);
         s_unreached.insert(name);

@@ -351,3 +351,85 @@ TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
 }
 
 }  // namespace
+
+namespace {
+
+// Every entry below the folder with its kind and bytes.
+std::string TreeOf(const std::filesystem::path &folder)
+{
+    std::string tree;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        tree += entry.path().string() + (entry.is_symlink() ? " link" : entry.is_directory() ? " folder" : " file ");
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            tree += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        tree += "\n";
+    }
+    return tree;
+}
+
+// The statistics read sound, then a folder on the way to them swapped for a link to a
+// folder outside holding a look-alike block, while a read and a write come: each folder
+// on the way in turn, from the player data down (generated from the file's own path).
+// The player data is held from the start, so there both go through to the player's own
+// block; below it the read is said as a file that cannot be reached, no file is called
+// damaged or kept aside, the block in memory stays, the write is refused, and nothing
+// outside changes. With the way clear again the counters raised meanwhile are written
+// on top of the totals read before.
+TEST_F(StatsTest, AFolderSwappedForALinkIsNoDamageAndTheCountersAreSavedOnceTheWayIsClear)
+{
+    // The block's own file as the engine placed it, beneath the player data "./data".
+    WriteFileBytes(kStats, PlayerFile());
+    std::filesystem::path file;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "stats-v111.dat")
+            file = entry.path().lexically_normal();
+    ASSERT_FALSE(file.empty());
+    const std::filesystem::path data = "data";
+    std::vector<std::filesystem::path> folders;
+    for (std::filesystem::path at = file.parent_path(); !at.empty(); at = at.parent_path())
+        folders.insert(folders.begin(), at);
+    ASSERT_EQ(folders.front(), data);
+    ASSERT_EQ(folders.back(), file.parent_path());
+
+    Bytes look_alike = PlayerFile();
+    PutInt32(look_alike, 116, 999);
+    for (size_t i = 0; i < folders.size(); i++) {
+        const std::filesystem::path &folder = folders[i];
+        SCOPED_TRACE(folder.string());
+        const bool held = folder == data;
+        WriteFileBytes(kStats, PlayerFile());
+        ASSERT_TRUE(game.ReadStats());
+        ASSERT_EQ(game.stats.enemies_killed, 250);
+        // Outside: the folder's look-alike, the same names and another block.
+        const std::filesystem::path outside = std::filesystem::absolute("outside-" + std::to_string(i));
+        std::filesystem::copy(folder, outside, std::filesystem::copy_options::recursive);
+        {
+            std::ofstream out(outside / std::filesystem::relative(file, folder), std::ios::binary | std::ios::trunc);
+            out.write((const char *)look_alike.data(), (std::streamsize)look_alike.size());
+        }
+        const std::string outside_before = TreeOf(outside);
+        const std::filesystem::path away = folder.string() + "-away";
+        std::filesystem::rename(folder, away);
+        std::filesystem::create_directory_symlink(outside, folder);
+
+        const int unreached_before = apptest::CountLogged("cannot be reached");
+        EXPECT_EQ(game.ReadStats(), held);
+        EXPECT_EQ(game.stats.enemies_killed, 250);
+        EXPECT_EQ(apptest::CountLogged("cannot be reached") - unreached_before, held ? 0 : 1);
+        game.stats.enemies_killed += 2;
+        EXPECT_EQ(game.WriteStats(), held);
+        EXPECT_EQ(TreeOf(outside), outside_before);
+
+        std::filesystem::remove(folder);
+        std::filesystem::rename(away, folder);
+        EXPECT_TRUE(game.WriteStats());
+        EXPECT_EQ(Int32At(ReadFileBytes(kStats), 116), 252);
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+        EXPECT_EQ(apptest::CountLogged("damaged"), 0);
+        EXPECT_EQ(apptest::CountLogged("kept aside"), 0);
+    }
+}
+
+}  // namespace
