@@ -1,5 +1,5 @@
-// Developer-tool file writes under "user://dev-edits/": checked temp writes, a ".bak" of
-// the old file, and the engine's "ReplaceFile".
+// Developer-tool file writes under "user://dev-edits/": a ".bak" of the old file, then
+// the new file, each through the application's one writer (SaveFileReplacing).
 #include "tools/dev-edits.h"
 
 #include "app/services/filehelpers.h"
@@ -12,45 +12,6 @@
 const char kDevEditsFolder[] = "user://dev-edits/";
 
 namespace {
-
-// Writes in pieces that fit the engine's unsigned count; false on any short write.
-bool WriteAll(ov_file_t *file, const void *data, size_t size)
-{
-    const char *p = (const char *)data;
-    while (size > 0) {
-        unsigned chunk = size > (1u << 30) ? (1u << 30) : (unsigned)size;
-        if (ov->OV_WriteFile(p, chunk, file) != chunk)
-            return false;
-        p += chunk;
-        size -= chunk;
-    }
-    return true;
-}
-
-// Writes "<path>.tmp" whole; the temp is removed again when any step fails.
-bool WriteTemp(const std::string &path, const void *data, size_t size)
-{
-    std::string temp = path + ".tmp";
-    ov_file_t *f = ov->OV_OpenFile(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = WriteAll(f, data, size);
-    ok = ov->OV_FlushFile(f) == 1 && ok;
-    ok = ov->OV_CloseFile(f) == 0 && ok;
-    if (!ok)
-        ov->OV_DeleteFile(temp.c_str());
-    return ok;
-}
-
-// Puts the written "<path>.tmp" in place (synced to the disk by the engine).
-bool Replace(const std::string &path)
-{
-    const char *reply = ov->OV_CallExtension("ReplaceFile", path.c_str());
-    if (reply && strcmp(reply, "OK") == 0)
-        return true;
-    ov->OV_DeleteFile((path + ".tmp").c_str());
-    return false;
-}
 
 // Creates every folder on the way to the file ("user://dev-edits", "user://dev-edits/ui").
 void CreateFolders(const std::string &path)
@@ -108,22 +69,16 @@ bool WriteDevEdit(const char *relative, const void *data, size_t size, const cha
     bool ok = !path.empty();
     if (ok) {
         CreateFolders(path);
-        ok = WriteTemp(path, data, size);
-    }
-    if (ok) {
         // The old file, when there is one, is kept as "<path>.bak" before it is replaced.
         long old_size = 0;
         char *old = ReadWholeFile(path.c_str(), &old_size);
         if (old) {
-            std::string bak = path + ".bak";
-            ok = WriteTemp(bak, old, (size_t)old_size) && Replace(bak);
+            ok = SaveFileReplacing((path + ".bak").c_str(), old, (size_t)old_size, false);
             free(old);
-            if (!ok)
-                ov->OV_DeleteFile((path + ".tmp").c_str());
         }
     }
     if (ok)
-        ok = Replace(path);
+        ok = SaveFileReplacing(path.c_str(), data, size, false);
     if (!ok && failure_format)
         ov->OV_Popupf(1, failure_format, path.empty() ? (relative ? relative : "") : path.c_str());
     return ok;

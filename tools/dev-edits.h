@@ -8,10 +8,12 @@
 // used: app/services/dev-edit-fallback.h); `scripts/dev-edits.sh` diffs them against
 // content/ and copies them back.
 //
-// A write never leaves a half-written file: the bytes go to "<path>.tmp" (every write,
-// the flush and the close checked), the old file is copied to "<path>.bak", and the
-// engine's "ReplaceFile" command puts the temp in place (it syncs it to the disk). On
-// any failure the temp is removed and the old file (and its ".bak") stay as they were.
+// A write never leaves a half-written file: the old file is first copied to
+// "<path>.bak", then the new bytes replace the file, each through the application's one
+// writer (SaveFileReplacing: a new "<name>.tmp" sibling made with O_EXCL that never
+// follows a link, checked writes, flushed, synced, renamed over, the folder synced). On
+// any failure no ".tmp" is left and the old file stays as it was (its ".bak" then holds
+// either its earlier content or, when only the second write failed, the file as it is).
 // Main thread only.
 #ifndef TOOLS_DEV_EDITS_H
 #define TOOLS_DEV_EDITS_H
@@ -38,7 +40,7 @@ std::string DevEditPath(const char *relative);
 // True when the new file is in place. False on a refused name or any failed step,
 // after the developer popup at level 1 of failure_format, with as
 // its one "%s" (e.g. "Unable to save to file '%s'.\n"): the destination path, or the
-// name itself when it was refused. The old file and its ".bak" are kept then.
+// name itself when it was refused. The old file is kept then.
 bool WriteDevEdit(const char *relative, const void *data, size_t size, const char *failure_format);
 inline bool WriteDevEdit(const char *relative, const std::string &text, const char *failure_format)
 {

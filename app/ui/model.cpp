@@ -4,6 +4,7 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "ovrecords.h"
 
 #include <math.h>
@@ -11,6 +12,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 ModelManager model_man;
 
@@ -44,8 +47,8 @@ char *Copy(const char *text)
     return text ? strdup(text) : nullptr;
 }
 
-// Formatted write through the engine's file call; false once a write fails.
-bool Write(ov_file_t *f, const char *format, ...)
+// One formatted line appended to the text being built; false when it cannot be formatted.
+bool Write(std::string *f, const char *format, ...)
 {
     char line[512];
     va_list args;
@@ -56,7 +59,8 @@ bool Write(ov_file_t *f, const char *format, ...)
         return false;
     if (n >= (int)sizeof line)
         n = sizeof line - 1;
-    return ov->OV_WriteFile(line, (unsigned)n, f) == (unsigned)n;
+    f->append(line, (size_t)n);
+    return true;
 }
 
 void PushMatrix(const float (&m)[16])
@@ -196,9 +200,11 @@ void Model::CollectValidTriangles()
 
 bool Model::Save(const char *file)
 {
-    ov_file_t *f = file ? ov->OV_OpenFile(file, "w") : nullptr;
-    if (!f)
+    // The whole text first, then one write through the application's one writer.
+    if (!file)
         return false;
+    std::string text;
+    std::string *f = &text;
     bool ok = Write(f, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n") && Write(f, "<root>\n") && Write(f, "\n");
     ok = ok && Write(f, " <array id=\"%s\">\n", "INFO") &&
          Write(f, "  <node id=\"num_vertices\" value=\"%d\" >\n", vertex_count) &&
@@ -222,8 +228,7 @@ bool Model::Save(const char *file)
     for (int i = 0; ok && i < index_count; i++)
         ok = Write(f, "  <node i=\"%d\" >\n", (int)indices[i]);
     ok = ok && Write(f, " </array>\n") && Write(f, "</root>\n");
-    bool closed = ov->OV_CloseFile(f) == 0;
-    return ok && closed;
+    return ok && SaveFileReplacing(file, text.data(), text.size(), false);
 }
 
 void Model::CalculateBounds()

@@ -208,8 +208,10 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode);
 // failed write or close is logged with the path and the reason. True when the file now
 // holds the new content.
 bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written);
-// Opens the sibling of a static name through the engine's files for writing (a stale
-// sibling is removed first); null when it cannot.
+// Opens the sibling of a static name through the engine's files for writing: whatever
+// stands at its name is removed first and the sibling made new (O_EXCL, no link
+// followed); null when it cannot. Not counted as an open file: only
+// OVFS_FinishTempSiblingFile closes it.
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name);
 // The same as OVFS_FinishTempSibling for a file from OVFS_OpenTempSiblingFile.
 bool OVFS_FinishTempSiblingFile(struct ov_file_t *file, const char *name, bool written);

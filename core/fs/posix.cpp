@@ -62,6 +62,8 @@ ovFile *OVFS_OpenPosixFile(const char *name, const char *mode)
     int access;
     if (mode[0] == 'r')
         access = mode[1] == '+' || (mode[1] && mode[2] == '+') ? O_RDWR : O_RDONLY;
+    else if (mode[0] == 'w' && strchr(mode, 'x'))
+        access = O_WRONLY | O_CREAT | O_EXCL;  // a new file or none: nothing there is written through
     else if (mode[0] == 'w')
         access = O_WRONLY | O_CREAT | O_TRUNC;
     else if (mode[0] == 'a')
@@ -77,7 +79,7 @@ ovFile *OVFS_OpenPosixFile(const char *name, const char *mode)
     }
     // A link is followed only to read program data: no write goes through one.
     int fd = OVFS_OpenNative(native, access, access == O_RDONLY && OVFS_FollowsLinks(name));
-    FILE *stream = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    FILE *stream = fd >= 0 ? fdopen(fd, access == O_RDONLY ? "rb" : access == O_RDWR ? "r+b" : (access & O_APPEND) ? "ab" : "wb") : nullptr;
     if (!stream) {
         if (fd >= 0) {
             OVFS_SetFileError(errno ? errno : ENOMEM);

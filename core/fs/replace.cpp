@@ -351,10 +351,13 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
     return ok ? OV_WRITE_DONE : OV_WRITE_FAILED;
 }
 
-// Opens the ".tmp" sibling of a static name for writing through the engine's files,
-// after clearing whatever a crashed save left at the sibling's name (OVFS_ClearWay).
+// Opens the ".tmp" sibling of a static name for writing through the engine's files:
+// whatever a crashed save (or anything else) left at the sibling's name is cleared
+// first (OVFS_ClearWay), and the sibling is then made new ("x": O_EXCL, never through a
+// link), so a file linked in meanwhile is never opened, let alone written through.
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
 {
+    OVFS_SetFileError(0);
     nString temp = OVFS_TempSibling(name);
     char *native = temp.IsEmpty() ? nullptr : OVFS_NativeOfName(temp.Get(), OVFS_OP_CLEAR);
     if (!native) {
@@ -365,7 +368,7 @@ struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
     }
     bool clear = OVFS_ClearWay(native);
     nStringFree(native);
-    return clear ? OV_OpenFile(temp.Get(), "wb") : nullptr;
+    return clear ? OVFS_OpenFile(temp.Get(), "wbx") : nullptr;
 }
 
 // Ends a write begun by opening the ".tmp" sibling of a static name (see fs.h).
@@ -374,7 +377,7 @@ bool OVFS_FinishTempSiblingFile(struct ov_file_t *file, const char *name, bool w
     if (!file)
         return false;
     nString temp = OVFS_TempSibling(name);
-    bool closed = OV_CloseFile(file) == 0;
+    bool closed = OVFS_CloseFile(file);
     if (!closed || !written) {
         if (!closed)
             OV_PrintDebugf(OV_ERROR, "Unable to write file '%s'. The file is unchanged.\n", name);

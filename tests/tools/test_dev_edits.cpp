@@ -1,17 +1,23 @@
-// Developer-tool writes under user://dev-edits/: the ".tmp" write, the ".bak" of the old
-// file, refused names, and failures that must keep the old file and its ".bak".
+// Developer-tool writes under user://dev-edits/: the ".bak" of the old file, refused
+// names, failures that must keep the old file, and whatever stands at a temporary's name.
 #include "tools/dev-edits.h"
 
 #include "app/services/filehelpers.h"
+#include "core/ov_state.h"
+#include "nstring.h"
 #include "orvex.h"
 #include "platform/headless.h"
 #include "tests/app/services/app_engine_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,80 +88,196 @@ TEST_F(DevEditsTest, RefusesAbsoluteParentAndLongNames)
     EXPECT_FALSE(DevEditNameAllowed(nullptr));
 }
 
-// Injected failures of the engine's file calls: the real call, then a failed result.
-orvex_t real;
-unsigned FailingWrite(const void *, unsigned, ov_file_t *)
+// The native path of a static name, as the engine converts it.
+std::string Native(const std::string &name)
 {
-    return 0;
-}
-int FailingClose(ov_file_t *f)
-{
-    real.OV_CloseFile(f);
-    return -1;
-}
-int FailingFlush(ov_file_t *f)
-{
-    real.OV_FlushFile(f);
-    return 0;
+    char *native = OV_ConvertStaticPathToNativeOSPath(name.c_str());
+    std::string path = native ? native : "";
+    nStringFree(native);
+    return path;
 }
 
-TEST_F(DevEditsTest, FailuresKeepTheOldFileAndItsBak)
+std::string ReadOutside(const std::string &path)
 {
-    enum Failure { kUnwritableFolder, kWrite, kFlush, kClose, kReplace };
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "<none>";
+    std::string text;
+    char block[256];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, f)) > 0)
+        text.append(block, n);
+    fclose(f);
+    return text;
+}
+
+// The engine's one writer, watched: every name it is asked to write, in order, and a
+// failure planted for the names that end as fail_suffix says.
+void *real_writer;
+std::vector<std::string> written;
+std::string fail_suffix;
+int result_of_failure = OV_WRITE_FAILED;
+int WatchedWriter(const char *name, const void *data, size_t size)
+{
+    written.push_back(name ? name : "");
+    const std::string n = name ? name : "";
+    if (!fail_suffix.empty() && n.size() >= fail_suffix.size() &&
+        n.compare(n.size() - fail_suffix.size(), fail_suffix.size(), fail_suffix) == 0)
+        return result_of_failure;
+    return reinterpret_cast<ov_write_file_replacing_fn>(real_writer)(name, data, size);
+}
+
+class WatchedWriterTest : public DevEditsTest {
+protected:
+    void SetUp() override
+    {
+        DevEditsTest::SetUp();
+        real_writer = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = (void *)WatchedWriter;
+        written.clear();
+        fail_suffix.clear();
+    }
+    void TearDown() override
+    {
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = real_writer;
+        DevEditsTest::TearDown();
+    }
+};
+
+// A failed step keeps the file as it was and leaves no temporary behind: the ".bak"
+// write failing keeps the ".bak" too; the file's own write failing after its ".bak" was
+// made leaves that ".bak" holding the file as it still is. Planted in the writer itself
+// and, for real, as a folder with contents at a temporary's name.
+TEST_F(WatchedWriterTest, FailuresKeepTheOldFile)
+{
+    enum Failure { kBakRefused, kBakCutShort, kFileRefused, kFileCutShort, kFolderAtTemp, kFolderAtBakTemp };
     struct Row {
         const char *name;
         Failure failure;
-    } rows[] = {{"ui/folder.lua", kUnwritableFolder}, {"ui/write.lua", kWrite}, {"ui/flush.lua", kFlush},
-                {"ui/close.lua", kClose}, {"ui/replace.lua", kReplace}};
-    real = *ov;
+        const char *bak_after;
+    } rows[] = {{"ui/bak-refused.lua", kBakRefused, "older"},    {"ui/bak-short.lua", kBakCutShort, "older"},
+                {"ui/file-refused.lua", kFileRefused, "old"},    {"ui/file-short.lua", kFileCutShort, "old"},
+                {"ui/folder.lua", kFolderAtTemp, "old"},         {"ui/bak-folder.lua", kFolderAtBakTemp, "older"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         Seed(row.name);
-        std::string path = DevEditPath(row.name);
-        if (row.failure == kUnwritableFolder) {
-            // A folder in the temp's place: the temp cannot be created.
-            ASSERT_EQ(ov->OV_CreateDirectory((path + ".tmp").c_str()), 1);
+        const std::string path = DevEditPath(row.name);
+        fail_suffix.clear();
+        result_of_failure = OV_WRITE_FAILED;
+        if (row.failure == kBakRefused || row.failure == kBakCutShort)
+            fail_suffix = ".bak";
+        if (row.failure == kFileRefused || row.failure == kFileCutShort)
+            fail_suffix = row.name;
+        if (row.failure == kBakRefused || row.failure == kFileRefused)
+            result_of_failure = OV_WRITE_NOT_OPENED;
+        std::string folder;
+        if (row.failure == kFolderAtTemp)
+            folder = path + ".tmp";
+        if (row.failure == kFolderAtBakTemp)
+            folder = path + ".bak.tmp";
+        if (!folder.empty()) {
+            ASSERT_EQ(ov->OV_CreateDirectory((folder + "/in-it").c_str()), 1);
         }
-        if (row.failure == kWrite)
-            ov->OV_WriteFile = FailingWrite;
-        if (row.failure == kFlush)
-            ov->OV_FlushFile = FailingFlush;
-        if (row.failure == kClose)
-            ov->OV_CloseFile = FailingClose;
-        if (row.failure == kReplace)
-            ov->OV_CallExtension = [](const char *name, const char *arg) -> const char * {
-                return strcmp(name, "ReplaceFile") == 0 ? nullptr : real.OV_CallExtension(name, arg);
-            };
         EXPECT_FALSE(WriteDevEdit(row.name, std::string("new"), kFail));
-        *ov = real;
+        fail_suffix.clear();
         EXPECT_TRUE(apptest::Logged("Unable to save to file '" + path + "'."));
         EXPECT_EQ(Read(path), "old");
-        EXPECT_EQ(Read(path + ".bak"), "older");
-        if (row.failure != kUnwritableFolder) {
-            EXPECT_EQ(Read(path + ".tmp"), "<none>");
+        EXPECT_EQ(Read(path + ".bak"), row.bak_after);
+        if (folder.empty()) {
+            EXPECT_EQ(ReadOutside(Native(path + ".tmp")), "<none>");
+            EXPECT_EQ(ReadOutside(Native(path + ".bak.tmp")), "<none>");
         }
     }
 }
 
-// Every file the writer replaces lies under user://dev-edits/; res:// is never named.
-std::vector<std::string> replaced;
-TEST_F(DevEditsTest, NeverWritesTheProgramDirectory)
+// Every file the edit writes goes through the engine's one writer and lies under
+// user://dev-edits/; res:// is never named.
+TEST_F(WatchedWriterTest, EveryWriteGoesThroughTheOneWriterUnderDevEdits)
 {
     apptest::WriteFile("ui/x.lua", "shipped");
-    real = *ov;
-    ov->OV_CallExtension = [](const char *name, const char *arg) -> const char * {
-        if (strcmp(name, "ReplaceFile") == 0)
-            replaced.push_back(arg ? arg : "");
-        return real.OV_CallExtension(name, arg);
-    };
-    replaced.clear();
     EXPECT_TRUE(WriteDevEdit("ui/x.lua", std::string("edited"), kFail));
     EXPECT_TRUE(WriteDevEdit("ui/x.lua", std::string("edited again"), kFail));
-    *ov = real;
-    ASSERT_EQ(replaced.size(), 3u);  // the file, then its ".bak" and the file
-    for (const std::string &name : replaced)
-        EXPECT_EQ(name.rfind("user://dev-edits/ui/x.lua", 0), 0u) << name;
+    ASSERT_EQ(written, (std::vector<std::string>{"user://dev-edits/ui/x.lua", "user://dev-edits/ui/x.lua.bak",
+                                                 "user://dev-edits/ui/x.lua"}));
     EXPECT_EQ(Read("res://ui/x.lua"), "shipped");
+    EXPECT_EQ(Read("user://dev-edits/ui/x.lua"), "edited again");
+    EXPECT_EQ(Read("user://dev-edits/ui/x.lua.bak"), "edited");
+}
+
+// What may stand at a temporary's name when a save begins, each with a file outside the
+// player's folder behind it where it leads anywhere.
+enum Planted { kHardLink, kLinkToFile, kLinkToFolder, kLinkToNothing, kPipe, kEmptyFolder, kStaleFile, kPlantedCount };
+const char *const kPlantedNames[] = {"a hard link", "a link to a file", "a link to a folder", "a dangling link",
+                                     "a named pipe", "an empty folder", "a stale file"};
+
+// Plants the thing at the native path; outside is a file (and outside + ".d" a folder)
+// outside the player's folder.
+void Plant(Planted what, const std::string &at, const std::string &outside)
+{
+    switch (what) {
+    case kHardLink: ASSERT_EQ(link(outside.c_str(), at.c_str()), 0) << at; break;
+    case kLinkToFile: ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0) << at; break;
+    case kLinkToFolder: ASSERT_EQ(symlink((outside + ".d").c_str(), at.c_str()), 0) << at; break;
+    case kLinkToNothing: ASSERT_EQ(symlink((outside + ".none").c_str(), at.c_str()), 0) << at; break;
+    case kPipe: ASSERT_EQ(mkfifo(at.c_str(), 0644), 0) << at; break;
+    case kEmptyFolder: ASSERT_EQ(mkdir(at.c_str(), 0755), 0) << at; break;
+    case kStaleFile: {
+        FILE *f = fopen(at.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << at;
+        fputs("stale", f);
+        fclose(f);
+        break;
+    }
+    case kPlantedCount: break;
+    }
+}
+
+// Whatever stands at any temporary name of an edit's save (each name the writer is
+// asked to write, learned from a first save, with its temporary sibling), the save is
+// made and nothing outside the player's folder is written or made.
+TEST_F(WatchedWriterTest, NothingAtATemporaryNameIsWrittenThrough)
+{
+    const std::string outside = dir_ + "/outside.txt";
+    ASSERT_EQ(mkdir((outside + ".d").c_str(), 0755), 0);
+    {
+        FILE *f = fopen(outside.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("outside", f);
+        fclose(f);
+    }
+    // The names the edit's save writes, learned from the writer (not listed here).
+    Seed("ui/main-menu.lua");
+    const std::vector<std::string> names = written;
+    std::vector<std::string> temps;
+    for (const std::string &name : names) {
+        const std::string temp = Native(name) + ".tmp";
+        if (std::find(temps.begin(), temps.end(), temp) == temps.end())
+            temps.push_back(temp);
+    }
+    ASSERT_EQ(temps.size(), 2u);  // the file's and its ".bak"'s
+    int round = 0;
+    for (const std::string &temp : temps) {
+        for (int what = 0; what < kPlantedCount; what++) {
+            SCOPED_TRACE(temp + ": " + kPlantedNames[what]);
+            Plant((Planted)what, temp, outside);
+            const std::string text = "edit " + std::to_string(++round);
+            const std::string before = Read("user://dev-edits/ui/main-menu.lua");
+            EXPECT_TRUE(WriteDevEdit("ui/main-menu.lua", text, kFail));
+            EXPECT_EQ(Read("user://dev-edits/ui/main-menu.lua"), text);
+            EXPECT_EQ(Read("user://dev-edits/ui/main-menu.lua.bak"), before);
+            EXPECT_EQ(ReadOutside(outside), "outside");
+            struct stat st;
+            EXPECT_NE(lstat(temp.c_str(), &st), 0) << "a temporary is left behind";
+            EXPECT_NE(lstat((outside + ".none").c_str(), &st), 0) << "made through a dangling link";
+            DIR *d = opendir((outside + ".d").c_str());
+            ASSERT_NE(d, nullptr);
+            int entries = 0;
+            while (readdir(d))
+                entries++;
+            closedir(d);
+            EXPECT_EQ(entries, 2) << "made in the folder a link leads to";
+        }
+    }
 }
 
 TEST_F(DevEditsTest, HeadlessAnswerTableAnswersPromptsOnlyWhenFilled)

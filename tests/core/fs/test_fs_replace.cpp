@@ -4,12 +4,17 @@
 // full disk reports the failure.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/console.h"
 #include "core/fs/fs.h"
@@ -204,7 +209,6 @@ TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink
         if (c.result == OV_WRITE_DONE) {
             EXPECT_EQ(ReadNative(file), "new");
             EXPECT_FALSE(std::filesystem::is_symlink(sibling));
-            EXPECT_FALSE(NativeExists(sibling));
         } else {
             EXPECT_STREQ(reason, c.reason);
             EXPECT_EQ(at == "full folder", std::filesystem::is_directory(sibling));
@@ -374,6 +378,140 @@ TEST_F(ReplaceFileTest, CloseOfAWellWrittenFileSucceeds)
     f = ov->OV_OpenFile("user://fine.dat", "r");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(ov->OV_CloseFile(f), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way the engine writes a file whole (each begins with its ".tmp" sibling), as a
+// call that writes the text as the file's new content; true when the file was saved.
+struct Writer {
+    const char *how;
+    std::function<bool(const char *name, const std::string &text)> write;
+};
+std::vector<Writer> EngineWriters()
+{
+    return {
+        {"the table's replacing writer",
+         [](const char *name, const std::string &text) {
+             return OVE_WriteFileReplacing(name, text.data(), text.size()) == OV_WRITE_DONE;
+         }},
+        {"an engine file on the sibling",
+         [](const char *name, const std::string &text) {
+             ov_file_t *f = OVFS_OpenTempSiblingFile(name);
+             if (!f)
+                 return false;
+             bool written = ov->OV_WriteFile(text.data(), (unsigned)text.size(), f) == text.size();
+             return OVFS_FinishTempSiblingFile(f, name, written);
+         }},
+        {"a stream on the sibling",
+         [](const char *name, const std::string &text) {
+             const std::string native = Native(name);
+             FILE *f = OVFS_OpenTempSibling(native.c_str(), "wb");
+             if (!f)
+                 return false;
+             bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+             return OVFS_FinishTempSibling(f, native.c_str(), written);
+         }},
+        {"the download cache",
+         [](const char *name, const std::string &text) {
+             return OVFS_WriteCacheFile(name, text.data(), (unsigned)text.size());
+         }},
+    };
+}
+
+// What may stand at the sibling's name when a write begins: made at the path, with a
+// file outside (and outside + ".d", a folder) for the links to lead to.
+struct Leftover {
+    const char *what;
+    std::function<int(const std::string &at, const std::string &outside)> make;
+};
+std::vector<Leftover> Leftovers()
+{
+    return {
+        {"a hard link to a file outside", [](const std::string &at, const std::string &o) { return link(o.c_str(), at.c_str()); }},
+        {"a link to a file outside", [](const std::string &at, const std::string &o) { return symlink(o.c_str(), at.c_str()); }},
+        {"a link to a folder outside",
+         [](const std::string &at, const std::string &o) { return symlink((o + ".d").c_str(), at.c_str()); }},
+        {"a link to nothing",
+         [](const std::string &at, const std::string &o) { return symlink((o + ".none").c_str(), at.c_str()); }},
+        {"a named pipe", [](const std::string &at, const std::string &) { return mkfifo(at.c_str(), 0644); }},
+        {"an empty folder", [](const std::string &at, const std::string &) { return mkdir(at.c_str(), 0755); }},
+        {"a file a crashed write left", [](const std::string &at, const std::string &) {
+             WriteNative(at, "left");
+             return NativeExists(at) ? 0 : -1;
+         }},
+    };
+}
+
+int EntriesIn(const std::string &folder)
+{
+    DIR *d = opendir(folder.c_str());
+    if (!d)
+        return -1;
+    int n = 0;
+    while (struct dirent *e = readdir(d))
+        n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
+// Every writer, with every kind of leftover at its sibling's name: the save is made, the
+// sibling is gone, and nothing outside the folder is written, truncated or made.
+TEST_F(ReplaceFileTest, NoWriterWritesThroughWhatStandsAtItsSibling)
+{
+    const std::string outside = std::filesystem::absolute(ResDir() + "/../outside.txt").string();
+    std::filesystem::create_directories(outside + ".d");
+    std::filesystem::create_directories(UserDir() + "/cache");
+    int round = 0;
+    for (const Writer &writer : EngineWriters()) {
+        for (const Leftover &leftover : Leftovers()) {
+            SCOPED_TRACE(std::string(writer.how) + ", " + leftover.what);
+            WriteNative(outside, "outside");
+            const std::string name = "user://cache/file-" + std::to_string(++round);
+            WriteNative(Native(name.c_str()), "old");
+            const std::string sibling = OVFS_TempSibling(Native(name.c_str()).c_str()).Get();
+            ASSERT_EQ(leftover.make(sibling, outside), 0) << sibling;
+            const std::string text = "new " + std::to_string(round);
+            EXPECT_TRUE(writer.write(name.c_str(), text));
+            EXPECT_EQ(ReadNative(Native(name.c_str())), text);
+            struct stat st;
+            EXPECT_NE(lstat(sibling.c_str(), &st), 0) << "the sibling is left";
+            EXPECT_EQ(ReadNative(outside), "outside");
+            EXPECT_NE(lstat((outside + ".none").c_str(), &st), 0) << "made through a link to nothing";
+            EXPECT_EQ(EntriesIn(outside + ".d"), 0) << "made in a folder a link leads to";
+        }
+    }
+}
+
+// The sibling is made new, never opened: whatever took its name after the clearing (a
+// hard link to a file outside, a file) makes the open fail and is left as it is.
+TEST_F(ReplaceFileTest, ANewSiblingIsNeverAnOpenedOne)
+{
+    const std::string outside = std::filesystem::absolute(ResDir() + "/../outside-new.txt").string();
+    WriteNative(outside, "outside");
+    std::filesystem::create_directories(UserDir());
+    const std::string at = UserDir() + "/taken.dat.tmp";
+    for (bool hard_link : {true, false}) {
+        SCOPED_TRACE(hard_link ? "a hard link" : "a file");
+        std::filesystem::remove(at);
+        if (hard_link)
+            ASSERT_EQ(link(outside.c_str(), at.c_str()), 0);
+        else
+            WriteNative(at, "there");
+        ov_file_t *f = OVFS_OpenFile("user://taken.dat.tmp", "wbx");
+        EXPECT_EQ(f, nullptr);
+        if (f)
+            OVFS_CloseFile(f);
+        EXPECT_EQ(OVFS_GetFileError(), EEXIST);
+        EXPECT_EQ(ReadNative(outside), "outside");
+        EXPECT_EQ(ReadNative(at), hard_link ? "outside" : "there");
+    }
+    std::filesystem::remove(at);
+    ov_file_t *f = OVFS_OpenFile("user://taken.dat.tmp", "wbx");
+    ASSERT_NE(f, nullptr) << "nothing at the name: made";
+    EXPECT_TRUE(OVFS_CloseFile(f));
 }
 
 }  // namespace
