@@ -310,8 +310,13 @@ bool OpenFailureIsAbsence(std::string *why)
     return false;
 }
 
+// Elements open inside one another beyond this many make a settings file damaged (the
+// application's data files hold the same limit).
+const size_t kSettingsMaxDepth = 64;
+
 // Whether the settings file reads as a whole document: it starts with a tag, every
-// element that opens is closed in order, no text stands outside the elements, no tag is
+// element that opens is closed in order, one root holds them all and is nested no deeper
+// than kSettingsMaxDepth, no text stands outside the elements, no tag is
 // longer than the reader holds and at least one array is there. An empty, truncated or
 // garbage file fails, why tells how.
 bool SettingsFileIsWhole(const char *name, std::string *why)
@@ -343,6 +348,10 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
         }
         if (b->name[0] == '?' || b->name[0] == '!')
             continue;  // the XML declaration
+        if (any_element && open.empty()) {
+            *why = "it goes on after its root element is closed";
+            return false;
+        }
         any_element = true;
         any_array = any_array || strcmp(b->name, "array") == 0;
         if (b->end_tag) {
@@ -353,6 +362,10 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
             open.pop_back();
         } else if (!b->closing) {
             open.push_back(b->name);
+            if (open.size() > kSettingsMaxDepth) {
+                *why = "its elements are nested deeper than " + std::to_string(kSettingsMaxDepth);
+                return false;
+            }
         }
     }
     if (reader.GetTooLongLine()) {

@@ -1,11 +1,30 @@
-// The program's data files whose damage would hide or lose the player's progress (the
-// campaign and the shop): read once before any of the player's files, and when one is
-// there but does not read whole the start ends, saying which file and why. (A file that
-// is not there at all is the developer's "not found"; test set-ups run without them.)
+// The program's data files the game needs (the campaign, the shop, the entities and
+// their weapons, the waves' groups and events, the rules, the ranks, the timeline, the
+// texts, the achievements, the terrain's assets, the leaderboards and the test player's
+// hints): read once before any of the player's files, and when one is missing, does not
+// read whole or holds no array the start ends, saying which file and why. A mission's level file is
+// held to the same rule when the mission is entered.
 #ifndef APP_SERVICES_DATA_AT_STAKE_H
 #define APP_SERVICES_DATA_AT_STAKE_H
 
-// True when every such file reads whole or is not there. Otherwise the first that does not is handed
+#include <stddef.h>
+
+#include <string>
+
+// One needed file: its name in the program directory and what it holds, in words.
+struct NeededDataFile {
+    const char *file;
+    const char *what;
+};
+// The needed files, in the order they are checked.
+const NeededDataFile *NeededDataFiles(size_t *count);
+
+// Why a needed data file (a name as the data registry takes it) cannot be used, in
+// words ("it is not there", "it holds no element", "it holds no array", or the damage
+// the XML reader found); empty when it reads whole and holds at least one array.
+std::string NeededDataDamage(const char *name);
+
+// True when every needed file reads whole. Otherwise the first that does not is handed
 // to the engine's "CannotStart" (the start ends there) and the answer is false.
 bool ProgramDataAtStakeWhole();
 

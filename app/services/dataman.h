@@ -138,10 +138,14 @@ public:
     // Why the last load did not read the file whole, in words ("it is cut short: ..."):
     // empty when it read whole or nothing was there.
     const std::string &Damage() const { return damage; }
+    // True when the last load opened an XML file that holds no element at all (empty,
+    // blanks only, or only its declaration).
+    bool HeldNoElement() const { return no_element; }
 
     char *name = nullptr;
     nArray<DMArray *> arrays;
     bool parse_error = false;
+    bool no_element = false;
     std::string damage;
 };
 

@@ -245,6 +245,7 @@ bool DMDatabase::Load(const char *file)
 bool DMDatabase::LoadXML(const char *file)
 {
     parse_error = false;
+    no_element = false;
     damage.clear();
     XMLReader reader;
     const char *shown = name ? name : "";
@@ -268,8 +269,11 @@ bool DMDatabase::LoadXML(const char *file)
         parse_error = file && file[0] && FileOpens(file);
         return false;
     }
-    reader.ReadNextBlock();
-    reader.ReadNextBlock();
+    // The declaration, when there is one, and the root element.
+    XMLBlock *first = reader.ReadNextBlock();
+    if (first && first->name && first->name[0] == '?')
+        first = reader.ReadNextBlock();
+    no_element = !first;
     int array_count = 0, node_count = 0;
     const char *open_array = nullptr;  // the id of an array the file ends inside
     while (!reader.EndOfFile()) {

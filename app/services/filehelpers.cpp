@@ -467,6 +467,13 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
     s_notice = text;
 }
 
+void RaisePlayerNotice(const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice.empty())
+        s_notice = text;
+}
+
 bool TakeFailedSaveNotice(std::string *text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);

@@ -186,6 +186,11 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
 // The error line alone, for a file that is not the player's progress.
 void ReportFailedWrite(const char *name, const char *reason);
 
+// A notice for the player of something the game could not do (a mission whose level
+// file cannot be read), shown by the screens as the notice of a failed save is; one
+// already waiting is kept. Any thread.
+void RaisePlayerNotice(const std::string &text);
+
 // Hands over the player's notice of a failed save, once per run: true with the text
 // when one waits (the screens show it), false otherwise.
 bool TakeFailedSaveNotice(std::string *text);

@@ -64,6 +64,7 @@ bool XMLReader::TakeData(char *data, long size)
     errors_ = 0;
     problem_.clear();
     depth_ = 0;
+    root_ended_ = false;
     lines_pos_ = 0;
     lines_ = 0;
     return true;
@@ -425,27 +426,42 @@ void XMLReader::ParseXMLEntities(char *text)
     ReplaceEntity(text, "&amp;", '&');
 }
 
-// Follows the nesting of the elements read: deeper than XML_MAX_DEPTH, or elements
-// still open at the end, the document is damaged (said in words once).
+// Follows the nesting of the elements read: a document is whole when its one root
+// element is closed at the end of the data, nothing but blanks and comments follow it,
+// and no element is opened deeper than XML_MAX_DEPTH. Otherwise the document is damaged
+// (said in words once), whether the caller stops at the end of the data or reads on.
 XMLBlock *XMLReader::ReadNextBlock()
 {
     XMLBlock *block = ReadBlock();
     if (!block) {
-        if (EndOfFile() && depth_ > 0)
-            NoteProblem("it ends with " + std::to_string(depth_) + " element" + (depth_ == 1 ? "" : "s") +
-                        " not closed");
-        depth_ = 0;
+        NoteOpenAtEnd();
         return nullptr;
     }
-    if (!block->name || block->name[0] == '?' || block->name[0] == '!')
-        return block;
-    if (buffer_[0] == '<' && buffer_[1] == '/') {
-        if (depth_ > 0)
-            depth_--;
-    } else if (!block->closing && ++depth_ == XML_MAX_DEPTH + 1) {
-        NoteProblem("its elements are nested deeper than " + std::to_string((int)XML_MAX_DEPTH));
+    const bool element = block->name && block->name[0] != '?' && block->name[0] != '!';
+    if (root_ended_ && (element || !block->name))
+        NoteProblem("it goes on after its root element is closed");
+    if (element) {
+        if (buffer_[0] == '<' && buffer_[1] == '/') {
+            if (depth_ > 0 && --depth_ == 0)
+                root_ended_ = true;
+        } else if (!block->closing) {
+            if (++depth_ == XML_MAX_DEPTH + 1)
+                NoteProblem("its elements are nested deeper than " + std::to_string((int)XML_MAX_DEPTH));
+        } else if (depth_ == 0) {
+            root_ended_ = true;  // a root that is one empty element
+        }
     }
+    if (EndOfFile())
+        NoteOpenAtEnd();
     return block;
+}
+
+// At the end of the data: elements still open make the document damaged (said once).
+void XMLReader::NoteOpenAtEnd()
+{
+    if (EndOfFile() && depth_ > 0)
+        NoteProblem("it ends with " + std::to_string(depth_) + " element" + (depth_ == 1 ? "" : "s") + " not closed");
+    depth_ = 0;
 }
 
 XMLBlock *XMLReader::ReadBlock()
@@ -483,8 +499,11 @@ XMLBlock *XMLReader::ReadBlock()
     }
     *p++ = '\0';
     while (*p) {
-        if (pos_ >= size_)
+        if (pos_ >= size_) {
+            // The tag is lost: the document does not read whole.
+            NoteProblem("it ends with a tag whose attributes are not read");
             return nullptr;
+        }
         char *name = p;
         char *eq = strchr(p, '=');
         if (!eq) {

@@ -2,7 +2,8 @@
 //
 // The whole file is read into memory and handed out one block per call: an element
 // tag (opening, closing or empty) with its attributes, or a run of text between two
-// tags. Nesting is not checked; there is no DTD, namespace or CDATA support. Attribute
+// tags. A document whose root is left open, that goes on after its root or nests its
+// elements deeper than XML_MAX_DEPTH is damaged (GetProblem); there is no DTD, namespace or CDATA support. Attribute
 // values are unescaped (\n \r \t \" \\) and two entities are decoded ("&quot;" and
 // "&amp;"); text runs come back raw. Malformed markup raises a developer popup and the
 // reading goes on; only an attribute without '=' stops it.
@@ -90,6 +91,7 @@ private:
     XMLBlock *ReadBlock();
     // Counts an error; the first one's words are kept.
     void NoteProblem(const std::string &words);
+    void NoteOpenAtEnd();
     bool Gather(char c);
     bool TagGather(char c, bool *comment_ended);
     bool SkipComment(char first);
@@ -99,6 +101,7 @@ private:
 
     char *file_name_ = nullptr;
     int32_t depth_ = 0;
+    bool root_ended_ = false;    // the first element opened has been closed
     int32_t size_ = 0;
     int32_t pos_ = 0;
     XMLBlock block_;

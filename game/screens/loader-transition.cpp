@@ -2,6 +2,8 @@
 #include "game/screens/loader-transition.h"
 
 #include "app/services/audioman.h"
+#include "app/services/data-at-stake.h"
+#include "app/services/filehelpers.h"
 #include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/services/random.h"
@@ -201,6 +203,16 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
 
     if (!level || !level[0]) {
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
+        return false;
+    }
+    // A level file that is missing or does not read whole holds no battle: the mission
+    // is not entered (nothing can be won or recorded) and the player is told why.
+    const std::string why = NeededDataDamage(level);
+    if (!why.empty()) {
+        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
+                           why.c_str());
+        RaisePlayerNotice(std::string("This mission cannot be played: its level file, ") + level +
+                          ", cannot be read: " + why + ".");
         return false;
     }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);

@@ -9,6 +9,7 @@
 #include "tests/entry/program_on_screen_fixture.h"
 
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -170,6 +171,47 @@ TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
         EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
         EXPECT_EQ(Count(Log(1), std::string("XML Array File 'res://") + c.file + "'"), 1u) << Log(1);
         EXPECT_EQ(out.find("Core initialization failed"), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
+    }
+}
+
+// A needed data file that is empty, blanks only, only its declaration, an empty root,
+// missing, or cut right after a closing tag with its root still open ends the start too,
+// with its reason; nothing of the player's is made.
+TEST_F(ProgramFiles, AnEmptyMissingOrUnclosedDataFileEndsTheStart)
+{
+    // The shipped text up to the end of its last array, the root left open.
+    const auto root_open = [](const char *file) {
+        const std::string text = ReadAll(fs::path(kProgramDir) / file);
+        const size_t end = text.rfind("</array>");
+        return end == std::string::npos ? std::string() : text.substr(0, end + strlen("</array>"));
+    };
+    const struct {
+        const char *file;
+        std::string text;  // "-": missing
+        const char *said;
+    } cases[] = {
+        {"missions.xml", root_open("missions.xml"), "cannot be read: it ends with 1 element not closed."},
+        {"texts.xml", root_open("texts.xml"), "cannot be read: it ends with 1 element not closed."},
+        {"shop.xml", "", "cannot be read: it holds no element."},
+        {"ranks.xml", " \n\t\n", "cannot be read: it holds no element."},
+        {"timeline.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n", "cannot be read: it holds no element."},
+        {"entities.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root/>\n", "cannot be read: it holds no array."},
+        {"weapons.xml", "-", "cannot be read: it is not there."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_FALSE(c.text.empty() && std::string(c.file) != "shop.xml") << "no array in the shipped file";
+        FreshRunFolder();
+        ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
+        if (c.text == "-")
+            fs::remove(dir_ / "app/native" / c.file);
+        const int status = Run();
+        const std::string out = Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
+        const std::string said = (dir_ / "app/native" / c.file).string() + ", " + c.said;
+        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
         EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
     }
 }

@@ -4,6 +4,7 @@
 // above the services.
 #include "tests/app/services/app_engine_fixture.h"
 
+#include "app/services/data-at-stake.h"
 #include "app/services/localization.h"
 #include "app/services/luaman.h"
 #include "app/services/manager.h"
@@ -132,6 +133,11 @@ protected:
     {
         AppEngineTest::SetUp();
         Start();
+        // The data files the start needs, each whole and holding an array.
+        size_t count = 0;
+        const NeededDataFile *needed = NeededDataFiles(&count);
+        for (size_t i = 0; i < count; i++)
+            apptest::WriteFile(needed[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
         real = *ov;
         ov->OV_AddSearchPath = AddSearchPath;
         ov->OV_CallExtension = CallExtension;

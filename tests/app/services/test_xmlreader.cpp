@@ -248,3 +248,95 @@ TEST_F(XMLReaderTest, OnlyWhitespace)
 }
 
 }  // namespace
+
+namespace {
+
+// What the reader finds wrong with a document read to its end ("" when it reads whole).
+std::string ProblemOf(const std::string &text)
+{
+    XMLReader reader;
+    if (!reader.OpenFileInMemory(text.data(), (int)text.size()))
+        return "(no open)";
+    while (reader.ReadNextBlock()) {
+    }
+    return reader.GetProblem();
+}
+
+// The same, for a reader that stops as soon as the data are read (as the loaders do).
+std::string ProblemAtEndOfData(const std::string &text)
+{
+    XMLReader reader;
+    if (!reader.OpenFileInMemory(text.data(), (int)text.size()))
+        return "(no open)";
+    while (!reader.EndOfFile() && reader.ReadNextBlock()) {
+    }
+    return reader.GetProblem();
+}
+
+// Elements nested the given number deep, each closed.
+std::string Nested(int depth)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n";
+    for (int i = 0; i < depth; i++)
+        text += "<e" + std::to_string(i) + " n=\"" + std::to_string(i) + "\">";
+    for (int i = depth - 1; i >= 0; i--)
+        text += "</e" + std::to_string(i) + ">";
+    return text + "\n";
+}
+
+}  // namespace
+
+// The nesting limit at its edge: 64 elements deep read whole, 65 are damaged.
+TEST_F(XMLReaderTest, NestingIsHeldAtItsLimit)
+{
+    EXPECT_EQ(ProblemOf(Nested(XML_MAX_DEPTH)), "");
+    EXPECT_EQ(ProblemOf(Nested(XML_MAX_DEPTH + 1)), "its elements are nested deeper than 64");
+    EXPECT_EQ(ProblemOf(Nested(1)), "");
+}
+
+// A document with any one of its elements left open is damaged, whether the reader is
+// read until it answers null or stopped at the end of the data; with every element closed
+// it reads whole. Cases: every closing tag of documents of depth 1 to 8 taken off the end.
+TEST_F(XMLReaderTest, AnyElementLeftOpenAtTheEndIsDamaged)
+{
+    for (int depth = 1; depth <= 8; depth++) {
+        const std::string whole = Nested(depth);
+        SCOPED_TRACE(whole);
+        EXPECT_EQ(ProblemOf(whole), "");
+        EXPECT_EQ(ProblemAtEndOfData(whole), "");
+        for (int open = 1; open <= depth; open++) {
+            // The last `open` closing tags are cut off, the blanks after them kept.
+            size_t cut = whole.size() - 1;
+            for (int k = 0; k < open; k++)
+                cut = whole.rfind("</", cut - 1);
+            const std::string text = whole.substr(0, cut) + "\n";
+            const std::string said =
+                "it ends with " + std::to_string(open) + " element" + (open == 1 ? "" : "s") + " not closed";
+            EXPECT_EQ(ProblemOf(text), said) << text;
+            EXPECT_EQ(ProblemAtEndOfData(text), said) << text;
+            EXPECT_NE(ProblemAtEndOfData(whole.substr(0, cut)), "") << "cut right after a tag";
+        }
+    }
+}
+
+// After its root element a document holds only blanks and comments.
+TEST_F(XMLReaderTest, NothingButBlanksAndCommentsFollowTheRoot)
+{
+    const char kAfter[] = "it goes on after its root element is closed";
+    const struct {
+        const char *text;
+        const char *said;
+    } cases[] = {
+        {"<root><a/></root>\n \t\r\n", ""},
+        {"<root><a/></root>\n<!-- a note -->\n", ""},
+        {"<?xml version=\"1.0\"?>\n<!-- before --><root/>\n<!-- after -->\n", ""},
+        {"<root><a/></root>\n<root><a/></root>\n", kAfter},
+        {"<root/><b/>\n", kAfter},
+        {"<root></root>words<x/>", kAfter},
+        {"<root></root></root>\n", kAfter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ProblemOf(c.text), c.said);
+    }
+}

@@ -44,6 +44,8 @@ const Damage kDamages[] = {
     {"stray end tag", "<root><array id=\"A\"></array></array></root>", "'</array>' closes no open element"},
     {"text outside", "<root><array id=\"A\"></array></root> words <root/>", "text stands outside the elements"},
     {"no array", "<root><node id=\"A\"/></root>", "it holds no array"},
+    {"a second root", std::string(kWhole) + "<root><array id=\"B\"></array></root>\n",
+     "it goes on after its root element is closed"},
     // Cut by the reader, the tag would be read as another fault further on ("'</array>'
     // closes no open element"): its length is said, with its line.
     {"a tag of 5,000 characters", std::string(kWhole).insert(std::string(kWhole).find("version=\"2.0\""),
@@ -186,6 +188,29 @@ TEST_F(DamagedSettings, WholeFileIsReadWithoutTheLine)
     ASSERT_NE(ov_state.variant, nullptr);
     EXPECT_STREQ(ov_state.variant, "QNX");
     EXPECT_EQ(ov_state.developer_mode, 1);
+}
+
+// The whole file with its elements nested the given number deep (the root counted).
+std::string NestedSettings(int depth)
+{
+    std::string text = kWhole;
+    std::string inner;
+    for (int i = 1; i < depth; i++)
+        inner += "<e" + std::to_string(i) + ">";
+    for (int i = depth - 1; i >= 1; i--)
+        inner += "</e" + std::to_string(i) + ">";
+    return text.insert(text.rfind("</root>"), inner + "\n");
+}
+
+// The nesting limit at its edge: 64 elements deep start, 65 end the start.
+TEST_F(DamagedSettings, NestingIsHeldAtItsLimit)
+{
+    std::string err = Run(NestedSettings(64), false);
+    EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "") << err;
+    EXPECT_STREQ(record.id, "my.game");
+    bool started = true;
+    err = Run(NestedSettings(65), false, &started);
+    ExpectCannotStart(started, err, "its elements are nested deeper than 64");
 }
 
 TEST_F(DamagedSettings, CommentsDeclarationAndNodeTextAreNoDamage)

@@ -5,7 +5,9 @@
 // square by square.
 #include "tests/game/screens/battle_screens_fixture.h"
 
+#include "app/services/dataman.h"
 #include "app/services/featureman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/random.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/transition.h"
@@ -19,7 +21,12 @@
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -175,6 +182,69 @@ TEST_F(LoaderTransition, AMissionWithoutALevelActsAsALeave)
     ASSERT_TRUE(FramesUntil([this] { return OnTop("PlayMenu"); }));
     EXPECT_STREQ("", game.parms.mission_id);
     EXPECT_FALSE(Stacked("Game"));
+}
+
+// A mission whose level file is missing, empty, not XML or damaged is not entered: the
+// player is told why, nothing is set up, the road leads back to the menus and the profile
+// records nothing. The damaged forms are made from the fixture's level: cut after each of
+// its tags but the last, empty, blanks, the declaration only, an empty root, plain words,
+// missing.
+TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
+{
+    const std::string at = "app/native/levels/field.xml";
+    std::ifstream in(at, std::ios::binary);
+    const std::string level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(level.empty());
+    // What the profile holds, as it would be written.
+    const auto profile_text = [this] {
+        size_t length = 0;
+        char *text = profile.LockDatabase()->FormatXML(&length);
+        std::string out(text ? text : "", length);
+        free(text);
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty", ""}, {"blanks", " \n\t\n"}, {"declaration only", "<?xml version=\"1.0\"?>\n"},
+        {"empty root", "<?xml version=\"1.0\"?>\n<root/>\n"}, {"not XML", "no level here\n"}, {"missing", "-"},
+    };
+    for (size_t at = level.find('>'); at < level.rfind('>'); at = level.find('>', at + 1))
+        cases.push_back({"cut after byte " + std::to_string(at), level.substr(0, at + 1)});
+    const std::string before = profile_text();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        if (c.second == "-")
+            std::remove(at.c_str());
+        else
+            apptest::WriteFile("levels/field.xml", c.second);
+        dman().ReleaseDatabase("levels/field.xml");
+        std::string taken;
+        TakeFailedSaveNotice(&taken);
+        sman.SwitchScreen("PlayMenu");
+        ASSERT_TRUE(FramesUntil([this] { return OnTop("PlayMenu"); }));
+        g_battle_enter_phase = 0;
+        sman.SendScreenMessage(nullptr, loader, "ENTER_BATTLE", "CHAPTER2:MISSION2_4");
+        EXPECT_STREQ("", new_game_parms.level_file);
+        EXPECT_EQ(2, loader->phase);
+        EXPECT_EQ("Leaving Battlefield...", Text("text"));
+        std::string notice;
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice.find("This mission cannot be played: its level file, levels/field.xml, cannot be read: "), 0u)
+            << notice;
+        EXPECT_TRUE(apptest::Logged("Mission 'CHAPTER2:MISSION2_4' is not entered"));
+        sman.SwitchScreen("LoaderTransition");
+        ASSERT_TRUE(RunToHandOver());
+        ASSERT_TRUE(FramesUntil([this] { return OnTop("PlayMenu"); }));
+        EXPECT_FALSE(Stacked("Game"));
+        EXPECT_EQ(0, game.won);
+        EXPECT_EQ(profile_text(), before) << "the profile recorded the mission";
+    }
+    // The level whole again: the mission is entered.
+    apptest::WriteFile("levels/field.xml", level);
+    dman().ReleaseDatabase("levels/field.xml");
+    SendAndSwitch("ENTER_BATTLE", "CHAPTER2:MISSION2_4");
+    EXPECT_STREQ("levels/field.xml", new_game_parms.level_file);
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(FramesUntil([this] { return OnTop("Game"); }));
 }
 
 TEST_F(LoaderTransition, EnterPrintsSeedsAndSwitchesTheMusic)

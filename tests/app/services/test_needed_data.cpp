@@ -1,0 +1,136 @@
+// The data files the start needs, as shipped in the built program directory: each one
+// reads whole as it is, and every damaged form of it is refused with its reason (the one
+// check the start runs before any of the player's files). The damaged forms are made from
+// the shipped text: empty, blanks only, the declaration only, an empty root, cut at the
+// end of each of its tags and at a spread of bytes, and missing. Every XML file the build
+// ships outside the missions' own folders must be one the check holds.
+#include "app/services/data-at-stake.h"
+#include "app/services/dataman.h"
+#include "tests/app/services/data_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using datatest::DataTest;
+
+namespace {
+
+const char kProgramDir[] = ORVEX_APP_NATIVE_DIR;
+
+std::string ReadAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A damaged form of a file: what it is called and its text.
+struct Cut {
+    std::string label;
+    std::string text;
+    const char *said;  // the reason it is refused with; null: any reason
+};
+
+// The damaged forms of a whole document: every end of a tag before its last one, and
+// sixteen byte counts spread over it.
+std::vector<Cut> CutsOf(const std::string &text)
+{
+    std::vector<Cut> cuts = {
+        {"empty", "", "it holds no element"},
+        {"blanks only", " \n\t\r\n  ", "it holds no element"},
+        {"the declaration only", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n", "it holds no element"},
+        {"an empty root", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root/>\n", "it holds no array"},
+        {"an empty root without a declaration", "<root></root>", "it holds no array"},
+    };
+    const size_t last = text.rfind('>');
+    for (size_t at = text.find('>'); at != std::string::npos && at < last; at = text.find('>', at + 1))
+        cuts.push_back({"cut after the tag ending at byte " + std::to_string(at), text.substr(0, at + 1), nullptr});
+    for (int k = 1; k <= 16; k++) {
+        const size_t size = last * k / 17;
+        cuts.push_back({"cut at byte " + std::to_string(size), text.substr(0, size), nullptr});
+    }
+    return cuts;
+}
+
+class NeededData : public DataTest {
+protected:
+    // Why the file at the name in the temporary program directory is refused, read afresh.
+    std::string DamageOf(const std::string &file)
+    {
+        const std::string name = "res://" + file;
+        dman().ReleaseDatabase(name.c_str());
+        const std::string why = NeededDataDamage(name.c_str());
+        dman().ReleaseDatabase(name.c_str());
+        return why;
+    }
+    bool Put(const std::string &file, const std::string &text)
+    {
+        fs::create_directories(fs::path(ResPath(file)).parent_path());
+        return WriteNative(ResPath(file), text);
+    }
+};
+
+// Every XML file of the built program directory but the settings and the missions' own
+// (their level files and obstacle outlines are read when a mission is entered).
+std::set<std::string> ShippedDataFiles()
+{
+    std::set<std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(kProgramDir)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        const std::string file = fs::relative(entry.path(), kProgramDir).generic_string();
+        if (file == "prog.xml" || file.rfind("missions/", 0) == 0 || file.rfind("terrain/obstacles/", 0) == 0)
+            continue;
+        files.insert(file);
+    }
+    return files;
+}
+
+TEST_F(NeededData, EveryShippedDataFileIsOneTheStartHolds)
+{
+    size_t count = 0;
+    const NeededDataFile *needed = NeededDataFiles(&count);
+    std::set<std::string> held;
+    for (size_t i = 0; i < count; i++)
+        held.insert(needed[i].file);
+    const std::set<std::string> shipped = ShippedDataFiles();
+    ASSERT_GE(shipped.size(), 2u) << "no program directory at " << kProgramDir;
+    for (const std::string &file : shipped)
+        EXPECT_EQ(held.count(file), 1u) << file << " is shipped but the start does not check it";
+    for (const std::string &file : held)
+        EXPECT_EQ(shipped.count(file), 1u) << file << " is checked but not shipped";
+}
+
+TEST_F(NeededData, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
+{
+    size_t count = 0;
+    const NeededDataFile *needed = NeededDataFiles(&count);
+    for (size_t i = 0; i < count; i++) {
+        const std::string file = needed[i].file;
+        SCOPED_TRACE(file);
+        const std::string shipped = ReadAll(fs::path(kProgramDir) / file);
+        ASSERT_FALSE(shipped.empty());
+        ASSERT_TRUE(Put(file, shipped));
+        EXPECT_EQ(DamageOf(file), "") << "the shipped file";
+
+        for (const Cut &cut : CutsOf(shipped)) {
+            SCOPED_TRACE(cut.label);
+            ASSERT_TRUE(Put(file, cut.text));
+            const std::string why = DamageOf(file);
+            if (cut.said)
+                EXPECT_EQ(why, cut.said);
+            else
+                EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
+        }
+        fs::remove(ResPath(file));
+        EXPECT_EQ(DamageOf(file), "it is not there");
+    }
+}
+
+}  // namespace
