@@ -107,6 +107,81 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
     return true;
 }
 
+namespace {
+
+// What a JPEG frame header declares: the image size, the coding process and each
+// component's sampling factors, so that the least coded data a scan needs is known.
+struct JpegFrame {
+    bool seen = false;
+    bool progressive = false;
+    bool lossless = false;
+    uint32_t width = 0, height = 0;
+    int count = 0;
+    int id[4] = {0, 0, 0, 0};
+    int h[4] = {1, 1, 1, 1}, v[4] = {1, 1, 1, 1};
+    int hmax = 1, vmax = 1;
+};
+
+bool IsFrameMarker(int m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// Reads a frame header's body (the bytes after its length field); false when it is too
+// short or has more components than the library decodes, which the library refuses itself.
+bool ReadFrame(int marker, const uint8_t *body, size_t n, JpegFrame *f)
+{
+    if (n < 6)
+        return false;
+    f->count = body[5];
+    if (f->count < 1 || f->count > 4 || n < 6 + 3 * (size_t)f->count)
+        return false;
+    f->height = (uint32_t)body[1] << 8 | body[2];
+    f->width = (uint32_t)body[3] << 8 | body[4];
+    f->progressive = marker == 0xC2 || marker == 0xC6;
+    f->lossless = marker == 0xC3 || marker == 0xC7;
+    f->hmax = f->vmax = 1;
+    for (int i = 0; i < f->count; i++) {
+        const uint8_t *c = body + 6 + 3 * i;
+        f->id[i] = c[0];
+        f->h[i] = c[1] >> 4 ? c[1] >> 4 : 1;
+        f->v[i] = c[1] & 15 ? c[1] & 15 : 1;
+        f->hmax = f->h[i] > f->hmax ? f->h[i] : f->hmax;
+        f->vmax = f->v[i] > f->vmax ? f->v[i] : f->vmax;
+    }
+    f->seen = true;
+    return true;
+}
+
+// The fewest coded bits a scan over the components it names can take: every block of a
+// sequential scan has a DC and an end-of-block code (one bit each at least), every block
+// of a progressive DC scan one bit, every sample of a lossless scan one bit; progressive
+// AC scans can skip whole runs of blocks and count for nothing.
+uint64_t LeastScanBits(const JpegFrame &f, const uint8_t *body, size_t n)
+{
+    if (n < 1)
+        return 0;
+    size_t comps = body[0];
+    if (n < 1 + 2 * comps + 3)
+        return 0;  // the library refuses a short scan header itself
+    int ss = body[1 + 2 * comps];
+    uint64_t per_block = !f.progressive ? 2 : ss == 0 ? 1 : 0;
+    uint64_t bits = 0;
+    for (size_t k = 0; k < comps; k++) {
+        for (int i = 0; i < f.count; i++) {
+            if (f.id[i] != body[1 + 2 * k])
+                continue;
+            uint64_t w = ((uint64_t)f.width * f.h[i] + f.hmax - 1) / f.hmax;
+            uint64_t h = ((uint64_t)f.height * f.v[i] + f.vmax - 1) / f.vmax;
+            bits += f.lossless ? w * h : (w + 7) / 8 * ((h + 7) / 8) * per_block;
+            break;
+        }
+    }
+    return bits;
+}
+
+}  // namespace
+
 bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
     // Not a JPEG at all: the library says so by itself.
@@ -114,6 +189,7 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         return true;
     size_t at = 2;
     int scans = 0;
+    JpegFrame frame;
     while (at < size) {
         if (data[at] != 0xFF) {
             // Bytes between segments: the library skips them looking for the next marker.
@@ -130,8 +206,7 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         size_t left = size - at;
-        // A file cut inside its image data is decoded as far as it goes; cut inside a
-        // segment's length it ends here the same way.
+        // Cut inside a segment's length: the library finds the file's end there.
         if (left < 2)
             return true;
         size_t length = (size_t)data[at] << 8 | data[at + 1];
@@ -141,17 +216,34 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         if (length > left)
             return Refuse(why, "segment FF%02X at byte %zu declares %zu bytes but only %zu are left", marker, at - 2,
                           length, left);
+        const uint8_t *body = data + at + 2;
+        size_t body_size = length - 2;
         at += length;
+        if (IsFrameMarker(marker)) {
+            // Arithmetic coding packs a block into a fraction of a bit: no size of its
+            // data bounds the image it fills, and nothing here writes it.
+            if (marker >= 0xC9)
+                return Refuse(why, "its frame FF%02X is arithmetic-coded", marker);
+            if (!frame.seen)
+                ReadFrame(marker, body, body_size, &frame);
+            continue;
+        }
         if (marker != 0xDA)
             continue;
         if (++scans > OV_JPEG_MAX_SCANS)
             return Refuse(why, "it has more than %d scans", (int)OV_JPEG_MAX_SCANS);
         // The scan's coded data run to the next marker that is not a stuffed byte or a restart.
+        size_t coded = at;
         while (at + 1 < size &&
                !(data[at] == 0xFF && data[at + 1] != 0x00 && data[at + 1] != 0xFF && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7)))
             at++;
         if (at + 1 >= size)
-            return true;
+            at = size;
+        uint64_t least = frame.seen ? LeastScanBits(frame, body, body_size) : 0;
+        if ((uint64_t)(at - coded) * 8 < least)
+            return Refuse(why, "scan %d holds %zu bytes of coded data, too few for the %ux%u image its frame declares "
+                               "(at least %llu bits)",
+                          scans, at - coded, frame.width, frame.height, (unsigned long long)least);
     }
     return true;
 }

@@ -19,7 +19,9 @@ struct OVI_BoundsFault {
 // the header declares (deflate packs at most 1032 bytes into one).
 bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // Walks the marker segments up to the first scan and past every later one: each
-// length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS scans.
+// length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS scans; no
+// arithmetic coding; each scan's coded data at least the bits its blocks need at the
+// least (two a block for a sequential scan, one for a progressive DC scan).
 bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The id field within the file; uncompressed pixel data present whole, run-length data
 // at least one packet for every 128 pixels.

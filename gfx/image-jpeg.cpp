@@ -21,6 +21,7 @@ namespace {
 struct JpegError {
     jpeg_error_mgr pub;
     sigjmp_buf jump;
+    bool ran_out;  // the data ended before the end-of-image marker
 };
 
 // The memory source: the caller's buffer and the fake end-of-image marker.
@@ -51,6 +52,36 @@ void my_error_exit(j_common_ptr cinfo)
     siglongjmp(err->jump, 1);
 }
 
+namespace {
+
+// Warnings are counted as the library does. Two say the data ran out. The file ended
+// before its end marker: noted (a single-scan picture may be whole, only its end marker
+// cut off; a multi-scan one is refused after decoding, below). A marker came before a
+// scan's data were complete (the file's end shows as one) while rows are still to come:
+// the library would fill the rest of the image with nothing, working through all of it,
+// and the picture would be used with a part missing, so the decode ends as an error.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    jpeg_error_mgr *err = cinfo->err;
+    const jpeg_decompress_struct *d = cinfo->is_decompressor ? (const jpeg_decompress_struct *)cinfo : nullptr;
+    bool rows_done = d && d->output_height > 0 && d->output_scanline >= d->output_height;
+    if (level < 0 && err->msg_code == JWRN_JPEG_EOF)
+        ((JpegError *)err)->ran_out = true;
+    if (level < 0 && !rows_done && err->msg_code == JWRN_HIT_MARKER) {
+        err->num_warnings++;
+        my_error_exit(cinfo);
+    }
+    if (level < 0) {
+        if (err->num_warnings == 0 || err->trace_level >= 3)
+            err->output_message(cinfo);
+        err->num_warnings++;
+    } else if (err->trace_level >= level) {
+        err->output_message(cinfo);
+    }
+}
+
+}  // namespace
+
 void init_source(j_decompress_ptr)
 {
 }
@@ -59,7 +90,8 @@ void term_source(j_decompress_ptr)
 {
 }
 
-// Reached only when the data ran out: warns and supplies an end-of-image marker.
+// Reached only when the data ran out: warns (which ends the decode, see EmitMessage)
+// and supplies an end-of-image marker.
 boolean fill_input_buffer(j_decompress_ptr cinfo)
 {
     JpegMemorySource *src = (JpegMemorySource *)cinfo->src;
@@ -137,6 +169,7 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
     run->cinfo.err = jpeg_std_error(&run->err.pub);
     run->err.pub.error_exit = my_error_exit;
     run->err.pub.output_message = OutputMessage;
+    run->err.pub.emit_message = EmitMessage;
     if (sigsetjmp(run->err.jump, 0))
         return -1;
     jpeg_create_decompress(&run->cinfo);
@@ -158,6 +191,7 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
     if (run->cinfo.jpeg_color_space == JCS_GRAYSCALE || run->cinfo.jpeg_color_space == JCS_YCbCr)
         run->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&run->cinfo);
+    bool several_scans = jpeg_has_multiple_scans(&run->cinfo);
     int width = (int)run->cinfo.output_width, height = (int)run->cinfo.output_height;
     int components = run->cinfo.output_components;
     if (!OVI_ImageSizeAllowed(width, height) || components < 1)
@@ -178,6 +212,12 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
         StoreRow(row[0], components, width, b->pixels + (size_t)y * width * 4);
     }
     jpeg_finish_decompress(&run->cinfo);
+    // A picture of several scans is decoded from what the file holds; one whose file
+    // ended before its end marker may lack whole scans, without any other sign.
+    if (run->err.ran_out && several_scans) {
+        OV_PrintDebugf(OV_WARNING, "Load JPG - the file ends before its last scan\n");
+        return 0;
+    }
     return 1;
 }
 

@@ -13,11 +13,16 @@
 
 namespace {
 
-// Where libpng's reads come from.
+// Where libpng's reads come from, and how much it reads once the image rows are done.
 struct PngMemReader {
     const uint8_t *data;
     size_t size;
     size_t offset;
+    bool rows_known;        // set once the image's row layout is read
+    bool interlaced;
+    png_uint_32 height;
+    size_t read_after_rows;  // bytes read after the last row
+    bool stopped;            // the read was ended there: the image is whole
 };
 
 const char *NameOf(const ov_bitmap_t *b)
@@ -32,13 +37,42 @@ void PngWarning(png_structp, png_const_charp)
 
 }  // namespace
 
-// libpng read callback: copies the next bytes of the buffer; a read past its end is an error.
+namespace {
+
+// What libpng may still read once every row is decoded: the end of the compressed
+// stream and its checksums take a few bytes; more is data the image does not need,
+// which libpng would otherwise inflate to its end (4 GB behind a 100x100 image).
+const size_t kPngReadAfterRows = 16384;
+
+// True once libpng has decoded the last row of the last pass.
+bool RowsDone(png_structp png, const PngMemReader *r)
+{
+    if (!r->rows_known)
+        return false;
+    if (r->interlaced)
+        return png_get_current_pass_number(png) >= 7;
+    return png_get_current_row_number(png) >= r->height;
+}
+
+}  // namespace
+
+// libpng read callback: copies the next bytes of the buffer; a read past its end is an
+// error, and so is reading on far past the image's last row (the decoder then keeps
+// the image it has: see kPngReadAfterRows).
 void png_read_buffer_func(png_structp png, png_bytep out, png_size_t length)
 {
     PngMemReader *r = (PngMemReader *)png_get_io_ptr(png);
     if (!r || length > r->size - r->offset) {
         png_error(png, "read past the end of the PNG data");
         return;
+    }
+    if (RowsDone(png, r)) {
+        r->read_after_rows += length;
+        if (r->read_after_rows > kPngReadAfterRows) {
+            r->stopped = true;
+            png_error(png, "data past the image's last row");
+            return;
+        }
     }
     memcpy(out, r->data + r->offset, length);
     r->offset += length;
@@ -57,34 +91,31 @@ namespace {
 struct PngRun {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    uint8_t *temp = nullptr;
     png_bytep *rows = nullptr;
 };
 
-// Converts a decoded row of 1..3 channels into 4-byte pixels; false for other counts.
-bool ConvertRow(const uint8_t *src, uint8_t *dst, int width, int channels)
+// Widens a row decoded with 1..3 channels at the start of its 4-byte pixels, in place:
+// from the last pixel back, so that no sample is overwritten before it is read. Grey
+// alone is coverage (white, its value as alpha); grey and alpha keep both; RGB is opaque.
+void WidenRow(uint8_t *row, int width, int channels)
 {
-    for (int x = 0; x < width; x++, dst += 4) {
+    for (int x = width - 1; x >= 0; x--) {
+        const uint8_t *src = row + (size_t)x * channels;
+        uint8_t *dst = row + (size_t)x * 4;
+        uint8_t r, g, b, a;
         switch (channels) {
         case 3:
-            dst[0] = src[x * 3];
-            dst[1] = src[x * 3 + 1];
-            dst[2] = src[x * 3 + 2];
-            dst[3] = 255;
+            r = src[0], g = src[1], b = src[2], a = 255;
             break;
         case 2:
-            dst[0] = dst[1] = dst[2] = src[x * 2];
-            dst[3] = src[x * 2 + 1];
-            break;
-        case 1:
-            dst[0] = dst[1] = dst[2] = 255;
-            dst[3] = src[x];
+            r = g = b = src[0], a = src[1];
             break;
         default:
-            return false;
+            r = g = b = 255, a = src[0];
+            break;
         }
+        dst[0] = r, dst[1] = g, dst[2] = b, dst[3] = a;
     }
-    return true;
 }
 
 // The decode proper; returns false on any failure (libpng errors come back through the jump).
@@ -124,8 +155,7 @@ bool DecodePng(ov_bitmap_t *b, PngRun *run, PngMemReader *reader, bool header_on
     b->height = (int32_t)height;
     if (header_only)
         return true;
-    int passes = png_set_interlace_handling(run->png);
-    (void)passes;
+    png_set_interlace_handling(run->png);
     double file_gamma = 0.0;
     if (png_get_gAMA(run->png, run->info, &file_gamma))
         png_set_gamma(run->png, 2.2, file_gamma);
@@ -149,31 +179,34 @@ bool DecodePng(ov_bitmap_t *b, PngRun *run, PngMemReader *reader, bool header_on
         OV_Popupf(OV_WARNING, "Unsupported png '%s' with %d channels.\n", NameOf(b), channels);
         return false;
     }
+    // Every row is decoded straight into the final pixels (a row of fewer channels at
+    // the start of its own 4-byte row, widened in place afterwards): no whole-image
+    // buffer in another format beside them.
     b->pixels = (uint8_t *)malloc((size_t)width * height * 4);
     run->rows = (png_bytep *)malloc(sizeof(png_bytep) * height);
     if (!b->pixels || !run->rows)
         return false;
-    if (channels == 4) {
-        for (png_uint_32 y = 0; y < height; y++)
-            run->rows[y] = b->pixels + (size_t)y * width * 4;
-        png_read_image(run->png, run->rows);
-        b->flags |= OV_BITMAP_ALPHA;
-    } else {
-        run->temp = (uint8_t *)malloc(rowbytes * height);
-        if (!run->temp)
-            return false;
-        for (png_uint_32 y = 0; y < height; y++)
-            run->rows[y] = run->temp + (size_t)y * rowbytes;
-        png_read_image(run->png, run->rows);
-        for (png_uint_32 y = 0; y < height; y++)
-            ConvertRow(run->rows[y], b->pixels + (size_t)y * width * 4, (int)width, channels);
-        if (channels == 3)
-            b->flags &= (uint16_t)~OV_BITMAP_ALPHA;
-        else
-            b->flags |= OV_BITMAP_ALPHA;
-    }
-    png_read_end(run->png, nullptr);
+    for (png_uint_32 y = 0; y < height; y++)
+        run->rows[y] = b->pixels + (size_t)y * width * 4;
+    reader->interlaced = png_get_interlace_type(run->png, run->info) != PNG_INTERLACE_NONE;
+    reader->height = height;
+    reader->rows_known = true;
+    png_read_image(run->png, run->rows);
     return true;
+}
+
+// Gives the decoded rows their 4-byte pixels and the bitmap its alpha flag.
+void FinishPixels(ov_bitmap_t *b, PngRun *run)
+{
+    size_t rowbytes = png_get_rowbytes(run->png, run->info);
+    int channels = (int)(rowbytes / (size_t)b->width);
+    if (channels < 4)
+        for (int32_t y = 0; y < b->height; y++)
+            WidenRow(run->rows[y], b->width, channels);
+    if (channels == 3)
+        b->flags &= (uint16_t)~OV_BITMAP_ALPHA;
+    else
+        b->flags |= OV_BITMAP_ALPHA;
 }
 
 bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
@@ -194,12 +227,19 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
         OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), fault.reason);
         return false;
     }
-    PngMemReader reader = {(const uint8_t *)data, (size_t)size, 0};
+    PngMemReader reader = {(const uint8_t *)data, (size_t)size, 0, false, false, 0, 0, false};
     PngRun run;
     bool ok = DecodePng(b, &run, &reader, header_only);
+    // Reading was ended after the last row: the image is whole, the surplus unread. The
+    // chunks after the image data (nothing here reads them) are not read either.
+    if (!ok && reader.stopped && run.rows) {
+        OV_PrintDebugf(OV_WARNING, "PNG: Image '%s' has data past its last row; not decoded.\n", NameOf(b));
+        ok = true;
+    }
+    if (ok && !header_only)
+        FinishPixels(b, &run);
     if (run.png)
         png_destroy_read_struct(&run.png, run.info ? &run.info : nullptr, nullptr);
-    free(run.temp);
     free(run.rows);
     if (!ok) {
         free(b->pixels);

@@ -1,6 +1,6 @@
 // Decoding of the media renderer's tracks: MP3 files through libmpg123, delivered as
-// stereo 16-bit frames at the mixer's rate (mono tracks go to both sides; 44100 Hz
-// tracks are halved by the decoder).
+// stereo 16-bit frames at the mixer's rate (mono tracks go to both sides; tracks at
+// other rates, 44100 or 48000 Hz, are resampled by the decoder).
 #include <mpg123.h>
 
 #include <cstring>
@@ -51,7 +51,9 @@ std::unique_ptr<TrackDecoder> OpenTrack(const std::string &path, std::string *er
     }
     // Tags are skipped unread (nothing here shows them, and a tag may declare far more
     // than the file holds); junk before a frame is searched for a bounded stretch only.
-    mpg123_param(h, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
+    // The flags are added to the decoder's own: setting them whole would drop its
+    // automatic resampling, and every track not at the mixer's rate would be refused.
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
     mpg123_param(h, MPG123_RESYNC_LIMIT, 1024, 0.0);
     mpg123_format_none(h);
     if (mpg123_format(h, kMixRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||

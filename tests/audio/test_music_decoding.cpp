@@ -1,5 +1,6 @@
 // The media renderer with a real track: our 440 Hz test tone (rendered and encoded by
-// the build) is decoded into the mixer, ends cleanly, and plays again from its start.
+// the build) is decoded into the mixer, ends cleanly, and plays again from its start;
+// encoded at other sample rates it is resampled to the mixer's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,6 +74,23 @@ protected:
     mmr_connection_t *conn_ = nullptr;
     mmr_context_t *ctx_ = nullptr;
 };
+
+// The same score encoded at 44.1, 48 and 22.05 kHz (as other encoders write it) is
+// resampled to the mixer's rate: the tone keeps its pitch and its length.
+TEST_F(MusicDecoding, TracksAtOtherRatesAreResampledToTheMixersRate) {
+    for (const char *khz : {"44.1", "48", "22.05"}) {
+        SCOPED_TRACE(khz);
+        ASSERT_EQ(mmr_input_detach(ctx_), 0);
+        const std::string url = std::string("file://") + ORVEX_TEST_TONE_DIR + "/test-tone-" + khz + ".mp3";
+        ASSERT_EQ(mmr_input_attach(ctx_, url.c_str(), "track"), 0);
+        int error = 0;
+        const std::vector<int16_t> left = PlayToEnd(&error);
+        EXPECT_EQ(error, MMR_ERROR_NONE) << "the track plays to its end";
+        int loud = 0;
+        EXPECT_NEAR(Frequency(left, &loud), 440.0, 440.0 * 0.03);
+        EXPECT_NEAR(loud, 22050, 22050 * 0.1) << "one second of tone";
+    }
+}
 
 TEST_F(MusicDecoding, TheToneIsHeardEndsCleanlyAndRestartsFromItsBeginning) {
     for (int round = 0; round < 2; round++) {

@@ -222,25 +222,35 @@ size_t ScanDataStart(const std::vector<uint8_t> &jpeg)
     return 0;
 }
 
-TEST_F(ImageTest, TruncatedJpegDecodesWithWarningCount)
+// How many times the log said a JPEG's coded picture was incomplete.
+int SaidIncomplete()
+{
+    return gfxtest::CountLogged("premature end of data segment") + gfxtest::CountLogged("ends before its last scan") +
+           gfxtest::CountLogged("bytes of coded data, too few for the");
+}
+
+TEST_F(ImageTest, JpegCutInsideItsPictureIsRefused)
 {
     std::vector<uint8_t> bytes = SavedJpeg("half.jpg", 90);
     size_t scan = ScanDataStart(bytes);
     ASSERT_GT(scan, 0u);
     ASSERT_GT(bytes.size(), scan + 100);
-    // Cut inside the coded picture: the library fills the rest, with warnings. Where
-    // the cut falls is taken from the file, not from its length alone (a cut inside
-    // the tables before the picture is a different case, below).
-    for (size_t cut : {scan + 10, (scan + bytes.size()) / 2, bytes.size() - 2}) {
+    // Cut inside the coded picture, anywhere up to its last byte: the picture has a part
+    // missing and is refused, not shown with the rest filled in. Where the cut falls is
+    // taken from the file, not from its length alone (a cut inside the tables before the
+    // picture is a different case, below). Cut only after its picture (the end marker
+    // missing) or whole, the file loads.
+    for (size_t cut : {scan + 10, (scan + bytes.size()) / 2, bytes.size() - 3, bytes.size() - 2, bytes.size()}) {
+        SCOPED_TRACE(cut);
         uint8_t *copy = (uint8_t *)malloc(cut);
         memcpy(copy, bytes.data(), cut);
-        EXPECT_TRUE(OVI_LoadBitmapMemJPG(&bm, copy, (long)cut)) << cut;
+        int said = SaidIncomplete();
+        bool whole = cut >= bytes.size() - 2;
+        EXPECT_EQ(OVI_LoadBitmapMemJPG(&bm, copy, (long)cut), whole);
         free(copy);
-        EXPECT_NE(bm.pixels, nullptr);
-        EXPECT_EQ(bm.width, 128);
-        EXPECT_EQ(bm.height, 96);
+        EXPECT_EQ(bm.pixels != nullptr, whole);
+        EXPECT_EQ(SaidIncomplete(), said + (whole ? 0 : 1));
     }
-    EXPECT_EQ(gfxtest::CountLogged("warnings while loading JPEG"), 3);
 }
 
 TEST_F(ImageTest, JpegCutBeforeItsPictureFailsWithSetjmpMessage)
