@@ -10,7 +10,6 @@
 #include "ovrecords.h"
 #include "app/services/prog.h"
 #include "core/ov_state.h"
-#include "platform/bps.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
@@ -159,13 +158,7 @@ protected:
             ov->OV_ClearScreen(0, 0, 0);
             editor->Draw(dt);
         };
-        for (;;) {
-            ovdev::bps_event_t *event = nullptr;
-            if (ovdev::bps_get_event(&event, 0) != 0 || !event)
-                break;
-            if (ovdev::bps_event_get_domain(event) == ovdev::screen_get_domain())
-                HandleScreenEvent(event);
-        }
+        PumpEvents();
         OVI_Frame(ms);
         apptest::draw = nullptr;
     }
