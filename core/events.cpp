@@ -32,6 +32,15 @@ int PointerSlot(int pointer)
     return slot + 1 < OV_KEY_STATES ? slot : -1;
 }
 
+// Forgets a keyboard key's press in the engine's own record (its chord, and a tap the
+// next frame was to see).
+void ForgetKey(int key)
+{
+    ov_state.key_chord[key] = 0;
+    ov_state.key_seen_by_frame[key] = 0;
+    ov_state.key_tap_unseen[key] = 0;
+}
+
 }  // namespace
 
 // ---- key states
@@ -71,14 +80,18 @@ void OV_SetKeyStatef(int key, float value)
 
 void OVI_ClearKeyStates(void)
 {
-    for (int k = 0; k < 255; k++)
+    for (int k = 0; k < 255; k++) {
         OV_SetKeyStatei(k, 0);
+        ForgetKey(k);
+    }
 }
 
 void OVI_ResetKeyboardKeyStates(void)
 {
-    for (int k = 0; k <= 255; k++)
+    for (int k = 0; k <= 255; k++) {
         OV_SetKeyStatei(k, 0);
+        ForgetKey(k);
+    }
     for (int k = 510; k <= 517; k++)
         OV_SetKeyStatei(k, 0);
 }
@@ -86,10 +99,12 @@ void OVI_ResetKeyboardKeyStates(void)
 // ---- chords
 // A chord is keys down together, in the order their events came: it is decided when its
 // last key goes down, from the keys held at that moment. Every reader of a chord reads
-// it as decided here: the key-down event carries the modifiers held at its moment, and a
-// keyboard key's float state keeps them for its latest press (with a modifier pressed
-// later while the key is held), so that a frame reading after a quick tap still knows
-// what the tap was pressed with.
+// it as decided here: the key-down event carries the modifiers held at its moment, and
+// the engine's own key record keeps them for a keyboard key's latest press (with a
+// modifier pressed later while the key is held) for as long as the key is down, so that
+// a frame reading after a quick tap still knows what the tap was pressed with. The
+// public key states, integer and float, hold what the interface says of them and no
+// chord.
 
 namespace {
 
@@ -97,22 +112,11 @@ const struct {
     int key, bit;
 } kModifiers[] = {{OV_KEY_SHIFT, OV_MOD_SHIFT}, {OV_KEY_CONTROL, OV_MOD_CONTROL}, {OV_KEY_MENU, OV_MOD_MENU}};
 
-// The keyboard's keys (the keys an activation change clears), whose float states are
-// free for their chords. The navigator's gesture key 300 is none of them.
+// The keyboard's keys (the keys an activation change clears), which the engine's own key
+// record follows. The navigator's gesture key 300 is none of them.
 bool KeyboardKey(int key)
 {
     return key >= 1 && key <= 255;
-}
-
-int ChordOf(int key)
-{
-    return KeyboardKey(key) ? (int)OV_GetKeyStatef(key) : 0;
-}
-
-void SetChordOf(int key, int modifiers)
-{
-    if (KeyboardKey(key))
-        OV_SetKeyStatef(key, (float)modifiers);
 }
 
 bool Held(int key)
@@ -129,8 +133,11 @@ int PressKey(int key)
         if (m.key == key)
             for (int k = 1; k <= 255; k++)
                 if (k != key && Held(k))
-                    SetChordOf(k, ChordOf(k) | m.bit);
-    SetChordOf(key, modifiers);
+                    ov_state.key_chord[k] |= m.bit;
+    if (KeyboardKey(key)) {
+        ForgetKey(key);
+        ov_state.key_chord[key] = modifiers;
+    }
     OV_SetKeyStatei(key, 3);
     return modifiers;
 }
@@ -146,15 +153,25 @@ int OVI_HeldModifiers(void)
     return modifiers;
 }
 
+int OVE_KeyChord(int key)
+{
+    if (!KeyboardKey(key))
+        return ValidKey(key) && Held(key) ? 0 : -1;
+    return Held(key) || ov_state.key_tap_unseen[key] ? ov_state.key_chord[key] : -1;
+}
+
+// Every key down now has been down through a frame: its release is no tap. The taps of
+// the frame before are over: their presses and chords are forgotten.
 void OVI_KeyFrameSeen(void)
 {
-    for (int k = 0; ov_state.key_taps_unseen > 0 && k < 256; k++) {
-        if (!ov_state.key_tap_unseen[k])
-            continue;
-        ov_state.key_tap_unseen[k] = 0;
-        ov_state.key_taps_unseen--;
-        if (__atomic_load_n(&ov_state.key_i[k], __ATOMIC_RELAXED) == 1)
-            OV_SetKeyStatei(k, 0);
+    for (int k = 1; k <= 255; k++) {
+        if (ov_state.key_tap_unseen[k]) {
+            ForgetKey(k);
+            if (__atomic_load_n(&ov_state.key_i[k], __ATOMIC_RELAXED) == 1)
+                OV_SetKeyStatei(k, 0);
+        } else if (Held(k)) {
+            ov_state.key_seen_by_frame[k] = 1;
+        }
     }
 }
 
@@ -234,32 +251,37 @@ void OVI_SendCharEvent(int c)
 }
 
 // A key is held from its press to its release, and its key-up event reads it released.
-// A keyboard key's press that no reader has seen by its release (a tap quicker than a
-// frame) stays a press, bit 1 without the held bit, once the key-up event has gone,
-// until the next frame's update has run: that frame sees it once, as a press and not as
-// a key held on.
+// A keyboard key pressed and released between two frames' updates (a tap quicker than a
+// frame) whose press no reader has taken stays a press, bit 1 without the held bit, once
+// the key-up event has gone, until the next frame's update has run: that frame sees it
+// once, as a press and not as a key held on. A key that was down through a frame is
+// released at its release.
 void OVI_SendKeyEvent(int type, int key)
 {
     ov_event_t ev = NewEvent(type);
     ev.key = key;
-    bool unseen_press = false;
+    bool unseen_tap = false;
     if (key >= 1 && key < OV_KEY_STATES) {
         if (type == OV_EVENT_KEY_DOWN) {
             ev.modifiers = PressKey(key);
         } else if (type == OV_EVENT_KEY_UP) {
-            unseen_press = (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 1) != 0;
+            unseen_tap = KeyboardKey(key) && !ov_state.key_seen_by_frame[key] &&
+                         (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 1) != 0;
             OV_SetKeyStatei(key, 0);
+            if (KeyboardKey(key) && !unseen_tap)
+                ForgetKey(key);
         }
     }
     if (ov_state.queue_events)
         OVI_SendEventQueued(&ev);
     else
         OVI_SendEvent(&ev);
-    if (unseen_press && KeyboardKey(key) && __atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) == 0) {
-        OV_SetKeyStatei(key, 1);
-        if (!ov_state.key_tap_unseen[key]) {
+    if (unseen_tap) {
+        if (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) == 0) {
+            OV_SetKeyStatei(key, 1);
             ov_state.key_tap_unseen[key] = 1;
-            ov_state.key_taps_unseen++;
+        } else {
+            ForgetKey(key);
         }
     }
 }

@@ -151,6 +151,7 @@ void OVI_SetBasicInterface(orvex_t *t)
     ov_ext[OV_EXT_GET_SOUND_LENGTH] = (void *)OVE_GetSoundLength;
     ov_ext[OV_EXT_WRITE_FILE_REPLACING] = (void *)OVE_WriteFileReplacing;
     ov_ext[OV_EXT_SET_PLAYER_PATH_CHECK] = (void *)OVE_SetPlayerPathCheck;
+    ov_ext[OV_EXT_KEY_CHORD] = (void *)OVE_KeyChord;
     t->ext = ov_ext;
 }
 

@@ -133,10 +133,14 @@ struct ov_state_t {
     std::vector<ov_event_t> *event_queue;
     int key_i[OV_KEY_STATES];
     float key_f[OV_KEY_STATES];
-    // Keyboard keys released before any reader saw their press: the press lasts until
-    // the next frame's update has run (events.cpp).
+    // The engine's own record of the keyboard's keys (1 to 255), apart from the public
+    // key states (events.cpp): each key's chord, the modifiers (OV_MOD_*) it went down
+    // with and those pressed while it was held; whether a frame has run while it was
+    // down; and the keys released before any frame saw their press, whose press lasts
+    // until the next frame's update has run.
+    int key_chord[256];
+    uint8_t key_seen_by_frame[256];
     uint8_t key_tap_unseen[256];
-    int key_taps_unseen;
     uint8_t mouse_button_down;
     uint8_t input_scaling;
     float input_offset_x, input_offset_y;
@@ -259,11 +263,15 @@ void OV_SetKeyStatef(int key, float value);
 void OVI_ClearKeyStates(void);
 void OVI_ResetKeyboardKeyStates(void);
 // The application's update of this frame has run: a tap's press that outlived its
-// release is forgotten now, seen or not.
+// release is forgotten now, seen or not, and every key held has been down through a
+// frame.
 void OVI_KeyFrameSeen(void);
 // The modifier keys held down now, as the bits of a chord (OV_MOD_*): what a key going
 // down at this moment makes a chord with.
 int OVI_HeldModifiers(void);
+// Extension slot OV_EXT_KEY_CHORD: the chord of a key that is down (held, or a tap the
+// next frame's update is still to see), -1 for a key that is not.
+int OVE_KeyChord(int key);
 // Engine key code of a platform key symbol (0 for keys the engine does not name).
 int OVI_MapKeySymbol(int sym);
 namespace ovdev { struct bps_event_t; }

@@ -106,9 +106,10 @@ enum {
 };
 
 // The modifier keys, and the bits of a chord's modifiers: the modifiers held down when
-// a key went down. A key-down event carries them in word 7 (modifiers), and the float
-// key state of a keyboard key (1 to 255) holds them for its latest press, with the
-// modifiers pressed later while it was held.
+// a key went down. A key-down event carries them in word 7 (modifiers), and the engine's
+// own key record keeps them for a keyboard key's (1 to 255) latest press, with the
+// modifiers pressed later while it is held, for as long as it is down (the extension
+// slot OV_EXT_KEY_CHORD reads them). The key states, integer and float, hold no chord.
 enum {
     OV_KEY_SHIFT = 16,
     OV_KEY_CONTROL = 17,
@@ -311,7 +312,7 @@ typedef struct orvex_t {
     void (*OV_SetRenderStateb)(ov_render_state_e s, bool v);        // 121
     void (*OV_SetRenderStatef)(ov_render_state_e s, float v);       // 122
     void (*OV_SetRenderStatei)(ov_render_state_e s, int v);         // 123
-    // 124 the extension table (35 slots: 0-4 and 6-8 filled, see OV_EXT_* below)
+    // 124 the extension table (35 slots: 0-4 and 6-9 filled, see OV_EXT_* below)
     void **ext;
 } orvex_t;
 
@@ -355,6 +356,14 @@ enum { OV_WRITE_FAILED = 0, OV_WRITE_DONE = 1, OV_WRITE_NOT_OPENED = 2 };
 #define OV_EXT_SET_PLAYER_PATH_CHECK 8
 typedef int (*ov_player_path_check_fn)(const char *name);
 typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);
+// 9: int (*)(int key): the chord of a key that is down now: the modifiers (OV_MOD_*) held
+//    when it went down, with those pressed while it is held; -1 when the key is not down.
+//    A keyboard key (1 to 255) is down while it is held, and a tap that went down and up
+//    between two frames stays down until the next frame's update has run; it is up from
+//    its release once a frame has seen it held. Any other key has the chord 0 while its
+//    key state's held bit is set. Main thread.
+#define OV_EXT_KEY_CHORD 9
+typedef int (*ov_key_chord_fn)(int key);
 
 // Extension commands (slot 22, OV_CallExtension): replies are borrowed texts, null
 // means "not available here" or "failed"; a caller copies what it keeps.

@@ -302,9 +302,10 @@ void AIPlayerMan::SelectOrCreateAIProfile()
         pm.SetActiveProfile(i);
         found = prof && prof->GetName().Get() && strcmp(prof->GetName().Get(), kProfileName) == 0;
     }
+    Profile *made = nullptr;
     if (!found) {
-        Profile *p = pm.CreateNewProfile();
-        if (!p) {
+        made = pm.CreateNewProfile();
+        if (!made) {
             // Playing on someone else's profile would change their progress. Switched
             // off, it plays nothing: an unattended run then ends rather than wait.
             ov->OV_Printf("AI player: no profile for %s.\n", kProfileName);
@@ -312,14 +313,22 @@ void AIPlayerMan::SelectOrCreateAIProfile()
             autoplay.EndUnplayable("the test player has no profile of its own");
             return;
         }
-        pm.SetActiveProfile(p);
-        p->SetName(kProfileName);
+        pm.SetActiveProfile(made);
+        made->SetName(kProfileName);
     }
     if (!current && num_ais > 0)
         current = players[0];
     if (current)
         current->InitProfile();
-    pm.SaveProfiles();
+    bool saved = true;
+    pm.SaveProfiles(&saved);
+    if (made && !saved) {
+        // A profile made that cannot be written (the profiles folder cannot be made, a
+        // file stands in its place) is none of its own: its play would be lost.
+        ov->OV_Printf("AI player: the profile made for %s cannot be saved.\n", kProfileName);
+        enabled = false;
+        autoplay.EndUnplayable("the test player has no profile of its own: it cannot be saved");
+    }
 }
 
 void AIPlayerMan::RegisterAI(AIPlayer *player)

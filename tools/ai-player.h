@@ -92,7 +92,8 @@ public:
     void Initialize();
     // Makes "dev_AIPlayer" the active profile (creating it when no profile has the
     // name), picks the first registered player when none is current, runs its
-    // InitProfile and saves the profiles.
+    // InitProfile and saves the profiles. When none can be made, or the one made cannot
+    // be saved, the test player is switched off and an unattended run ends.
     void SelectOrCreateAIProfile();
     static void RegisterAI(AIPlayer *player);
     // One step of the current player while enabled (the first registered one becomes

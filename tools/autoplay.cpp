@@ -20,6 +20,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -43,15 +44,27 @@ bool IsPageAfterResult(const char *name)
            (strncmp(name, "Chapter_", 8) == 0 && n > 10 && strcmp(name + n - 10, "_Completed") == 0);
 }
 
-int ReadCount(const char *line, const char *name)
+const char kSwitchHead[] = "--autoplay-";
+
+// A count's value: a whole decimal number of 0 to kMaxCount, digits only; -1 for
+// anything else.
+int CountOf(const std::string &text)
 {
-    unsigned long v = 0;
-    if (!CommandLineUnsigned(line, name, &v)) {
-        if (CommandLineHas(line, name))
-            ov->OV_PrintDebugf(1, "WARNING: %s needs a whole number.\n", name);
-        return 0;
-    }
-    return v > 1000000ul ? 1000000 : (int)v;
+    if (text.empty() || text.size() > 7)
+        return -1;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return -1;
+    const long v = atol(text.c_str());
+    return v > AutoplayRun::kMaxCount ? -1 : (int)v;
+}
+
+// A mission's value: "CHAPTER:MISSION", both parts there, one colon.
+bool MissionOf(const std::string &text)
+{
+    const size_t colon = text.find(':');
+    return colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+           text.find(':', colon + 1) == std::string::npos;
 }
 
 // What keeps a battle at the limit going: the wave script's place, the spawn queue,
@@ -185,18 +198,66 @@ void AutoplayRun::Reset()
     *this = AutoplayRun();
 }
 
-void AutoplayRun::Read(const char *command_line)
+const std::vector<AutoplaySwitch> &AutoplaySwitches()
+{
+    static const std::vector<AutoplaySwitch> switches = {
+        {"--autoplay-mission", AutoplaySwitch::MISSION}, {"--autoplay-stop", AutoplaySwitch::COUNT},
+        {"--autoplay-limit", AutoplaySwitch::COUNT},     {"--autoplay-real-speed", AutoplaySwitch::FLAG},
+        {"--autoplay-measure", AutoplaySwitch::COUNT},
+    };
+    return switches;
+}
+
+std::string AutoplayRun::ReadSwitches(const char *command_line)
+{
+    const std::vector<std::string> args = SplitCommandLine(command_line);
+    std::vector<std::string> given;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string &arg = args[i];
+        if (arg.compare(0, sizeof kSwitchHead - 1, kSwitchHead) != 0)
+            continue;
+        const AutoplaySwitch *rule = nullptr;
+        for (const AutoplaySwitch &s : AutoplaySwitches())
+            if (arg == s.name)
+                rule = &s;
+        if (!rule)
+            return "'" + arg + "' is no switch of the test player";
+        if (std::find(given.begin(), given.end(), arg) != given.end())
+            return arg + " is given twice";
+        given.push_back(arg);
+        if (rule->kind == AutoplaySwitch::FLAG) {
+            real_speed = true;
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].compare(0, 2, "--") == 0)
+            return arg + " needs a value";
+        const std::string &value = args[++i];
+        if (rule->kind == AutoplaySwitch::MISSION) {
+            if (!MissionOf(value))
+                return arg + " needs CHAPTER:MISSION, not '" + value + "'";
+            mission = value;
+            continue;
+        }
+        const int count = CountOf(value);
+        if (count < 0)
+            return arg + " needs a whole number from 0 to " + std::to_string(kMaxCount) + ", not '" + value + "'";
+        int &field = arg == "--autoplay-stop" ? stop_after : arg == "--autoplay-limit" ? limit_seconds : measure_seconds;
+        field = count;
+    }
+    return "";
+}
+
+bool AutoplayRun::Read(const char *command_line)
 {
     Reset();
     if (!feature_man.ProductFeatureExists("AUTO_TESTING_MODE"))
-        return;
-    std::string value;
-    if (CommandLineValue(command_line, "--autoplay-mission", &value))
-        mission = value;
-    stop_after = ReadCount(command_line, "--autoplay-stop");
-    limit_seconds = ReadCount(command_line, "--autoplay-limit");
-    real_speed = CommandLineHas(command_line, "--autoplay-real-speed");
-    measure_seconds = ReadCount(command_line, "--autoplay-measure");
+        return true;
+    const std::string unreadable = ReadSwitches(command_line);
+    if (!unreadable.empty()) {
+        Reset();
+        EndRun("the switches cannot be read: " + unreadable);
+        return false;
+    }
     uint32_t seed = 0;
     fixed_frame = AppGetRunSeed(&seed) && !real_speed && measure_seconds == 0;
     if (Unattended())
@@ -207,6 +268,7 @@ void AutoplayRun::Read(const char *command_line)
                       measure_seconds);
     if (fixed_frame)
         ov->OV_Printf("AI player: fixed frame clock of %.1f ms.\n", (double)(kFixedFrameSeconds * 1000.0f));
+    return true;
 }
 
 float AutoplayRun::FrameSeconds(float engine_seconds) const
@@ -214,13 +276,19 @@ float AutoplayRun::FrameSeconds(float engine_seconds) const
     return fixed_frame ? kFixedFrameSeconds : engine_seconds;
 }
 
+void AutoplayRun::EndRun(const std::string &why)
+{
+    shutdown_signalled = true;
+    const bool failed = ov->OV_CallExtension("SetExitStatus", "1") != nullptr;
+    ov->OV_Printf("AI player: %s; shutting down%s.\n", why.c_str(), failed ? " with status 1" : "");
+    ov->OV_SignalShutdown();
+}
+
 void AutoplayRun::EndUnplayable(const char *why)
 {
     if (!Unattended() || shutdown_signalled)
         return;
-    shutdown_signalled = true;
-    ov->OV_Printf("AI player: the unattended run cannot be played (%s); shutting down.\n", why);
-    ov->OV_SignalShutdown();
+    EndRun(std::string("the unattended run cannot be played (") + why + ")");
 }
 
 bool AutoplayRun::EnterMissionFromMenu()
@@ -231,8 +299,10 @@ bool AutoplayRun::EnterMissionFromMenu()
     mission_entered = false;
     loader_seen = false;
     Screen *loader = Screen::GetScreen("LoaderTransition");
-    if (!loader)
+    if (!loader) {
+        EndRun("mission '" + mission + "' cannot be entered (the program has no 'LoaderTransition')");
         return false;
+    }
     sman.SendScreenMessage(nullptr, loader, "ENTER_BATTLE", mission.c_str());
     sman.SwitchScreen("LoaderTransition");
     return true;
@@ -262,12 +332,7 @@ void AutoplayRun::Update(float dt)
         if (strcmp(top_name, "LoaderTransition") == 0) {
             loader_seen = true;
         } else if (loader_seen && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
-            shutdown_signalled = true;
-            const bool failed = ov->OV_CallExtension("SetExitStatus", "1") != nullptr;
-            ov->OV_Printf("AI player: mission '%s' could not be entered (the loader went back to '%s'); shutting "
-                          "down%s.\n",
-                          mission.c_str(), top_name, failed ? " with status 1" : "");
-            ov->OV_SignalShutdown();
+            EndRun("mission '" + mission + "' could not be entered (the loader went back to '" + top_name + "')");
         }
     }
     if (game_on_top && !in_battle) {

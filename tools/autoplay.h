@@ -36,15 +36,29 @@
 #include <string>
 #include <vector>
 
+// The switches, each with the value it takes: a mission "CHAPTER:MISSION", a count (a
+// whole decimal number of 0 to AutoplayRun::kMaxCount) or none.
+struct AutoplaySwitch {
+    const char *name;
+    enum Kind { MISSION, COUNT, FLAG } kind;
+};
+const std::vector<AutoplaySwitch> &AutoplaySwitches();
+
 class AutoplayRun {
 public:
-    // Reads the switches from the command line and logs them; forgets earlier ones.
-    void Read(const char *command_line);
+    // Reads the switches from the command line and logs them; forgets earlier ones. A
+    // run asked for something it cannot read (a "--autoplay-" switch that is none of
+    // them or is given twice, a value missing or not of its form) ends before it starts,
+    // saying why, with a failure status; false then, and no switch is taken.
+    bool Read(const char *command_line);
+    // Ends the run with a failure status: logs "AI player: <why>; shutting down with
+    // status 1." and asks the main loop to end.
+    void EndRun(const std::string &why);
     // An unattended run: a mission, a stop or a battle limit was given, and nobody else
     // is there to play or end it.
     bool Unattended() const { return !mission.empty() || stop_after > 0 || limit_seconds > 0; }
     // The test player cannot play (it has no profile of its own): an unattended run ends,
-    // saying why, rather than wait at the menus for ever.
+    // saying why, with a failure status rather than wait at the menus for ever.
     void EndUnplayable(const char *why);
     // On "MainMenu" or "PlayMenu": the run's mission is entered, once, and again after
     // each battle left without a result; true when it was.
@@ -88,9 +102,12 @@ public:
     int64_t last_cpu_ns = 0;
     std::vector<double> frame_cpu_ns;
     std::vector<double> frame_interval_ns;
+    static constexpr int kMaxCount = 1000000;
 
 private:
     void Measure();
+    // The switches into the fields; what cannot be read, "" when all could.
+    std::string ReadSwitches(const char *command_line);
 };
 
 // The process's peak resident memory (VmHWM) in kB; -1 where it cannot be read.

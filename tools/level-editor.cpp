@@ -3,6 +3,7 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/key-state.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
@@ -277,13 +278,13 @@ void ScreenLevelEditor::Update(float dt)
 {
     Screen::Update(dt);
     float turn = 0.0f, grow = 0.0f;
-    if (ov->OV_GetKeyStatef('D') != 0.0f)
+    if (LetterHeld('D'))
         turn -= 0.1f * dt;
-    if (ov->OV_GetKeyStatef('C') != 0.0f)
+    if (LetterHeld('C'))
         turn += 0.1f * dt;
-    if (ov->OV_GetKeyStatef('F') != 0.0f)
+    if (LetterHeld('F'))
         grow -= 0.25f * dt;
-    if (ov->OV_GetKeyStatef('V') != 0.0f)
+    if (LetterHeld('V'))
         grow += 0.25f * dt;
     if (mode == MODE_DECALS) {
         brush.angle += turn;
@@ -428,7 +429,7 @@ void ScreenLevelEditor::DrawReadouts()
         return;
     ov->OV_SetColor(1, 1, 1);
     ov->OV_SetAlpha(1);
-    if (ov->OV_GetKeyStatef(KEY_HELP) == 0.0f) {
+    if (!KeyHeld(KEY_HELP)) {
         vec2_t at = sman.GetStaticPos(GetComp("mode"));
         const char *mode_name = mode == MODE_DECALS ? "Decals" : (mode == MODE_OBSTACLES ? "Obstacles" : "UNKNOWN");
         ov->OV_SetTextAlign(12);

@@ -20,10 +20,18 @@ inline bool KeyHeld(int code)
     return (state & 2) != 0;
 }
 
+// A letter key held, under its capital or its small code (a keyboard gives the letter's
+// own case).
+inline bool LetterHeld(char capital)
+{
+    return KeyHeld(capital) || KeyHeld(capital + 32);
+}
+
 // Chords: keys down together, in the order their events came. The engine decides a
-// chord when its last key goes down, from the modifiers (OV_MOD_*) held at that moment;
-// these read its decision and nothing else, so a modifier tapped and released before
-// the key went down is no chord with it however quickly the two follow each other.
+// chord when its last key goes down, from the modifiers (OV_MOD_*) held at that moment,
+// and keeps it in its own key record while the key is down; these read its decision and
+// nothing else, so a modifier tapped and released before the key went down is no chord
+// with it however quickly the two follow each other.
 
 // At a key-down event: whether the modifier was held when this key went down.
 inline bool ChordAtEvent(const ov_event_t &event, int modifier)
@@ -31,18 +39,14 @@ inline bool ChordAtEvent(const ov_event_t &event, int modifier)
     return event.type == OV_EVENT_KEY_DOWN && (event.modifiers & modifier) != 0;
 }
 
-// At frame time: whether the key is down (held, or a press not yet read, such as a tap
-// between two frames) and went down together with the modifier, or the two are both
-// held now. Asking leaves the press for the reader that wants it, as KeyHeld does.
+// At frame time: whether the key is down (held, or a tap between the last two frames)
+// and went down together with the modifier, or the modifier went down while it was held.
+// Asking takes nothing: the key's press stays for the reader that wants it.
 inline bool ChordDown(int modifier, int code)
 {
-    const int state = ov->OV_GetKeyStatei(code);
-    if (state & 1)
-        ov->OV_SetKeyStatei(code, state);
-    if ((state & 3) == 0)
-        return false;
-    const int modifier_key = modifier == OV_MOD_SHIFT ? OV_KEY_SHIFT : modifier == OV_MOD_CONTROL ? OV_KEY_CONTROL : OV_KEY_MENU;
-    return ((int)ov->OV_GetKeyStatef(code) & modifier) != 0 || ((state & 2) && KeyHeld(modifier_key));
+    auto chord = reinterpret_cast<ov_key_chord_fn>(ov->ext ? ov->ext[OV_EXT_KEY_CHORD] : nullptr);
+    const int modifiers = chord ? chord(code) : -1;
+    return modifiers >= 0 && (modifiers & modifier) != 0;
 }
 
 #endif

@@ -29,12 +29,6 @@ enum { KEY_SHIFT = 16 };
 // A time step above this (seconds) is a stall, not play time.
 const float kMaxStep = 200.0f;
 
-// A letter key held, under its capital or its small code.
-bool LetterHeld(char capital)
-{
-    return KeyHeld(capital) || KeyHeld(capital + 32);
-}
-
 }  // namespace
 
 void ScreenMan::ResetNextFrameTimeDelta()

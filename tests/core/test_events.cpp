@@ -2,6 +2,8 @@
 // and key states; the event requests of start-up and their failures.
 #include "tests/support/engine_harness.h"
 
+#include <algorithm>
+
 #include "core/console.h"
 #include "platform/events.h"
 #include "platform/headless.h"
@@ -253,7 +255,7 @@ TEST_F(Events, AKeyByItsLabelAndACharacterAloneAreHeldAndTypedApart)
 // released, and the next frame's update sees its press, not a key held on; the update
 // after it sees nothing. The events come in their order as they arrived. A press that
 // comes again before the frame holds the key; a key held across a frame is released at
-// its release, and a press no reader took is forgotten after the next update.
+// its release, whether or not a reader took its press.
 TEST_F(Events, AKeyTappedBetweenTwoFramesIsAPressForTheNextFrame)
 {
     StartWithRequests();
@@ -281,8 +283,8 @@ TEST_F(Events, AKeyTappedBetweenTwoFramesIsAPressForTheNextFrame)
     OVI_Frame(16);
     ASSERT_EQ(app.key_states_at_update.size(), 3u);
     EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{1, 1, 1, 3, 3})) << "every press seen by frame 1";
-    EXPECT_EQ(app.key_states_at_update[1], (std::vector<int>{0, 0, 0, 1, 1}))
-        << "the taps forgotten; the presses nobody read still presses";
+    EXPECT_EQ(app.key_states_at_update[1], (std::vector<int>{0, 0, 0, 0, 0}))
+        << "the taps forgotten; the keys held through frame 1 released at their release";
     EXPECT_EQ(app.key_states_at_update[2], (std::vector<int>{0, 0, 0, 0, 0}));
     const std::vector<ov_event_t> ups = EventsOfType(OV_EVENT_KEY_UP);
     ASSERT_EQ(ups.size(), 6u);
@@ -292,6 +294,142 @@ TEST_F(Events, AKeyTappedBetweenTwoFramesIsAPressForTheNextFrame)
     for (int state : app.key_state_at_event) {
         EXPECT_NE(state, 1) << "no event finds a tap's leftover press";
     }
+}
+
+// Key sequences through the device layer, read at each frame's update: every key's float
+// state stays what was written there (a script's number), untouched by chords; the
+// chord of D is the modifiers held when it went down and those that went down while it
+// was held, in the order of the events, and it lasts while D is down: held, or tapped
+// between the last two frames; from the frame after its release there is none.
+TEST_F(Events, ChordsFollowTheKeysDownInOrderAndLeaveTheFloatStatesAlone)
+{
+    StartWithRequests();
+    const int S = ovdev::KEYCODE_LEFT_SHIFT, C = ovdev::KEYCODE_LEFT_CTRL, A = ovdev::KEYCODE_LEFT_ALT;
+    const int shift = OV_MOD_SHIFT, ctrl = OV_MOD_CONTROL, menu = OV_MOD_MENU;
+    struct Step {
+        int sym;
+        bool down;
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::vector<Step>> frames;  // the events before each frame
+        std::vector<int> d_chord;               // D's chord at each frame's update (-1: not down)
+        std::vector<int> d_state;               // D's integer state there
+    };
+    const Case cases[] = {
+        {"D alone, held", {{{'D', true}}, {}, {{'D', false}}, {}}, {0, 0, -1, -1}, {3, 3, 0, 0}},
+        {"Shift held, then D", {{{S, true}}, {{'D', true}}, {{'D', false}}, {{S, false}}}, {-1, shift, -1, -1}, {0, 3, 0, 0}},
+        {"Shift tapped before D, one frame", {{{S, true}, {S, false}, {'D', true}}, {{'D', false}}}, {0, -1}, {3, 0}},
+        {"Shift tapped before D, frames apart", {{{S, true}}, {{S, false}}, {{'D', true}}, {{'D', false}}},
+         {-1, -1, 0, -1}, {0, 0, 3, 0}},
+        {"Shift + D tapped within a frame", {{{S, true}, {'D', true}, {'D', false}, {S, false}}, {}}, {shift, -1}, {1, 0}},
+        {"D held, then Control", {{{'D', true}}, {{C, true}}, {{C, false}}, {{'D', false}}}, {0, ctrl, ctrl, -1},
+         {3, 3, 3, 0}},
+        {"Control + D, then D alone", {{{C, true}, {'D', true}}, {{'D', false}, {C, false}}, {{'D', true}}, {{'D', false}}},
+         {ctrl, -1, 0, -1}, {3, 0, 3, 0}},
+        {"Shift and Control together, then D", {{{S, true}, {C, true}}, {{'D', true}}, {{'D', false}, {C, false}, {S, false}}},
+         {-1, shift | ctrl, -1}, {0, 3, 0}},
+        {"Alt + D tapped, D tapped alone, one frame", {{{A, true}, {'D', true}, {'D', false}, {A, false}, {'D', true}, {'D', false}}, {}},
+         {0, -1}, {1, 0}},
+        {"D tapped alone, Alt + D tapped, one frame", {{{'D', true}, {'D', false}, {A, true}, {'D', true}, {'D', false}, {A, false}}, {}},
+         {menu, -1}, {1, 0}},
+    };
+    const std::vector<int> watched = {'D', 16, 17, 18};
+    app.watched_keys = watched;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A script's numbers in the float states of the keys.
+        for (size_t k = 0; k < watched.size(); k++)
+            ov->OV_SetKeyStatef(watched[k], 0.25f + (float)k);
+        app.key_states_at_update.clear();
+        app.float_states_at_update.clear();
+        app.chords_at_update.clear();
+        for (const std::vector<Step> &frame : c.frames) {
+            for (const Step &step : frame) {
+                ASSERT_TRUE(hl::inject_key(step.sym, step.down));
+                DeliverOne();
+            }
+            OVI_Frame(16);
+        }
+        ASSERT_EQ(app.chords_at_update.size(), c.frames.size());
+        for (size_t f = 0; f < c.frames.size(); f++) {
+            SCOPED_TRACE("frame " + std::to_string(f + 1));
+            EXPECT_EQ(app.chords_at_update[f][0], c.d_chord[f]);
+            EXPECT_EQ(app.key_states_at_update[f][0], c.d_state[f]);
+            for (size_t k = 0; k < watched.size(); k++)
+                EXPECT_EQ(app.float_states_at_update[f][k], 0.25f + (float)k) << "key " << watched[k];
+        }
+        OVI_ResetKeyboardKeyStates();
+    }
+}
+
+// Every order of Shift's and D's presses and releases, with a frame or none after each
+// event: at each frame D's chord is what the keys down together say (Shift down when D
+// went down, or gone down while D was held), while D is held or was tapped since the last
+// frame, and none otherwise; D's integer state is 3 while held, 1 for such a tap and 0
+// otherwise; no float state moves.
+TEST_F(Events, EveryOrderOfShiftAndDGivesTheChordOfTheKeysDownTogether)
+{
+    StartWithRequests();
+    app.watched_keys = {'D', 16};
+    // The four events, 0 Shift down, 1 Shift up, 2 D down, 3 D up, in every order that
+    // has each key's down before its up.
+    std::vector<int> order = {0, 1, 2, 3};
+    int cases = 0;
+    do {
+        const auto at = [&](int event) { return std::find(order.begin(), order.end(), event) - order.begin(); };
+        if (at(0) > at(1) || at(2) > at(3))
+            continue;
+        for (int frames = 0; frames < 16; frames++) {  // bit i: a frame after the i-th event
+            cases++;
+            SCOPED_TRACE("order " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
+                         std::to_string(order[3]) + ", frames " + std::to_string(frames));
+            ov->OV_SetKeyStatef('D', 7.5f);
+            ov->OV_SetKeyStatef(16, -2.0f);
+            app.key_states_at_update.clear();
+            app.float_states_at_update.clear();
+            app.chords_at_update.clear();
+            // The model: what is down, and D's chord for its press.
+            bool shift = false, d = false, d_since_frame = false;
+            int chord = 0;
+            std::vector<int> want_chord, want_state;
+            for (int i = 0; i < 4; i++) {
+                const int e = order[i];
+                ASSERT_TRUE(hl::inject_key(e < 2 ? (int)ovdev::KEYCODE_LEFT_SHIFT : 'D', e % 2 == 0));
+                DeliverOne();
+                if (e == 0) {
+                    shift = true;
+                    if (d)
+                        chord |= OV_MOD_SHIFT;
+                } else if (e == 1) {
+                    shift = false;
+                } else if (e == 2) {
+                    d = d_since_frame = true;
+                    chord = shift ? OV_MOD_SHIFT : 0;
+                } else {
+                    d = false;
+                }
+                if ((frames & (1 << i)) || i == 3) {
+                    OVI_Frame(16);
+                    want_chord.push_back(d || d_since_frame ? chord : -1);
+                    want_state.push_back(d ? 3 : d_since_frame ? 1 : 0);
+                    d_since_frame = false;
+                }
+            }
+            OVI_Frame(16);  // the frame after the last: nothing down
+            want_chord.push_back(-1);
+            want_state.push_back(0);
+            ASSERT_EQ(app.chords_at_update.size(), want_chord.size());
+            for (size_t f = 0; f < want_chord.size(); f++) {
+                EXPECT_EQ(app.chords_at_update[f][0], want_chord[f]) << "frame " << f + 1;
+                EXPECT_EQ(app.key_states_at_update[f][0], want_state[f]) << "frame " << f + 1;
+                EXPECT_EQ(app.float_states_at_update[f], (std::vector<float>{7.5f, -2.0f})) << "frame " << f + 1;
+            }
+            if (HasFailure())
+                return;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(cases, 6 * 16);
 }
 
 TEST_F(Events, KeySymbolMapping)
@@ -588,8 +726,8 @@ TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesArePressesInTheNextFrame)
     ASSERT_EQ(app.key_states_at_update.size(), 1u);
     EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(ov_state.key_i[18] | ov_state.key_i['X'] | ov_state.key_i['Q'], 0) << "forgotten after it";
-    EXPECT_EQ(ov_state.key_f['X'], (float)OV_MOD_MENU);
-    EXPECT_EQ(ov_state.key_f['Q'], 0.0f);
+    EXPECT_EQ(app.chords_at_update[0], (std::vector<int>{0, OV_MOD_MENU, 0}));
+    EXPECT_EQ(app.float_states_at_update[0], (std::vector<float>{0.0f, 0.0f, 0.0f})) << "no chord in a float state";
     EXPECT_EQ(EventsOfType(OV_EVENT_KEY_UP).size(), 3u);
 }
 

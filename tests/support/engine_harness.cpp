@@ -71,6 +71,15 @@ void AppUpdate(float s)
     for (int key : app.watched_keys)
         states.push_back(key >= 0 && key < OV_KEY_STATES ? ov_state.key_i[key] : -1);
     app.key_states_at_update.push_back(states);
+    std::vector<float> floats;
+    std::vector<int> chords;
+    auto chord = reinterpret_cast<ov_key_chord_fn>(ov->ext[OV_EXT_KEY_CHORD]);
+    for (int key : app.watched_keys) {
+        floats.push_back(key >= 0 && key < OV_KEY_STATES ? ov_state.key_f[key] : 0.0f);
+        chords.push_back(chord(key));
+    }
+    app.float_states_at_update.push_back(floats);
+    app.chords_at_update.push_back(chords);
 }
 void AppDraw(float s)
 {

@@ -24,6 +24,8 @@ struct AppLog {
     std::vector<int> key_state_at_event;  // integer key state of the event's key when it arrived
     std::vector<int> watched_keys;         // keys whose states each update keeps (set by the test)
     std::vector<std::vector<int>> key_states_at_update;  // per update, the watched keys' integer states
+    std::vector<std::vector<float>> float_states_at_update;  // per update, the watched keys' float states
+    std::vector<std::vector<int>> chords_at_update;  // per update, the watched keys' chords (OV_EXT_KEY_CHORD)
 };
 
 // Settings the placeholder settings reader applies.

@@ -4,6 +4,8 @@
 // pointer mark read back from the framebuffer.
 #include "tests/app/ui/input_widgets_fixture.h"
 
+#include "core/ov_state.h"
+
 #include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/prog.h"
@@ -15,6 +17,8 @@
 #include "tools/autoplay.h"
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -370,15 +374,145 @@ TEST_F(TestPlayer, WithoutAProfileOfItsOwnAnUnattendedRunEnds)
         prog.parms.quit = 0;
         const int said = CountLogged("the unattended run cannot be played");
         ai_man.enabled = true;
+        ov_state.exit_status = 0;
         ai_man.SelectOrCreateAIProfile();
         EXPECT_FALSE(ai_man.enabled);
         EXPECT_EQ(ProgQuitRequested(), c.ends);
+        EXPECT_EQ(ov_state.exit_status, c.ends ? 1 : 0) << "a run that cannot play fails";
         EXPECT_EQ(CountLogged("the unattended run cannot be played"), said + (c.ends ? 1 : 0));
     }
+    ov_state.exit_status = 0;
     prog.parms.quit = 0;
     autoplay.Reset();
     for (const std::string &folder : taken)
         rmdir(folder.c_str());
+}
+
+// With "profiles" a file in the player's folder a profile is made but cannot be saved:
+// the test player has none of its own and plays nothing, and an unattended run ends with
+// a failure status, saying why.
+TEST_F(TestPlayer, WithProfilesAFileTheUnattendedRunEndsWithAFailure)
+{
+    ProfileManager &pm = profile_man();
+    const std::string folder = std::string(OVI_GetPathBase(OV_PATH_USER)) + "/profiles";
+    std::error_code ignored;
+    std::filesystem::rename(folder, folder + ".aside", ignored);
+    { std::ofstream(folder) << "not a folder\n"; }
+    pm.LoadProfiles();
+    autoplay.Reset();
+    autoplay.stop_after = 1;
+    prog.parms.quit = 0;
+    ov_state.exit_status = 0;
+    ai_man.enabled = true;
+    ai_man.SelectOrCreateAIProfile();
+    EXPECT_FALSE(ai_man.enabled);
+    EXPECT_TRUE(ProgQuitRequested());
+    EXPECT_EQ(ov_state.exit_status, 1);
+    EXPECT_EQ(CountLogged("AI player: the unattended run cannot be played (the test player has no profile of its own: "
+                          "it cannot be saved); shutting down with status 1."),
+              1);
+    prog.parms.quit = 0;
+    ov_state.exit_status = 0;
+    autoplay.Reset();
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".aside", folder, ignored);
+    pm.LoadProfiles();
+}
+
+// The engine's extension call, with the product features of an automated test run.
+const char *(*engine_extension)(const char *, const char *) = nullptr;
+const char *AutoTestingExtension(const char *command, const char *argument)
+{
+    if (command && argument && strcmp(command, "ProgramInfo") == 0 && strcmp(argument, "Features") == 0)
+        return "AUTO_TESTING_MODE";
+    return engine_extension(command, argument);
+}
+
+// The unattended run's switches, every one and its value: a command line each switch
+// cannot be read from (generated from the switches the run knows, by the kind of value
+// each takes: none, missing, not of its form, one past the largest count; a name that
+// is no switch; a switch twice) ends the run before it starts, with a failure status and
+// a line that names the switch and what is wrong; no switch is taken from it. The same
+// switches with values at their limits are read and the run goes on.
+TEST_F(TestPlayer, ASwitchThatCannotBeReadEndsTheRunBeforeItStarts)
+{
+    engine_extension = ov->OV_CallExtension;
+    ov->OV_CallExtension = AutoTestingExtension;
+    feature_man.Initialize();
+    struct Line {
+        std::string text, names;  // the command line; the text its failure line holds ("" for none)
+    };
+    std::vector<Line> bad, good;
+    const std::string max = std::to_string(AutoplayRun::kMaxCount);
+    const std::string past = std::to_string(AutoplayRun::kMaxCount + 1);
+    for (const AutoplaySwitch &sw : AutoplaySwitches()) {
+        const std::string name = sw.name;
+        std::string value;
+        switch (sw.kind) {
+        case AutoplaySwitch::MISSION:
+            value = "CHAPTER1:MISSION1_1";
+            for (const char *v : {"CHAPTER1", ":MISSION1_1", "CHAPTER1:", ":", "CHAPTER1:MISSION1_1:2", "\"\""})
+                bad.push_back({"--seed 3 " + name + " " + v, name + " needs CHAPTER:MISSION, not '"});
+            good.push_back({name + " A:B", ""});
+            break;
+        case AutoplaySwitch::COUNT:
+            value = "2";
+            for (const std::string &v : {std::string("two"), std::string("-1"), std::string("1.5"), std::string("2x"),
+                                         std::string("0x10"), past, std::string("99999999999"), std::string("\"\"")})
+                bad.push_back({"--seed 3 " + name + " " + v, name + " needs a whole number from 0 to " + max + ", not '"});
+            good.push_back({name + " " + max, ""});
+            good.push_back({name + " 0", ""});
+            break;
+        case AutoplaySwitch::FLAG:
+            break;
+        }
+        if (sw.kind != AutoplaySwitch::FLAG) {
+            bad.push_back({name, name + " needs a value"});
+            bad.push_back({name + " --seed 3", name + " needs a value"});
+        }
+        const std::string once = name + (value.empty() ? "" : " " + value);
+        bad.push_back({once + " " + once, name + " is given twice"});
+        for (const std::string &wrong : {name + "s", name.substr(0, name.size() - 1), name + "=" + value})
+            bad.push_back({wrong + " " + value, "'" + wrong + "' is no switch of the test player"});
+    }
+    EXPECT_GE(bad.size(), 5u * 5u);
+    for (const Line &line : bad) {
+        SCOPED_TRACE(line.text);
+        prog.parms.quit = 0;
+        ov_state.exit_status = 0;
+        const int said = CountLogged("AI player: the switches cannot be read: " + line.names);
+        EXPECT_FALSE(autoplay.Read(line.text.c_str()));
+        EXPECT_EQ(CountLogged("AI player: the switches cannot be read: " + line.names), said + 1);
+        EXPECT_TRUE(ProgQuitRequested());
+        EXPECT_EQ(ov_state.exit_status, 1);
+        EXPECT_FALSE(autoplay.Unattended());
+        EXPECT_FALSE(autoplay.real_speed);
+        EXPECT_EQ(autoplay.measure_seconds, 0);
+    }
+    for (const Line &line : good) {
+        SCOPED_TRACE(line.text);
+        prog.parms.quit = 0;
+        ov_state.exit_status = 0;
+        EXPECT_TRUE(autoplay.Read(line.text.c_str()));
+        EXPECT_FALSE(ProgQuitRequested());
+        EXPECT_EQ(ov_state.exit_status, 0);
+    }
+    // Every switch at once, each read into its field.
+    std::string all;
+    for (const AutoplaySwitch &sw : AutoplaySwitches())
+        all += std::string(" ") + sw.name +
+               (sw.kind == AutoplaySwitch::MISSION ? " CHAPTER2:MISSION2_4" : sw.kind == AutoplaySwitch::COUNT ? " " + max : "");
+    EXPECT_TRUE(autoplay.Read(all.c_str()));
+    EXPECT_EQ(autoplay.mission, "CHAPTER2:MISSION2_4");
+    EXPECT_EQ(autoplay.stop_after, AutoplayRun::kMaxCount);
+    EXPECT_EQ(autoplay.limit_seconds, AutoplayRun::kMaxCount);
+    EXPECT_EQ(autoplay.measure_seconds, AutoplayRun::kMaxCount);
+    EXPECT_TRUE(autoplay.real_speed);
+    prog.parms.quit = 0;
+    ov_state.exit_status = 0;
+    autoplay.Reset();
+    ov->OV_CallExtension = engine_extension;
+    feature_man.Initialize();
 }
 
 TEST_F(TestPlayer, ThePointerMarkIsAMagentaCross)

@@ -8,13 +8,17 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "ovrecords.h"
+#include "app/services/prog.h"
+#include "core/ov_state.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tools/dev-edits.h"
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -22,6 +26,7 @@
 
 namespace {
 
+namespace hl = ovdev::headless;
 using apptest::Logged;
 using apptest::WriteFile;
 
@@ -139,9 +144,32 @@ protected:
         apptest::draw = nullptr;
     }
     std::string Exported() { return Read(DevEditPath(ScreenLevelEditor::kExportName)); }
+    // One engine frame of the editor after the device's events: its update (the frame's
+    // seconds kept in frame_seconds) and its drawing.
+    void PumpEditorFrame(int ms = 16)
+    {
+        shown = editor.get();
+        frame_seconds = 0.0f;
+        prog.Update = [](float dt) {
+            frame_seconds = dt;
+            shown->Update(dt);
+        };
+        apptest::draw = [this](float dt) {
+            ov->OV_ClearScreen(0, 0, 0);
+            editor->Draw(dt);
+        };
+        PumpEvents();
+        OVI_Frame(ms);
+        apptest::draw = nullptr;
+    }
+    static ScreenLevelEditor *shown;
+    static float frame_seconds;
 
     std::unique_ptr<ScreenLevelEditor> editor;
 };
+
+ScreenLevelEditor *LevelEditorTest::shown = nullptr;
+float LevelEditorTest::frame_seconds = 0.0f;
 
 const char kHead[] =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
@@ -257,17 +285,65 @@ TEST_F(LevelEditorTest, WheelAndHeldKeysTurnAndScale)
     editor->ProcessEvent(&wheel);
     EXPECT_NEAR(angle - 2 * 3.1415927f * 0.0625f, editor->brush.angle, 1e-5);
     angle = editor->brush.angle;
-    ov->OV_SetKeyStatef('C', 1.0f);
-    ov->OV_SetKeyStatef('V', 1.0f);
-    editor->Update(0.5f);
-    ov->OV_SetKeyStatef('C', 0.0f);
-    ov->OV_SetKeyStatef('V', 0.0f);
-    EXPECT_NEAR(angle + 0.05f, editor->brush.angle, 1e-5);
-    EXPECT_NEAR(1.125f, editor->brush.scale, 1e-5);
+    ASSERT_TRUE(hl::inject_key('C', true));
+    ASSERT_TRUE(hl::inject_key('V', true));
+    PumpEditorFrame();
+    const float dt = frame_seconds;
+    ASSERT_TRUE(hl::inject_key('C', false));
+    ASSERT_TRUE(hl::inject_key('V', false));
+    PumpEditorFrame();
+    EXPECT_NEAR(angle + 0.1f * dt, editor->brush.angle, 1e-5);
+    EXPECT_NEAR(1.0f + 0.25f * dt, editor->brush.scale, 1e-5);
     // In obstacle mode the preview turns instead.
     Key('M');
     editor->ProcessEvent(&wheel);
     EXPECT_NEAR(-2 * 3.1415927f * 0.0625f, editor->preview.angle, 1e-5);
+}
+
+// Key sequences through the device layer, one engine frame after each step's events:
+// the brush turns (D left, C right) and scales (F smaller, V bigger) in every frame its
+// key is held, under the letter's capital or small code, whatever modifiers went down
+// with it, and in no other frame: not after a chord's release, not for a tap between two
+// frames, not for a number a script left in a key's float state.
+TEST_F(LevelEditorTest, TheBrushTurnsAndScalesOnlyWhileItsKeysAreHeld)
+{
+    const int S = ovdev::KEYCODE_LEFT_SHIFT, C = ovdev::KEYCODE_LEFT_CTRL, A = ovdev::KEYCODE_LEFT_ALT;
+    struct Step {
+        std::vector<std::pair<int, bool>> keys;  // the events before the frame
+        int turn, grow;                          // -1, 0 or +1 in that frame
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"D alone", {{{{'D', true}}, -1, 0}, {{}, -1, 0}, {{{'D', false}}, 0, 0}, {{}, 0, 0}}},
+        {"d alone", {{{{'d', true}}, -1, 0}, {{{'d', false}}, 0, 0}}},
+        {"Shift + D", {{{{S, true}, {'D', true}}, -1, 0}, {{{'D', false}}, 0, 0}, {{}, 0, 0}, {{{S, false}}, 0, 0}}},
+        {"Control + D, then D alone",
+         {{{{C, true}, {'D', true}}, -1, 0}, {{{'D', false}, {C, false}}, 0, 0}, {{}, 0, 0}, {{{'D', true}}, -1, 0},
+          {{{'D', false}}, 0, 0}}},
+        {"Alt + D tapped between two frames", {{{{A, true}, {'D', true}, {'D', false}, {A, false}}, 0, 0}, {{}, 0, 0}}},
+        {"C and V together", {{{{'C', true}, {'V', true}}, 1, 1}, {{{'C', false}}, 0, 1}, {{{'V', false}}, 0, 0}}},
+        {"F, Control meanwhile", {{{{'F', true}}, 0, -1}, {{{C, true}}, 0, -1}, {{{'F', false}}, 0, 0}, {{{C, false}}, 0, 0}}},
+        {"D and C together", {{{{'D', true}, {'c', true}}, 0, 0}, {{{'c', false}}, -1, 0}, {{{'D', false}}, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Numbers a script left in the float states of the keys.
+        for (int key : {'D', 'C', 'F', 'V', 'd', 'c', 'f', 'v'})
+            ov->OV_SetKeyStatef(key, 1.0f);
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            const float angle = editor->brush.angle, scale = editor->brush.scale;
+            for (const auto &k : c.steps[i].keys)
+                ASSERT_TRUE(hl::inject_key(k.first, k.second));
+            PumpEditorFrame();
+            ASSERT_GT(frame_seconds, 0.0f);
+            EXPECT_NEAR(angle + 0.1f * frame_seconds * (float)c.steps[i].turn, editor->brush.angle, 1e-6);
+            EXPECT_NEAR(scale + 0.25f * frame_seconds * (float)c.steps[i].grow, editor->brush.scale, 1e-6);
+        }
+    }
 }
 
 TEST_F(LevelEditorTest, ImportTakesTheDefaults)
@@ -399,6 +475,50 @@ TEST_F(LevelEditorTest, EmptyAssetsFileSelectsNothing)
     apptest::draw = nullptr;
 }
 
+// The brush on the screen, under the pointer: Shift + D held for fifteen frames of 0.2 s
+// turns it by 0.3 radians, and the picture stands still from D's release, Shift held on
+// or not; D held alone turns it on. The half-seen red square's lit box widens as it
+// turns (its start, 90 degrees, looks as a square not turned).
+TEST_F(LevelEditorTest, TheBrushOnTheScreenTurnsOnlyWhileDIsHeld)
+{
+    const auto red = [](const widgettest::Rgba &c) { return c[0] > 90 && c[1] < 70; };
+    const auto width = [&](const widgettest::Frame &f) {
+        const std::array<int, 4> box = widgettest::LitBox(f, 200, 200, 400, 400, red);
+        return box[0] < 0 ? 0 : box[2] - box[0] + 1;
+    };
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; i++)
+            PumpEditorFrame(200);
+    };
+    ASSERT_TRUE(hl::inject_pointer(300, 300, 0));
+    frames(1);
+    const float start = editor->brush.angle;
+    EXPECT_NEAR(width(widgettest::ReadFrame()), 48, 2) << "the 48-unit decal, not turned";
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_LEFT_SHIFT, true));
+    ASSERT_TRUE(hl::inject_key('D', true));
+    frames(15);
+    ASSERT_TRUE(hl::inject_key('D', false));
+    frames(1);
+    EXPECT_NEAR(start - 0.3f, editor->brush.angle, 1e-4);
+    const widgettest::Frame released = widgettest::ReadFrame();
+    EXPECT_NEAR(width(released), 48 * (cosf(0.3f) + sinf(0.3f)), 3);
+    frames(5);
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_LEFT_SHIFT, false));
+    frames(1);
+    const widgettest::Frame later = widgettest::ReadFrame();
+    EXPECT_NEAR(start - 0.3f, editor->brush.angle, 1e-4);
+    EXPECT_TRUE(later.px == released.px) << "nothing turns once D is up";
+    ASSERT_TRUE(hl::inject_key('D', true));
+    frames(15);
+    const widgettest::Frame held = widgettest::ReadFrame();
+    ASSERT_TRUE(hl::inject_key('D', false));
+    frames(1);
+    EXPECT_NEAR(start - 0.6f, editor->brush.angle, 1e-4);
+    EXPECT_NEAR(width(held), 48 * (cosf(0.6f) + sinf(0.6f)), 3);
+    EXPECT_TRUE(widgettest::SavePng(later, enginetest::ShotPath("editors", "level-editor-brush-after-shift-d.png")));
+    EXPECT_TRUE(widgettest::SavePng(held, enginetest::ShotPath("editors", "level-editor-brush-d-held.png")));
+}
+
 // A picture of the editor to look at (the shots folder, editors/).
 TEST_F(LevelEditorTest, Screenshot)
 {
@@ -422,14 +542,21 @@ TEST_F(LevelEditorTest, Screenshot)
     EXPECT_EQ(128, rock[0]);
     widgettest::Rgba pad = f.At(512, 384);
     EXPECT_EQ(220, pad[0]);
-    // With key 112 held, the help box over the ground.
-    ov->OV_SetKeyStatef(112, 1.0f);
-    DrawAt(300, 420);
-    ov->OV_SetKeyStatef(112, 0.0f);
+    // While F1 (key 112) is held, the help box over the ground; from its release, none.
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
+    PumpEditorFrame();
+    PumpEditorFrame();
     widgettest::Frame help = widgettest::ReadFrame();
     widgettest::Rgba boxed = help.At(105, 700 - 105);
     EXPECT_LT(boxed[1], 20);  // 0.8 black over (40, 60, 40)
     EXPECT_GT(boxed[1], 5);
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
+    PumpEditorFrame();
+    EXPECT_EQ(widgettest::ReadFrame().At(105, 700 - 105)[1], 60) << "the help goes with the key";
+    ov->OV_SetKeyStatef(112, 1.0f);  // a script's number in its float state shows no help
+    PumpEditorFrame();
+    ov->OV_SetKeyStatef(112, 0.0f);
+    EXPECT_EQ(widgettest::ReadFrame().At(105, 700 - 105)[1], 60);
     EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("editors", "level-editor.png")));
     EXPECT_TRUE(widgettest::SavePng(help, enginetest::ShotPath("editors", "level-editor-help.png")));
 }

@@ -189,7 +189,7 @@ void UITest::Steps(int n, float dt)
         sman.Update(dt);
 }
 
-void UITest::PumpFrame()
+void UITest::PumpEvents()
 {
     for (;;) {
         ovdev::bps_event_t *event = nullptr;
@@ -198,6 +198,11 @@ void UITest::PumpFrame()
         if (ovdev::bps_event_get_domain(event) == ovdev::screen_get_domain())
             HandleScreenEvent(event);
     }
+}
+
+void UITest::PumpFrame()
+{
+    PumpEvents();
     DrawFrame();
 }
 

@@ -60,6 +60,8 @@ protected:
     void Steps(int n, float dt);
     // Queued platform events into the engine, then one engine frame (16 ms).
     void PumpFrame();
+    // Hands the device's waiting screen events to the engine, as the main loop does.
+    void PumpEvents();
     std::vector<ProbeScreen *> screens_;
     bool ui_started_ = false;
 };

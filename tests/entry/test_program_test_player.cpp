@@ -1,0 +1,52 @@
+// The automated test player's unattended run in the built program: a run that cannot do
+// what it was asked ends by itself with status 1, and its log says why.
+#include "tests/entry/program_run_fixture.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+using namespace programrun;
+
+class ProgramTestPlayer : public ProgramRunTest {};
+
+TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysWhy)
+{
+    const std::string run = "--developer --features AUTO_TESTING_MODE --seed 5 ";
+    const struct {
+        const char *what;
+        std::string args;
+        bool profiles_a_file;
+        const char *said;
+    } cases[] = {
+        {"a count that is no number", run + "--autoplay-stop two", false,
+         "AI player: the switches cannot be read: --autoplay-stop needs a whole number from 0 to 1000000, not 'two'; "
+         "shutting down with status 1."},
+        {"a switch the run does not know", run + "--autoplay-stpo 1", false,
+         "AI player: the switches cannot be read: '--autoplay-stpo' is no switch of the test player; shutting down "
+         "with status 1."},
+        {"a profile that cannot be saved", run + "--autoplay-stop 1 --autoplay-limit 900", true,
+         "AI player: the unattended run cannot be played (the test player has no profile of its own: it cannot be "
+         "saved); shutting down with status 1."},
+        {"a mission that cannot be entered", run + "--autoplay-mission CHAPTER9:MISSION9_9 --autoplay-stop 1", false,
+         "AI player: mission 'CHAPTER9:MISSION9_9' could not be entered (the loader went back to '"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        dir_ = testsupport::MakeRunFolder("test-player", kProgramDir);
+        ASSERT_FALSE(dir_.empty());
+        if (c.profiles_a_file) {
+            fs::create_directories(Player());
+            std::ofstream(Player() / "profiles") << "a file where the profiles folder goes\n";
+        }
+        const int status = RunScript(kUntilThePlayerStops, c.args);
+        ASSERT_TRUE(WIFEXITED(status)) << Output();
+        EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+        EXPECT_EQ(Count(Output(), c.said), 1u) << Output();
+        EXPECT_EQ(Count(Output(), "AI player: battle '"), 0u) << "no battle played";
+    }
+}
+
+}  // namespace
