@@ -226,9 +226,11 @@ nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high, 
         const nTextNumberStatus rest = Rest(d, span);
         status = out ? NTEXT_OUT_OF_RANGE : rest != NTEXT_NUMBER ? rest : fraction ? NTEXT_NOT_WHOLE : NTEXT_NUMBER;
     }
+    // Held by the caller's range: said as out of range unless the number was already
+    // said for what it is (no number, a fraction: "1e-400" held at 240 is a fraction).
     if (v < (long long)low || v > (long long)high) {
         v = v < (long long)low ? low : high;
-        if (status != NTEXT_NO_NUMBER)
+        if (status == NTEXT_NUMBER || status == NTEXT_TEXT_AFTER)
             status = NTEXT_OUT_OF_RANGE;
     }
     *value = (int)v;

@@ -22,8 +22,9 @@
 // - A value that is to be the whole text (a setting, a data value, a size: NTEXT_WHOLE_TEXT)
 //   may have blanks around it; anything else after its number ("12abc") is said by
 //   NTEXT_TEXT_AFTER, and the number before it is what it reads.
-// The status says which of these happened (out of range first, then text after the
-// number, then a fraction or an underflow), so that a reader of a file can say a bad
+// The status says which of these happened (beyond the type's range first, then text
+// after the number, then a fraction or an underflow; a number held by the caller's range
+// is out of range unless it was a fraction), so that a reader of a file can say a bad
 // value where it knows the file. The number's point is always ".", whatever the locale.
 //
 // Pure functions: any thread.

@@ -36,7 +36,7 @@ void ExpectInt(const Form &f, int low, int high, nTextNumberSpan span)
     } else {
         const long long w = f.Whole();
         expected = std::min<long long>(std::max<long long>(w, low), high);
-        if (expected != w)
+        if (w < INT_MIN || w > INT_MAX)
             status = NTEXT_OUT_OF_RANGE;
         else if (f.text_after && span == NTEXT_WHOLE_TEXT)
             status = NTEXT_TEXT_AFTER;
@@ -44,6 +44,9 @@ void ExpectInt(const Form &f, int low, int high, nTextNumberSpan span)
             status = NTEXT_NOT_WHOLE;
         else
             status = NTEXT_NUMBER;
+        // Held by the range: out of range, unless said as a fraction already.
+        if (expected != w && status != NTEXT_NOT_WHOLE)
+            status = NTEXT_OUT_OF_RANGE;
     }
     int value = -12345;
     EXPECT_EQ(nTextReadInt(f.text.c_str(), &value, low, high, span), status)
