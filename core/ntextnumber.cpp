@@ -4,8 +4,9 @@
 #include <ctype.h>
 #include <float.h>
 #include <math.h>
-#include <stdlib.h>
-#include <string.h>
+
+#include <charconv>
+#include <system_error>
 
 namespace {
 
@@ -16,226 +17,217 @@ const char *SkipBlanks(const char *text)
     return text;
 }
 
-// True when the text (after blanks) is spelled the way strtod and strtol would read as
-// hexadecimal: a sign, then "0x" and a hex digit.
-bool LooksHexadecimal(const char *text)
+bool IsDigit(char c)
 {
-    if (*text == '+' || *text == '-')
-        text++;
-    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && isxdigit((unsigned char)text[2]);
+    return c >= '0' && c <= '9';
 }
 
-// Length of the leading decimal number at text (after blanks), 0 when there is none. A
-// whole number takes sign and digits only.
-size_t DecimalSpan(const char *text, bool whole)
+// The furthest an exponent is followed: past it any non-zero digit is beyond every range
+// and every fraction below any number a double holds.
+const long long kExponentReach = 1000000000LL;
+
+// A decimal number as written: its sign, its digits (the whole ones, then the fraction's)
+// and where the point falls among them once the exponent has moved it. Every reader
+// derives its value from this one scan.
+struct Decimal {
+    size_t length = 0;           // characters of the number from its start; 0: no number
+    const char *start = nullptr;  // the number's first character (its sign, if any)
+    bool negative = false;
+    const char *whole = nullptr;  // the whole digits
+    size_t whole_count = 0;
+    const char *fraction = nullptr;  // the fraction's digits
+    size_t fraction_count = 0;
+    long long point = 0;         // digits before the point, the exponent applied
+    bool nonzero = false;        // a digit other than 0
+
+    size_t DigitCount() const { return whole_count + fraction_count; }
+    int Digit(long long k) const
+    {
+        if (k < 0 || k >= (long long)DigitCount())
+            return 0;
+        return k < (long long)whole_count ? whole[k] - '0' : fraction[k - whole_count] - '0';
+    }
+};
+
+// The leading decimal number of text (blanks skipped): a sign, digits with an optional
+// fraction (".5" and "5." too) and an optional exponent. "inf", "nan" and hexadecimal
+// ("0x10", taken so by the C library) are no numbers.
+Decimal Scan(const char *text)
 {
-    if (LooksHexadecimal(text))
-        return 0;
+    Decimal d;
+    text = SkipBlanks(text);
     size_t i = 0;
     if (text[i] == '+' || text[i] == '-')
+        d.negative = text[i++] == '-';
+    if (text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && isxdigit((unsigned char)text[i + 2]))
+        return d;
+    d.whole = text + i;
+    while (IsDigit(text[i]))
         i++;
-    size_t digits = 0;
-    while (isdigit((unsigned char)text[i])) {
-        i++;
-        digits++;
-    }
-    if (!whole && text[i] == '.') {
+    d.whole_count = (size_t)(text + i - d.whole);
+    if (text[i] == '.') {
         size_t j = i + 1;
-        size_t fraction = 0;
-        while (isdigit((unsigned char)text[j])) {
+        while (IsDigit(text[j]))
             j++;
-            fraction++;
-        }
-        if (digits + fraction > 0) {
-            i = j;
-            digits += fraction;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    if (!whole && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (text[j] == '+' || text[j] == '-')
-            j++;
-        if (isdigit((unsigned char)text[j])) {
-            while (isdigit((unsigned char)text[j]))
-                j++;
+        if (d.whole_count + (j - i - 1) > 0) {
+            d.fraction = text + i + 1;
+            d.fraction_count = j - i - 1;
             i = j;
         }
     }
-    return i;
-}
-
-// The decimal number of the first n characters of text (all of them a number), as strtod
-// gives it: infinite beyond the double range.
-double DecimalValue(const char *text, size_t n)
-{
-    char number[64];
-    if (n < sizeof number) {
-        memcpy(number, text, n);
-        number[n] = 0;
-        return strtod(number, nullptr);
-    }
-    char *copy = (char *)malloc(n + 1);
-    if (!copy)
-        return strtod(text, nullptr);  // reads the same span: what follows is no digit of it
-    memcpy(copy, text, n);
-    copy[n] = 0;
-    double value = strtod(copy, nullptr);
-    free(copy);
-    return value;
-}
-
-// True when the decimal number of the first n characters of text (all of them a number)
-// is a whole number, decided on its digits, not on a double: "1e-400" and "0.<many
-// zeros>1" are fractions, though a double holds them as 0, and "1.5e1" is 15.
-bool DecimalIsWhole(const char *text, size_t n)
-{
-    size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    long long point = 0;  // digits before the point, then moved by the exponent
-    size_t first = i;
-    while (i < n && isdigit((unsigned char)text[i])) {
-        i++;
-        point++;
-    }
-    size_t fraction = i < n && text[i] == '.' ? i + 1 : n;
-    size_t digits_end = fraction;
-    while (digits_end < n && isdigit((unsigned char)text[digits_end]))
-        digits_end++;
-    size_t e = i < n && text[i] == '.' ? digits_end : i;
-    if (e < n && (text[e] == 'e' || text[e] == 'E')) {
-        size_t j = e + 1;
+    if (d.DigitCount() == 0)
+        return Decimal();
+    d.point = (long long)d.whole_count;
+    if (text[i] == 'e' || text[i] == 'E') {
+        size_t j = i + 1;
         const bool negative = text[j] == '-';
         if (text[j] == '+' || text[j] == '-')
             j++;
-        long long exponent = 0;
-        for (; j < n; j++)
-            if (exponent < 1000000000)
-                exponent = exponent * 10 + (text[j] - '0');
-        point += negative ? -exponent : exponent;
+        if (IsDigit(text[j])) {
+            long long exponent = 0;
+            for (; IsDigit(text[j]); j++)
+                if (exponent < kExponentReach)
+                    exponent = exponent * 10 + (text[j] - '0');
+            d.point += negative ? -exponent : exponent;
+            i = j;
+        }
     }
-    // Every non-zero digit must lie before the point: position k of the digits (those
-    // before the point, then those after it) counts from the first.
+    for (long long k = 0; k < (long long)d.DigitCount() && !d.nonzero; k++)
+        d.nonzero = d.Digit(k) != 0;
+    d.start = text;
+    d.length = i;
+    return d;
+}
+
+// How far from the point its first non-zero digit lies: 0 for a number from 1 to 9.99..,
+// -1 for 0.1 to 0.99..; only for a number with a non-zero digit.
+long long Magnitude(const Decimal &d)
+{
     long long k = 0;
-    for (size_t j = first; j < (e < n ? e : n); j++) {
-        if (text[j] == '.')
-            continue;
-        if (text[j] != '0' && k >= point)
-            return false;
+    while (d.Digit(k) == 0)
         k++;
-    }
-    return true;
+    return d.point - k - 1;
+}
+
+// The value of the number in the floating type T, rounded from its digits (the C
+// library's locale has no say in the point); infinite beyond T's range, 0 below it.
+template <typename T>
+T ValueOf(const Decimal &d)
+{
+    const char *first = d.start + (*d.start == '+' || *d.start == '-' ? 1 : 0);
+    T value = 0;
+    const std::from_chars_result r = std::from_chars(first, d.start + d.length, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+        value = d.nonzero && Magnitude(d) >= 0 ? (T)INFINITY : (T)0;
+    else if (r.ec != std::errc() || r.ptr != d.start + d.length)
+        value = 0;  // the scan and the conversion agree on every number: not reached
+    return d.negative ? -value : value;
 }
 
 // What the text after a number makes of it: other text than blanks after the number of
 // a whole-text value is said.
-nTextNumberStatus Rest(const char *rest, nTextNumberSpan span)
+nTextNumberStatus Rest(const Decimal &d, nTextNumberSpan span)
 {
-    return span == NTEXT_WHOLE_TEXT && *SkipBlanks(rest) ? NTEXT_TEXT_AFTER : NTEXT_NUMBER;
+    return span == NTEXT_WHOLE_TEXT && *SkipBlanks(d.start + d.length) ? NTEXT_TEXT_AFTER : NTEXT_NUMBER;
 }
 
-// The leading decimal number of the text in *raw (infinite beyond the double range), 0
-// with NTEXT_NO_NUMBER when there is none.
-nTextNumberStatus ScanDecimal(const char *text, nTextNumberSpan span, double *raw)
+// The number of text in the floating type T, unbounded: *value infinite beyond T's range,
+// the status NTEXT_UNDERFLOW where non-zero digits read as 0.
+template <typename T>
+nTextNumberStatus ReadFloating(const char *text, nTextNumberSpan span, T *value)
 {
-    *raw = 0.0;
+    *value = 0;
     if (!text)
         return NTEXT_NO_NUMBER;
-    text = SkipBlanks(text);
-    size_t n = DecimalSpan(text, false);
-    if (n == 0)
+    const Decimal d = Scan(text);
+    if (!d.length)
         return NTEXT_NO_NUMBER;
-    *raw = DecimalValue(text, n);
-    return Rest(text + n, span);
+    *value = ValueOf<T>(d);
+    const nTextNumberStatus rest = Rest(d, span);
+    if (rest == NTEXT_NUMBER && d.nonzero && *value == 0)
+        return NTEXT_UNDERFLOW;
+    return rest;
+}
+
+// A floating value held to no range but its type's: beyond it 0, said as out of range.
+template <typename T>
+nTextNumberStatus ReadFinite(const char *text, T *value, nTextNumberSpan span)
+{
+    const nTextNumberStatus status = ReadFloating(text, span, value);
+    if (!isfinite(*value)) {
+        *value = 0;
+        return NTEXT_OUT_OF_RANGE;
+    }
+    return status;
+}
+
+// A floating value held within [low, high]: one beyond the type's range by its sign.
+template <typename T>
+nTextNumberStatus ReadHeld(const char *text, T *value, T low, T high, nTextNumberSpan span)
+{
+    T v;
+    const nTextNumberStatus status = ReadFloating(text, span, &v);
+    const bool held = v < low || v > high;
+    *value = held ? (v < low ? low : high) : v;
+    if (status == NTEXT_NO_NUMBER || !held)
+        return status;
+    return NTEXT_OUT_OF_RANGE;
 }
 
 }  // namespace
 
 nTextNumberStatus nTextReadDouble(const char *text, double *value, nTextNumberSpan span)
 {
-    double raw;
-    nTextNumberStatus status = ScanDecimal(text, span, &raw);
-    if (!isfinite(raw)) {
-        *value = 0.0;
-        return NTEXT_OUT_OF_RANGE;
-    }
-    *value = raw;
-    return status;
+    return ReadFinite(text, value, span);
 }
 
 nTextNumberStatus nTextReadFloat(const char *text, float *value, nTextNumberSpan span)
 {
-    double raw;
-    nTextNumberStatus status = ScanDecimal(text, span, &raw);
-    if (fabs(raw) > (double)FLT_MAX) {  // infinity too
-        *value = 0.0f;
-        return NTEXT_OUT_OF_RANGE;
-    }
-    *value = (float)raw;
-    return status;
+    return ReadFinite(text, value, span);
 }
 
 nTextNumberStatus nTextReadDoubleIn(const char *text, double *value, double low, double high, nTextNumberSpan span)
 {
-    double v;
-    nTextNumberStatus status = ScanDecimal(text, span, &v);
-    // A number beyond the double range is infinite here, and so held by its sign.
-    bool held = v < low || v > high;
-    if (held)
-        v = v < low ? low : high;
-    *value = v;
-    if (status == NTEXT_NO_NUMBER || !held)
-        return status;
-    return NTEXT_OUT_OF_RANGE;
+    return ReadHeld(text, value, low, high, span);
 }
 
 nTextNumberStatus nTextReadFloatIn(const char *text, float *value, float low, float high, nTextNumberSpan span)
 {
-    double v;
-    nTextNumberStatus status = nTextReadDoubleIn(text, &v, low, high, span);
-    *value = (float)v;  // within [low, high], so within the float range
-    return status;
+    return ReadHeld(text, value, low, high, span);
 }
 
 nTextNumberStatus nTextReadInt(const char *text, int *value, int low, int high, nTextNumberSpan span)
 {
     nTextNumberStatus status = NTEXT_NO_NUMBER;
     long long v = 0;
-    if (text) {
-        text = SkipBlanks(text);
-        size_t n = DecimalSpan(text, true);
-        if (n > 0) {
-            status = NTEXT_NUMBER;
-            bool negative = text[0] == '-';
-            for (size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0; i < n; i++) {
-                v = v * 10 + (text[i] - '0');
-                if (v > (long long)INT_MAX + 1) {
-                    v = (long long)INT_MAX + 1;  // far enough past either limit to hold it
-                    status = NTEXT_OUT_OF_RANGE;
-                }
+    const Decimal d = text ? Scan(text) : Decimal();
+    if (d.length) {
+        // The whole part, digit by digit: the digits before the point, then zeros up to
+        // it. Past INT_MAX + 1 it is beyond either limit, and held there.
+        const long long beyond = (long long)INT_MAX + 2;
+        bool out = false;
+        for (long long k = 0; k < d.point; k++) {
+            if (v == 0 && k >= (long long)d.DigitCount())
+                break;  // zeros after zeros
+            v = v * 10 + d.Digit(k);
+            if (v >= beyond) {
+                v = beyond;
+                out = true;
+                break;
             }
-            if (negative)
-                v = -v;
-            // A whole-text value written with a fraction or an exponent ("1e3", "1e999",
-            // "5.0") is one number: read whole, it is held by its value, not taken as the
-            // digits before the point ("1e999" is far beyond any range, not 1).
-            const size_t decimal = span == NTEXT_WHOLE_TEXT ? DecimalSpan(text, false) : n;
-            if (decimal > n && !*SkipBlanks(text + decimal)) {
-                const double d = DecimalValue(text, decimal);
-                n = decimal;
-                if (d < (double)INT_MIN || d > (double)INT_MAX) {
-                    v = d < 0 ? (long long)INT_MIN - 1 : (long long)INT_MAX + 1;
-                    status = NTEXT_OUT_OF_RANGE;
-                } else {
-                    // A fraction ("2.5", "1e-400") reads as its whole part, said as such.
-                    v = (long long)trunc(d);
-                    status = DecimalIsWhole(text, decimal) ? NTEXT_NUMBER : NTEXT_NOT_WHOLE;
-                }
-            }
-            if (status == NTEXT_NUMBER)
-                status = Rest(text + n, span);
         }
+        bool fraction = false;
+        for (long long k = d.point < 0 ? 0 : d.point; k < (long long)d.DigitCount() && !fraction; k++)
+            fraction = d.Digit(k) != 0;
+        if (d.negative)
+            v = -v;
+        if (v < (long long)INT_MIN || v > (long long)INT_MAX)
+            out = true;
+        const nTextNumberStatus rest = Rest(d, span);
+        status = out ? NTEXT_OUT_OF_RANGE : rest != NTEXT_NUMBER ? rest : fraction ? NTEXT_NOT_WHOLE : NTEXT_NUMBER;
     }
+    // Held by the caller's range: said as out of range unless the number was already
+    // said for what it is (no number, a fraction: "1e-400" held at 240 is a fraction).
     if (v < (long long)low || v > (long long)high) {
         v = v < (long long)low ? low : high;
         if (status == NTEXT_NUMBER || status == NTEXT_TEXT_AFTER)
@@ -277,6 +269,8 @@ const char *nTextNumberProblem(nTextNumberStatus status)
         return "not wholly a number";
     case NTEXT_NOT_WHOLE:
         return "not a whole number";
+    case NTEXT_UNDERFLOW:
+        return "too near 0 to be held";
     default:
         return "";
     }

@@ -57,6 +57,11 @@ bool ReadEntry(const char *list, int i, int *w, int *h)
         return true;
     }
     char *x = strchr(entry, 'x');
+    if (!x || !x[1]) {
+        // "800x" or "800": a size without its height is no size; said, and passed over.
+        OVI_SayBadFileNumber(PLATFORM_PARAMETERS_FILENAME, "resolutions", entry, NTEXT_NO_NUMBER,
+                             "0 for its height, passed over");
+    }
     if (x)
         *x = 0;
     *w = ReadSide(entry);

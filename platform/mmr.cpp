@@ -3,12 +3,14 @@
 #include "platform/mmrenderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "ntextnumber.h"
 #include "platform/audio_core.h"
 #include "platform/call_trace.h"
 #include "platform/event_queue.h"
@@ -158,10 +160,12 @@ int mmr_output_parameters(mmr_context_t *context, int output_id, strm_dict_t *pa
     if (!c || !c->output || output_id != 0 || !parameters) return Err(EINVAL);
     auto it = parameters->values.find("volume");
     if (it != parameters->values.end()) {
-        char *end = nullptr;
-        const long v = std::strtol(it->second.c_str(), &end, 10);
-        if (it->second.empty() || *end || v < 0 || v > 100) return Err(EINVAL);
-        c->volume = static_cast<int>(v);
+        int v = 0;
+        if (nTextReadInt(it->second.c_str(), &v, 0, 100, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER ||
+            std::isspace(static_cast<unsigned char>(it->second[0])) ||
+            std::isspace(static_cast<unsigned char>(it->second.back())))
+            return Err(EINVAL);
+        c->volume = v;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ntextnumber.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "platform/navigator.h"
@@ -103,15 +104,27 @@ const KeyName kKeyNames[] = {
     {"lalt", KEYCODE_LEFT_ALT},       {"ralt", KEYCODE_RIGHT_ALT},
 };
 
-// A whole word as an int: decimal, or hex after 0x.
+// A whole word as an int: a decimal number by the rule of numbers in text (a fraction,
+// text after it or a value past the int range is none), or a key code in hex after 0x.
 bool ParseInt(const std::string &word, int *out) {
     const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-    const char *digits = word.c_str() + (hex ? 2 : 0);
-    if (!*digits || std::isspace(static_cast<unsigned char>(*digits))) return false;
-    errno = 0;
-    char *end = nullptr;
-    const long value = std::strtol(digits, &end, hex ? 16 : 10);
-    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) return false;
+    if (!hex) {
+        int value = 0;
+        if (word.empty() || std::isspace(static_cast<unsigned char>(word[0])) ||
+            nTextReadInt(word.c_str(), &value, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER)
+            return false;
+        *out = value;
+        return true;
+    }
+    // Hex is a key code's notation here, not a number of any file the game reads.
+    long long value = 0;
+    for (size_t i = 2; i < word.size(); i++) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + digit;
+        if (value > INT_MAX) return false;
+    }
     *out = static_cast<int>(value);
     return true;
 }

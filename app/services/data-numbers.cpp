@@ -106,22 +106,27 @@ void HeldText(double value, char *out, size_t size)
 
 DataValueCheck DataCheckValue(const DataKeyRange &range, const char *text)
 {
+    nTextNumberStatus status;
     double v;
-    const nTextNumberStatus status = nTextReadDoubleIn(text, &v, range.low, range.high, NTEXT_WHOLE_TEXT);
+    if (range.kind == DATA_WHOLE) {
+        // A whole number is the whole part of the digits by the one rule: "4.999..." is 4
+        // and "1e-400" 0, each said as a fraction, never rounded through a double first.
+        const int low = SaturatedInt(ceil(range.low)), high = SaturatedInt(floor(range.high));
+        int whole = 0;
+        status = nTextReadInt(text, &whole, low, high, NTEXT_WHOLE_TEXT);
+        v = whole;
+    } else {
+        status = nTextReadDoubleIn(text, &v, range.low, range.high, NTEXT_WHOLE_TEXT);
+    }
     switch (status) {
+    case NTEXT_NUMBER:
+        return {v, nullptr};
     case NTEXT_NO_NUMBER:
     case NTEXT_TEXT_AFTER:
         return {range.fallback, nTextNumberProblem(status)};
-    case NTEXT_OUT_OF_RANGE:
-        return {range.kind == DATA_WHOLE ? trunc(v) : v, nTextNumberProblem(status)};
-    default:
-        break;
+    default:  // out of range, a fraction of a whole number, a value too near 0 to be held
+        return {v, nTextNumberProblem(status)};
     }
-    // A whole number is judged on its digits by the one rule: "1e-400" is a fraction too.
-    int whole = 0;
-    if (range.kind == DATA_WHOLE && nTextReadInt(text, &whole, INT_MIN, INT_MAX, NTEXT_WHOLE_TEXT) == NTEXT_NOT_WHOLE)
-        return {trunc(v), nTextNumberProblem(NTEXT_NOT_WHOLE)};
-    return {v, nullptr};
 }
 
 double DataNumberOfText(const DataFileRanges &ranges, const char *file, const char *array, const char *node_id,

@@ -5,6 +5,7 @@
 // own size, which a data manifest's drawing size does not change, and give false when
 // the bitmap keeps no pixels in memory. The texture is not uploaded again.
 #include "app/services/luaman-builtins.h"
+#include "app/services/luaman.h"
 
 #include "nnumber.h"
 #include "ovrecords.h"
@@ -22,7 +23,7 @@ uint8_t *Pixels(ov_bitmap_t *b, int min_height)
 // The keep argument as a weight of the old colour (0..255) and of the new one.
 void Weights(lua_State *L, int *keep, int *change)
 {
-    *keep = SaturatedInt(Clamp(lua_tonumber(L, 2), 0.0, 1.0) * 255.0);
+    *keep = SaturatedInt(Clamp(LuaNumber(L, 2), 0.0, 1.0) * 255.0);
     *change = 255 - *keep;
 }
 

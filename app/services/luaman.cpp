@@ -79,7 +79,7 @@ double FinishCall(lua_State *L, const char *name, int top, int nargs)
 {
     if (lua_pcall(L, nargs, 1, 0) != 0 && ov)
         ov->OV_Popupf(1, "Unable to call '%s'\n\n%s\n", name ? name : "(null)", LuaErrorText(L));
-    double result = lua_tonumber(L, -1);
+    double result = LuaNumber(L, -1);
     lua_settop(L, top);
     return result;
 }
@@ -92,14 +92,33 @@ const char *LuaErrorText(lua_State *L)
     return text ? text : "(error object is not a string)";
 }
 
+double LuaNumber(lua_State *L, int index, nTextNumberStatus *status)
+{
+    nTextNumberStatus read = NTEXT_NO_NUMBER;
+    double v = 0.0;
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        v = lua_tonumber(L, index);
+        read = v == v ? NTEXT_NUMBER : NTEXT_NO_NUMBER;
+        if (v != v)
+            v = 0.0;
+    } else if (lua_type(L, index) == LUA_TSTRING) {
+        read = nTextReadDouble(lua_tostring(L, index), &v, NTEXT_WHOLE_TEXT);
+        if (read == NTEXT_TEXT_AFTER)
+            v = 0.0;  // a text that is not wholly a number is none to a script
+    }
+    if (status)
+        *status = read;
+    return v;
+}
+
 int LuaToInt(lua_State *L, int index)
 {
-    return SaturatedInt(lua_tonumber(L, index));
+    return SaturatedInt(LuaNumber(L, index));
 }
 
 float LuaToFloat(lua_State *L, int index)
 {
-    return (float)Clamp(lua_tonumber(L, index), -1e9, 1e9);
+    return (float)Clamp(LuaNumber(L, index), -1e9, 1e9);
 }
 
 bool LuaToFlag(lua_State *L, int index)

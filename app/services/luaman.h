@@ -15,6 +15,8 @@
 
 #include <lua.hpp>
 
+#include "ntextnumber.h"
+
 class LuaManager {
 public:
     // Opens the main state; returns true. The first service to start.
@@ -84,13 +86,19 @@ extern LuaManager lua_man;
 // The error text of a failed Lua call at the top of the stack, never null.
 const char *LuaErrorText(lua_State *L);
 
+// A script value as a number, the one way every script argument and result is read: a
+// number as Lua holds it (NaN is 0, said as no number), a text by the rule of numbers in
+// text as the whole text (ntextnumber.h: "0x10", "inf" and "12abc" are 0, as Lua reads
+// a text that is no number; "1e-400" is 0, said as too near 0), anything else 0. The
+// status, when asked, says how the value was read (NTEXT_NO_NUMBER for a missing value).
+double LuaNumber(lua_State *L, int index, nTextNumberStatus *status = nullptr);
 // A script argument as an int without raising: a missing or non-number value is 0, NaN
 // is 0 and numbers past the int range saturate (Lua's own integer cast of a huge
 // number is undefined).
 int LuaToInt(lua_State *L, int index);
 // A script argument as a float without raising: a missing or non-number value is 0,
 // NaN is 0 and the value is limited to +-1e9, so that a wild script value leaves sizes,
-// positions and times defined (numeric strings count, as Lua converts them).
+// positions and times defined (numeric texts count, read by LuaNumber).
 float LuaToFloat(lua_State *L, int index);
 // A script flag without raising: a number is true when not 0 (NaN counts 0), any other
 // value by Lua's truth (nil and false are false).

@@ -27,10 +27,10 @@ const int kPlayerMaxTimeMs = 2000000000;     // times in milliseconds (23 days),
 const float kPlayerMaxHitPoints = 10000000.0f;  // hit points of a trooper or the bunker
 const float kPlayerMaxPosition = 1000000.0f;    // world positions, either way from the origin
 
-// A decimal whole number written as text, by the one rule of numbers in text
-// (ntextnumber.h: leading blanks and a sign allowed, anything after the digits ignored,
-// "inf", "nan" and hexadecimal no numbers), held at the int32 limits, beyond every kind's
-// upper end; 0 for null or no digits.
+// The whole part of a decimal number written as text, by the one rule of numbers in text
+// (ntextnumber.h: leading blanks and a sign allowed, anything after the number ignored,
+// "1e5" one number, "inf", "nan" and hexadecimal no numbers), held at the int32 limits,
+// beyond every kind's upper end; 0 for null or no digits.
 inline long long PlayerNumber(const char *text)
 {
     return nTextLeadingInt(text);

@@ -438,8 +438,10 @@ void Profile::ChangeStatisticsInt(const char *name, int delta)
 
 void Profile::Update(float seconds)
 {
-    // Held first: a step of any size (or not a number) adds at most what an int can take.
-    time_active_ = SaturatingAdd(time_active_, (long long)Clamp((double)seconds * 1000.0, -4e9, 4e9));
+    // Held first: a step of any size (or not a number) adds at most what an int can take;
+    // the sum is held to what a time in milliseconds can be, so that the time written at
+    // the next save is one the profile's reader takes back as written.
+    time_active_ = PlayerTimeMs(SaturatingAdd(time_active_, (long long)Clamp((double)seconds * 1000.0, -4e9, 4e9)));
 }
 
 // --- ProfileManager

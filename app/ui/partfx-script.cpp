@@ -10,7 +10,10 @@
 #include "nstring.h"
 #include "ovrecords.h"
 
+#include <float.h>
 #include <limits.h>
+#include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -23,7 +26,46 @@ struct Args {
     const char *text;  // the first value as text (null when not a string or number)
     float a, b;        // the first two values as numbers (0 when missing)
     double number;     // the first value at full precision (counts)
+    mutable bool text_read = false;  // the key takes the first value as text, not a number
+    const char *Text() const
+    {
+        text_read = true;
+        return text;
+    }
 };
+
+// One value of a parameter as a number: Lua's number, or a text read by the rule of
+// numbers in text (never Lua's own reading, which takes "0x10" as 16); a value beyond
+// the float range, or one too near 0 for it, reads 0, as a float in any file does.
+double ParmNumber(lua_State *L, int index, nTextNumberStatus *status)
+{
+    double v = LuaNumber(L, index, status);
+    if (fabs(v) > (double)FLT_MAX) {
+        v = 0.0;
+        *status = NTEXT_OUT_OF_RANGE;
+    } else if (v != 0.0 && (float)v == 0.0f && *status == NTEXT_NUMBER) {
+        v = 0.0;
+        *status = NTEXT_UNDERFLOW;
+    }
+    return v;
+}
+
+// Says a value of a number parameter that is not read as written, once per text.
+void SayParmNumber(lua_State *L, int index, const char *key, nTextNumberStatus status, double read)
+{
+    const int type = lua_type(L, index);
+    if (status == NTEXT_NUMBER || (type != LUA_TNUMBER && type != LUA_TSTRING))
+        return;  // a value not given is 0 by the file's own choice
+    char given[64];
+    if (type == LUA_TSTRING)
+        snprintf(given, sizeof given, "'%.40s'", lua_tostring(L, index));
+    else if (status == NTEXT_NO_NUMBER)
+        snprintf(given, sizeof given, "nan");  // the one Lua number that is none
+    else
+        snprintf(given, sizeof given, "%.9g", LuaNumber(L, index));
+    ov->OV_Printf("WARNING: burst parm '%s' value %s is %s; read as %g\n", key, given, nTextNumberProblem(status),
+                  read);
+}
 
 void SetRange(fx_range_t *r, const Args &v)
 {
@@ -76,16 +118,16 @@ bool SetParm(fx_t *fx, PartBurstMan *man, const Args &v)
     else if (nStringsMatch(k, "scale_graph")) AddGraphPoint(&fx->scale_graph, v);
     else if (nStringsMatch(k, "area_box")) { fx->area_w = v.a; fx->area_h = v.b; }
     else if (nStringsMatch(k, "area_bitmap")) {
-        fx->inner_bitmap = v.text ? ov->OV_LoadBitmap(v.text, 6) : nullptr;
+        fx->inner_bitmap = v.Text() ? ov->OV_LoadBitmap(v.Text(), 6) : nullptr;
         fx->num_inner_points = GetNumberOfInnerPoints(fx->inner_bitmap);
     }
-    else if (nStringsMatch(k, "area_bitmap_edges")) SetEdgeBitmap(fx, v.text, false);
-    else if (nStringsMatch(k, "area_bitmap_edges_angle")) SetEdgeBitmap(fx, v.text, true);
+    else if (nStringsMatch(k, "area_bitmap_edges")) SetEdgeBitmap(fx, v.Text(), false);
+    else if (nStringsMatch(k, "area_bitmap_edges_angle")) SetEdgeBitmap(fx, v.Text(), true);
     else if (nStringsMatch(k, "area_angle")) fx->area_angle = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "area_angle_spread")) fx->area_angle_spread = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "area_radius")) SetRange(&fx->area_radius, v);
     else if (nStringsMatch(k, "dampening_factor")) SetRange(&fx->dampening, v);
-    else if (nStringsMatch(k, "death_func")) fx->death_func = man->GetPartDeathFunc(v.text);
+    else if (nStringsMatch(k, "death_func")) fx->death_func = man->GetPartDeathFunc(v.Text());
     else if (nStringsMatch(k, "move_angle")) fx->move_angle = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "move_angle_spread")) fx->move_spread = v.a * kDegreesToRadians;
     else if (nStringsMatch(k, "init_move") || nStringsMatch(k, "initial_move")) SetRange(&fx->init_move, v);
@@ -100,22 +142,22 @@ bool SetParm(fx_t *fx, PartBurstMan *man, const Args &v)
     else if (nStringsMatch(k, "mass")) SetRange(&fx->mass, v);
     else if (nStringsMatch(k, "bitmap")) {
         if (fx->num_bitmaps < FX_MAX_BITMAPS)
-            fx->bitmaps[fx->num_bitmaps++] = v.text ? ov->OV_LoadBitmap(v.text, man->GetCacheMode()) : nullptr;
+            fx->bitmaps[fx->num_bitmaps++] = v.Text() ? ov->OV_LoadBitmap(v.Text(), man->GetCacheMode()) : nullptr;
     }
-    else if (nStringsMatch(k, "font")) fx->font = v.text ? ov->OV_GetFont(v.text) : nullptr;
-    else if (nStringsMatch(k, "emitter_type")) fx->emit_by_time = !(v.text && strcasecmp(v.text, "DISTANCE") == 0);
-    else if (nStringsMatch(k, "emitter_fx")) ReplaceText(&fx->emitter_name, v.text);
+    else if (nStringsMatch(k, "font")) fx->font = v.Text() ? ov->OV_GetFont(v.Text()) : nullptr;
+    else if (nStringsMatch(k, "emitter_type")) fx->emit_by_time = !(v.Text() && strcasecmp(v.Text(), "DISTANCE") == 0);
+    else if (nStringsMatch(k, "emitter_fx")) ReplaceText(&fx->emitter_name, v.Text());
     else if (nStringsMatch(k, "emitter_interval")) fx->emit_interval = v.a;
-    else if (nStringsMatch(k, "text")) ReplaceText(&fx->text, v.text);
+    else if (nStringsMatch(k, "text")) ReplaceText(&fx->text, v.Text());
     else if (nStringsMatch(k, "sound")) {
         if (fx->num_sounds < FX_MAX_SOUNDS)
-            fx->sounds[fx->num_sounds++] = v.text ? ov->OV_LoadSound(v.text) : nullptr;
+            fx->sounds[fx->num_sounds++] = v.Text() ? ov->OV_LoadSound(v.Text()) : nullptr;
     }
     else if (nStringsMatch(k, "sound_volume")) SetRange(&fx->sound_volume, v);
     else if (nStringsMatch(k, "sound_freq")) SetRange(&fx->sound_freq, v);
     else if (nStringsMatch(k, "age_to_die")) SetRange(&fx->lifetime, v);
     else if (nStringsMatch(k, "speed") || nStringsMatch(k, "move_speed")) SetRange(&fx->speed, v);
-    else if (nStringsMatch(k, "blend_mode")) fx->blend_mode = (v.text && strcasecmp(v.text, "ADDITIVE") == 0) ? 1 : 0;
+    else if (nStringsMatch(k, "blend_mode")) fx->blend_mode = (v.Text() && strcasecmp(v.Text(), "ADDITIVE") == 0) ? 1 : 0;
     else if (nStringsMatch(k, "num_parts")) fx->num_parts = SaturatedInt(v.number, 0, INT_MAX);
     else return false;
     return true;
@@ -128,17 +170,28 @@ int luaf_FXParm(lua_State *L)
         return 0;
     Args v;
     v.key = lua_tostring(L, 1);
-    // Numbers first: reading a number as text converts it on the stack.
-    v.number = lua_tonumber(L, 2);
+    nTextNumberStatus first, second;
+    v.number = ParmNumber(L, 2, &first);
     v.a = (float)v.number;
-    v.b = LuaToFloat(L, 3);
-    v.text = lua_tostring(L, 2);
+    v.b = (float)ParmNumber(L, 3, &second);
+    // The first value as text: a number is turned to text on a copy, so that the value
+    // itself stays a number for what is said of it (the copy lives until the call ends).
+    if (lua_type(L, 2) == LUA_TNUMBER)
+        lua_pushvalue(L, 2);
+    v.text = lua_tostring(L, lua_type(L, 2) == LUA_TNUMBER ? -1 : 2);
     if (!v.key) {
         ov->OV_Printf("WARNING: unknown burst parm '%s'\n", "(null)");
         return 0;
     }
-    if (!SetParm(fx, ed_part_burs_man, v))
+    const bool known = SetParm(fx, ed_part_burs_man, v);
+    if (!known) {
         ov->OV_Printf("WARNING: unknown burst parm '%s'\n", v.key);
+        return 0;
+    }
+    if (!v.text_read) {
+        SayParmNumber(L, 2, v.key, first, v.number);
+        SayParmNumber(L, 3, v.key, second, v.b);
+    }
     return 0;
 }
 

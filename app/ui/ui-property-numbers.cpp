@@ -6,6 +6,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 #include "nmaths.h"
+#include "nnumber.h"
 #include "nstring.h"
 #include "ntextnumber.h"
 
@@ -202,9 +203,10 @@ std::string Given(lua_State *L, int index)
 {
     char text[64];
     if (lua_type(L, index) == LUA_TNUMBER) {
-        const double v = lua_tonumber(L, index);
-        if (v != v)
-            return "nan";   // whatever its sign bit
+        nTextNumberStatus read;
+        const double v = LuaNumber(L, index, &read);
+        if (read == NTEXT_NO_NUMBER)
+            return "nan";   // the one number that is none, whatever its sign bit
         snprintf(text, sizeof text, "%.9g", v);
         return text;
     }
@@ -266,19 +268,26 @@ double UIReadNumberProperty(UIComp *comp, lua_State *L, int index, const char *p
     static const UINumberMeaning kUndeclared = {"a number", -1e9, 1e9, false};
     const UINumberMeaning &m = entry ? *entry->meaning : kUndeclared;
     // What Lua gives: a number, a text read by the rule of numbers in text, else 0 (a
-    // missing argument or another type, as Lua converts them).
+    // missing argument or another type, as Lua converts them). A whole property given a
+    // fraction takes its whole part, said: a number's by its value, a text's by its digits.
     double held = 0.0;
     nTextNumberStatus status = NTEXT_NUMBER;
     const int type = lua_type(L, index);
     if (type == LUA_TNUMBER) {
-        const double v = lua_tonumber(L, index);
-        if (v != v) {
-            status = NTEXT_NO_NUMBER;
+        const double v = LuaNumber(L, index, &status);
+        if (status == NTEXT_NO_NUMBER) {
         } else {
             held = Clamp(v, m.lowest, m.highest);
             if (held != v)
                 status = NTEXT_OUT_OF_RANGE;
+            else if (m.whole && held != trunc(held))
+                status = NTEXT_NOT_WHOLE;
         }
+    } else if (type == LUA_TSTRING && m.whole) {
+        int whole = 0;
+        status = nTextReadInt(lua_tostring(L, index), &whole, SaturatedInt(ceil(m.lowest)),
+                              SaturatedInt(floor(m.highest)), NTEXT_WHOLE_TEXT);
+        held = whole;
     } else if (type == LUA_TSTRING) {
         status = nTextReadDoubleIn(lua_tostring(L, index), &held, m.lowest, m.highest, NTEXT_WHOLE_TEXT);
     }

@@ -2,6 +2,7 @@
 // settings, tutorials, the timeline, achievements, ranks and leaderboards, spawn groups,
 // missions, levels and obstacle outlines (the battle data: battledata.cpp).
 #include "contentcheck.h"
+#include "ntextnumber.h"
 #include "dbread.h"
 #include "uitables.h"
 
@@ -162,7 +163,7 @@ void CheckRanks(const Tree &tree, const std::vector<std::string> &categories, Re
             DMNode *n = a->GetNode(i);
             if (!n->GetValue("name") || !n->GetValue("score_limit"))
                 report->Add("ranks.xml", Format("rank %d of '%s' needs \"name\" and \"score_limit\"", i + 1, id.c_str()));
-            else if (i > 0 && atof(Value(n, "score_limit").c_str()) <= atof(Value(a->GetNode(i - 1), "score_limit").c_str()))
+            else if (i > 0 && nTextLeadingDouble(Value(n, "score_limit").c_str()) <= nTextLeadingDouble(Value(a->GetNode(i - 1), "score_limit").c_str()))
                 report->Add("ranks.xml", Format("rank %d of '%s' does not rise in \"score_limit\"", i + 1, id.c_str()));
         }
     }
@@ -205,10 +206,10 @@ void CheckOutline(const Tree &tree, const Facts &facts, const std::string &rel, 
     std::vector<double> x0(n), y0(n), x1(n), y1(n);
     for (int i = 0; i < n; i++) {
         DMNode *e = edges->GetNode(i);
-        x0[i] = atof(Value(e, "p0x").c_str());
-        y0[i] = atof(Value(e, "p0y").c_str());
-        x1[i] = atof(Value(e, "p1x").c_str());
-        y1[i] = atof(Value(e, "p1y").c_str());
+        x0[i] = nTextLeadingDouble(Value(e, "p0x").c_str());
+        y0[i] = nTextLeadingDouble(Value(e, "p0y").c_str());
+        x1[i] = nTextLeadingDouble(Value(e, "p1x").c_str());
+        y1[i] = nTextLeadingDouble(Value(e, "p1y").c_str());
     }
     bool closed = true;
     for (int i = 0; i < n; i++) {

@@ -1,6 +1,7 @@
 // Lua states of the check, the compile test of every Lua file, and the names its string
 // literals give.
 #include "luarun.h"
+#include "ntextnumber.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -31,8 +32,10 @@ int Record(lua_State *L)
         case LUA_TSTRING:
             v.kind = LuaValue::STRING;
             v.text = lua_tostring(L, i);
-            v.numeric = lua_isnumber(L, i) != 0;
-            v.number = lua_tonumber(L, i);
+            // A text is a number as the game reads it: by the rule of numbers in text.
+            v.numeric = nTextReadDouble(v.text.c_str(), &v.number, NTEXT_WHOLE_TEXT) == NTEXT_NUMBER;
+            if (!v.numeric)
+                v.number = 0;
             break;
         case LUA_TBOOLEAN:
             v.kind = LuaValue::BOOLEAN;

@@ -5,6 +5,7 @@
 // and the roaming enemies that only the boosted missions may hold. Level files the
 // catalogue does not name get the rules that need no mode.
 #include "contentcheck.h"
+#include "ntextnumber.h"
 #include "dbread.h"
 
 #include "app/services/dataman.h"
@@ -106,7 +107,7 @@ struct Level {
 float Number(const DMNode *n, const char *key, float fallback)
 {
     const char *v = n ? n->GetValue(key) : nullptr;
-    return v ? (float)atof(v) : fallback;
+    return v ? (float)nTextLeadingDouble(v) : fallback;
 }
 
 // The placed outlines of a level's obstacles, in field units.
@@ -209,7 +210,7 @@ void CheckGameplay(DMDatabase *db, const Level &lv, const Data &data, int *max_t
     if (g->GetNode("num_troopers_at_start"))
         report->Add(lv.rel, "sets \"num_troopers_at_start\" (list the squad in \"starting_troopers\")");
     if (DMNode *n = g->GetNode("max_troopers"))
-        *max_troopers = atoi(Value(n, "value").c_str());
+        *max_troopers = nTextLeadingInt(Value(n, "value").c_str());
     if (!IsScoreMode(lv.mode))
         return;
     if (DMNode *n = g->GetNode("delay_between_waves"))
@@ -307,13 +308,13 @@ void CheckWaypoints(DMDatabase *db, const Level &lv, Report *report)
     std::map<int, int> parent;
     for (int i = 0; i < n; i++) {
         DMNode *p = pts->GetNode(i);
-        int id = atoi(Value(p, "id").c_str());
+        int id = nTextLeadingInt(Value(p, "id").c_str());
         if (id < 1 || id > 16)
             report->Add(lv.rel, Format("waypoint %d has id %d (1 to 16; id 0 ends the list)", i + 1, id));
         else if (parent.count(id))
             report->Add(lv.rel, Format("waypoint id %d is used twice", id));
         else
-            parent[id] = atoi(Value(p, "parent").c_str());
+            parent[id] = nTextLeadingInt(Value(p, "parent").c_str());
     }
     for (const auto &start : parent) {
         int at = start.first, steps = 0;
@@ -541,7 +542,7 @@ void CheckUnlocksShown(DMDatabase *missions, Report *report)
     std::vector<std::pair<int, std::string>> extras;  // stars, id
     if (DMArray *x = missions->GetArray("EXTRAS"))
         for (int i = 0; i < x->GetSize(); i++)
-            extras.emplace_back(atoi(Value(x->GetNode(i), "unlock_stars").c_str()), Id(x->GetNode(i)));
+            extras.emplace_back(nTextLeadingInt(Value(x->GetNode(i), "unlock_stars").c_str()), Id(x->GetNode(i)));
     std::set<std::string> opened;
     int k = 0;
     for (int c = 0; c < 3; c++) {
@@ -588,7 +589,7 @@ void CheckMissions(const Tree &tree, const std::vector<std::string> &categories,
     data.tutorials = Array(tree, "texts.xml", "tutorial");
     if (DMArray *g = Array(tree, "gameplay-global.xml", "gameplay"))
         if (DMNode *n = g->GetNode("max_troopers"))
-            data.global_max_troopers = atoi(Value(n, "value").c_str());
+            data.global_max_troopers = nTextLeadingInt(Value(n, "value").c_str());
     DMArray *shop = Array(tree, "shop.xml", "Upgrades");
     DMDatabase *ranks = Db(tree, "ranks.xml");
 
@@ -650,7 +651,7 @@ void CheckMissions(const Tree &tree, const std::vector<std::string> &categories,
                                             id.c_str()));
                 continue;
             }
-            if (atoi(Value(n, "unlock_stars").c_str()) <= 0)
+            if (nTextLeadingInt(Value(n, "unlock_stars").c_str()) <= 0)
                 report->Add(rel, Format("extra '%s' has no \"unlock_stars\"", id.c_str()));
             if (shop && !shop->GetNode(id.c_str()))
                 report->Add(rel, Format("extra '%s' has no shop node", id.c_str()));

@@ -1,6 +1,8 @@
 // The UI tables: kinds and their properties, templates, screens and their components.
 #include "uitables.h"
 
+#include "ntextnumber.h"
+
 #include <stdlib.h>
 #include <strings.h>
 
@@ -92,8 +94,8 @@ std::vector<ScreenComp> ParseComps(const std::string &list)
             continue;
         }
         size_t close = e.find('}', open);
-        int from = atoi(e.c_str() + open + 1);
-        int to = atoi(e.c_str() + e.find("..", open) + 2);
+        int from = nTextLeadingInt(e.c_str() + open + 1);
+        int to = nTextLeadingInt(e.c_str() + e.find("..", open) + 2);
         for (int i = from; i <= to; i++) {
             std::string x = e.substr(0, open) + std::to_string(i) + e.substr(close + 1);
             for (size_t p; (p = x.find('#')) != std::string::npos;)

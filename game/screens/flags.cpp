@@ -27,10 +27,9 @@ const char *BitmapName(const FlagMesh *flag)
 // range reads as -1 (no flag).
 int LuaToFlagId(lua_State *L, int index)
 {
-    if (!lua_isnumber(L, index))
-        return -1;
-    double v = lua_tonumber(L, index);
-    if (!isfinite(v) || v < -2147483648.0 || v >= 2147483648.0)
+    nTextNumberStatus read;
+    const double v = LuaNumber(L, index, &read);
+    if (read != NTEXT_NUMBER || !isfinite(v) || v < -2147483648.0 || v >= 2147483648.0)
         return -1;
     return (int)v;
 }

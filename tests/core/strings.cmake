@@ -7,3 +7,5 @@ orvex_add_test(test_maths SOURCES test_maths.cpp)
 orvex_add_test(test_text_numbers SOURCES test_text_numbers.cpp ${CMAKE_SOURCE_DIR}/core/ntextnumber.cpp)
 orvex_add_test(test_source_number_reads SOURCES test_source_number_reads.cpp)
 target_compile_definitions(test_source_number_reads PRIVATE ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# Every spelling of a number through every reader of the rule, generated.
+orvex_add_test(test_number_forms SOURCES test_number_forms.cpp ${CMAKE_SOURCE_DIR}/core/ntextnumber.cpp)

@@ -1,8 +1,11 @@
 // Every number the program reads from text is read by the one rule (ntextnumber.h): a
-// static scan of the program's sources refuses the C and C++ library's own conversions
-// (atoi, strtol, strtod, sscanf, std::stoi and their kin), which take "0x10", "inf" and
-// "1e3" each their own way and overflow without a word. Only the rule's own source
-// converts a number's digits.
+// static scan of the program's sources, the device layer's and the content check's
+// refuses the C and C++ library's own conversions (atoi, atof, strtol, strtod, strtof,
+// sscanf, fscanf, scanf, std::from_chars, std::stoi and their kin), which take "0x10",
+// "inf" and "1e3" each their own way and overflow without a word, and Lua's reading of
+// a value (lua_tonumber, lua_tointeger, luaL_checknumber and kin), which takes a text
+// "0x10" as 16. Only the rule's own source converts a number's digits, and one script
+// helper reads a Lua value, by the rule when it is a text.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -23,8 +26,21 @@
 namespace {
 
 // The folders of the program's own code, and the one file allowed to convert.
-const char *const kFolders[] = {"include", "core", "gfx", "audio", "app", "online", "game", "tools", "entry"};
+const char *const kFolders[] = {"include", "core", "gfx",   "audio",    "app",
+                                 "online",  "game", "tools", "entry", "platform", "buildtools/contentcheck"};
 const char kTheRule[] = "core/ntextnumber.cpp";
+// The readers of a script value as a number, the only callers of Lua's own, for a value
+// Lua holds as a number: the game's (LuaNumber) and the content check's recorder of
+// effect and interface calls, a program of its own.
+const char *const kScriptValueReaders[] = {"app/services/luaman.cpp", "buildtools/contentcheck/luarun.cpp"};
+
+bool ReadsScriptValues(const std::string &path)
+{
+    for (const char *reader : kScriptValueReaders)
+        if (path == reader)
+            return true;
+    return false;
+}
 
 // The text without comments and without the insides of string and character literals
 // (a log line may name a function), its line breaks kept so that lines still count.
@@ -60,8 +76,9 @@ std::string CodeOnly(const std::string &text)
 std::vector<std::string> RawConversions(const std::string &source)
 {
     static const std::regex kRaw(
-        "(^|[^A-Za-z0-9_.>])(std::)?(atoi|atol|atoll|atof|strto(l|ul|ll|ull|d|f|ld|imax|umax)|v?f?sscanf|"
-        "sto(i|l|ll|ul|ull|f|d|ld))\\s*\\(");
+        "(^|[^A-Za-z0-9_.>])(std::)?(atoi|atol|atoll|atof|(strto|wcsto)(l|ul|ll|ull|d|f|ld|imax|umax)|"
+        "v?(f|s|sw|fw|w)?scanf|from_chars|sto(i|l|ll|ul|ull|f|d|ld)|lua_tonumber|lua_tointeger|"
+        "luaL_(check|opt)(number|integer|int|long))\\s*\\(");
     std::vector<std::string> found;
     std::istringstream lines(CodeOnly(source));
     std::string line;
@@ -115,6 +132,20 @@ TEST(SourceNumberReads, TheScanFindsARawConversionAndNothingElse)
         {"int i = std::stoi(word);", true},
         {"x = (float)atof (t);", true},
         {"unsigned long long v = strtoull(t, 0, 10);", true},
+        {"if (fscanf(f, \"%d\", &n) == 1)", true},
+        {"scanf(\"%f\", &x);", true},
+        {"vscanf(format, args);", true},
+        {"vfscanf(f, format, args);", true},
+        {"std::from_chars(a, b, value);", true},
+        {"float f = strtof(s, &end);", true},
+        {"long double d = std::strtold(s, nullptr);", true},
+        {"double v = lua_tonumber(L, 2);", true},
+        {"int i = lua_tointeger(L, 1);", true},
+        {"double v = luaL_checknumber(L, 1);", true},
+        {"int n = luaL_optint(L, 2, 0);", true},
+        {"long v = wcstol(w, &end, 10);", true},
+        {"double v = LuaNumber(L, 2);", false},
+        {"int n = nTextReadInt(text, &v);", false},
         {"int n = nTextLeadingInt(text);", false},
         {"int n = my_atoi(text);", false},
         {"int n = parser.atoi(text);", false},
@@ -143,6 +174,13 @@ TEST(SourceNumberReads, NoSourceConvertsANumberOutsideTheRule)
         const std::vector<std::string> found = RawConversions(text.str());
         if (path == kTheRule) {
             rule_seen = !found.empty();
+            continue;
+        }
+        if (ReadsScriptValues(path)) {
+            // Lua's own reading only of a value Lua holds as a number.
+            for (const std::string &f : found)
+                if (f.find("lua_tonumber") == std::string::npos)
+                    ADD_FAILURE() << path << ":" << f << "\n  reads a number outside the rule of numbers in text";
             continue;
         }
         for (const std::string &f : found)

@@ -95,8 +95,10 @@ const IntCase kIntCases[] = {
     {"42", INT_MIN, INT_MAX, 42, NTEXT_NUMBER},
     {" -7 ", INT_MIN, INT_MAX, -7, NTEXT_NUMBER},
     {"+8", INT_MIN, INT_MAX, 8, NTEXT_NUMBER},
-    {"3.9", INT_MIN, INT_MAX, 3, NTEXT_NUMBER},
-    {"1e40", INT_MIN, INT_MAX, 1, NTEXT_NUMBER},  // a whole number takes the digits only
+    {"3.9", INT_MIN, INT_MAX, 3, NTEXT_NOT_WHOLE},
+    {"1e40", INT_MIN, INT_MAX, INT_MAX, NTEXT_OUT_OF_RANGE},  // one number, as the float reader reads it
+    {".5e1", INT_MIN, INT_MAX, 5, NTEXT_NUMBER},
+    {"1024x600", INT_MIN, INT_MAX, 1024, NTEXT_NUMBER},
     {"600px", INT_MIN, INT_MAX, 600, NTEXT_NUMBER},
     {"2147483647", INT_MIN, INT_MAX, INT_MAX, NTEXT_NUMBER},
     {"2147483648", INT_MIN, INT_MAX, INT_MAX, NTEXT_OUT_OF_RANGE},
@@ -188,7 +190,7 @@ TEST(TextNumbers, WholeTextValues)
         {"3.9", 3, NTEXT_NOT_WHOLE, 3.9f, NTEXT_NUMBER, NTEXT_NUMBER},  // no whole number
         {"-0.5", 0, NTEXT_NOT_WHOLE, -0.5f, NTEXT_NUMBER, NTEXT_NUMBER},
         // A fraction too small for a double is still a fraction, decided on its digits.
-        {"1e-400", 0, NTEXT_NOT_WHOLE, 0, NTEXT_NUMBER, NTEXT_NUMBER},
+        {"1e-400", 0, NTEXT_NOT_WHOLE, 0, NTEXT_UNDERFLOW, NTEXT_UNDERFLOW},
         {"1.0000000000000000001", 1, NTEXT_NOT_WHOLE, 1, NTEXT_NUMBER, NTEXT_NUMBER},
         {"1.024e3", 1024, NTEXT_NUMBER, 1024, NTEXT_NUMBER, NTEXT_NUMBER},
         {"120e-1", 12, NTEXT_NUMBER, 12, NTEXT_NUMBER, NTEXT_NUMBER},
@@ -198,7 +200,7 @@ TEST(TextNumbers, WholeTextValues)
         {"1e3", 1000, NTEXT_NUMBER, 1000, NTEXT_NUMBER, NTEXT_NUMBER},
         {"5.0", 5, NTEXT_NUMBER, 5, NTEXT_NUMBER, NTEXT_NUMBER},
         {"2.5e1", 25, NTEXT_NUMBER, 25, NTEXT_NUMBER, NTEXT_NUMBER},
-        {"1e40x", 1, NTEXT_TEXT_AFTER, 0, NTEXT_OUT_OF_RANGE, NTEXT_TEXT_AFTER},
+        {"1e40x", INT_MAX, NTEXT_OUT_OF_RANGE, 0, NTEXT_OUT_OF_RANGE, NTEXT_TEXT_AFTER},
         {"99999999999x", INT_MAX, NTEXT_OUT_OF_RANGE, 1e11f, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
         {"0xyz", 0, NTEXT_TEXT_AFTER, 0, NTEXT_TEXT_AFTER, NTEXT_TEXT_AFTER},
         {"0x10", 0, NTEXT_NO_NUMBER, 0, NTEXT_NO_NUMBER, NTEXT_NO_NUMBER},
@@ -245,6 +247,7 @@ TEST(TextNumbers, ProblemsAreNamedForTheLog)
     EXPECT_STREQ(nTextNumberProblem(NTEXT_OUT_OF_RANGE), "out of range");
     EXPECT_STREQ(nTextNumberProblem(NTEXT_TEXT_AFTER), "not wholly a number");
     EXPECT_STREQ(nTextNumberProblem(NTEXT_NOT_WHOLE), "not a whole number");
+    EXPECT_STREQ(nTextNumberProblem(NTEXT_UNDERFLOW), "too near 0 to be held");
 }
 
 }  // namespace

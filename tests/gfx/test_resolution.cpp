@@ -64,6 +64,26 @@ TEST_F(Resolution, BadSizesInTheListAreHeldAndSaidOnce)
     EXPECT_EQ(CountLogged("res://prog.xml: value '99999999999' of resolutions is out of range; read as 8192."), 1);
 }
 
+// An entry without its height is no size: passed over, and said once.
+TEST_F(Resolution, EntriesWithoutAHeightArePassedOverAndSaid)
+{
+    PreInitNull();
+    ov_device_info.desktop_width = 0;  // no desktop: the first supported entry is taken
+    ov_device_info.desktop_height = 0;
+    SetList("800x,640,1024x600");
+    for (int run = 0; run < 2; run++) {
+        EXPECT_TRUE(OVI_SelectOptimalResolution(false));
+        EXPECT_EQ(ov_prog->parms.width, 1024);
+        EXPECT_EQ(ov_prog->parms.height, 600);
+    }
+    for (const char *entry : {"800x", "640"})
+        EXPECT_EQ(CountLogged(std::string("res://prog.xml: value '") + entry +
+                              "' of resolutions is not a decimal number; read as 0 for its height, passed over."),
+                  1)
+            << entry;
+    EXPECT_EQ(CountLogged("value '1024x600' of resolutions"), 0);
+}
+
 // Each side of an entry is held to the range of a reference resolution's side (240 to
 // 8192): a side just past an end is held at that end and said once; the ends themselves
 // and sides just inside them are taken as written, without a word.

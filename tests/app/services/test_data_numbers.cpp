@@ -70,7 +70,7 @@ TEST(DataNumbers, PlayerNumbersByTheSameRule)
         long long value;
     } kCases[] = {
         {nullptr, 0}, {"", 0},    {"42", 42}, {" -7", -7}, {"12abc", 12},           {"3.9", 3},
-        {"0x10", 0},  {"inf", 0}, {"nan", 0}, {"1e5", 1},  {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+        {"0x10", 0},  {"inf", 0}, {"nan", 0}, {"1e5", 100000}, {".5e1", 5}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text ? c.text : "null");

@@ -6,6 +6,7 @@
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <random>
 #include <string>
 
+using datatest::CountContaining;
 using datatest::CountMessages;
 using datatest::DataTest;
 
@@ -150,6 +152,37 @@ TEST_F(ProfileSavesTest, NameWithQuotesBackslashesAndEntitiesReadsBack)
     EXPECT_EQ(Name(prof), name);
     EXPECT_EQ(prof->GetStatisticsInt("wins"), 3);
     EXPECT_FALSE(prof->HadDamage());
+}
+
+// The largest numbers the game can reach in a profile (a time played summed frame by
+// frame past any end, statistics changed past either int limit) are written so that the
+// profile's reader takes them back as written, without a word at the next start.
+TEST_F(ProfileSavesTest, TheLargestNumbersTheGameWritesReadBackWithoutAWord)
+{
+    profile_man().LoadProfiles();
+    Profile *p = prof;
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 4; i++)
+        p->Update(1e9f);
+    p->ChangeStatisticsInt("most", INT_MAX);
+    p->ChangeStatisticsInt("most", INT_MAX);
+    p->ChangeStatisticsInt("least", INT_MIN);
+    p->ChangeStatisticsInt("least", -1);
+    p->SetStatisticsInt("none", 0);
+    const int time = p->GetTimeActive();
+    EXPECT_GT(time, 0);
+    ASSERT_TRUE(profile_man().SaveProfiles());
+    datatest::ClearMessages();
+    Reload();
+    ASSERT_NE(prof, nullptr);
+    EXPECT_EQ(prof->GetTimeActive(), time);
+    EXPECT_EQ(prof->GetStatisticsInt("most"), INT_MAX);
+    EXPECT_EQ(prof->GetStatisticsInt("least"), INT_MIN);
+    EXPECT_EQ(prof->GetStatisticsInt("none"), 0);
+    EXPECT_EQ(CountContaining("; read as"), 0) << datatest::Dump();
+    // A second run of the same reaches no further and still reads back.
+    prof->Update(1e9f);
+    EXPECT_EQ(prof->GetTimeActive(), time);
 }
 
 TEST_F(ProfileSavesTest, DeleteAllProfilesEndsWithOnePlayer)

@@ -3,6 +3,7 @@
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/localization.h"
+#include "app/services/player-values.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 
@@ -330,7 +331,8 @@ TEST_F(ProfilesTest, TimeActiveAddsWholeMillisecondsAndSaturates)
     EXPECT_EQ(prof->GetTimeActive() - start, 16);
     for (int i = 0; i < 3; i++)
         prof->Update(1e9f);
-    EXPECT_EQ(prof->GetTimeActive(), INT_MAX);
+    // Held at the most a time in milliseconds can be, which the profile's reader takes.
+    EXPECT_EQ(prof->GetTimeActive(), kPlayerMaxTimeMs);
 }
 
 TEST_F(ProfilesTest, GlobalValuesAndNullActiveProfile)

@@ -286,6 +286,47 @@ TEST_F(PartFxTest, UnknownKeyWarnsAndChangesNothing)
     EXPECT_EQ(fx->speed.max, 0.0f);
 }
 
+// A parameter's number given as text is read by the rule of numbers in text, not by
+// Lua's own reading; a number beyond the float range, or one that is none, reads 0. Each
+// such value is said; one read as written, or a text key's text, is not.
+TEST_F(PartFxTest, ParameterNumbersAreReadByTheRuleAndSaid)
+{
+    const struct {
+        const char *file;
+        const char *call;
+        float speed_min;
+        const char *said;  // null: nothing said
+    } kCases[] = {
+        {"fxs/hex.lua", "FXParm ('speed', '0x10', 1)", 0.0f, "value '0x10' is not a decimal number; read as 0"},
+        {"fxs/dot.lua", "FXParm ('speed', '.5e1', 1)", 5.0f, nullptr},
+        {"fxs/huge.lua", "FXParm ('speed', 1e99, 1)", 0.0f, "value 1e+99 is out of range; read as 0"},
+        {"fxs/hugetext.lua", "FXParm ('speed', '1e39', 1)", 0.0f, "value '1e39' is out of range; read as 0"},
+        {"fxs/tiny.lua", "FXParm ('speed', '1e-400', 1)", 0.0f, "value '1e-400' is too near 0 to be held; read as 0"},
+        {"fxs/after.lua", "FXParm ('speed', '12abc', 1)", 0.0f, "value '12abc' is not wholly a number; read as 0"},
+        {"fxs/nan.lua", "FXParm ('speed', 0/0, 1)", 0.0f, "value nan is not a decimal number; read as 0"},
+        {"fxs/edge.lua", "FXParm ('speed', '3.4e38', 1)", 3.4e38f, nullptr},
+        {"fxs/plain.lua", "FXParm ('speed', 2.5, 1)", 2.5f, nullptr},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.call);
+        fx_t *fx = Load(c.file, c.call);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->speed.min, c.speed_min);
+        EXPECT_EQ(fx->speed.max, 1.0f);
+        if (c.said) {
+            EXPECT_TRUE(Logged(std::string("WARNING: burst parm 'speed' ") + c.said));
+        }
+    }
+    EXPECT_FALSE(Logged("burst parm 'speed' value '.5e1'"));
+    EXPECT_FALSE(Logged("burst parm 'speed' value '3.4e38'"));
+    EXPECT_FALSE(Logged("burst parm 'speed' value 2.5"));
+    // A key that takes text says nothing of a text that is no number.
+    fx_t *fx = Load("fxs/textkey.lua", "FXParm ('emitter_type', 'DISTANCE') FXParm ('text', 'x1')");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_FALSE(Logged("burst parm 'emitter_type' value"));
+    EXPECT_FALSE(Logged("burst parm 'text' value"));
+}
+
 TEST_F(PartFxTest, RangesDrawWithinTheirBounds)
 {
     fx_t *fx = Load("fxs/range.lua", "FXParm ('num_parts', 500) FXParm ('bitmap', 'dot') FXParm ('age_to_die', 1, 2)"

@@ -168,8 +168,11 @@ TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
         const char *said;  // null: nothing said
     } cases[] = {
         {"8", 8, nullptr},
-        {"5.9", 5, nullptr},
+        {"5.9", 5, "given 5.9 is not a whole number (a padding from -10000 to 10000); read as 5."},
         {"'7'", 7, nullptr},
+        {"'.5e1'", 5, nullptr},
+        {"'4.99999999999999999999'", 4,
+         "given '4.99999999999999999999' is not a whole number (a padding from -10000 to 10000); read as 4."},
         {"-3e9", -10000, "given -3e+09 is outside its range (a padding from -10000 to 10000); read as -10000."},
         {"1.1e9", 10000, "given 1.1e+09 is outside its range (a padding from -10000 to 10000); read as 10000."},
         {"1/0", 10000, "given inf is outside its range (a padding from -10000 to 10000); read as 10000."},
@@ -193,7 +196,7 @@ TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
         }
     }
     EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given 8 "), 0);
-    EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given 5.9"), 0);
+    EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given '.5e1'"), 0);
     EXPECT_EQ(CountLogged("listbox.padding_top of 'l' given '7'"), 0);
 
     prog.parms.developer_mode = 0;
