@@ -130,7 +130,7 @@ bool WayIsBlocked(const char *name, const FileFailure &why)
 {
     if (!why.in_the_way.empty())
         return why.in_the_way != (name ? name : "");
-    return ErrorIs(why.error, {ELOOP, ENOTDIR, EACCES, EPERM});
+    return ErrorIs(why.error, {ELOOP, ENOTDIR});
 }
 
 namespace {
