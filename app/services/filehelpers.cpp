@@ -674,6 +674,15 @@ bool MayWriteUnreached(const char *name)
         s_unreached.erase(name);
         return true;
     }
+    // While the way is still blocked, that is the reason told; once it is clear, that
+    // the file has not been read.
+    if (!FileOpens(name)) {
+        const FileFailure now = LastFileFailure(name, false);
+        if (WayIsBlocked(name, now)) {
+            ReportFailedSave(name, now);
+            return false;
+        }
+    }
     ReportFailedSave(name, FailureInWords("it could not be reached when it was read, so it is kept as it is until "
                                           "it has been read"));
     return false;

@@ -177,9 +177,12 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     EXPECT_EQ(Count(all, "is not a registered player file"), 0u) << all;
     EXPECT_EQ(Count(all, "Refused the name"), 0u) << all;
-    // Nothing the link or the pipe keeps from the program is taken for a damaged file.
-    EXPECT_EQ(Count(all, "is damaged"), 0u) << all;
-    EXPECT_EQ(Count(all, "kept aside as"), 0u) << all;
+    // Nothing a link on the way keeps from the program is taken for a damaged file (a
+    // pipe at a file's own name is that file's trouble, said as such).
+    if (swap.link) {
+        EXPECT_EQ(Count(all, "is damaged"), 0u) << all;
+        EXPECT_EQ(Count(all, "kept aside as"), 0u) << all;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Swapped, ProgramSwappedInBattle, ::testing::Range(size_t{0}, Swaps().size()),
@@ -270,4 +273,20 @@ TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside
               std::string::npos)
         << Output();
     EXPECT_EQ(outside_later, outside_then);
+}
+
+// No descriptor is left open by the player's folder's walk, its writes or its logs: the
+// won battle (every save of the battle, the win's profile, statistics and leaderboards)
+// plays to its end with few descriptors allowed, far fewer than its saves would leave
+// open if each kept one.
+TEST_F(ProgramSwappedInBattle, TheWonBattlePlaysWithFewDescriptors)
+{
+    const char *limit = getenv("ORVEX_TEST_NOFILE");
+    const std::string nofile = limit && limit[0] ? limit : "40";
+    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, "prlimit --nofile=" + nofile + ":" + nofile), 0)
+        << Output();
+    const std::string won = Log(1);
+    EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
+    EXPECT_NE(won.find("Deleting save game.."), std::string::npos) << won;
+    EXPECT_EQ(Count(won + Output(), "Too many open files"), 0u) << won;
 }
