@@ -130,7 +130,7 @@ bool WayIsBlocked(const char *name, const FileFailure &why)
 {
     if (!why.in_the_way.empty())
         return why.in_the_way != (name ? name : "");
-    return ErrorIs(why.error, {ELOOP, ENOTDIR, EACCES, EPERM});
+    return ErrorIs(why.error, {ELOOP, ENOTDIR});
 }
 
 namespace {
@@ -680,6 +680,15 @@ bool MayWriteUnreached(const char *name)
         std::lock_guard<std::mutex> lock(s_held_lock);
         s_unreached.erase(name);
         return true;
+    }
+    // While the way is still blocked, that is the reason told; once it is clear, that
+    // the file has not been read.
+    if (!FileOpens(name)) {
+        const FileFailure now = LastFileFailure(name, false);
+        if (WayIsBlocked(name, now)) {
+            ReportFailedSave(name, now);
+            return false;
+        }
     }
     ReportFailedSave(name, FailureInWords("it could not be reached when it was read, so it is kept as it is until "
                                           "it has been read"));

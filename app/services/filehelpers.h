@@ -99,9 +99,10 @@ void HoldUnreadFile(const char *name);
 // refused save (the error line, and the player's notice).
 bool KeepHeldFileAside(const char *name);
 // The way to the file is blocked: something other than a folder stands on its path (a
-// link, a pipe, a file), or the system does not let the program through (a link, no
-// permission). What the file holds is not known, so it is no damaged file. Something
-// other than a file at the name itself is the file's own trouble, said as such.
+// link, a pipe, a file), or the system says so (a link, a file where a folder should
+// be). What the file holds is not known, so it is no damaged file. Something other than
+// a file at the name itself, or a file the system refuses to read, is the file's own
+// trouble, said as such and held until it can be read and kept aside.
 bool WayIsBlocked(const char *name, const FileFailure &why);
 // A player's file whose read found its way blocked (a link or something other than a
 // folder on its path or at its name, a folder that cannot be passed) is no damaged

@@ -21,23 +21,6 @@
 
 #include <string>
 
-namespace {
-
-// What the path holds with the links on its way followed (the last part's not): only
-// asked, never acted on.
-int LinkedKind(const char *native, int *error)
-{
-    struct stat st;
-    const int got = lstat(native, &st);
-    if (error)
-        *error = got == 0 ? 0 : errno;
-    if (got != 0)
-        return errno == ENOENT || errno == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
-    return OVFS_KindOfMode(st.st_mode);
-}
-
-}  // namespace
-
 bool OVFS_InPlayersFolder(const char *native)
 {
     const char *base = native ? OVI_GetPathBase(OV_PATH_USER) : nullptr;
@@ -85,16 +68,9 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error)
         const int failed = OVFS_GetFileError();
         if (error)
             *error = failed;
-        // Behind a link on the way nothing is acted on; asking is no act, and what the
-        // name holds there is the answer, as the name reads it (nothing there: missing).
-        if (OVFS_GetFileErrorKind() == OVFS_KIND_LINK) {
-            const int behind = LinkedKind(native, error);
-            if (kept_kind != OVFS_KIND_NOTHING)
-                OVFS_SetFileErrorAt(kept_error, kept_kind, kept_path.c_str(), kept_removal);
-            else
-                OVFS_SetFileError(kept_error);
-            return behind;
-        }
+        // Nothing is looked at behind a link on the way: what stands there is not the
+        // player's, and a name there can be told neither missing nor present. The link
+        // stays recorded as the reason.
         if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING)
             return OVFS_KIND_UNKNOWN;
         if (kept_kind != OVFS_KIND_NOTHING)
@@ -115,10 +91,8 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links)
 {
     ovPlace place;
     if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER)) {
-        // A read of a name with nothing behind a link on its way is of a missing file.
-        if (!(access & O_CREAT) && OVFS_GetFileErrorKind() == OVFS_KIND_LINK &&
-            LinkedKind(native, nullptr) == OVFS_KIND_NOTHING)
-            OVFS_SetFileError(ENOENT);
+        // A link on the way is the reason, whatever stands behind it: the name cannot be
+        // reached, which is not missing.
         return -1;
     }
     // Beneath the player's root no link is followed, the last part's neither.

@@ -78,6 +78,9 @@ struct Swap {
     const char *place;  // in the player's folder
     bool link;          // a link to a folder outside, else a named pipe
     bool told_at_deletion;  // the profile deletion's save is refused and told
+    // The next start reads the profiles: false when the link stands on their way, so
+    // that none is listed to delete (the profiles cannot be reached, which is no damage).
+    bool profiles_read;
     // The lines that must be said, each at least once, in the two runs' logs.
     std::vector<std::string> said;
 };
@@ -85,18 +88,19 @@ struct Swap {
 const std::vector<Swap> &Swaps()
 {
     static const std::vector<Swap> swaps = {
-        {"user_link", "user", true, false,
+        {"user_link", "user", true, false, true,
          {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link, not a file.",
           "The saved game 'user://user/save-15.dat' could not be deleted.",
           "Unable to save 'user://user/save-15.dat': 'user://user' is a link in the way"}},
-        {"profiles_link", "profiles", true, true,
-         {"Refused to delete 'user://profiles/", ".xml': 'user://profiles' is a link, not a file.",
-          "Telling the player: Your progress could not be saved: \"profiles/"}},
-        {"save_pipe", "user/save-15.dat", false, false,
+        {"profiles_link", "profiles", true, true, false,
+         {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link in the way",
+          "The file 'user://profiles/index.xml' cannot be reached ('user://profiles' is a link in the way): it is "
+          "kept as it is, and not written over before it has been read."}},
+        {"save_pipe", "user/save-15.dat", false, false, true,
          {"save-15.dat' is a named pipe, not a file: it is not replaced.",
           "Refused to delete 'user://user/save-15.dat': 'user://user/save-15.dat' is a named pipe, not a file.",
           "Unable to save 'user://user/save-15.dat': it is a named pipe, not a file"}},
-        {"index_pipe", "profiles/index.xml", false, true,
+        {"index_pipe", "profiles/index.xml", false, true, true,
          {"profiles/index.xml' is a named pipe, not a file: it is not replaced.",
           "Telling the player: Your progress could not be saved: \"profiles/index.xml\""}},
     };
@@ -151,7 +155,12 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     run.join();
     ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
     EXPECT_EQ(status, 0) << Output();
-    EXPECT_EQ(RunScript(DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)), 0) << Output();
+    const std::string next = swap.profiles_read ? DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)
+                                                : TapOn(LogName(2), "MainMenu", kExtras) +
+                                                      TapOn(LogName(2), "Extras", kProfiles) +
+                                                      Await(LogName(2), "Profiles listed: ; chosen: ''.") +
+                                                      "wait 300\nexit\n";
+    EXPECT_EQ(RunScript(next), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
 
     const std::string won = Log(1), profiles = Log(2), all = won + profiles;
@@ -168,6 +177,12 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     EXPECT_EQ(Count(all, "is not a registered player file"), 0u) << all;
     EXPECT_EQ(Count(all, "Refused the name"), 0u) << all;
+    // Nothing a link on the way keeps from the program is taken for a damaged file (a
+    // pipe at a file's own name is that file's trouble, said as such).
+    if (swap.link) {
+        EXPECT_EQ(Count(all, "is damaged"), 0u) << all;
+        EXPECT_EQ(Count(all, "kept aside as"), 0u) << all;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Swapped, ProgramSwappedInBattle, ::testing::Range(size_t{0}, Swaps().size()),
@@ -258,4 +273,20 @@ TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside
               std::string::npos)
         << Output();
     EXPECT_EQ(outside_later, outside_then);
+}
+
+// No descriptor is left open by the player's folder's walk, its writes or its logs: the
+// won battle (every save of the battle, the win's profile, statistics and leaderboards)
+// plays to its end with few descriptors allowed, far fewer than its saves would leave
+// open if each kept one.
+TEST_F(ProgramSwappedInBattle, TheWonBattlePlaysWithFewDescriptors)
+{
+    const char *limit = getenv("ORVEX_TEST_NOFILE");
+    const std::string nofile = limit && limit[0] ? limit : "40";
+    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, "prlimit --nofile=" + nofile + ":" + nofile), 0)
+        << Output();
+    const std::string won = Log(1);
+    EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
+    EXPECT_NE(won.find("Deleting save game.."), std::string::npos) << won;
+    EXPECT_EQ(Count(won + Output(), "Too many open files"), 0u) << won;
 }

@@ -202,9 +202,10 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ProgramThingInTheWay, ::testing::Range(size_
                          });
 
 // The player's folders of profiles and of the game's own files linked to folders
-// elsewhere, which hold files and leftovers by the same names: a start, a won battle and
-// a change of the settings go through neither link (nothing there is read, written or
-// removed), and the refused save names the link as what is in the way.
+// elsewhere, which hold files and leftovers by the same names: a start, the test player's
+// run (which finds no profile it may play on) and a change of the settings go through
+// neither link (nothing there is read, written or removed), and the refused save names
+// the link as what is in the way.
 TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThrough)
 {
     const fs::path outside = dir_ / "outside";
@@ -231,7 +232,15 @@ TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThro
         EXPECT_EQ(ReadAll(outside / p.first), p.second) << p.first;
     const std::string all = Log(1) + Log(2) + Log(3);
     EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
-    EXPECT_NE(Log(2).find("ended with 'LevelWon'"), std::string::npos) << Log(2);
+    // The profiles cannot be reached: said, and no profile is made in their place (its
+    // name could be one the link hides), so the test player has none to play on.
+    EXPECT_NE(Log(1).find("The file 'user://profiles/index.xml' cannot be reached ('user://profiles' is a link in "
+                          "the way)"),
+              std::string::npos)
+        << Log(1);
+    EXPECT_NE(Log(2).find("the unattended run cannot be played (the test player has no profile of its own)"),
+              std::string::npos)
+        << Log(2);
     // The folder that the start-up sweep lists is not listed, and that is said once.
     EXPECT_EQ(Count(Log(1), "Unable to look in 'user://cache' for writes that were cut short: 'user://cache' is a "
                             "link"),

@@ -7,6 +7,7 @@
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
+#include "tests/support/read_all.h"
 
 #include <string.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 using datatest::DataTest;
+using testsupport::ReadAll;
 
 namespace {
 
@@ -341,6 +343,7 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
         }
         EXPECT_NE(ReadNative(file), c.damaged);
         const std::vector<std::string> listed = Listed();
+       
         datatest::ClearMessages();
         Load();
         EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
@@ -801,6 +804,88 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
                                                       "does not open) and could not be kept aside: it is a folder, not a file: Is a directory.\n"}))
         << datatest::Dump();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "Five+MISSION1_5"}));
+}
+
+// Every file below the folder with its bytes, links named as links.
+std::string FilesBelow(const std::filesystem::path &folder)
+{
+    std::string tree;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        tree += entry.path().string() +
+                (entry.is_symlink()     ? std::string(" link\n")
+                 : entry.is_directory() ? std::string(" folder\n")
+                                        : " " + ReadAll(entry.path()) + "\n");
+    return tree;
+}
+
+// The profiles read at a start while a folder on their way is a link to a folder outside
+// holding look-alike profiles: each folder in turn, from the player data down to the
+// profiles folder (generated from the profiles folder's own path). The player data is
+// held from the start, so there the player's own profiles load. Below it the profiles
+// cannot be reached: no file is called damaged or kept aside, saves are refused, and
+// nothing outside changes; with the way clear the later saves leave the player's
+// profiles as they were, never a blank profile in their place.
+TEST_F(ProfileDamageTest, AFolderOnTheWaySwappedForALinkAtTheStartIsNoDamage)
+{
+    const std::filesystem::path profiles = std::filesystem::path(UserPath("profiles")).lexically_normal();
+    // The player data: the base of user:// is its developer and program folders.
+    const std::filesystem::path data = profiles.parent_path().parent_path().parent_path();
+    ASSERT_EQ(data.filename(), "data");
+    std::vector<std::filesystem::path> folders;
+    for (std::filesystem::path at = profiles; at != data.parent_path(); at = at.parent_path()) {
+        ASSERT_FALSE(at.empty() || at == at.root_path()) << data;
+        folders.insert(folders.begin(), at);
+    }
+    ASSERT_EQ(folders.front(), data);
+    for (size_t i = 0; i < folders.size(); i++) {
+        const std::filesystem::path &folder = folders[i];
+        SCOPED_TRACE(folder.string());
+        const bool held = i == 0;
+        profile_man().Clear();
+        dman().ReleaseAllDatabases();
+        std::filesystem::remove_all(profiles);
+        ASSERT_TRUE(std::filesystem::create_directory(profiles));
+        WriteProfile(1, "Ann");
+        WriteProfile(2, "Bob");
+        ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml", "2.xml"}, 1)));
+        const std::string player_before = FilesBelow(profiles);
+        // Outside: the folder's look-alike, its first profile another player's.
+        const std::filesystem::path outside = std::filesystem::path(dir) / ("outside-" + std::to_string(i));
+        std::filesystem::copy(folder, outside, std::filesystem::copy_options::recursive);
+        const std::filesystem::path outside_profiles = outside / std::filesystem::relative(profiles, folder);
+        ASSERT_TRUE(WriteNative((outside_profiles / "1.xml").string(),
+                                std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Eve\" />\n"
+                                                     "\t</array>\n</root>\n"));
+        const std::string outside_before = FilesBelow(outside);
+        const std::filesystem::path away = folder.string() + "-away";
+        std::filesystem::rename(folder, away);
+        std::filesystem::create_directory_symlink(outside, folder);
+
+        datatest::ClearMessages();
+        Load();
+        const bool saved = profile_man().SaveProfiles();
+        const std::vector<std::string> listed = Listed();
+       
+        EXPECT_EQ(FilesBelow(outside), outside_before);
+        std::filesystem::remove(folder);
+        std::filesystem::rename(away, folder);
+        // The way clear: the run's later saves.
+        profile_man().SaveProfiles();
+        if (held) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(listed, (std::vector<std::string>{"Ann+MISSION1_1", "Bob+MISSION1_2"}));
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(FilesBelow(profiles), player_before);
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), std::string("Eve")), 0);
+        }
+        for (const std::string &line : ErrorLines()) {
+            EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+            EXPECT_EQ(line.find("kept aside"), std::string::npos) << line;
+        }
+        for (const auto &entry : std::filesystem::directory_iterator(profiles))
+            EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A full disk for tests (see small_disk.h).
 #include "small_disk.h"
 
+#include "core/fs/fs.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -85,6 +87,9 @@ SmallDiskRun RunOnSmallDisk(const std::string &dir, long tmpfs_bytes, long file_
         // ORVEX_TEST_NO_TMPFS=1 takes the file-size limit even where a mount would work.
         if (!getenv("ORVEX_TEST_NO_TMPFS") && MountSmallTmpfs(dir, tmpfs_bytes)) {
             k = 't';
+            // The player data held before the mount is the old namespace's folder: held
+            // anew here, as a run started on this disk holds it.
+            OVFS_HoldPlayerRoot();
         } else {
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
             struct rlimit limit = {(rlim_t)file_limit_bytes, (rlim_t)file_limit_bytes};

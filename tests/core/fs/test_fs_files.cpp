@@ -270,8 +270,8 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingBlocks)
 
 // A folder of the player's linked elsewhere is never gone through: nothing is read,
 // written, listed or removed beyond it, and the link is named as what is in the way. A
-// name with nothing behind the link is missing. The program directory's links are its
-// own and followed.
+// name with nothing behind the link is not missing: nothing behind the link is looked at,
+// and the link is the reason. The program directory's links are its own and followed.
 TEST_F(FileTest, AFolderOfThePlayersLinkedElsewhereIsNeverGoneThrough)
 {
     namespace fs = std::filesystem;
@@ -299,7 +299,11 @@ TEST_F(FileTest, AFolderOfThePlayersLinkedElsewhereIsNeverGoneThrough)
     EXPECT_EQ(OV_OpenFile("user://linked/new.txt", "w"), nullptr);
     expect_the_link_in_the_way();
     EXPECT_EQ(OV_OpenFile("user://linked/missing.txt", "r"), nullptr);
-    EXPECT_STREQ(OV_CallExtension("LastFileError", "Kind"), "Missing");
+    expect_the_link_in_the_way();
+    EXPECT_EQ(OV_CallExtension("FileKind", "user://linked/missing.txt"), nullptr);
+    expect_the_link_in_the_way();
+    EXPECT_EQ(OV_CallExtension("FileKind", "user://linked/in.txt"), nullptr);
+    expect_the_link_in_the_way();
     EXPECT_EQ(OV_CallExtension("ClearLeftover", "user://linked/left.txt.tmp"), nullptr);
     expect_the_link_in_the_way();
     EXPECT_EQ(OV_CallExtension("ListPlayerFolder", "user://linked"), nullptr);
