@@ -4,6 +4,7 @@
 // The names are the registry's own: each singleton name, and the first and the last of
 // each numbered run.
 #include "tests/game/game_fixture.h"
+#include "tests/support/leftovers.h"
 
 #include "app/services/filehelpers.h"
 #include "core/ov_state.h"
@@ -74,31 +75,6 @@ std::vector<std::string> NamesToTry()
     return names;
 }
 
-struct Leftover {
-    const char *what;
-    std::function<int(const std::string &at, const std::string &outside)> make;
-};
-
-const std::vector<Leftover> &Leftovers()
-{
-    static const std::vector<Leftover> leftovers = {
-        {"a hard link to a file outside", [](const std::string &at, const std::string &o) { return link(o.c_str(), at.c_str()); }},
-        {"a link to a file outside", [](const std::string &at, const std::string &o) { return symlink(o.c_str(), at.c_str()); }},
-        {"a link to a folder outside",
-         [](const std::string &at, const std::string &o) { return symlink((o + ".d").c_str(), at.c_str()); }},
-        {"a link to nothing",
-         [](const std::string &at, const std::string &o) { return symlink((o + ".none").c_str(), at.c_str()); }},
-        {"a named pipe", [](const std::string &at, const std::string &) { return mkfifo(at.c_str(), 0644); }},
-        {"an empty folder", [](const std::string &at, const std::string &) { return mkdir(at.c_str(), 0755); }},
-        {"a stale file",
-         [](const std::string &at, const std::string &) {
-             std::ofstream(at, std::ios::binary) << "stale";
-             return fs::is_regular_file(at) ? 0 : -1;
-         }},
-    };
-    return leftovers;
-}
-
 class PlayerFileLeftovers : public gametest::GameTest {
 protected:
     void SetUp() override
@@ -111,16 +87,16 @@ protected:
 
 TEST_F(PlayerFileLeftovers, NothingAtATemporaryNameIsWrittenThrough)
 {
+    using testsupport::Leftovers;
     const std::string outside = fs::absolute("outside.txt").string();
-    fs::create_directories(outside + ".d");
     const std::vector<std::string> names = NamesToTry();
     ASSERT_GE(names.size(), Leftovers().size()) << "too few registered names to try every leftover";
     // Every name meets one leftover, and every leftover is met by several names.
     for (size_t i = 0; i < names.size(); i++) {
         const std::string &name = names[i];
-        const Leftover &leftover = Leftovers()[i % Leftovers().size()];
+        const testsupport::Leftover &leftover = Leftovers()[i % Leftovers().size()];
         SCOPED_TRACE(name + ": " + leftover.what);
-        std::ofstream(outside, std::ios::binary) << "outside";
+        testsupport::MakeOutside(outside);
         const std::string native = Native(name);
         ASSERT_FALSE(native.empty());
         fs::create_directories(fs::path(native).parent_path());
@@ -130,9 +106,7 @@ TEST_F(PlayerFileLeftovers, NothingAtATemporaryNameIsWrittenThrough)
         EXPECT_TRUE(SaveFileReplacing(name.c_str(), text.data(), text.size(), false));
         EXPECT_EQ(Bytes(native), text);
         EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << "the temporary is left";
-        EXPECT_EQ(Bytes(outside), "outside");
-        EXPECT_FALSE(fs::exists(fs::symlink_status(outside + ".none"))) << "made through a link to nothing";
-        EXPECT_TRUE(fs::is_empty(outside + ".d")) << "made in a folder a link leads to";
+        EXPECT_TRUE(testsupport::OutsideUntouched(outside));
     }
 }
 
