@@ -25,6 +25,11 @@ const size_t kMaxBaseDirectory = 259;
 // True for a non-empty relative path without ".." of at most max_length characters.
 bool StaysInside(const char *path, size_t max_length);
 
+// Why the way to the folder rest beneath the player data (root, named top in the run
+// folder) is blocked, naming the first part that is not a folder as the switch names it
+// ("'data/linked' is a link, not a folder"); the system's reason when every part is one.
+std::string BlockedWay(const char *root, const std::string &top, const char *rest);
+
 }  // namespace
 
 // Makes the title the program directory of user:// (sanitised like the record's title).
@@ -67,10 +72,10 @@ void OVI_SwitchUserDataPath(const char *command, int kind, const char *path)
         why = "it is longer than " + std::to_string(kMaxBaseDirectory) + " characters";
     else if (top.empty() || strncmp(path, top.c_str(), top.size()) != 0 || path[top.size()] != '/')
         why = "it does not lie beneath the player data, '" + top + "/'";
-    else if (const char *fault = OV_PlayerNameFault(("user://" + std::string(path + top.size() + 1)).c_str()))
-        why = fault;
     else if (!path[top.size() + 1])
         why = "it names the player data itself, not a folder in it";
+    else if (const char *fault = OV_PlayerNameFault(("user://" + std::string(path)).c_str()))
+        why = fault;  // judged whole: "data//x" has an empty part, it is not absolute
     if (why.empty()) {
         native = std::string(root) + "/" + (path + top.size() + 1);
         if (native.size() > kMaxBaseDirectory)
@@ -82,7 +87,7 @@ void OVI_SwitchUserDataPath(const char *command, int kind, const char *path)
         ovPlace place;
         if (!OVFS_Resolve(native.c_str(), &place, OVFS_RESOLVE_FOLDER) &&
             (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING || OVFS_GetFileError() != ENOENT))
-            why = std::string("its way is blocked: ") + OVFS_FileErrorText();
+            why = BlockedWay(root, top, path + top.size() + 1);
     }
     if (!why.empty() || !OVI_SetPathBase(kind, native.c_str())) {
         OV_PrintDebugf(OV_WARNING, "%s new path parameter invalid. '%s' is refused: %s.\n", command,
@@ -93,6 +98,25 @@ void OVI_SwitchUserDataPath(const char *command, int kind, const char *path)
 }
 
 namespace {
+
+std::string BlockedWay(const char *root, const std::string &top, const char *rest)
+{
+    const int failed = OVFS_GetFileError();
+    const std::string parts = rest;
+    for (size_t end = 0; end != std::string::npos;) {
+        end = parts.find('/', end + 1);
+        const std::string part = parts.substr(0, end);
+        int error = 0;
+        const int kind = OVFS_KindAt((std::string(root) + "/" + part).c_str(), false, &error);
+        if (kind == OVFS_KIND_NOTHING)
+            break;  // missing from here on: made when first used
+        if (kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
+            return "'" + top + "/" + part + "' is " + OVFS_KindWords(kind) + ", not a folder";
+        if (kind == OVFS_KIND_UNKNOWN)
+            return "'" + top + "/" + part + "' cannot be looked at: " + strerror(error ? error : failed);
+    }
+    return std::string("its way is blocked: ") + strerror(failed ? failed : EIO);
+}
 
 bool StaysInside(const char *path, size_t max_length)
 {

@@ -52,6 +52,7 @@ static int EndRun(int status)
 
 int main(int argc, char **argv)
 {
+    ovdev::RunMessageBoxIfAsked(argc, argv);  // the program's message box is this file run again
     OVI_NoteProcessStart();
     bool headless = getenv("ORVEX_HEADLESS") && strcmp(getenv("ORVEX_HEADLESS"), "1") == 0;
     const char *script = nullptr;

@@ -50,8 +50,14 @@ bool UseDesktopBackend(std::string *error);
 // person at the display has closed it (only in ovplatform_desktop; needs no backend).
 // Its text is wrapped to the screen's width. False, with nothing shown, when no display
 // can be opened; why in error when given. SIGTERM, SIGINT or SIGHUP while it is up
-// closes it, and then does what it does to the program (message_box.h).
+// closes it, and then does what it does to the program (message_box.h). The box is a
+// process of its own: the program's own file executed again, which must call
+// RunMessageBoxIfAsked first thing in main.
 bool ShowMessageBox(const char *title, const char *text, std::string *error);
+// When the program was started by ShowMessageBox as the box's process, shows the box
+// and ends the process (its answer goes back to ShowMessageBox); otherwise returns at
+// once. Called first in main by every program that shows a box.
+void RunMessageBoxIfAsked(int argc, char **argv);
 // Name of the backend in use: "headless" or "desktop".
 const char *BackendName();
 

@@ -1,10 +1,15 @@
-// The desktop's message box. SDL shows it on an X connection of its own (and in a
-// process of its own), so that it needs no window of the game. Here it is shown by a
-// child process that leads a process group of its own: a shutdown signal to the
-// program while the box is up ends that group (the box and SDL's helper process with
-// it) and then reaches the program's own handling, and a program that is killed takes
-// the box with it (the child's parent-death signal). The text is wrapped to the width
-// of the screen first, in the child: the box is as wide as its longest line.
+// The desktop's message box. SDL shows it on an X connection of its own, so that it
+// needs no window of the game. It is shown by a process of its own: the program forks
+// and the child, with nothing but calls that are safe after a fork of a threaded
+// program, makes itself the leader of a process group, asks for a signal at its
+// parent's death and executes the program's own file again in its hidden box mode
+// (RunMessageBoxIfAsked). A lock another thread held at the fork is therefore never
+// waited on: the box's process starts afresh. A shutdown signal to the program while the
+// box is up ends that group (the box and SDL's helper process with it) and then reaches
+// the program's own handling, and a program that is killed takes the box with it (the
+// parent-death signal, checked against a parent already gone). The text is wrapped to
+// the width of the screen first, in the box's process: the box is as wide as its
+// longest line.
 #include "platform/message_box.h"
 
 #include <SDL.h>
@@ -18,8 +23,10 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 
@@ -111,15 +118,61 @@ std::string FitToScreen(const char *text) {
     return wrapped;
 }
 
-// The child's part: shows the box and writes '1' (shown) or '0' and SDL's reason to out.
-[[noreturn]] void ShowInChild(const char *title, const char *text, int out, pid_t parent) {
+// The switch the program's file is executed with to be the box's process, followed by
+// the parent's process id, the descriptor the answer goes to, the title and the text.
+const char kBoxSwitch[] = "--orvex-message-box";
+
+// The shutdown signals as a set, for blocking them.
+sigset_t ShutdownSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : kShutdownSignals) sigaddset(&set, signal_number);
+    return set;
+}
+
+// The child between the fork and the exec: only calls that are safe in the child of a
+// threaded program (no lock, no allocation). Ends in the box's program or in _exit.
+[[noreturn]] void StartBoxProgram(char *const argv[], int out, pid_t parent, const char *failed) {
+    // Its own group, so that ending the box ends SDL's helper process too.
+    setpgid(0, 0);
+    // The program's signal mask and ignored signals would outlive the exec: the box's
+    // process starts with the shutdown signals at their defaults and unblocked.
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    for (int signal_number : kShutdownSignals) sigaction(signal_number, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Ended with the program (the setting outlives the exec); a program that ended before
+    // the line above is seen as a changed parent.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    // The answer's descriptor is the one thing the box's program keeps open.
+    fcntl(out, F_SETFD, 0);
+    execv("/proc/self/exe", argv);
+    if (write(out, failed, strlen(failed)) < 0) _exit(1);
+    _exit(1);
+}
+
+}  // namespace
+
+void RunMessageBoxIfAsked(int argc, char **argv) {
+    if (argc != 6 || strcmp(argv[1], kBoxSwitch) != 0) return;
+    const pid_t parent = (pid_t)strtol(argv[2], nullptr, 10);
+    const int out = (int)strtol(argv[3], nullptr, 10);
+    const char *title = argv[4];
+    const char *text = argv[5];
     struct sigaction action = {};
     action.sa_handler = EndBoxGroup;
     sigemptyset(&action.sa_mask);
-    if (setpgid(0, 0) == 0) g_own_group = 1;
+    if (getpgrp() == getpid()) g_own_group = 1;
     for (int signal_number : kShutdownSignals) sigaction(signal_number, &action, nullptr);
+    // Asked again here: the box must not outlive a program that died meanwhile.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);  // the program ended before the line above
+    if (getppid() != parent) _exit(1);
+    fcntl(out, F_SETFD, FD_CLOEXEC);
     // The box's font set follows the locale (SDL sets it in its own process too).
     setlocale(LC_ALL, "");
     const std::string fitted = FitToScreen(text);
@@ -129,8 +182,6 @@ std::string FitToScreen(const char *text) {
     if (write(out, answer.data(), answer.size()) < 0) _exit(1);
     _exit(0);
 }
-
-}  // namespace
 
 bool ShowMessageBox(const char *title, const char *text, std::string *error) {
     int answer[2], wake[2];
@@ -152,14 +203,15 @@ bool ShowMessageBox(const char *title, const char *text, std::string *error) {
     g_wake_fd = wake[1];
     for (int i = 0; i < 3; i++) sigaction(kShutdownSignals[i], &wake_action, &before[i]);
 
+    // Everything the child needs is made before the fork: it allocates nothing.
     const pid_t parent = getpid();
+    const std::string parent_text = std::to_string(parent), out_text = std::to_string(answer[1]);
+    const std::string failed = std::string("0the message box's program could not be started");
+    std::vector<char *> argv = {const_cast<char *>("orvex-message-box"), const_cast<char *>(kBoxSwitch),
+                                const_cast<char *>(parent_text.c_str()), const_cast<char *>(out_text.c_str()),
+                                const_cast<char *>(title ? title : ""), const_cast<char *>(text ? text : ""), nullptr};
     const pid_t child = fork();
-    if (child == 0) {
-        close(answer[0]);
-        close(wake[0]);
-        close(wake[1]);
-        ShowInChild(title, text, answer[1], parent);
-    }
+    if (child == 0) StartBoxProgram(argv.data(), answer[1], parent, failed.c_str());
     close(answer[1]);
     bool shown = false;
     int signal_number = 0;
@@ -197,13 +249,25 @@ bool ShowMessageBox(const char *title, const char *text, std::string *error) {
                                : reply.substr(1);
     }
     close(answer[0]);
+    // The program's handlers come back with the shutdown signals blocked here, and a
+    // signal that came after the wait ended is still in the pipe: none is lost between
+    // the answer and the handlers' return. One that comes while they are blocked reaches
+    // the program's handler when they are unblocked.
+    const sigset_t shutdown = ShutdownSet();
+    sigset_t mask_before;
+    pthread_sigmask(SIG_BLOCK, &shutdown, &mask_before);
     for (int i = 0; i < 3; i++) sigaction(kShutdownSignals[i], &before[i], nullptr);
     g_wake_fd = -1;
+    unsigned char late = 0;
+    while (read(wake[0], &late, 1) == 1)
+        if (!signal_number) signal_number = late;
     close(wake[0]);
     close(wake[1]);
     if (!shown && error) *error = said;
-    // The signal that ended the box now does what it does to the program.
+    // The signal that ended the box (or came as it closed) now does what it does to the
+    // program.
     if (signal_number) raise(signal_number);
+    pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
     return shown;
 }
 

@@ -1,6 +1,7 @@
 // The desktop's message box, shown before (or instead of) the game's window: its text
-// wrapped to the screen it is on, and shown by a child process of its own that a
-// shutdown signal to the program ends with the program.
+// wrapped to the screen it is on, and shown by a process of its own (the program's file
+// executed again in its box mode, see message_box.cpp) that a shutdown signal to the
+// program, or the program's death, ends with the program.
 #ifndef OVDEV_MESSAGE_BOX_H
 #define OVDEV_MESSAGE_BOX_H
 

@@ -172,9 +172,14 @@ int luaf_OV_CallExtension(lua_State *L)
     const char *command = lua_tostring(L, 1);
     const char *argument = TextOrEmpty(lua_tostring(L, 2));
     size_t len = strlen(argument);
-    if (len >= 1023)
-        return 0;
     char buffer[1024];
+    if (len >= sizeof buffer - 1) {
+        // Refused, and said: a cut argument would name something else.
+        ov->OV_PrintDebugf(2, "Lua OV_CallExtension ('%s'): its argument of %zu characters is longer than the %zu "
+                              "it takes; nothing was done.\n",
+                           command ? command : "(none)", len, sizeof buffer - 2);
+        return 0;
+    }
     memcpy(buffer, argument, len + 1);
     const char *reply = ov->OV_CallExtension(command, buffer);
     if (!reply)

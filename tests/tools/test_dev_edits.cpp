@@ -8,6 +8,7 @@
 #include "orvex.h"
 #include "platform/headless.h"
 #include "tests/app/services/app_engine_fixture.h"
+#include "tests/support/leftovers.h"
 
 #include <gtest/gtest.h>
 
@@ -204,47 +205,12 @@ TEST_F(WatchedWriterTest, EveryWriteGoesThroughTheOneWriterUnderDevEdits)
     EXPECT_EQ(Read("user://dev-edits/ui/x.lua.bak"), "edited");
 }
 
-// What may stand at a temporary's name when a save begins, each with a file outside the
-// player's folder behind it where it leads anywhere.
-enum Planted { kHardLink, kLinkToFile, kLinkToFolder, kLinkToNothing, kPipe, kEmptyFolder, kStaleFile, kPlantedCount };
-const char *const kPlantedNames[] = {"a hard link", "a link to a file", "a link to a folder", "a dangling link",
-                                     "a named pipe", "an empty folder", "a stale file"};
-
-// Plants the thing at the native path; outside is a file (and outside + ".d" a folder)
-// outside the player's folder.
-void Plant(Planted what, const std::string &at, const std::string &outside)
-{
-    switch (what) {
-    case kHardLink: ASSERT_EQ(link(outside.c_str(), at.c_str()), 0) << at; break;
-    case kLinkToFile: ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0) << at; break;
-    case kLinkToFolder: ASSERT_EQ(symlink((outside + ".d").c_str(), at.c_str()), 0) << at; break;
-    case kLinkToNothing: ASSERT_EQ(symlink((outside + ".none").c_str(), at.c_str()), 0) << at; break;
-    case kPipe: ASSERT_EQ(mkfifo(at.c_str(), 0644), 0) << at; break;
-    case kEmptyFolder: ASSERT_EQ(mkdir(at.c_str(), 0755), 0) << at; break;
-    case kStaleFile: {
-        FILE *f = fopen(at.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << at;
-        fputs("stale", f);
-        fclose(f);
-        break;
-    }
-    case kPlantedCount: break;
-    }
-}
-
 // Whatever stands at any temporary name of an edit's save (each name the writer is
 // asked to write, learned from a first save, with its temporary sibling), the save is
 // made and nothing outside the player's folder is written or made.
 TEST_F(WatchedWriterTest, NothingAtATemporaryNameIsWrittenThrough)
 {
     const std::string outside = dir_ + "/outside.txt";
-    ASSERT_EQ(mkdir((outside + ".d").c_str(), 0755), 0);
-    {
-        FILE *f = fopen(outside.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fputs("outside", f);
-        fclose(f);
-    }
     // The names the edit's save writes, learned from the writer (not listed here).
     Seed("ui/main-menu.lua");
     const std::vector<std::string> names = written;
@@ -257,25 +223,18 @@ TEST_F(WatchedWriterTest, NothingAtATemporaryNameIsWrittenThrough)
     ASSERT_EQ(temps.size(), 2u);  // the file's and its ".bak"'s
     int round = 0;
     for (const std::string &temp : temps) {
-        for (int what = 0; what < kPlantedCount; what++) {
-            SCOPED_TRACE(temp + ": " + kPlantedNames[what]);
-            Plant((Planted)what, temp, outside);
+        for (const testsupport::Leftover &leftover : testsupport::Leftovers()) {
+            SCOPED_TRACE(temp + ": " + leftover.what);
+            testsupport::MakeOutside(outside);
+            ASSERT_EQ(leftover.make(temp, outside), 0) << temp;
             const std::string text = "edit " + std::to_string(++round);
             const std::string before = Read("user://dev-edits/ui/main-menu.lua");
             EXPECT_TRUE(WriteDevEdit("ui/main-menu.lua", text, kFail));
             EXPECT_EQ(Read("user://dev-edits/ui/main-menu.lua"), text);
             EXPECT_EQ(Read("user://dev-edits/ui/main-menu.lua.bak"), before);
-            EXPECT_EQ(ReadOutside(outside), "outside");
+            EXPECT_TRUE(testsupport::OutsideUntouched(outside));
             struct stat st;
             EXPECT_NE(lstat(temp.c_str(), &st), 0) << "a temporary is left behind";
-            EXPECT_NE(lstat((outside + ".none").c_str(), &st), 0) << "made through a dangling link";
-            DIR *d = opendir((outside + ".d").c_str());
-            ASSERT_NE(d, nullptr);
-            int entries = 0;
-            while (readdir(d))
-                entries++;
-            closedir(d);
-            EXPECT_EQ(entries, 2) << "made in the folder a link leads to";
         }
     }
 }

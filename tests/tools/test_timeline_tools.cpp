@@ -178,8 +178,8 @@ TEST_F(TimelineTools, AnExportThatCannotBeWrittenKeepsTheOldPage)
     LoadTimeline("story.xml", "<node id=\"a\" type=\"GAME\" />\n");
     ASSERT_EQ(timeline.ExportHTML("pages/timeline.html"), 1);
     std::string old = Read("user://dev-edits/pages/timeline.html");
-    // A folder in the temp file's place.
-    ASSERT_EQ(ov->OV_CreateDirectory("user://dev-edits/pages/timeline.html.tmp"), 1);
+    // A folder with contents in the temp file's place: not a leftover the writer may clear.
+    ASSERT_EQ(ov->OV_CreateDirectory("user://dev-edits/pages/timeline.html.tmp/in-it"), 1);
     LoadTimeline("other.xml", "<node id=\"b\" type=\"GAME\" />\n");
     EXPECT_EQ(timeline.ExportHTML("pages/timeline.html"), 0);
     EXPECT_EQ(CountPopups("Unable to open 'user://dev-edits/pages/timeline.html'\n"), 1);

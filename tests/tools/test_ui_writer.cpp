@@ -190,7 +190,8 @@ TEST_F(UIWriter, AFailedWriteKeepsTheOldFileAndAnswersZero)
     ASSERT_EQ(s->ui->ExportLua("ui/Kept.lua"), 1);
     std::string old = Read("user://dev-edits/ui/Kept.lua");
     AddComp(s, "added", 1, 2, 3, 4);
-    ASSERT_EQ(ov->OV_CreateDirectory("user://dev-edits/ui/Kept.lua.tmp"), 1);
+    // A folder with contents at the temporary's name: not a leftover the writer may clear.
+    ASSERT_EQ(ov->OV_CreateDirectory("user://dev-edits/ui/Kept.lua.tmp/in-it"), 1);
     EXPECT_EQ(s->ui->ExportLua("ui/Kept.lua"), 0);
     EXPECT_TRUE(apptest::Logged("Unable to save to file 'user://dev-edits/ui/Kept.lua'."));
     EXPECT_EQ(Read("user://dev-edits/ui/Kept.lua"), old);

@@ -323,10 +323,13 @@ TEST_F(BuiltinsTest, KeyStatesByName)
 TEST_F(BuiltinsTest, CallExtensionArgumentLimit)
 {
     std::string arg1022(1022, 'x'), arg1023(1023, 'x');
+    const std::string refusal = "Lua OV_CallExtension ('TestPing'): its argument of ";
     EXPECT_EQ(Result("result = OV_CallExtension('TestPing', '" + arg1022 + "')"), "pong");
     EXPECT_EQ(calls, Calls{"CallExtension TestPing 1022"});
+    EXPECT_FALSE(Logged(refusal)) << "the longest argument it takes is refused";
     EXPECT_EQ(Result("result = OV_CallExtension('TestPing', '" + arg1023 + "')"), "nil");
     EXPECT_EQ(calls, Calls{});
+    EXPECT_TRUE(Logged(refusal + "1023 characters is longer than the 1022 it takes; nothing was done."));
     EXPECT_EQ(Result("result = OV_CallExtension('TestPing')"), "pong");
     EXPECT_EQ(calls, Calls{"CallExtension TestPing 0"});
     EXPECT_EQ(Result("result = OV_CallExtension('NoSuchCommand', 'a')"), "nil");

@@ -22,6 +22,7 @@
 #include "core/services.h"
 #include "fs_test_env.h"
 #include "small_disk.h"
+#include "tests/support/leftovers.h"
 
 using fstest::FsTest;
 using fstest::LogMark;
@@ -421,54 +422,17 @@ std::vector<Writer> EngineWriters()
     };
 }
 
-// What may stand at the sibling's name when a write begins: made at the path, with a
-// file outside (and outside + ".d", a folder) for the links to lead to.
-struct Leftover {
-    const char *what;
-    std::function<int(const std::string &at, const std::string &outside)> make;
-};
-std::vector<Leftover> Leftovers()
-{
-    return {
-        {"a hard link to a file outside", [](const std::string &at, const std::string &o) { return link(o.c_str(), at.c_str()); }},
-        {"a link to a file outside", [](const std::string &at, const std::string &o) { return symlink(o.c_str(), at.c_str()); }},
-        {"a link to a folder outside",
-         [](const std::string &at, const std::string &o) { return symlink((o + ".d").c_str(), at.c_str()); }},
-        {"a link to nothing",
-         [](const std::string &at, const std::string &o) { return symlink((o + ".none").c_str(), at.c_str()); }},
-        {"a named pipe", [](const std::string &at, const std::string &) { return mkfifo(at.c_str(), 0644); }},
-        {"an empty folder", [](const std::string &at, const std::string &) { return mkdir(at.c_str(), 0755); }},
-        {"a file a crashed write left", [](const std::string &at, const std::string &) {
-             WriteNative(at, "left");
-             return NativeExists(at) ? 0 : -1;
-         }},
-    };
-}
-
-int EntriesIn(const std::string &folder)
-{
-    DIR *d = opendir(folder.c_str());
-    if (!d)
-        return -1;
-    int n = 0;
-    while (struct dirent *e = readdir(d))
-        n += e->d_name[0] != '.';
-    closedir(d);
-    return n;
-}
-
 // Every writer, with every kind of leftover at its sibling's name: the save is made, the
 // sibling is gone, and nothing outside the folder is written, truncated or made.
 TEST_F(ReplaceFileTest, NoWriterWritesThroughWhatStandsAtItsSibling)
 {
     const std::string outside = std::filesystem::absolute(ResDir() + "/../outside.txt").string();
-    std::filesystem::create_directories(outside + ".d");
     std::filesystem::create_directories(UserDir() + "/cache");
     int round = 0;
     for (const Writer &writer : EngineWriters()) {
-        for (const Leftover &leftover : Leftovers()) {
+        for (const testsupport::Leftover &leftover : testsupport::Leftovers()) {
             SCOPED_TRACE(std::string(writer.how) + ", " + leftover.what);
-            WriteNative(outside, "outside");
+            testsupport::MakeOutside(outside);
             const std::string name = "user://cache/file-" + std::to_string(++round);
             WriteNative(Native(name.c_str()), "old");
             const std::string sibling = OVFS_TempSibling(Native(name.c_str()).c_str()).Get();
@@ -478,9 +442,7 @@ TEST_F(ReplaceFileTest, NoWriterWritesThroughWhatStandsAtItsSibling)
             EXPECT_EQ(ReadNative(Native(name.c_str())), text);
             struct stat st;
             EXPECT_NE(lstat(sibling.c_str(), &st), 0) << "the sibling is left";
-            EXPECT_EQ(ReadNative(outside), "outside");
-            EXPECT_NE(lstat((outside + ".none").c_str(), &st), 0) << "made through a link to nothing";
-            EXPECT_EQ(EntriesIn(outside + ".d"), 0) << "made in a folder a link leads to";
+            EXPECT_TRUE(testsupport::OutsideUntouched(outside));
         }
     }
 }
