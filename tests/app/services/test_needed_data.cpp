@@ -7,11 +7,10 @@
 #include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/read_all.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,6 @@ using datatest::DataTest;
 namespace {
 
 const char kProgramDir[] = ORVEX_APP_NATIVE_DIR;
-
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // A damaged form of a file: what it is called and its text.
 struct Cut {
@@ -114,7 +105,7 @@ TEST_F(NeededData, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
     for (size_t i = 0; i < count; i++) {
         const std::string file = needed[i].file;
         SCOPED_TRACE(file);
-        const std::string shipped = ReadAll(fs::path(kProgramDir) / file);
+        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
         ASSERT_FALSE(shipped.empty());
         ASSERT_TRUE(Put(file, shipped));
         EXPECT_EQ(DamageOf(file), "") << "the shipped file";
