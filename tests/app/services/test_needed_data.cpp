@@ -3,7 +3,8 @@
 // check the start runs before any of the player's files). The damaged forms are made from
 // the shipped text: empty, blanks only, the declaration only, an empty root, cut at the
 // end of each of its tags and at a spread of bytes, and missing. Every XML file the build
-// ships outside the missions' own folders must be one the check holds.
+// ships outside the missions' own folders must be one the check holds; every level file
+// the campaign names is held to the same check.
 #include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "tests/app/services/data_fixture.h"
@@ -118,6 +119,33 @@ TEST_F(NeededData, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
                 EXPECT_EQ(why, cut.said);
             else
                 EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
+        }
+        fs::remove(ResPath(file));
+        EXPECT_EQ(DamageOf(file), "it is not there");
+    }
+}
+
+// Every level file the shipped campaign names is held to the same check when its mission
+// is entered: as shipped it reads whole; every cut of it, and its absence, is refused.
+TEST_F(NeededData, EveryLevelFileTheCampaignNamesReadsWholeAndEveryCutIsRefused)
+{
+    const std::string missions = testsupport::ReadAll((fs::path(kProgramDir) / "missions.xml").string());
+    std::set<std::string> levels;
+    for (size_t at = missions.find(" level=\""); at != std::string::npos; at = missions.find(" level=\"", at + 1)) {
+        const size_t from = at + 8;
+        levels.insert(missions.substr(from, missions.find('"', from) - from));
+    }
+    ASSERT_GE(levels.size(), 30u) << "the campaign names its levels";
+    for (const std::string &file : levels) {
+        SCOPED_TRACE(file);
+        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
+        ASSERT_FALSE(shipped.empty());
+        ASSERT_TRUE(Put(file, shipped));
+        EXPECT_EQ(DamageOf(file), "") << "the shipped level";
+        for (const Cut &cut : CutsOf(shipped)) {
+            SCOPED_TRACE(cut.label);
+            ASSERT_TRUE(Put(file, cut.text));
+            EXPECT_FALSE(DamageOf(file).empty()) << "a damaged level reads as whole";
         }
         fs::remove(ResPath(file));
         EXPECT_EQ(DamageOf(file), "it is not there");
