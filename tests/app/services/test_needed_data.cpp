@@ -66,6 +66,27 @@ protected:
         fs::create_directories(fs::path(ResPath(file)).parent_path());
         return WriteNative(ResPath(file), text);
     }
+    // The shipped file reads whole; each of its cuts is refused (with the reason a cut
+    // fixes), and so is its absence.
+    void ExpectWholeAndEveryCutRefused(const std::string &file)
+    {
+        SCOPED_TRACE(file);
+        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
+        ASSERT_FALSE(shipped.empty());
+        ASSERT_TRUE(Put(file, shipped));
+        EXPECT_EQ(DamageOf(file), "") << "the shipped file";
+        for (const Cut &cut : CutsOf(shipped)) {
+            SCOPED_TRACE(cut.label);
+            ASSERT_TRUE(Put(file, cut.text));
+            const std::string why = DamageOf(file);
+            if (cut.said)
+                EXPECT_EQ(why, cut.said);
+            else
+                EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
+        }
+        fs::remove(ResPath(file));
+        EXPECT_EQ(DamageOf(file), "it is not there");
+    }
 };
 
 // Every XML file of the built program directory but the settings and the missions' own
@@ -103,26 +124,8 @@ TEST_F(NeededData, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
 {
     size_t count = 0;
     const NeededDataFile *needed = NeededDataFiles(&count);
-    for (size_t i = 0; i < count; i++) {
-        const std::string file = needed[i].file;
-        SCOPED_TRACE(file);
-        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
-        ASSERT_FALSE(shipped.empty());
-        ASSERT_TRUE(Put(file, shipped));
-        EXPECT_EQ(DamageOf(file), "") << "the shipped file";
-
-        for (const Cut &cut : CutsOf(shipped)) {
-            SCOPED_TRACE(cut.label);
-            ASSERT_TRUE(Put(file, cut.text));
-            const std::string why = DamageOf(file);
-            if (cut.said)
-                EXPECT_EQ(why, cut.said);
-            else
-                EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
-        }
-        fs::remove(ResPath(file));
-        EXPECT_EQ(DamageOf(file), "it is not there");
-    }
+    for (size_t i = 0; i < count; i++)
+        ExpectWholeAndEveryCutRefused(needed[i].file);
 }
 
 // Every level file the shipped campaign names is held to the same check when its mission
@@ -136,20 +139,8 @@ TEST_F(NeededData, EveryLevelFileTheCampaignNamesReadsWholeAndEveryCutIsRefused)
         levels.insert(missions.substr(from, missions.find('"', from) - from));
     }
     ASSERT_GE(levels.size(), 30u) << "the campaign names its levels";
-    for (const std::string &file : levels) {
-        SCOPED_TRACE(file);
-        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
-        ASSERT_FALSE(shipped.empty());
-        ASSERT_TRUE(Put(file, shipped));
-        EXPECT_EQ(DamageOf(file), "") << "the shipped level";
-        for (const Cut &cut : CutsOf(shipped)) {
-            SCOPED_TRACE(cut.label);
-            ASSERT_TRUE(Put(file, cut.text));
-            EXPECT_FALSE(DamageOf(file).empty()) << "a damaged level reads as whole";
-        }
-        fs::remove(ResPath(file));
-        EXPECT_EQ(DamageOf(file), "it is not there");
-    }
+    for (const std::string &file : levels)
+        ExpectWholeAndEveryCutRefused(file);
 }
 
 }  // namespace
