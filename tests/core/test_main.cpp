@@ -73,7 +73,8 @@ struct Ending {
     int signal = 0;
 };
 
-// One run of a command in a scratch directory that holds app/native/prog.xml.
+// One run of a command in a scratch directory that holds app/native/prog.xml, beside the
+// rest of the built program directory.
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,6 +90,10 @@ protected:
         fs::create_directory_symlink(dir_ + "/program", dir_ + "/app/native");
         fs::create_directories(dir_ + "/data");
         WriteFile("app/native/prog.xml", kProgXml);
+        // The rest of the built program directory: the data files the start needs.
+        for (const auto &entry : fs::directory_iterator(ORVEX_APP_NATIVE_DIR))
+            if (entry.path().filename() != "prog.xml")
+                fs::create_symlink(entry.path(), dir_ + "/program/" + entry.path().filename().string());
         WriteFile("exit.txt", "exit\n");
         fs::permissions(dir_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
         for (const char *p : {"app", "program", "program/prog.xml", "exit.txt"})

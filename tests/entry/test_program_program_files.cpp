@@ -3,9 +3,10 @@
 // what is missing. A prog.xml that cannot be read (a named pipe, a folder, a damaged
 // document, a tag longer than the XML reader holds) ends the start as a missing program
 // directory does: the message on standard error and, on a display, in a message box,
-// exit status 1, and no player's folder made under the defaults' names; so do damaged
-// campaign or shop data, and a shutdown signal ends the box with the program. No build
-// variant for the device ends the run with status -1.
+// exit status 1, and no player's folder made under the defaults' names; so do damaged,
+// empty or missing data files the game needs, and a shutdown signal ends the box with the
+// program. No build variant for the device ends the run with status -1. A mission whose
+// level file cannot be read is not entered, and the player is told.
 #include "tests/entry/program_on_screen_fixture.h"
 
 #include <signal.h>
@@ -213,6 +214,62 @@ TEST_F(ProgramFiles, AnEmptyMissingOrUnclosedDataFileEndsTheStart)
         const std::string said = (dir_ / "app/native" / c.file).string() + ", " + c.said;
         EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
         EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
+    }
+}
+
+// A player to whom the third mission of the first chapter is open (the two before won),
+// with the first chapter's tips seen.
+const char kThirdOpen[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
+                          "\t<array id=\"missions\">\n"
+                          "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
+                          "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
+                          "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
+
+// A mission whose level file is empty, an empty root, cut before its root closes or
+// missing, in the built program: choosing it and tapping Play does not enter it; the
+// player is told why in the message popup, no battle is shown and the profile records
+// nothing of the mission.
+TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
+{
+    const std::string level = ReadAll(fs::path(kProgramDir) / "missions/1_3.xml");
+    ASSERT_NE(level.rfind("</array>"), std::string::npos);
+    const struct {
+        const char *what;
+        std::string text;  // "-": missing
+        const char *said;
+    } cases[] = {
+        {"empty", "", "it holds no element"},
+        {"an empty root", "<?xml version=\"1.0\"?>\n<root/>\n", "it holds no array"},
+        {"root left open", level.substr(0, level.rfind("</array>") + strlen("</array>")), "it ends with 1 element not closed"},
+        {"missing", "-", "it is not there"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshRunFolder();
+        fs::remove_all(Player());
+        WriteOnlyPlayer(kThirdOpen + FirstChapterTipsSeen());
+        ReplaceProgramFile("missions/1_3.xml", c.text == "-" ? std::string() : c.text);
+        if (c.text == "-")
+            fs::remove(dir_ / "app/native/missions/1_3.xml");
+        const std::string log = LogName(1);
+        const std::string script =
+            TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap("240 250") +
+            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.", 10000) + Tap("783 537") +
+            Await(log, "Screen 'PopupOk' shown.", 20000) + "exit\n";
+        EXPECT_EQ(RunScript(script), 0) << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = std::string("Telling the player: This mission cannot be played: its level file, "
+                                             "missions/1_3.xml, cannot be read: ") + c.said + ".";
+        EXPECT_EQ(Count(Log(1), said), 1u) << Log(1);
+        EXPECT_EQ(Count(Log(1), "Mission 'CHAPTER1:MISSION1_3' is not entered"), 1u) << Log(1);
+        EXPECT_EQ(Log(1).find("Screen 'Game' shown."), std::string::npos) << "the battle was entered";
+        const std::string after = ReadAll(Player() / "profiles/1.xml");
+        const size_t node = after.find("\"MISSION1_3\"");
+        ASSERT_NE(node, std::string::npos) << after;
+        const std::string third = after.substr(node, after.find('\n', node) - node);
+        EXPECT_EQ(third.find("rating"), std::string::npos) << "the mission's rating was recorded: " << third;
+        EXPECT_EQ(third.find("times_played"), std::string::npos) << third;
+        EXPECT_EQ(after.find("\"MISSION1_4\""), std::string::npos) << "the next mission was opened";
     }
 }
 

@@ -3,15 +3,15 @@
 // check the start runs before any of the player's files). The damaged forms are made from
 // the shipped text: empty, blanks only, the declaration only, an empty root, cut at the
 // end of each of its tags and at a spread of bytes, and missing. Every XML file the build
-// ships outside the missions' own folders must be one the check holds.
+// ships outside the missions' own folders must be one the check holds; every level file
+// the campaign names is held to the same check.
 #include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/read_all.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +21,6 @@ using datatest::DataTest;
 namespace {
 
 const char kProgramDir[] = ORVEX_APP_NATIVE_DIR;
-
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // A damaged form of a file: what it is called and its text.
 struct Cut {
@@ -74,6 +66,27 @@ protected:
         fs::create_directories(fs::path(ResPath(file)).parent_path());
         return WriteNative(ResPath(file), text);
     }
+    // The shipped file reads whole; each of its cuts is refused (with the reason a cut
+    // fixes), and so is its absence.
+    void ExpectWholeAndEveryCutRefused(const std::string &file)
+    {
+        SCOPED_TRACE(file);
+        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
+        ASSERT_FALSE(shipped.empty());
+        ASSERT_TRUE(Put(file, shipped));
+        EXPECT_EQ(DamageOf(file), "") << "the shipped file";
+        for (const Cut &cut : CutsOf(shipped)) {
+            SCOPED_TRACE(cut.label);
+            ASSERT_TRUE(Put(file, cut.text));
+            const std::string why = DamageOf(file);
+            if (cut.said)
+                EXPECT_EQ(why, cut.said);
+            else
+                EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
+        }
+        fs::remove(ResPath(file));
+        EXPECT_EQ(DamageOf(file), "it is not there");
+    }
 };
 
 // Every XML file of the built program directory but the settings and the missions' own
@@ -111,26 +124,23 @@ TEST_F(NeededData, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
 {
     size_t count = 0;
     const NeededDataFile *needed = NeededDataFiles(&count);
-    for (size_t i = 0; i < count; i++) {
-        const std::string file = needed[i].file;
-        SCOPED_TRACE(file);
-        const std::string shipped = ReadAll(fs::path(kProgramDir) / file);
-        ASSERT_FALSE(shipped.empty());
-        ASSERT_TRUE(Put(file, shipped));
-        EXPECT_EQ(DamageOf(file), "") << "the shipped file";
+    for (size_t i = 0; i < count; i++)
+        ExpectWholeAndEveryCutRefused(needed[i].file);
+}
 
-        for (const Cut &cut : CutsOf(shipped)) {
-            SCOPED_TRACE(cut.label);
-            ASSERT_TRUE(Put(file, cut.text));
-            const std::string why = DamageOf(file);
-            if (cut.said)
-                EXPECT_EQ(why, cut.said);
-            else
-                EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
-        }
-        fs::remove(ResPath(file));
-        EXPECT_EQ(DamageOf(file), "it is not there");
+// Every level file the shipped campaign names is held to the same check when its mission
+// is entered: as shipped it reads whole; every cut of it, and its absence, is refused.
+TEST_F(NeededData, EveryLevelFileTheCampaignNamesReadsWholeAndEveryCutIsRefused)
+{
+    const std::string missions = testsupport::ReadAll((fs::path(kProgramDir) / "missions.xml").string());
+    std::set<std::string> levels;
+    for (size_t at = missions.find(" level=\""); at != std::string::npos; at = missions.find(" level=\"", at + 1)) {
+        const size_t from = at + 8;
+        levels.insert(missions.substr(from, missions.find('"', from) - from));
     }
+    ASSERT_GE(levels.size(), 30u) << "the campaign names its levels";
+    for (const std::string &file : levels)
+        ExpectWholeAndEveryCutRefused(file);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace datatest;
 
@@ -129,6 +130,24 @@ TEST_F(DamagedSettings, EachDamageEndsTheStartWithItsReasonInEveryMode)
             const std::string err = Run(d.text, developer, &started);
             ExpectCannotStart(started, err, d.reason);
         }
+    }
+}
+
+// Every cut of a whole settings file ends the start: after each of its tags but the
+// last, and at a spread of bytes.
+TEST_F(DamagedSettings, EveryCutOfAWholeFileEndsTheStart)
+{
+    const std::string whole = kWhole;
+    std::vector<size_t> cuts;
+    for (size_t at = whole.find('>'); at < whole.rfind('>'); at = whole.find('>', at + 1))
+        cuts.push_back(at + 1);
+    for (size_t k = 1; k <= 8; k++)
+        cuts.push_back(whole.rfind('>') * k / 9);
+    for (size_t size : cuts) {
+        SCOPED_TRACE("cut at byte " + std::to_string(size));
+        bool started = true;
+        const std::string err = Run(whole.substr(0, size), false, &started);
+        ExpectCannotStart(started, err, "");
     }
 }
 
