@@ -99,6 +99,14 @@ struct PngRun {
 // alone is coverage (white, its value as alpha); grey and alpha keep both; RGB is opaque.
 void WidenRow(uint8_t *row, int width, int channels)
 {
+    if (channels == 1) {
+        // One sample in, one 4-byte pixel out (the commonest large case: masks and 1-bit art).
+        for (int x = width - 1; x >= 0; x--) {
+            const uint8_t pixel[4] = {255, 255, 255, row[x]};
+            memcpy(row + (size_t)x * 4, pixel, 4);
+        }
+        return;
+    }
     for (int x = width - 1; x >= 0; x--) {
         const uint8_t *src = row + (size_t)x * channels;
         uint8_t *dst = row + (size_t)x * 4;
