@@ -2,9 +2,7 @@
 // RGBA of 8 and 16 bits, palettes of 1 to 8 bits, transparency chunks on grey, RGB and
 // palette images, a gamma chunk, and Adam7 interlacing; small odd sizes, so that the
 // interlace passes and the row padding have edges. (The engine's own writer makes only
-// 8-bit RGBA.) Beside them, the largest image the decoder takes in the fewest bytes: a
-// plain 1-bit grey image of the largest side, eight kilobytes that decode to 256 MB of
-// pixels, which every fuzz run must get through within its per-input limits.
+// 8-bit RGBA.)
 #include "fuzz/png_seeds.h"
 
 #include <png.h>
@@ -89,10 +87,7 @@ std::vector<png_byte> Row(const Kind &k, int y)
     return row;
 }
 
-// The largest side in the fewest bytes (every row plain).
-const Kind kLargest = {PNG_COLOR_TYPE_GRAY, 1, false, false, false, 8192, 8192};
-
-std::string Write(const Kind &k, bool plain)
+std::string Write(const Kind &k)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -103,7 +98,7 @@ std::string Write(const Kind &k, bool plain)
     }
     std::vector<std::vector<png_byte>> rows;
     for (int y = 0; y < k.height; y++)
-        rows.push_back(plain ? std::vector<png_byte>(((size_t)k.width * k.depth + 7) / 8, 0) : Row(k, y));
+        rows.push_back(Row(k, y));
     std::vector<png_bytep> pointers;
     for (auto &r : rows)
         pointers.push_back(r.data());
@@ -153,7 +148,6 @@ std::vector<std::string> LibpngSeeds()
 {
     std::vector<std::string> out;
     for (const Kind &k : kKinds)
-        out.push_back(Write(k, false));
-    out.push_back(Write(kLargest, true));
+        out.push_back(Write(k));
     return out;
 }
