@@ -254,8 +254,9 @@ Bytes PngDeclaring(int held, int declared, bool palette)
     return b;
 }
 
-// A greyscale baseline JPEG of side x side written by libjpeg (stripes, quality 50).
-Bytes GreyJpeg(int side)
+// A greyscale JPEG of side x side written by libjpeg (stripes, quality 50), baseline or
+// arithmetic-coded.
+Bytes GreyJpeg(int side, bool arithmetic = false)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -269,6 +270,7 @@ Bytes GreyJpeg(int side)
     c.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 50, TRUE);
+    c.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row((size_t)side);
     while (c.next_scanline < c.image_height) {
@@ -556,6 +558,23 @@ TEST_F(ImageBounds, LengthsExactlyAtTheFilesEndPassAndOneByteMoreIsRefused)
                 EXPECT_EQ(gfxtest::CountLogged(said), before + (int)past);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Arithmetic coding packs a block in a fraction of a bit, so no size of its data bounds
+// the image: such a JPEG is refused and said, while the same picture Huffman-coded loads.
+TEST_F(ImageBounds, ArithmeticCodedJpegsAreRefusedAndSaid)
+{
+    for (bool arithmetic : {false, true}) {
+        SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+        ASSERT_TRUE(WriteBytes("app/native/coding.jpg", GreyJpeg(64, arithmetic)));
+        int said = gfxtest::CountLogged("is arithmetic-coded");
+        EXPECT_EQ(Load("coding.jpg", false), !arithmetic);
+        EXPECT_EQ(gfxtest::CountLogged("is arithmetic-coded"), said + (arithmetic ? 1 : 0));
     }
 }
 
