@@ -56,7 +56,14 @@ declare -A runs=([fuzz_xml_reader]=60000 [fuzz_database]=37500 [fuzz_settings]=2
 # path of a billion units). Every other input takes milliseconds: a loader whose work
 # follows what a file declares rather than what it holds (a PNG of 57 bytes whose text
 # chunk declares a gigabyte kept libpng busy for 20 to 170 seconds) is a finding too.
-declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25 [fuzz_battle_data]=25)
+# Except for the PNG program: the largest image a PNG of a few kilobytes can legally hold
+# (8192x8192, 1-bit grey or a 1-bit palette, 8 KB) is 256 MB of pixels, decoded twice and
+# compared pixel by pixel per input; most of that time is the first touch of 512 MB of new
+# pages. Measured at 14 to 23 seconds (11 to 17 of CPU) on a virtual machine loaded at 20
+# to 26 on 8 cores, so it gets the drawing programs' 25. Such inputs are left out of the
+# seeds, where every run would pay for them; the image tests decode them in the normal
+# build. (A JPEG, TGA or RLE bitmap of that size cannot fit in the 20000 bytes an input may have.)
+declare -A unit_limit=([fuzz_draw_state]=25 [fuzz_screen_values]=25 [fuzz_battle_data]=25 [fuzz_png]=25)
 # The most one allocation may ask for, in MB (-malloc_limit_mb): the largest image a
 # decoder accepts takes 256 MB of pixels; that PNG asked for 1 GB at once.
 malloc_limit=512

@@ -99,6 +99,26 @@ struct PngRun {
 // alone is coverage (white, its value as alpha); grey and alpha keep both; RGB is opaque.
 void WidenRow(uint8_t *row, int width, int channels)
 {
+    if (channels == 1) {
+        // The commonest large case (masks, 1-bit art): eight samples at a time, read whole
+        // before their 32 bytes of pixels are written; the odd ones at the end first.
+        int x = width;
+        for (; x % 8; x--) {
+            const uint8_t pixel[4] = {255, 255, 255, row[x - 1]};
+            memcpy(row + (size_t)(x - 1) * 4, pixel, 4);
+        }
+        while (x > 0) {
+            x -= 8;
+            uint8_t grey[8], pixels[32];
+            memcpy(grey, row + x, 8);
+            for (int k = 0; k < 8; k++) {
+                pixels[k * 4] = pixels[k * 4 + 1] = pixels[k * 4 + 2] = 255;
+                pixels[k * 4 + 3] = grey[k];
+            }
+            memcpy(row + (size_t)x * 4, pixels, 32);
+        }
+        return;
+    }
     for (int x = width - 1; x >= 0; x--) {
         const uint8_t *src = row + (size_t)x * channels;
         uint8_t *dst = row + (size_t)x * 4;

@@ -8,13 +8,17 @@
 #include "core/fs/fs.h"
 #include "core/services.h"
 #include "gfx/image.h"
+#include "gfx/image-bounds.h"
 #include "gfx/rle.h"
 #include "tests/support/address_space_cap.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <zlib.h>
+
+#include <jpeglib.h>
 
 #include <string>
 #include <vector>
@@ -208,6 +212,370 @@ TEST_F(ImageBounds, TheSameKindsWithinTheirFilesStillLoad)
     EXPECT_TRUE(Load("small.tga", false));
     ASSERT_TRUE(WriteBytes("app/native/small.rle", RleHeader(17, 15, 1)));
     EXPECT_TRUE(Load("small.rle", false));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Work bounded by the image: generated files of every decoder, each an image of
+// `held` x `held` pixels whose header declares `declared` x `declared`.
+
+void SetBe32(Bytes &b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (uint8_t)(v >> (24 - 8 * i));
+}
+
+// A 1-bit PNG of side x side (every row one colour), grey or a palette of two colours;
+// tiny for any side.
+Bytes OneBitPng(int side, bool palette)
+{
+    PngShape s;
+    s.width = s.height = side;
+    s.color_type = palette ? 3 : 0;
+    s.bit_depth = 1;
+    if (palette)
+        s.palette_rgb = {10, 20, 30, 200, 150, 100};
+    size_t rowbytes = ((size_t)side + 7) / 8;
+    s.samples.assign(rowbytes * side, 0);
+    for (int y = 0; y < side; y += 2)
+        memset(s.samples.data() + (size_t)y * rowbytes, 0xFF, rowbytes);
+    return EncodePng(s);
+}
+
+// A PNG made for `held` with its header saying `declared` (checksum made true again).
+Bytes PngDeclaring(int held, int declared, bool palette)
+{
+    Bytes b = OneBitPng(held, palette);
+    SetBe32(b, 16, (uint32_t)declared);
+    SetBe32(b, 20, (uint32_t)declared);
+    SetBe32(b, 29, (uint32_t)crc32(0, b.data() + 12, 17));
+    return b;
+}
+
+// A greyscale JPEG of side x side written by libjpeg (stripes, quality 50), baseline or
+// arithmetic-coded.
+Bytes GreyJpeg(int side, bool arithmetic = false)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = c.image_height = (JDIMENSION)side;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 50, TRUE);
+    c.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row((size_t)side);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < side; x++)
+            row[x] = (JSAMPLE)((x / 16 + c.next_scanline / 16) % 2 ? 200 : 40);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes b(out, out + size);
+    free(out);
+    return b;
+}
+
+Bytes JpegDeclaring(int held, int declared)
+{
+    Bytes b = GreyJpeg(held);
+    for (size_t i = 2; i + 8 < b.size(); i++)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            b[i + 5] = (uint8_t)(declared >> 8), b[i + 6] = (uint8_t)declared;
+            b[i + 7] = (uint8_t)(declared >> 8), b[i + 8] = (uint8_t)declared;
+            break;
+        }
+    return b;
+}
+
+// A run-length TGA of side x side, 24-bit: one full packet per 128 pixels.
+Bytes RunTga(int held, int declared)
+{
+    Bytes data;
+    for (uint64_t p = 0; p < (uint64_t)held * held; p += 128)
+        data.insert(data.end(), {0xFF, (uint8_t)p, 0x40, 0x80});
+    return Tga(10, declared, declared, 24, 0x08, data);
+}
+
+// An RLE bitmap whose runs hold held x held pixels.
+Bytes RleDeclaring(int held, int declared)
+{
+    uint64_t pixels = (uint64_t)held * held;
+    Bytes b = RleHeader(declared, declared, 0);
+    for (uint64_t p = 0; p < pixels; p += 255) {
+        uint8_t n = (uint8_t)(pixels - p < 255 ? pixels - p : 255);
+        b.insert(b.end(), {n, 10, 20, 30, 255});
+    }
+    return b;
+}
+
+struct Codec {
+    const char *ending;
+    Bytes (*make)(int held, int declared);
+};
+
+Bytes GreyPngDeclaring(int held, int declared)
+{
+    return PngDeclaring(held, declared, false);
+}
+
+Bytes PalettePngDeclaring(int held, int declared)
+{
+    return PngDeclaring(held, declared, true);
+}
+
+const Codec kCodecs[] = {
+    {".png", GreyPngDeclaring},
+    {".png", PalettePngDeclaring},
+    {".jpg", JpegDeclaring},
+    {".tga", RunTga},
+    {".rle", RleDeclaring},
+};
+
+// Address space a decode may add: the image's pixels, a quarter more, and what the file
+// itself warrants (its size a few times and the libraries' tables).
+size_t Allowance(int side, size_t file_size)
+{
+    size_t pixels = (size_t)side * side * 4;
+    return pixels + pixels / 4 + OVI_DecoderMemoryFor(file_size) + ((size_t)16 << 20);
+}
+
+// How many times the log said a file's data are too few for the image its header declares.
+int SaidShort()
+{
+    return gfxtest::CountLogged(", too few for the ") + gfxtest::CountLogged(" need ");
+}
+
+double Seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// A deadline that only says a decode is stuck (the slowest legal case takes about a
+// second on a quiet machine, five on a busy one); what each decode may do is checked by
+// what it gives, logs and takes, not by its time.
+const double kStuck = 30.0;
+
+TEST_F(ImageBounds, EveryDecoderWorksWithinWhatTheImageNeedsAndTheFileHolds)
+{
+    // Sides of whole JPEG blocks and TGA packets, so that the held image is all the data fill.
+    const int kHeld[] = {8, 64, 128};
+    const int kDeclared[] = {8, 64, 65, 128, 129, 1024, OV_IMAGE_MAX_SIDE};
+    for (const Codec &codec : kCodecs) {
+        for (int held : kHeld) {
+            for (int declared : kDeclared) {
+                if (declared < held)
+                    continue;
+                std::string file = std::string("budget") + codec.ending;
+                SCOPED_TRACE(file + ": " + std::to_string(held) + " held, " + std::to_string(declared) + " declared");
+                Bytes bytes = codec.make(held, declared);
+                ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
+                bool ok;
+                int out_of_memory = gfxtest::CountLogged("out of memory"), said_short = SaidShort();
+                double start = Seconds();
+                {
+                    // A refusal comes before the pixels are taken: the image's allowance
+                    // only for the image the file holds.
+                    testsupport::AddressSpaceCap cap(Allowance(held, bytes.size()));
+                    ok = Load(file, false);
+                }
+                EXPECT_LT(Seconds() - start, kStuck);
+                EXPECT_EQ(ok, declared == held) << bytes.size() << " bytes";
+                // Refused for what the file holds, never for memory it could not get; a
+                // file far too small for the largest image is refused before any library
+                // works on it, saying what its data would need.
+                EXPECT_EQ(gfxtest::CountLogged("out of memory"), out_of_memory);
+                if (declared == OV_IMAGE_MAX_SIDE) {
+                    EXPECT_EQ(SaidShort(), said_short + 1);
+                }
+            }
+        }
+    }
+}
+
+// The largest image every decoder takes, in a legal file: decoded within a small multiple
+// of its pixels (no whole-image buffer of another format beside them).
+TEST_F(ImageBounds, TheLargestLegalImagesDecodeWithinTheirAllowance)
+{
+    for (const Codec &codec : kCodecs) {
+        std::string file = std::string("largest") + codec.ending;
+        SCOPED_TRACE(file);
+        Bytes bytes = codec.make(OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE);
+        ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
+        bool ok;
+        double start = Seconds();
+        {
+            testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size()));
+            ok = Load(file, false);
+        }
+        EXPECT_LT(Seconds() - start, kStuck);
+        EXPECT_TRUE(ok) << bytes.size() << " bytes";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Image data past the last row: a 64x64 PNG whose compressed stream goes on after
+// its rows with `surplus_mb` megabytes of zeros (about a kilobyte of file each), then,
+// when `broken`, bytes no inflater takes. The rows are all there: the image loads, and
+// what follows them is not inflated: the decoder says it stopped there.
+Bytes PngWithSurplus(int surplus_mb, bool broken)
+{
+    const int side = 64;
+    Bytes raw;
+    for (int y = 0; y < side; y++) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < side; x++)
+            raw.insert(raw.end(), {(uint8_t)x, (uint8_t)y, 90, 255});
+    }
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    deflateInit(&z, 9);
+    auto deflate_all = [&z](const uint8_t *in, size_t n, int flush) {
+        Bytes out(n + 4096);
+        z.next_in = (Bytef *)in;
+        z.avail_in = (uInt)n;
+        z.next_out = out.data();
+        z.avail_out = (uInt)out.size();
+        deflate(&z, flush);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    // Each flushed piece stands alone (a full flush forgets the window), so the piece
+    // for one megabyte of zeros can be repeated.
+    Bytes stream = deflate_all(raw.data(), raw.size(), Z_FULL_FLUSH);
+    Bytes zeros(1 << 20, 0);
+    Bytes piece = deflate_all(zeros.data(), zeros.size(), Z_FULL_FLUSH);
+    Bytes tail = deflate_all(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    uLong adler = adler32(1, raw.data(), (uInt)raw.size());
+    uLong piece_adler = adler32(1, zeros.data(), (uInt)zeros.size());
+    for (int i = 0; i < surplus_mb; i++) {
+        stream.insert(stream.end(), piece.begin(), piece.end());
+        adler = adler32_combine(adler, piece_adler, (z_off_t)zeros.size());
+    }
+    if (broken)
+        stream.insert(stream.end(), {0x07, 0xFF, 0xFF, 0xFF});  // a block of the reserved type
+    // The tail's checksum covers what was deflated (the rows and one piece of zeros): made
+    // to cover the rows and the pieces as repeated.
+    tail.resize(tail.size() - 4);
+    Put32Be(tail, (uint32_t)adler);
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    Bytes png = PngStart(side, side);
+    Chunk(png, "IDAT", stream, (uint32_t)stream.size());
+    Chunk(png, "IEND", {}, 0);
+    return png;
+}
+
+TEST_F(ImageBounds, DataPastThePngsLastRowIsNotInflated)
+{
+    // Surplus from none to four gigabytes (the last ten times what once held the main
+    // menu for 9 to 19 seconds), whole or with a broken end past the first megabytes.
+    for (int surplus_mb : {0, 1, 64, 4096}) {
+        for (bool broken : {false, true}) {
+            SCOPED_TRACE(std::to_string(surplus_mb) + " MB past the rows" + (broken ? ", then broken" : ""));
+            if (broken && surplus_mb == 0)
+                continue;  // the broken end right after the rows is read with them
+            Bytes bytes = PngWithSurplus(surplus_mb, broken);
+            ASSERT_TRUE(WriteBytes("app/native/surplus.png", bytes));
+            ov_bitmap_t bm;
+            memset(&bm, 0, sizeof bm);
+            int stopped = gfxtest::CountLogged("has data past its last row; not decoded");
+            double start = Seconds();
+            bool ok;
+            {
+                testsupport::AddressSpaceCap cap(Allowance(64, bytes.size()));
+                ok = ov_image_loader->LoadImagePixels(&bm, "res://surplus.png");
+            }
+            EXPECT_LT(Seconds() - start, kStuck);
+            // Reading stopped after the rows, past the few kilobytes a stream's end may take
+            // (libpng, left to itself, inflates all of it and takes even the broken end as a
+            // mere warning); one megabyte of zeros is a kilobyte of file, within them.
+            EXPECT_EQ(gfxtest::CountLogged("has data past its last row; not decoded"), stopped + (surplus_mb >= 64));
+            ASSERT_TRUE(ok) << bytes.size() << " bytes";
+            ASSERT_NE(bm.pixels, nullptr);
+            ASSERT_EQ(bm.width, 64);
+            ASSERT_EQ(bm.height, 64);
+            // The last pixel of the last row, as written.
+            const uint8_t *last = bm.pixels + (64 * 64 - 1) * 4;
+            EXPECT_EQ(last[0], 63);
+            EXPECT_EQ(last[1], 63);
+            EXPECT_EQ(last[3], 255);
+            free(bm.pixels);
+        }
+    }
+}
+
+// ---- Declared lengths at the edge of what the file holds: a PNG chunk whose data and
+// 4-byte checksum end exactly at the file's end is read (the libraries then find what
+// follows missing, which is another reason), one byte more is refused for its length; the
+// same for a JPEG segment, generated over every chunk or segment kind and length.
+TEST_F(ImageBounds, LengthsExactlyAtTheFilesEndPassAndOneByteMoreIsRefused)
+{
+    for (const char *type : {"tEXt", "IDAT", "iCCP", "vpAg"}) {
+        for (uint32_t held : {0u, 1u, 4u, 300u}) {
+            for (uint32_t past : {0u, 1u}) {
+                SCOPED_TRACE(std::string(type) + ": " + std::to_string(held) + " bytes held, " + std::to_string(past) +
+                             " past");
+                Bytes b = PngStart(1, 1);
+                Chunk(b, type, Bytes(held, 'a'), held + past);
+                std::string said = std::string("chunk '") + type + "' at byte 33 declares " +
+                                   std::to_string(held + past) + " bytes but only";
+                ASSERT_TRUE(WriteBytes("app/native/edge.png", b));
+                int before = gfxtest::CountLogged(said);
+                EXPECT_FALSE(Load("edge.png", false));
+                EXPECT_EQ(gfxtest::CountLogged(said), before + (int)past);
+            }
+        }
+    }
+    for (uint8_t marker : {0xE0, 0xE1, 0xFE, 0xDB, 0xC4}) {
+        for (size_t held : {0u, 1u, 200u}) {
+            for (size_t past : {0u, 1u}) {
+                SCOPED_TRACE(std::to_string(marker) + ": " + std::to_string(held) + " bytes held, " +
+                             std::to_string(past) + " past");
+                size_t length = 2 + held + past;
+                Bytes b = {0xFF, 0xD8, 0xFF, marker, (uint8_t)(length >> 8), (uint8_t)length};
+                b.insert(b.end(), held, 0x11);
+                char said[96];
+                snprintf(said, sizeof said, "segment FF%02X at byte 2 declares %zu bytes but only", marker, length);
+                ASSERT_TRUE(WriteBytes("app/native/edge.jpg", b));
+                int before = gfxtest::CountLogged(said);
+                EXPECT_FALSE(Load("edge.jpg", false));
+                EXPECT_EQ(gfxtest::CountLogged(said), before + (int)past);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Arithmetic coding packs a block in a fraction of a bit, so no size of its data bounds
+// the image: such a JPEG is refused and said, while the same picture Huffman-coded loads.
+TEST_F(ImageBounds, ArithmeticCodedJpegsAreRefusedAndSaid)
+{
+    for (bool arithmetic : {false, true}) {
+        SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+        ASSERT_TRUE(WriteBytes("app/native/coding.jpg", GreyJpeg(64, arithmetic)));
+        int said = gfxtest::CountLogged("is arithmetic-coded");
+        EXPECT_EQ(Load("coding.jpg", false), !arithmetic);
+        EXPECT_EQ(gfxtest::CountLogged("is arithmetic-coded"), said + (arithmetic ? 1 : 0));
+    }
 }
 
 }  // namespace
