@@ -40,13 +40,17 @@ inline bool ChordAtEvent(const ov_event_t &event, int modifier)
 }
 
 // At frame time: whether the key is down (held, or a tap between the last two frames)
-// and went down together with the modifier, or the modifier went down while it was held.
-// Asking takes nothing: the key's press stays for the reader that wants it.
+// and went down together with the modifier, or the modifier went down while it was held,
+// or the two are both held now. Asking takes nothing: the key's press stays for the
+// reader that wants it.
 inline bool ChordDown(int modifier, int code)
 {
     auto chord = reinterpret_cast<ov_key_chord_fn>(ov->ext ? ov->ext[OV_EXT_KEY_CHORD] : nullptr);
     const int modifiers = chord ? chord(code) : -1;
-    return modifiers >= 0 && (modifiers & modifier) != 0;
+    if (modifiers >= 0 && (modifiers & modifier) != 0)
+        return true;
+    const int modifier_key = modifier == OV_MOD_SHIFT ? OV_KEY_SHIFT : modifier == OV_MOD_CONTROL ? OV_KEY_CONTROL : OV_KEY_MENU;
+    return KeyHeld(code) && KeyHeld(modifier_key);
 }
 
 #endif

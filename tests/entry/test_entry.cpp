@@ -8,6 +8,7 @@
 
 #include "entry/entry.h"
 #include "app/services/featureman.h"
+#include "app/services/key-state.h"
 #include "app/services/luaman.h"
 #include "app/services/manager.h"
 #include "app/services/profiles.h"
@@ -413,6 +414,48 @@ TEST_F(Entry, KeysDownTogetherAreAChordAndKeysTappedInTurnAreNot)
     frame_services.test_player_event = nullptr;
     frame_services.test_player_draw = nullptr;
     ov->OV_SetKeyStatei(800, 0);
+}
+
+// What a frame's update reads of Shift + D and Control + D through the chord helper.
+std::vector<std::pair<bool, bool>> chords_read;
+void UpdateReadingChords(float)
+{
+    chords_read.push_back({ChordDown(OV_MOD_SHIFT, 'D'), ChordDown(OV_MOD_CONTROL, 'D')});
+}
+
+// The chord helper at frame time, a key read through it alone: it sees a chord in the
+// order of the device's events while its key is down (held, or tapped since the last
+// frame) and none from the frame after the key's release; nothing of it lingers for the
+// key's next press alone.
+TEST_F(Entry, TheChordHelperReleasesAChordOnTheFrameAfterItsRelease)
+{
+    const int S = ovdev::KEYCODE_LEFT_SHIFT, C = ovdev::KEYCODE_LEFT_CTRL;
+    struct Case {
+        const char *what;
+        std::vector<std::vector<std::pair<int, bool>>> frames;  // the events before each frame
+        std::vector<std::pair<bool, bool>> read;                // Shift + D, Control + D at each
+    };
+    const Case cases[] = {
+        {"Shift + D held, released", {{{S, true}, {'D', true}}, {}, {{'D', false}}, {{S, false}}},
+         {{true, false}, {true, false}, {false, false}, {false, false}}},
+        {"Control + D tapped within a frame", {{{C, true}, {'D', true}, {'D', false}, {C, false}}, {}},
+         {{false, true}, {false, false}}},
+        {"D held, Shift pressed meanwhile", {{{'D', true}}, {{S, true}}, {{S, false}}, {{'D', false}}},
+         {{false, false}, {true, false}, {true, false}, {false, false}}},
+        {"Control + D, then D alone", {{{C, true}, {'D', true}}, {{'D', false}, {C, false}}, {{'D', true}}, {{'D', false}}},
+         {{false, true}, {false, false}, {false, false}, {false, false}}},
+    };
+    prog.Update = UpdateReadingChords;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        chords_read.clear();
+        for (const auto &frame : c.frames) {
+            for (const auto &e : frame)
+                ASSERT_TRUE(ovdev::headless::inject_key(e.first, e.second));
+            PumpFrame();
+        }
+        EXPECT_EQ(chords_read, c.read);
+    }
 }
 
 TEST_F(Entry, VisibleConsoleStopsTheScreensButNotTheFade)
