@@ -314,7 +314,7 @@ std::string WhyNotForSale(const std::string &token)
         const char *why;
     } kWhy[] = {
         {"=CAN_SPAWN_MORE_TROOPERS", "the squad is full"},
-        {"=BUNKER_DAMAGED", "the bunker needs no repair"},
+        {"=BUNKER_DAMAGED", "the {base} needs no repair"},
         {"=TROOPERS_WOUNDED", "no trooper is wounded"},
         {"=TROOPERS_LOST", "no trooper has fallen"},
         {"=NO_FORCE_FIELD", "the force field is up"},

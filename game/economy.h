@@ -77,7 +77,7 @@ struct ShopList {
 };
 
 // What an empty shelf says: why none of the items the player has unlocked is for sale
-// now ("Nothing for sale now: the squad is full and the bunker needs no repair."), or
+// now ("Nothing for sale now: the squad is full and the {base} needs no repair."), or
 // that nothing is unlocked yet. English, a localisation key of its own.
 std::string ShopEmptyShelfNote(DMArray *catalogue);
 

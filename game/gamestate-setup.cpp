@@ -296,6 +296,7 @@ void GameState::InitNewGame(NewGameParms *source)
 
     // The base structure.
     DMNode *bunker = LevelBunkerNode(level);
+    base_placed = bunker != nullptr;
     if (bunker) {
         if (const BaseKind *kind = BaseKindOfWord(NodeText(bunker, "type")))
             snprintf(base_type, sizeof base_type, "%s", kind->type);

@@ -281,6 +281,7 @@ public:
     int32_t further_word = 0;
     Entity *base = nullptr;            // the base structure
     char base_type[64] = "BaseBunker"; // entity type name of the base structure
+    bool base_placed = false;          // the mission's level places a base
 
     // Fields other parts of the game name.
     uint8_t artillery_aiming = 0;      // the next press on the field places the strike

@@ -21,6 +21,7 @@
 #include "game/entities/stock.h"
 #include "game/entities/weapons.h"
 #include "game/game-util.h"
+#include "game/base-kinds.h"
 #include "game/gamestate.h"
 #include "game/world-counters.h"
 #include "nstring.h"
@@ -39,8 +40,7 @@ const float kVibrationFractions[3] = {0.25f, 0.15f, 0.1f};
 bool IsBaseStructure(const EntityType *type)
 {
     const char *name = type ? type->name : nullptr;
-    return nStringsMatch(name, "BaseBunker") || nStringsMatch(name, "BasePowerPlant") ||
-           nStringsMatch(name, "BaseLauncher") || nStringsMatch(name, "MedTent");
+    return FindBaseKindOfType(name) != nullptr || nStringsMatch(name, "MedTent");
 }
 
 void CountIntoGroup(Scape *world, int group, int delta)
@@ -230,9 +230,7 @@ static bool BunkerDamageStages(Scape *world, Entity *bunker, float amount)
 
     if (f0 > 0.75f && !(f1 > 0.75f)) {
         // Three blasts on the structure: the level's base kind decides where.
-        static const vec2_t bunker_points[3] = {{-22.0f, -12.0f}, {18.0f, -16.0f}, {4.0f, 16.0f}};
-        static const vec2_t launcher_points[3] = {{-16.0f, 0.0f}, {16.0f, 0.0f}, {0.0f, -18.0f}};
-        static const vec2_t plant_points[3] = {{-12.0f, -12.0f}, {12.0f, -12.0f}, {0.0f, 14.0f}};
+        const BaseKind *kind = BaseKindOfType(game.base_type);
         fx_t *fx = pbman.GetFX("fxs/explosion-grenade.lua");
         for (int i = 0; i < 3; i++) {
             vec2_t offset;
@@ -240,12 +238,8 @@ static bool BunkerDamageStages(Scape *world, Entity *bunker, float amount)
                 float a = bunker->angle + (float)i * 2.0f * kPi / 3.0f;
                 offset.x = 20.0f * cosf(a);
                 offset.y = 20.0f * sinf(a);
-            } else if (nStringsMatch(game.base_type, "BaseLauncher")) {
-                offset = launcher_points[i];
-            } else if (nStringsMatch(game.base_type, "BasePowerPlant")) {
-                offset = plant_points[i];
             } else {
-                offset = bunker_points[i];
+                offset = kind->blasts[i];
             }
             vec2_t at = {bunker->pos.x + offset.x, bunker->pos.y + offset.y};
             SpawnEffect(world->top_parts, fx, at, 0.0f);

@@ -1,6 +1,7 @@
 // Tutorials: short texts the battle shows once per player. A tutorial is shown only
 // while its name is missing from the profile's "tutorials_completed"; it is completed
 // by the action it teaches or, for pausing ones, by a tap. One is shown at a time.
+#include "game/base-kinds.h"
 #include "game/gamestate.h"
 
 #include "app/services/dataman.h"
@@ -367,9 +368,9 @@ bool ShownTutorialText(const char *name, bool pauses, char *shown, size_t size)
     if (IsPowerupTutorial(name)) {
         const char *title = dman().GetValue("powerups.xml", "powerups", name, "name");
         const char *title_text = loc_man().Localize(title != nullptr ? title : "");
-        snprintf(shown, size, "%s Powerup\n%s", title_text != nullptr ? title_text : "", loc_man().Localize(text));
+        snprintf(shown, size, "%s Powerup\n%s", MissionText(title_text).c_str(), MissionText(loc_man().Localize(text)).c_str());
     } else {
-        snprintf(shown, size, "%s", loc_man().Localize(text));
+        snprintf(shown, size, "%s", MissionText(loc_man().Localize(text)).c_str());
     }
     if (pauses) {
         size_t used = strlen(shown);

@@ -60,6 +60,17 @@ int luaf_IsProfileNameValid(lua_State *L)
     return 1;
 }
 
+// Why the name cannot be a new profile's (a phrase), or nil for a valid name.
+int luaf_ProfileNameRefusal(lua_State *L)
+{
+    const char *why = profile_man().ProfileNameRefusal(lua_tostring(L, 1));
+    if (why)
+        lua_pushstring(L, why);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 int luaf_GetNumberOfProfiles(lua_State *L)
 {
     lua_pushinteger(L, profile_man().GetNumberOfProfiles());
@@ -196,6 +207,7 @@ const luaL_Reg kProfileFunctions[] = {
     {"GetProfile", luaf_GetProfile},
     {"DeleteProfile", luaf_DeleteProfile},
     {"IsProfileNameValid", luaf_IsProfileNameValid},
+    {"ProfileNameRefusal", luaf_ProfileNameRefusal},
     {"GetNumberOfProfiles", luaf_GetNumberOfProfiles},
     {"GetProfileValue", luaf_GetProfileValue},
     {"GetProfileNumber", luaf_GetProfileNumber},

@@ -898,8 +898,17 @@ nString ProfileManager::TrimProfileName(const char *name)
 
 bool ProfileManager::IsProfileNameValid(const char *name)
 {
+    return ProfileNameRefusal(name) == nullptr;
+}
+
+const char *ProfileManager::ProfileNameRefusal(const char *name)
+{
     nString trimmed = TrimProfileName(name);
-    return !trimmed.IsEmpty() && !NameListed(trimmed.Get());
+    if (trimmed.IsEmpty())
+        return "it is empty";
+    if (NameListed(trimmed.Get()))
+        return "another profile has it already";
+    return nullptr;
 }
 
 const char *ProfileManager::GetGlobalValue(const char *key)

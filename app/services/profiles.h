@@ -174,6 +174,9 @@ public:
     bool SetActiveProfile(int index);
     // False for an empty name (after trimming) or one that a listed profile has.
     bool IsProfileNameValid(const char *name);
+    // Why a name cannot be a new profile's, as a phrase ("it is empty"); null for a
+    // valid name.
+    const char *ProfileNameRefusal(const char *name);
     // Trims leading blanks and trailing spaces after cutting to 127 characters.
     static nString TrimProfileName(const char *name);
     const char *GetGlobalValue(const char *key);

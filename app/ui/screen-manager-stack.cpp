@@ -54,6 +54,12 @@ void ScreenMan::PushScreen(Screen *screen, int depth)
         return;
     }
     uint32_t start = ov->OV_GetTime();
+    // A screen covered by this one keeps its focus for when it is on top again (a name
+    // box under a notice goes on taking the keys once the notice is closed).
+    if (depth == 0 && count > 0) {
+        Screen *covered = stack[count - 1];
+        covered->covered_focus = SetHolds(covered->ui, cursors[0].focus) ? cursors[0].focus : nullptr;
+    }
     UnlockCursors();
     int index = count - depth;
     stack.Insert(index > 0 ? index : 0, screen);
@@ -144,6 +150,28 @@ static void FinishPop(ScreenMan &sm, Screen *screen)
     }
 }
 
+// After a pop: no cursor keeps the focus on a component of the popped screen, and the
+// screen now on top gets back the focus it had when it was covered.
+void ScreenMan::GiveBackCoveredFocus(Screen *popped)
+{
+    for (int i = 0; i < num_cursors && i < UI_MAX_CURSORS; i++)
+        if (SetHolds(popped->ui, cursors[i].focus))
+            cursors[i].focus = nullptr;
+    popped->covered_focus = nullptr;
+    // The popped entry stays in the stack until the frame ends: the top is the highest
+    // screen still in it.
+    Screen *top = nullptr;
+    for (int i = stack.Count() - 1; i >= 0 && !top; i--)
+        if (stack[i] != popped && stack[i]->in_stack)
+            top = stack[i];
+    if (!top)
+        return;
+    UIComp *kept = top->covered_focus;
+    top->covered_focus = nullptr;
+    if (SetHolds(top->ui, kept) && !cursors[0].focus)
+        SetCursorFocus(kept);
+}
+
 Screen *ScreenMan::PopScreen(Screen *screen, bool deferred)
 {
     if (!screen)
@@ -166,6 +194,7 @@ Screen *ScreenMan::PopScreen(Screen *screen, bool deferred)
     screen->shown = false;
     screen->in_stack = false;
     FinishPop(*this, screen);
+    GiveBackCoveredFocus(screen);
     return screen;
 }
 
@@ -181,6 +210,7 @@ Screen *ScreenMan::PopScreen(int depth)
         DoScreenLeaveProcedure(screen);
     screen->in_stack = false;
     FinishPop(*this, screen);
+    GiveBackCoveredFocus(screen);
     return screen;
 }
 

@@ -135,6 +135,9 @@ public:
     void SendComponentClick(UIComp *comp, UISet *set);
     void SetCursorFocus(UIComp *comp);
     void UnlockCursors();
+    // After a pop: the focus leaves the popped screen and the screen on top again gets
+    // back the focus it had when it was covered.
+    void GiveBackCoveredFocus(Screen *popped);
     bool IsCursorOver(UIComp *comp);
     bool IsCursorFocusOver(UIComp *comp);
     bool IsCursorLockedTo(UIComp *comp);

@@ -124,6 +124,9 @@ public:
     int idle_frame_ms = 0;
     Screen *follow_up;
     bool shown;
+    // The component of this screen that had the focus when another screen was pushed
+    // over it: it has the focus again once this screen is on top again.
+    UIComp *covered_focus = nullptr;
 
     // The registry.
     static std::atomic<Screen *> root_screen;

@@ -9,6 +9,7 @@
 #include "dbread.h"
 
 #include "app/services/dataman.h"
+#include "game/base-kinds.h"
 #include "game/trooper-classes.h"
 
 #include <math.h>
@@ -236,7 +237,7 @@ void CheckEnvironment(const Tree &tree, DMDatabase *db, const Level &lv, Report 
         if (x < 600 || x > 900)
             report->Add(lv.rel, Format("has its bunker at x %g (600 to 900: the posts fan out to its left)", x));
         std::string type = Value(bunker, "type");
-        if (!type.empty() && type != "bunker" && type != "launcher" && type != "powerplant")
+        if (!type.empty() && !BaseKindOfWord(type.c_str()))
             report->Add(lv.rel, Format("has unknown bunker type '%s'", type.c_str()));
     }
     for (const char *key : {"background", "bunker_background"})

@@ -39,7 +39,7 @@ SetProperty ("position", 0.5, 0.66);
 SetProperty ("align", "HCENTER");
 SetProperty ("textbox.textbox_width", 640);
 SetProperty ("textbox.textbox_align", "HCENTER");
-SetProperty ("textbox.text", "The survey outpost went quiet three days ago. Something came up out of the sand. Your squad holds the bunker until the convoy gets through.");
+SetProperty ("textbox.text", "The survey outpost went quiet three days ago. Something came up out of the sand. Your squad holds the base until the convoy gets through.");
 
 CreateComp ("Textbox", "Hint");
 SetProperty ("inherit", "TextSmall");

@@ -6,7 +6,7 @@
 local LINES = {
 	"|#f0b43c|ORVEX|#ffffff|",
 	"",
-	"A squad, a bunker and far too many aliens.",
+	"A squad, a base and far too many aliens.",
 	"",
 	"",
 	"|#f0b43c|Made with|#ffffff|",

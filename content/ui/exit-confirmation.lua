@@ -40,7 +40,7 @@ SetProperty ("position", 0.5, 0.46);
 SetProperty ("align", "HCENTER");
 SetProperty ("textbox.textbox_width", 480);
 SetProperty ("textbox.textbox_align", "HCENTER");
-SetProperty ("textbox.text", "The bunker will hold without you. For now.");
+SetProperty ("textbox.text", "Your squad will hold the line without you. For now.");
 
 CreateComp ("Button", "Yes");
 SetProperty ("inherit", "ButtonMedium");

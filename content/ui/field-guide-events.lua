@@ -15,7 +15,7 @@ local CREATURES = {
 	{ id = "Sandworm", name = "Sandworm", desc = "A giant of the dunes. It shrugs off bullets and splits as it takes damage. Every gun on it." },
 	{ id = "Crabfly", name = "Crabfly", desc = "Flies straight over the walls on armoured wings. Keep a gun pointed at the sky." },
 	{ id = "Drone", name = "Drone", desc = "A brood mother's guard. It circles its mother and stings whoever comes close." },
-	{ id = "Egg", name = "Egg", desc = "Laid by brood mothers. Once its glow turns red it blows up by itself, hurting your troopers and the bunker close by. Shot before then, it just pops." },
+	{ id = "Egg", name = "Egg", desc = "Laid by brood mothers. Once its glow turns red it blows up by itself, hurting your troopers and the base close by. Shot before then, it just pops." },
 	{ id = "Bloater", name = "Bloater", desc = "Waddles up to its target and explodes. Never let one reach the squad." },
 	{ id = "Quadblob", name = "Quad Blob", desc = "Tough and slow. When it dies it splits into four, each one hungry." },
 	{ id = "Broodmother", name = "Brood Mother", desc = "Wanders the field laying eggs, her drones around her. Hunt her down before the field fills up." },

@@ -1,6 +1,6 @@
 -- ui/new-profile.lua's events: a name for a new profile. "Ok", or Return while the screen
 -- is up, adds it (it becomes the active profile) when the name is valid, else says why
--- in a popup.
+-- in a popup (the name box has the keys again once the popup closes).
 
 -- Set once the profile is added: a Return held down repeats, and the screen takes a
 -- while to leave.
@@ -11,13 +11,14 @@ local function Confirm ()
 		return;
 	end
 	local text = GetProperty ("Name:editbox.text") or "";
-	if IsProfileNameValid (text) then
+	local why = ProfileNameRefusal (text);
+	if not why then
 		added = true;
 		AddProfile (text);
 		SaveProfiles ();
 		PopScreen ();
 	else
-		SendScreenMessage ("PopupOk", "text", "That name cannot be used: it is empty, or another profile has it already.");
+		SendScreenMessage ("PopupOk", "text", "That name cannot be used: " .. why .. ".");
 		PushScreen ("PopupOk");
 	end
 end

@@ -26,7 +26,7 @@ local MODE_NAMES = {
 	COLLECTOR = "Supply run: tap the powerups while the waves grow.",
 	INCOMING = "Incoming: shells fall on the red markers.",
 	DEFEND_THE_FLAG = "Field hospital: keep the medical tents standing.",
-	OPEN_AREA = "Open ground: no bunker. Keep the squad alive.",
+	OPEN_AREA = "Open ground: no base. Keep the squad alive.",
 };
 
 -- The row of each row button's name.

@@ -1,5 +1,5 @@
--- ui/popup-ok.lua's events: a message over the screen below; "Ok" closes it. The sender
--- sends "text" with the message before pushing it.
+-- ui/popup-ok.lua's events: a message over the screen below; "Ok", or Return, closes it.
+-- The sender sends "text" with the message before pushing it.
 
 function OnLoad ()
 end
@@ -7,6 +7,12 @@ end
 function OnScreenMessage (message, value)
 	if message == "text" then
 		SetProperty ("Text:textbox.text", value or "");
+	end
+end
+
+function OnKeyDown (key)
+	if key == "RETURN" then
+		PopScreen ();
 	end
 end
 

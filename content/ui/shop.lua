@@ -118,7 +118,7 @@ SetProperty ("inherit", "TextSmall");
 SetProperty ("localize", false);
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.205, 0.871);
-SetProperty ("textbox.text", "Bunker");
+SetProperty ("textbox.text", "Base");
 
 CreateComp ("Marker", "Bunker");
 SetProperty ("parent", "layout");

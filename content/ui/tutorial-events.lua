@@ -9,7 +9,7 @@ local PAGES = {
 	{ title = "Firing and targets", picture = "ui/gfx/howto-fire.png",
 	  text = "Troopers fire by themselves at any alien in range. From chapter 1, mission 3 (Marked) on, or once you have played an extra mission, tap an alien to make it the primary target of every trooper that can reach it." },
 	{ title = "The field shop", picture = "ui/gfx/howto-shop.png",
-	  text = "Kills earn money. From chapter 1, mission 3 (Marked) on, tap the bunker to open the field shop and spend it on repairs and new troopers. Missions you win stock it with more." },
+	  text = "Kills earn money. From chapter 1, mission 3 (Marked) on, tap your base to open the field shop and spend it on repairs and new troopers. Missions you win stock it with more." },
 	{ title = "Tactical mode", picture = "ui/gfx/howto-tactical.png",
 	  text = "From chapter 1, mission 6 (Tactics) on, or once you have played an extra mission, the pause button in the top left corner freezes the battle. Draw paths and mark targets in peace, then tap play." },
 	{ title = "Powerups", picture = "ui/gfx/howto-powerups.png",

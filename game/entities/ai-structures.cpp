@@ -6,6 +6,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
+#include "game/base-kinds.h"
 #include "game/entities/angles.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/stock.h"
@@ -40,18 +41,10 @@ void SmokePoints(const Entity *e, vec2_t out[3]) {
         for (int i = 0; i < 3; i++) {
             offsets[i] = {kTent[i][0] * cosf(e->angle + kTent[i][1]), kTent[i][0] * sinf(e->angle + kTent[i][1])};
         }
-    } else if (strcmp(game.base_type, "BaseLauncher") == 0) {
-        offsets[0] = {29.0f, -23.0f};
-        offsets[1] = {-35.0f, -23.0f};
-        offsets[2] = {59.0f, 22.0f};
-    } else if (strcmp(game.base_type, "BasePowerPlant") == 0) {
-        offsets[0] = {37.0f, 3.0f};
-        offsets[1] = {-2.0f, 34.0f};
-        offsets[2] = {23.0f, 34.0f};
     } else {
-        offsets[0] = {15.0f, -20.0f};
-        offsets[1] = {-8.0f, 6.0f};
-        offsets[2] = {35.0f, -15.0f};
+        const BaseKind *kind = BaseKindOfType(game.base_type);
+        for (int i = 0; i < 3; i++)
+            offsets[i] = kind->smoke[i];
     }
     for (int i = 0; i < 3; i++) {
         out[i] = {e->pos.x + offsets[i].x * sx, e->pos.y + offsets[i].y * sy};

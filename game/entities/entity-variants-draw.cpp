@@ -10,6 +10,7 @@
 #include "game/entities/stock.h"
 #include "game/entities/upgrades.h"
 #include "game/entities/weapons.h"
+#include "game/base-kinds.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
 
@@ -24,18 +25,12 @@ namespace {
 NamedBitmap force_field = {"game-ui/bunker-force-field.png", nullptr, false};
 NamedBitmap parachute = {"game-ui/parachute.png", nullptr, false};
 
-struct Shift {
-    const char *kind;
-    float x, y;
-};
-
-// The offset of the level's base kind in a table; (0, 0) for other kinds.
-vec2_t ShiftOf(const Shift *table, int n, const char *kind)
+// The offset the level's base kind gives a part of a structure's picture; (0, 0)
+// without a base.
+vec2_t BaseShift(vec2_t BaseKind::*part)
 {
-    for (int i = 0; i < n; i++)
-        if (strcmp(table[i].kind, kind) == 0)
-            return {table[i].x, table[i].y};
-    return {0.0f, 0.0f};
+    const BaseKind *kind = FindBaseKindOfType(game.base_type);
+    return kind ? kind->*part : vec2_t{0.0f, 0.0f};
 }
 
 void DrawStructureBar(const Entity *e, vec2_t bar, float fade, float s)
@@ -186,15 +181,13 @@ void EntityTypeStructure::Draw(Entity *e)
     if (e->friend_group != Entity::PLAYERS)
         return;
 
-    static const Shift kBarShift[] = {{"BaseBunker", 9, 25}, {"BaseLauncher", 2, 25}, {"BasePowerPlant", 2, -37}};
-    static const Shift kFieldShift[] = {{"BaseBunker", -3, -25}, {"BaseLauncher", -1, -25}, {"BasePowerPlant", 0, 35}};
-    vec2_t shift = ShiftOf(kBarShift, 3, game.base_type);
+    vec2_t shift = BaseShift(&BaseKind::bar_shift);
     if (!game.base && strcmp(name, "MedTent") == 0)
         shift = {0.0f, 25.0f};
     const vec2_t bar = {p.x + shift.x, p.y + shift.y};
     DrawStructureBar(e, bar, fade, s);
     if (game.force_field_time > 0.0f) {
-        const vec2_t field = ShiftOf(kFieldShift, 3, game.base_type);
+        const vec2_t field = BaseShift(&BaseKind::field_shift);
         DrawForceField(e, {bar.x + field.x, bar.y + field.y});
     }
 }

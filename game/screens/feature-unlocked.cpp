@@ -8,6 +8,8 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-button.h"
+#include "app/services/localization.h"
+#include "game/base-kinds.h"
 #include "game/gamestate.h"
 #include "game/trooper-classes.h"
 
@@ -123,15 +125,17 @@ void ScreenFeatureUnlocked::ShowDescription(int index)
         const char *desc = Upgrade(id, "desc");
         if (const char *extra = dman().GetValue("missions.xml", "EXTRAS", id, "desc"))
             desc = extra;
-        SetTextOf(this, "FeatureName", name ? name : "");
-        SetTextOf(this, "FeatureDesc", desc ? desc : "");
+        // The menus stand outside every mission: no base is named on them.
+        SetTextOf(this, "FeatureName", NameTheBase(name, nullptr).c_str());
+        SetTextOf(this, "FeatureDesc", NameTheBase(desc, nullptr).c_str());
         const char *types = Upgrade(id, "upgraded_ent_types");
         const TrooperClass *upgraded = TrooperClassOfType(types);
-        const char *word = upgraded ? upgraded->word : nullptr;
+        const char *title = upgraded ? upgraded->upgrade_title : nullptr;
         const char *type = Upgrade(id, "type");
-        if (word) {
+        if (title) {
+            // Called as the arming screen calls it.
             sman.SetVisible(for_line, true);
-            sman.SetText(for_line, "%s trooper update", word);
+            sman.SetText(for_line, "%s", loc_man().Localize(title));
         } else if (type) {
             sman.SetVisible(for_line, true);
             sman.SetText(for_line, "%s", type);

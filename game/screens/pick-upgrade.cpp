@@ -9,6 +9,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-button.h"
+#include "game/base-kinds.h"
 #include "game/economy.h"
 #include "game/entities/entity.h"
 #include "game/gamestate.h"
@@ -81,8 +82,8 @@ void SetVisible(UIComp *comp, bool visible)
 // "Name", "Desc" (desc directly followed by desc2 when given) and "Subtitle".
 void ShowNodeTexts(Screen *screen, DMNode *node, const std::string &desc)
 {
-    sman.SetText(screen->GetComp("Name"), "%s", node ? Value(node->GetValue("name")) : "");
-    sman.SetText(screen->GetComp("Desc"), "%s", desc.c_str());
+    sman.SetText(screen->GetComp("Name"), "%s", node ? MissionText(node->GetValue("name")).c_str() : "");
+    sman.SetText(screen->GetComp("Desc"), "%s", MissionText(desc.c_str()).c_str());
     const char *subtitle = UpgradeSubtitleFor(node ? node->GetValue("additional_feature") : nullptr);
     sman.SetText(screen->GetComp("Subtitle"), "%s", subtitle ? loc_man().Localize(subtitle) : "");
 }
@@ -104,7 +105,7 @@ const char *UpgradeSubtitleFor(const char *feature)
 
 nString ExpandBunkerHealth(const char *desc)
 {
-    std::string text = Value(desc);
+    std::string text = MissionText(desc);
     char percent[64] = "0";
     if (game.base && game.base->type && game.base->max_hit_points > 0.0f)
         snprintf(percent, sizeof percent, "%.0f", game.base->hit_points / game.base->max_hit_points * 100.0f);

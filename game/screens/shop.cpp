@@ -127,7 +127,7 @@ void ScreenShop::Enter()
     }
     RefreshMoney();
     // The bar is the base's that stands in this mission.
-    sman.SetText(GetComp("BunkerLabel"), "%s", BaseKindOfType(game.base_type)->title);
+    sman.SetText(GetComp("BunkerLabel"), "%s", MissionText("{Base}").c_str());
 }
 
 void ScreenShop::Leave()
@@ -158,11 +158,11 @@ void ScreenShop::Select(Item *item)
         for (int i = 0; i < list.count && empty; i++)
             empty = list.items[i].sold;
         if (empty)
-            sman.SetText(GetComp("Desc"), "%s", loc_man().Localize(ShopEmptyShelfNote(catalogue).c_str()));
+            sman.SetText(GetComp("Desc"), "%s", MissionText(loc_man().Localize(ShopEmptyShelfNote(catalogue).c_str())).c_str());
         return;
     }
-    sman.SetText(GetComp("Name"), "%s", item->name ? item->name : "");
-    sman.SetText(GetComp("Desc"), "%s", NameTheBase(item->desc, *BaseKindOfType(game.base_type)).c_str());
+    sman.SetText(GetComp("Name"), "%s", MissionText(item->name).c_str());
+    sman.SetText(GetComp("Desc"), "%s", MissionText(item->desc).c_str());
     sman.SetText(GetComp("Cost"), "Cost $%s", loc_man().LocalizeNumber(item->price));
 }
 

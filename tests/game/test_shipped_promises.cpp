@@ -24,6 +24,7 @@
 #include "app/services/random.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
+#include "game/base-kinds.h"
 #include "game/controls.h"
 #include "game/economy.h"
 #include "game/entities/entity.h"
@@ -421,7 +422,9 @@ TEST_F(ShippedPromises, TheShopTipComesWhenThereIsSomethingToBuy)
     ASSERT_TRUE(PlayUntil([] { return game.wave_number >= 2; }, 120.0f));
     EXPECT_FALSE(PlayUntil([this] { return Shown() == "SHOPPING"; }, 20.0f));
     EXPECT_FALSE(something_to_buy());
-    EXPECT_EQ("Nothing for sale now: the squad is full and the bunker needs no repair.", ShopEmptyShelfNote(catalogue));
+    // As the shop shows it in this mission, which a bunker guards.
+    EXPECT_EQ("Nothing for sale now: the squad is full and the bunker needs no repair.",
+              MissionText(ShopEmptyShelfNote(catalogue).c_str()));
 
     float first_sale = -1.0f, tip = -1.0f;
     for (float t = 0.0f; t < 120.0f && tip < 0.0f && !game.lost; t += kStep) {

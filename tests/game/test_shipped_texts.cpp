@@ -14,6 +14,8 @@
 #include "tests/game/shipped_texts.h"
 
 #include "app/services/dataman.h"
+#include "game/base-kinds.h"
+#include "game/terrain.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,57 @@ TEST_F(ShippedTexts, TheTextsUseOneWordForOneThing)
     // code's.
     for (const char *file : {"texts.xml", "missions.xml", "missions/1_5.xml", "ui/tutorial-events.lua", "game/hud.cpp"})
         EXPECT_TRUE(files.count(file)) << file;
+}
+
+// Every shipped text as a mission shows it names no base but the one that stands in that
+// mission: over every mission of the catalogue (its base read from its level as the game
+// reads it, or none) and every shipped text (the tips, power-ups, shop, medals, the UI
+// scripts' dialogs, the code's texts), the text with the mission's base named in it holds
+// the words of no other kind. A mission's own name and briefing stand with that mission
+// only.
+TEST_F(ShippedTexts, EveryTextOfAMissionNamesOnlyTheBaseThatStandsInIt)
+{
+    const std::vector<ShippedText> texts = shippedtexts::ShippedTexts();
+    const std::vector<Mission> missions = shippedtexts::Missions();
+    ASSERT_GT(texts.size(), 500u);
+    ASSERT_GE(missions.size(), 30u);
+    std::set<std::string> kinds_met, reported;
+    for (const Mission &m : missions) {
+        const std::string level = ReadShipped(m.level);
+        ASSERT_FALSE(level.empty()) << m.level;
+        apptest::WriteFile("based.xml", level);
+        dman().ReleaseDatabase("based.xml");
+        DMDatabase *db = dman().GetDatabase("based.xml");
+        ASSERT_NE(db, nullptr) << m.level;
+        const DMNode *bunker = LevelBunkerNode(db);
+        const BaseKind *kind = bunker ? BaseKindOfWord(bunker->GetValue("type")) : nullptr;
+        ASSERT_TRUE(!bunker || kind) << m.level << ": a base of no known kind";
+        kinds_met.insert(kind ? kind->word : "");
+        for (const ShippedText &t : texts) {
+            // The kinds' own names, which the placeholders are filled with.
+            if (t.file == "game/base-kinds.cpp")
+                continue;
+            bool others_own = false;
+            for (const Mission &o : missions)
+                others_own = others_own || (o.id != m.id && t.file == "missions.xml" && (t.text == o.desc || t.text == o.name));
+            if (others_own)
+                continue;
+            const std::string shown = NameTheBase(t.text.c_str(), kind);
+            for (int k = 0; k < BaseKindCount(); k++) {
+                const BaseKind &other = BaseKindAt(k);
+                if (&other == kind || !SpeaksOf(shown, other.name))
+                    continue;
+                // Each text once per kind it misnames, with the first mission it is wrong in.
+                if (reported.insert(t.file + "|" + t.text + "|" + other.word).second)
+                    ADD_FAILURE() << m.id << " (" << (kind ? kind->name : "no base") << "): " << t.file << ": \""
+                                  << shown << "\" names the " << other.name;
+            }
+        }
+    }
+    // The catalogue has missions of every kind of base and without one: each way was read.
+    for (int k = 0; k < BaseKindCount(); k++)
+        EXPECT_TRUE(kinds_met.count(BaseKindAt(k).word)) << BaseKindAt(k).word;
+    EXPECT_TRUE(kinds_met.count("")) << "a mission without a base";
 }
 
 // The vocabulary is closed: every word of every shipped text is known to the glossary, as

@@ -258,7 +258,7 @@ void UICompListbox::ScrollToSelected()
         // The line after the selection comes into view with it, but the view stops
         // where the last line reaches its bottom: no blank lines below the list.
         float target = (float)selected - ((float)v - 2.0f);
-        const float last = LastStart(v);
+        const float last = LastStart(content_height);
         if (target > last)
             target = last > offset ? last : offset;
         pending_scroll += target - offset;
@@ -266,10 +266,13 @@ void UICompListbox::ScrollToSelected()
     LimitPendingScroll();
 }
 
-float UICompListbox::LastStart(int v) const
+float UICompListbox::LastStart(int band_height) const
 {
-    const int count = lines.Count();
-    return count > v ? (float)(count - v) : 0.0f;
+    if (line_height <= 0)
+        return 0.0f;
+    const double band = (double)band_height - padding_top - padding_bottom;
+    const double last = (double)lines.Count() - (band > 0.0 ? band : 0.0) / line_height;
+    return last > 0.0 ? (float)last : 0.0f;
 }
 
 int UICompListbox::ProcessCursorMove(UICursor *, int key, float)
@@ -371,7 +374,7 @@ void UICompListbox::Update(float dt)
     }
     if (dragging)
         return;
-    const float last_start = LastStart(VisibleLines(ViewHeight(bm_frame, content_height)));
+    const float last_start = LastStart(ViewHeight(bm_frame, content_height));
     if (scroll_offset < 0.0f) {
         scroll_offset += Step(-scroll_offset, dt);
         if (scroll_offset > 0.0f)

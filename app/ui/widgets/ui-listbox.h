@@ -88,9 +88,10 @@ public:
 
     // Whole lines between the paddings of a band of that height (0 for none).
     int VisibleLines(int band_height) const;
-    // The furthest the view scrolls with v visible lines: the last line at its bottom
-    // (0 for a list that fits).
-    float LastStart(int v) const;
+    // The furthest the view of a frame (or content) of that height scrolls: the last
+    // line's bottom at the bottom of the band between the paddings, a band that need not
+    // hold whole lines (0 for a list that fits).
+    float LastStart(int band_height) const;
 
     ov_bitmap_t *bm_frame = nullptr;
     ov_bitmap_t *bm_frame_top = nullptr;

@@ -18,7 +18,7 @@ using datatest::DataTest;
 namespace {
 
 const char *const kNames[] = {
-    "AddProfile", "SetProfile", "GetProfile", "DeleteProfile", "IsProfileNameValid", "GetNumberOfProfiles",
+    "AddProfile", "SetProfile", "GetProfile", "DeleteProfile", "IsProfileNameValid", "ProfileNameRefusal", "GetNumberOfProfiles",
     "GetProfileValue", "ProfileValueExists", "ProfileTagExists", "SetProfileValue", "AddProfileTag",
     "RemoveProfileValue", "RemoveProfileCategory", "RemoveProfileTag", "IsProfileValueAcknowledged",
     "SetProfileValueAcknowledged", "SaveProfiles", "LoadProfiles", "GetValueNameByIndex",
@@ -101,7 +101,7 @@ TEST_F(ProfileScriptTest, StartUpRegistersEveryFunctionAndLoads)
 {
     int before = lua_man.GetNumberOfFunctions();
     profile_man().Initialize();
-    EXPECT_EQ(lua_man.GetNumberOfFunctions(), before + 26);
+    EXPECT_EQ(lua_man.GetNumberOfFunctions(), before + 27);
     ASSERT_NE(prof, nullptr);
     Open();
     for (const char *name : kNames)

@@ -64,6 +64,13 @@ protected:
             Steps(1, 0.02f);
         Steps(100, 0.02f);
     }
+    // Where a list of n lines in the 200-high frame stops: its last line's bottom at the
+    // bottom of the band between the paddings, read from the list's own sizes.
+    float BottomStart(int n) const
+    {
+        const float band = 200.0f - (float)(list->padding_top + list->padding_bottom);
+        return (float)n - band / (float)list->line_height;
+    }
     UICompListbox *list = nullptr;
 };
 
@@ -107,9 +114,8 @@ TEST_F(Listbox, DragsFollowTheFingerAfterThreeUnitsAndFlingOnRelease)
     EXPECT_GT(list->scroll_offset, one);
     Settle();
     EXPECT_EQ(list->pending_scroll, 0.0f);
-    const int v = list->VisibleLines(200);
     EXPECT_GE(list->scroll_offset, 0.0f);
-    EXPECT_LE(list->scroll_offset, (float)(25 - v));
+    EXPECT_LE(list->scroll_offset, BottomStart(25) + 1e-4f);
     EXPECT_EQ(list->selected, 20);
 }
 
@@ -123,7 +129,7 @@ TEST_F(Listbox, ScrollingPastEitherEndSpringsBack)
     EXPECT_FLOAT_EQ(list->scroll_offset, 0.0f);
     list->scroll_offset = 30.0f;
     Settle();
-    EXPECT_FLOAT_EQ(list->scroll_offset, (float)(25 - v));   // the last line at the bottom
+    EXPECT_FLOAT_EQ(list->scroll_offset, BottomStart(25));   // the last line at the bottom
     // A list shorter than its view rests at 0.
     ProbeScreen *s = Show("Short", "CreateComp ('Listbox', 's')\nSetProperty ('listbox.bm_frame', 'gfx/frame.png')\n"
                                    "AddListboxLine ('s', 'only')\n");
@@ -175,7 +181,7 @@ TEST_F(Listbox, WithOrWithoutAFrameAFlingComesToRestOnTheLastPage)
             Touch(hl::TouchPhase::Up, 100, 30);
         }
         Settle();
-        EXPECT_FLOAT_EQ(list->scroll_offset, (float)(25 - v));
+        EXPECT_FLOAT_EQ(list->scroll_offset, BottomStart(25));
         sman.PopScreen(s, false);
         Steps(2, 0.02f);
     }
@@ -203,6 +209,96 @@ TEST_F(Listbox, TheWheelScrollsTheListUnderThePointerByLinesOfItsAmount)
     EXPECT_EQ(list->ProcessMouseWheel(1200), 1);
     Settle();
     EXPECT_FLOAT_EQ(list->scroll_offset, 0.0f);
+}
+
+// With one list focused (pressed last) and another under the pointer, the wheel goes to
+// the list under the pointer; turned over neither, it goes to the focused one.
+TEST_F(Listbox, TheWheelGoesToTheListUnderThePointerBeforeTheFocusedOne)
+{
+    std::string script;
+    for (const char *name : {"a", "b"}) {
+        const std::string n = name;
+        script += "CreateComp ('Listbox', '" + n + "')\nSetProperty ('position_type', 'ABSOLUTE')\n"
+                  "SetProperty ('position', " + std::string(n == "a" ? "50" : "300") + ", 20)\n"
+                  "SetProperty ('listbox.bm_frame', 'gfx/frame.png')\nSetProperty ('listbox.font', 'fonts/medium.mft')\n";
+        for (int i = 0; i < 25; i++)
+            script += "AddListboxLine ('" + n + "', 'line " + std::to_string(i) + "')\n";
+    }
+    ProbeScreen *s = Show("Two", script);
+    auto *a = dynamic_cast<UICompListbox *>(s->GetComp("a"));
+    auto *b = dynamic_cast<UICompListbox *>(s->GetComp("b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Touch(hl::TouchPhase::Down, 100, 60);
+    Touch(hl::TouchPhase::Up, 100, 60);
+    ASSERT_EQ(sman.cursors[0].focus, a) << "the press gives the first list the focus";
+    const struct {
+        const char *where;
+        int x, y, amount;
+        float a, b;   // where each list's scroll is bound for afterwards
+    } turns[] = {
+        {"over the other list", 350, 60, -240, 0.0f, 2.0f},
+        {"over the focused list", 100, 60, -120, 1.0f, 2.0f},
+        {"over neither", 220, 300, -120, 2.0f, 2.0f},
+    };
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.where);
+        ASSERT_TRUE(hl::inject_wheel(t.x, t.y, t.amount));
+        PumpFrame();
+        EXPECT_NEAR(a->scroll_offset + a->pending_scroll, t.a, 0.05f);
+        EXPECT_NEAR(b->scroll_offset + b->pending_scroll, t.b, 0.05f);
+    }
+}
+
+// Pushed past its end, a list comes to rest with its last line drawn at the bottom of
+// the band: a list that fills its band exactly does not scroll, one line more scrolls by
+// that line; in a band of seven and a half lines the last line's bottom still meets the
+// band's bottom.
+TEST_F(Listbox, PastItsEndAListRestsWithItsLastLineAtTheBottom)
+{
+    ov_font_t *font = ov->OV_GetFont("fonts/medium.mft");
+    ASSERT_NE(font, nullptr);
+    const int lh = font->line_height > 10 ? font->line_height : 10;
+    WriteSolidPng("gfx/frame7.png", 120, 40 + 7 * lh, {0, 0, 0, 0});
+    WriteSolidPng("gfx/frame7h.png", 120, 40 + 7 * lh + lh / 2, {0, 0, 0, 0});
+    const struct {
+        const char *frame;
+        int lines;
+    } cases[] = {{"gfx/frame7.png", 7}, {"gfx/frame7.png", 8}, {"gfx/frame7h.png", 7}, {"gfx/frame7h.png", 8},
+                 {"gfx/frame7h.png", 25}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.frame) + ", " + std::to_string(c.lines) + " lines");
+        std::string script = std::string("CreateComp ('Listbox', 'l')\nSetProperty ('listbox.bm_frame', '") + c.frame +
+                             "')\nSetProperty ('listbox.font', 'fonts/medium.mft')\n";
+        for (int i = 0; i < c.lines; i++)
+            script += "AddListboxLine ('l', 'line " + std::to_string(i) + "')\n";
+        const std::string name = std::string(c.frame) + std::to_string(c.lines);
+        ProbeScreen *s = Show(name.c_str(), script);
+        list = dynamic_cast<UICompListbox *>(s->GetComp("l"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->line_height, lh);
+        ASSERT_EQ(list->height, (float)(40 + 7 * lh + (strstr(c.frame, "7h") ? lh / 2 : 0)));
+        // END, as the device sends it, to the list a tap gave the focus: the last line
+        // is chosen and scrolled into view.
+        Touch(hl::TouchPhase::Down, 20, 60);
+        Touch(hl::TouchPhase::Up, 20, 60);
+        ASSERT_EQ(sman.cursors[0].focus, list);
+        Key(ovdev::KEYCODE_END);
+        ASSERT_EQ(list->selected, c.lines - 1);
+        Settle();
+        // Where the last line is drawn: its bottom against the band's.
+        const float band_bottom = list->GetAlignedPos().y + list->height - (float)list->padding_bottom;
+        const float band_top = list->GetAlignedPos().y + (float)list->padding_top;
+        const float last_bottom = band_top + ((float)c.lines - list->scroll_offset) * (float)lh;
+        if ((float)(c.lines * lh) <= band_bottom - band_top) {
+            EXPECT_FLOAT_EQ(list->scroll_offset, 0.0f) << "a list that fits does not scroll";
+        } else {
+            EXPECT_NEAR(last_bottom, band_bottom, 0.01f);
+            EXPECT_GT(list->scroll_offset, 0.0f);
+        }
+        sman.PopScreen(s, false);
+        Steps(2, 0.02f);
+    }
 }
 
 TEST_F(Listbox, KeysMoveTheSelectionAndScrollItIntoView)

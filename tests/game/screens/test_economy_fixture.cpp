@@ -239,6 +239,9 @@ void EconomyTest::StartEconomy(const std::string &catalogue_nodes)
     game.money = 0;
     game.money_enabled = 1;
     game.squad_size = 3;
+    // No base stands until a case places one (MakeBunker).
+    game.base_placed = false;
+    snprintf(game.base_type, sizeof game.base_type, "%s", "BaseBunker");
     snprintf(game.parms.chapter_id, sizeof game.parms.chapter_id, "%s", "CHAPTER2");
     for (Screen *screen : AllScreens()) {
         screen->preloaded.store(false);
@@ -267,6 +270,7 @@ Entity *EconomyTest::MakeBunker(float hp)
     if (bunker) {
         bunker->hit_points = hp;
         game.base = bunker;
+        game.base_placed = true;
     }
     return bunker;
 }

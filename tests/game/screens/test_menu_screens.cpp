@@ -1033,7 +1033,7 @@ TEST_F(MenuScreens, ANewProfileBeyondTheListsViewIsScrolledIntoIt)
     Screen *profiles = S("Profiles");
     auto *list = static_cast<UICompListbox *>(profiles->GetComp("ProfileList"));
     int made = 1;
-    for (int before : {1, 12, 15, 39}) {
+    for (int before : {1, 12, 15, 16, 17, 39}) {
         SCOPED_TRACE(std::to_string(before) + " profiles before");
         for (; made < before; made++) {
             Profile *p = profile_man().CreateNewProfile();
@@ -1066,18 +1066,21 @@ TEST_F(MenuScreens, ANewProfileBeyondTheListsViewIsScrolledIntoIt)
         const float at = top + ((float)list->selected - list->scroll_offset) * line;
         EXPECT_GE(at, top - 0.5f);
         EXPECT_LE(at + line, bottom + 0.5f);
-        // A list longer than its view shows no blank line below its last line: the text
-        // drawn lowest lies in the view's last whole row.
+        // A list longer than its view shows no blank line below its last line: the last
+        // line stands at the view's bottom (the text drawn lowest lies within a line of
+        // it), exactly when it holds one line more than the view and one past.
         const int v = list->VisibleLines(list->content_height);
         if (before + 1 > v) {
             const auto rows = TextRows(list);
-            EXPECT_GT((float)rows[1], top + (float)(v - 1) * line);
+            EXPECT_GT((float)rows[1], bottom - line);
             EXPECT_LE((float)rows[1], bottom);
         }
         if (before == 12)
             Shot("profiles-thirteen.png");
         if (before == 15)
             Shot("profiles-sixteen.png");
+        if (before == 16)
+            Shot("profiles-seventeen.png");
         // A tap on the line where it is drawn keeps that profile.
         const vec2_t p = list->GetAlignedPos();
         QuickTapAt((int)(p.x + 40), (int)(at + 0.5f * line));
@@ -1113,7 +1116,7 @@ TEST_F(MenuScreens, TheWheelScrollsTheProfileListUnderThePointer)
         {"away from the player over the title", title, 240, 3.0f},
         {"one notch away, over the list", over, 120, 2.0f},
         {"far away: back to the first line", over, 2400, 0.0f},
-        {"far toward: the last line at the bottom", over, -3600, (float)(20 - v)},
+        {"far toward: the last line at the bottom", over, -3600, 20.0f - (band.bottom - band.top) / band.line},
     };
     for (const auto &t : turns) {
         SCOPED_TRACE(t.what);
@@ -1203,6 +1206,67 @@ TEST_F(MenuScreens, ReturnInTheNameBoxAddsTheProfile)
     Settle();
     EXPECT_EQ(sman.PeekScreen(0), S("PopupOk"));
     EXPECT_EQ(profile_man().GetNumberOfProfiles(), 2);
+}
+
+// The notice of a name that cannot be used says which reason applies (empty, or another
+// profile's), Return closes it as "OK" does, and the name box then takes the keys again
+// without a tap: typed characters land in it and Return adds the profile.
+TEST_F(MenuScreens, TheNameBoxKeepsItsFocusAfterItsNotice)
+{
+    auto press = [&](int key) {
+        ASSERT_TRUE(hl::inject_key(key, true));
+        PumpFrame();
+        ASSERT_TRUE(hl::inject_key(key, false));
+        PumpFrame();
+    };
+    auto type = [&](const std::string &text) {
+        for (char c : text)
+            press(c);
+    };
+    Screen *fresh = S("NewProfile"), *popup = S("PopupOk");
+    const struct {
+        const char *typed;  // before the first Return
+        const char *why;    // the reason the notice gives
+        bool by_return;     // Return closes the notice, else a tap on "Ok"
+        const char *then;   // typed after the notice
+    } cases[] = {
+        {"", "it is empty", true, "Ace"},
+        {"   ", "it is empty", false, "Bo"},
+        {"Ace", "another profile has it already", true, "2"},
+        {"Bo", "another profile has it already", false, "b"},
+    };
+    Open("Profiles");
+    int profiles = profile_man().GetNumberOfProfiles();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+        Tap("New");
+        Settle();
+        ASSERT_EQ(sman.PeekScreen(0), fresh);
+        type(c.typed);
+        press(ovdev::KEYCODE_RETURN);
+        Settle();
+        ASSERT_EQ(sman.PeekScreen(0), popup);
+        EXPECT_EQ(Text(popup, "Text"), std::string("That name cannot be used: ") + c.why + ".");
+        if (std::string(c.why) == "it is empty")
+            Shot("popup-name-empty.png");
+        else
+            Shot("popup-name-taken.png");
+        if (c.by_return)
+            press(ovdev::KEYCODE_RETURN);
+        else
+            Tap("Ok");
+        Settle();
+        ASSERT_EQ(sman.PeekScreen(0), fresh) << "the notice closed";
+        EXPECT_EQ(sman.cursors[0].focus, fresh->GetComp("Name")) << "the name box has the focus again";
+        type(c.then);
+        const std::string name = std::string(c.typed) + c.then;
+        EXPECT_EQ(Get(fresh, "Name:editbox.text"), name);
+        Shot("new-profile-after-notice.png");
+        press(ovdev::KEYCODE_RETURN);
+        Settle(40);
+        EXPECT_EQ(sman.PeekScreen(0), S("Profiles"));
+        EXPECT_EQ(profile_man().GetNumberOfProfiles(), ++profiles);
+    }
 }
 
 // Each lock of the play menu says what opens it: a closed chapter's tab names the

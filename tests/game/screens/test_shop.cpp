@@ -11,6 +11,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-slider.h"
 #include "app/ui/widgets/ui-touchfield.h"
+#include "game/base-kinds.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
 #include "game/scape.h"
@@ -102,11 +103,23 @@ TEST_F(ShopTest, EmptyShelfSaysWhyNothingIsForSale)
     Unlock("REPAIR_BUNKER MINIGUN_TROOPER MEDKIT");
     game.squad_size = 2;
     game.living_troopers = 2;
-    Open(&Shop());
-    EXPECT_EQ(0, Shop().list.count);
-    EXPECT_EQ("", TextOf(&Shop(), "Name"));
-    EXPECT_EQ("Nothing for sale now: the bunker needs no repair, the squad is full and no trooper is wounded.",
-              TextOf(&Shop(), "Desc"));
+    // The note names the base of the mission, whichever kind stands in it.
+    game.base_placed = true;
+    for (int k = BaseKindCount() - 1; k >= 0; k--) {
+        const BaseKind &kind = BaseKindAt(k);
+        SCOPED_TRACE(kind.word);
+        snprintf(game.base_type, sizeof game.base_type, "%s", kind.type);
+        Open(&Shop());
+        EXPECT_EQ(0, Shop().list.count);
+        EXPECT_EQ("", TextOf(&Shop(), "Name"));
+        EXPECT_EQ(std::string("Nothing for sale now: the ") + kind.name +
+                      " needs no repair, the squad is full and no trooper is wounded.",
+                  TextOf(&Shop(), "Desc"));
+        if (k > 0) {
+            TapComp("OK");
+            Run(40, 0.02f);  // closed
+        }
+    }
     TapComp("OK");
     Run(40, 0.02f);  // closed
     bunker->hit_points = 500.0f;
