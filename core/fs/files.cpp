@@ -194,12 +194,15 @@ const char *OVFS_FileErrorText(void)
         return text;
     }
     char *name = OV_ConvertNativeOSPathToStaticPath(t_file_path);
+    // A file in the way is only a fault where a folder was wanted (a listing, a folder
+    // made or passed through): the message names what was wanted.
+    const char *wanted = t_file_kind == OVFS_KIND_FILE ? "a folder" : "a file";
     if (t_file_removal)
-        nStringFormat(text, (int)sizeof text, "'%s' is %s, not a file, and cannot be removed: %s",
-                      name ? name : t_file_path, OVFS_KindWords(t_file_kind), strerror(t_file_error));
+        nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s, and cannot be removed: %s",
+                      name ? name : t_file_path, OVFS_KindWords(t_file_kind), wanted, strerror(t_file_error));
     else
-        nStringFormat(text, (int)sizeof text, "'%s' is %s, not a file", name ? name : t_file_path,
-                      OVFS_KindWords(t_file_kind));
+        nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s", name ? name : t_file_path,
+                      OVFS_KindWords(t_file_kind), wanted);
     nStringFree(name);
     return text;
 }
