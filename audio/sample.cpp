@@ -2,26 +2,13 @@
 #include "audio/sample.h"
 
 #include "core/ov_state.h"
+#include "nbytes.h"
 #include "nnumber.h"
 #include "nstring.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-namespace {
-
-uint16_t Le16(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | (p[1] << 8));
-}
-
-uint32_t Le32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-}  // namespace
 
 bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size)
 {

@@ -1,7 +1,8 @@
-// The game's small helpers: the uniform float draw, the particle-layer mapping of world
-// points and the "GroundDecal" particle death function.
+// The game's small helpers: the uniform float draws, a sound played by its name, the
+// particle-layer mapping of world points and the "GroundDecal" particle death function.
 #include "game/game-util.h"
 
+#include "app/services/audioman.h"
 #include "app/services/random.h"
 #include "app/ui/partfx.h"
 #include "app/ui/parts.h"
@@ -11,6 +12,18 @@
 float randf(float a, float b)
 {
     return (float)((double)a + ((double)b - (double)a) * (double)AppRandom() / 32767.0);
+}
+
+float Random01()
+{
+    return (float)AppRandom() / 32767.0f;
+}
+
+void PlayNamedSound(const char *name, float volume, float pan, float frequency)
+{
+    ov_sound_t *sound = ov->OV_GetSound(name);
+    if (sound)
+        aman.PlaySound(sound, volume, pan, frequency);
 }
 
 vec2_t AdjustPosByAverageScale(vec2_t const &p)

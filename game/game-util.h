@@ -1,5 +1,6 @@
-// Small helpers of the game layer: the uniform float draw, the mapping of world points
-// onto the particle layers, and the particle death function that leaves ground decals.
+// Small helpers of the game layer: the uniform float draws, a sound played by its name,
+// the mapping of world points onto the particle layers, and the particle death function
+// that leaves ground decals.
 #ifndef GAME_GAME_UTIL_H
 #define GAME_GAME_UTIL_H
 
@@ -12,6 +13,11 @@ class Scape;
 
 // a + (b - a) x AppRandom() / 32767, computed in double precision.
 float randf(float a, float b);
+// AppRandom() / 32767 in float precision: a draw in [0, 1].
+float Random01();
+
+// Plays the sound of that name through the audio manager; nothing when there is none.
+void PlayNamedSound(const char *name, float volume = 1.0f, float pan = 0.0f, float frequency = 1.0f);
 
 // A world point mapped for the particle layers: each axis times the screen manager's
 // reference scale of that axis over the mean of both scales.

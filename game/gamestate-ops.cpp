@@ -45,13 +45,6 @@ void SpawnNotice(const char *format, int value, vec2_t where)
     part->end_angle = (float)AppRandom() / 32767.0f * 0.2617994f - 0.1308997f;
 }
 
-void PlayNamedSound(const char *name)
-{
-    ov_sound_t *sound = ov->OV_GetSound(name);
-    if (sound)
-        aman.PlaySound(sound, 1.0f, 0.0f, 1.0f);
-}
-
 UICompButton *GameButton(const char *name)
 {
     Screen *screen = Screen::GetScreen("Game");

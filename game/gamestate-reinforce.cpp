@@ -15,6 +15,7 @@
 #include "game/entities/entity.h"
 #include "game/entities/move-path.h"
 #include "game/entities/stock.h"
+#include "game/game-util.h"
 #include "game/scape.h"
 #include "game/spawn-manager.h"
 
@@ -28,11 +29,6 @@ const int kPlacementAttempts = 100;
 // Posts around the base and around the arrival point without one.
 const float kPostDistanceFromBase = 140.0f;
 const float kPostDistanceWithoutBase = 40.0f;
-
-float Random01()
-{
-    return (float)AppRandom() / 32767.0f;
-}
 
 // A free, on-field, clear point for one pick-up copy; false after 100 failed draws.
 // `spread` grows by 10 after each failure while below the reference height.

@@ -13,6 +13,7 @@
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
+#include "game/game-util.h"
 #include "game/entities/weapons.h"
 #include "game/savegame-format.h"
 #include "game/scape.h"
@@ -121,11 +122,6 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest
         SetDamagedSaveGameAside(name, length);
     }
     return ok;
-}
-
-float Random01()
-{
-    return (float)AppRandom() / 32767.0f;
 }
 
 const char *DeathBitmapOfChapter(const char *chapter)

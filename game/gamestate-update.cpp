@@ -50,13 +50,6 @@ bool GameOnTop()
     return screen && sman.GetNumberOfScreensInStack() > 0 && sman.PeekScreen(0) == screen;
 }
 
-void PlayNamed(const char *name)
-{
-    ov_sound_t *sound = ov->OV_GetSound(name);
-    if (sound)
-        aman.PlaySound(sound, 1.0f, 0.0f, 1.0f);
-}
-
 // A count kept in the profile, in its range.
 int ProfileCount(const char *category, const char *id)
 {
@@ -482,7 +475,7 @@ void GameState::Update(float dt)
 
     // 16. The wave-start sound, once per banner.
     if (wave_banner_phase > 0.2f && !wave_sound_played && parms.game_mode != GAME_MODE_INCOMING) {
-        PlayNamed(IsFinalWaveStarted() ? "sfx/final_wave" : "sfx/wave_starts");
+        PlayNamedSound(IsFinalWaveStarted() ? "sfx/final_wave" : "sfx/wave_starts");
         wave_sound_played = 1;
     }
 

@@ -53,18 +53,6 @@ bool TypeIs(DMNode *node, const char *word)
     return HasWholeToken(NodeText(node, "type"), word);
 }
 
-float Random01()
-{
-    return (float)AppRandom() / 32767.0f;
-}
-
-void PlayNamed(const char *name, float volume, float pan, float freq)
-{
-    ov_sound_t *sound = ov->OV_GetSound(name);
-    if (sound)
-        aman.PlaySound(sound, volume, pan, freq);
-}
-
 // Seconds as whole milliseconds; negative and non-finite values count 0.
 uint32_t Milliseconds(float seconds)
 {
@@ -198,9 +186,9 @@ bool GameState::ProcessWaveEffects(DMNode *node)
         return true;
     Scape *world = GetScape();
     if (const char *sound = NodeText(node, "sound"))
-        PlayNamed(sound, WaveNumber(node, "volume", 1.0f), WaveNumber(node, "pan", 1.0f), WaveNumber(node, "freq", 1.0f));
+        PlayNamedSound(sound, WaveNumber(node, "volume", 1.0f), WaveNumber(node, "pan", 1.0f), WaveNumber(node, "freq", 1.0f));
     if (IsWaveFlagActive("BOSS_WAVE"))
-        PlayNamed("sfx/boss_incoming", 1.0f, 0.0f, 1.0f);
+        PlayNamedSound("sfx/boss_incoming");
     if (const char *fx_name = NodeText(node, "fx")) {
         PartMan *layer = world ? (IsWaveFlagActive("BACK") ? world->ground_parts : world->top_parts) : nullptr;
         vec2_t at = {WaveNumber(node, "pos_x", 1.0f) * 1024.0f, WaveNumber(node, "pos_y", 1.0f) * 768.0f};

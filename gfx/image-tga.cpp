@@ -6,6 +6,7 @@
 
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
+#include "nbytes.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -18,11 +19,6 @@ struct TgaHeader {
     int id_length, colour_map_type, image_type;
     int width, height, bpp, descriptor;
 };
-
-int Le16(const uint8_t *p)
-{
-    return p[0] | (p[1] << 8);
-}
 
 bool ReadHeader(const uint8_t *data, long size, TgaHeader *h)
 {

@@ -6,27 +6,10 @@
 #include "gfx/image-bounds.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nbytes.h"
 
 #include <stdlib.h>
 #include <string.h>
-
-namespace {
-
-int32_t Le32(const uint8_t *p)
-{
-    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
-}
-
-void PutLe32(uint8_t *p, int32_t v)
-{
-    uint32_t u = (uint32_t)v;
-    p[0] = (uint8_t)u;
-    p[1] = (uint8_t)(u >> 8);
-    p[2] = (uint8_t)(u >> 16);
-    p[3] = (uint8_t)(u >> 24);
-}
-
-}  // namespace
 
 bool OVI_ReadRLEBitmap(ov_bitmap_t *b, ov_file_t *f)
 {
@@ -37,7 +20,7 @@ bool OVI_ReadRLEBitmap(ov_bitmap_t *b, ov_file_t *f)
         OV_PrintDebugf(OV_WARNING, "RLE bitmap header truncated.\n");
         return false;
     }
-    int32_t w = Le32(header), h = Le32(header + 4);
+    int32_t w = LeInt32(header), h = LeInt32(header + 4);
     free(b->pixels);
     b->pixels = nullptr;
     b->width = b->height = 0;
@@ -93,8 +76,8 @@ bool OVI_WriteRLEBitmap(ov_bitmap_t *b, FILE *stream)
     if (!b || !stream)
         return false;
     uint8_t header[8];
-    PutLe32(header, b->width);
-    PutLe32(header + 4, b->height);
+    PutLe32(header, (uint32_t)b->width);
+    PutLe32(header + 4, (uint32_t)b->height);
     if (fwrite(header, 1, 8, stream) != 8)
         return false;
     size_t total = (b->width > 0 && b->height > 0) ? (size_t)b->width * b->height : 0;

@@ -10,6 +10,7 @@
 #include "core/fs/ovfile.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nbytes.h"
 #include "nstring.h"
 
 #include <stdlib.h>
@@ -21,25 +22,12 @@ namespace {
 const char kMagic[13] = "OV_Bm_Seq_v1";
 enum { ENTRY_BYTES = 32 };
 
-int32_t Le32(const uint8_t *p)
-{
-    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
-}
-
 float LeFloat(const uint8_t *p)
 {
-    uint32_t u = (uint32_t)Le32(p);
+    uint32_t u = Le32(p);
     float f;
     memcpy(&f, &u, 4);
     return f;
-}
-
-void PutLe32(uint8_t *p, uint32_t u)
-{
-    p[0] = (uint8_t)u;
-    p[1] = (uint8_t)(u >> 8);
-    p[2] = (uint8_t)(u >> 16);
-    p[3] = (uint8_t)(u >> 24);
 }
 
 void PutFloat(uint8_t *p, float f)
@@ -82,9 +70,9 @@ bool ReadAtlasChunk(ov_bitmap_t *b, ov_file_t *f)
         if (!ReadExact(f, e, ENTRY_BYTES))
             return false;
         ov_bitmap_t *fr = &b->frames[i];
-        fr->width = fr->src_width = Le32(e);
-        fr->height = fr->src_height = Le32(e + 4);
-        fr->frame_number = Le32(e + 8);
+        fr->width = fr->src_width = LeInt32(e);
+        fr->height = fr->src_height = LeInt32(e + 4);
+        fr->frame_number = LeInt32(e + 8);
         fr->fps = LeFloat(e + 12);
         fr->hw.u0 = LeFloat(e + 16);
         fr->hw.v0 = LeFloat(e + 20);
@@ -106,7 +94,7 @@ bool ReadAtlasChunk(ov_bitmap_t *b, ov_file_t *f)
         uint8_t len[4];
         if (!ReadExact(f, len, 4))
             return false;
-        int32_t n = Le32(len);
+        int32_t n = LeInt32(len);
         long left = f->size - OV_GetFilePosition(f);
         if (n < 8 || n > left) {
             OV_PrintDebugf(OV_WARNING, "Bitmap sequence atlas of %d bytes does not fit the file.\n", n);
@@ -163,7 +151,7 @@ int OVI_LoadBitmapSequence(ov_bitmap_t *b, const char *path)
     uint8_t count_bytes[4], format[4];
     char chunk[9] = {0};
     bool ok = ReadExact(f, count_bytes, 4) && ReadExact(f, format, 4) && ReadExact(f, chunk, 8);
-    int32_t count = ok ? Le32(count_bytes) : 0;
+    int32_t count = ok ? LeInt32(count_bytes) : 0;
     // Every frame needs its table entry in the file: a count the file cannot hold is refused.
     if (ok && (count < 1 || (long)count * ENTRY_BYTES > f->size)) {
         OV_PrintDebugf(OV_WARNING, "Bitmap sequence '%s' has a bad frame count %d.\n", path, count);

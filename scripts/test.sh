@@ -10,6 +10,8 @@ bash scripts/deps.sh
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# The cases of every test program in a shuffled order, in every stage (its seed logged).
+source scripts/lib/test-order.sh
 
 # Every build here keeps line tables only (scripts/lib/line-tables.sh): a run that fills
 # the disk fails in whatever stage meets it.

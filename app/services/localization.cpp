@@ -176,10 +176,13 @@ bool LocalizationManager::Initialize()
         thousands_separator_ = ',';
         hour_separator_ = ':';
         minute_separator_ = ':';
-        if (code && code[0])
+        if (code && code[0]) {
             active_ = true;
-        else if (!active_)
+        } else if (!active_) {
+            // A start without a language keeps no table of an earlier one.
+            FreeEntries();
             return true;
+        }
     }
     ov->OV_Printf("Initializing language translation.\n");
     if (code && code[0]) {
@@ -217,15 +220,20 @@ bool LocalizationManager::Initialize()
 void LocalizationManager::Shutdown()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!active_)
-        return;
-    ov->OV_Printf("LocalizationManager::Shutdown\n");
-    if (prog.parms.developer_mode) {
-        for (int i = 0; i < entries_.Count(); i++)
-            if (entries_[i].key && entries_[i].use_count == 0)
-                ov->OV_PrintDebugf(1, "Translation #%d: '%s' never used.\n", i, entries_[i].key);
+    if (active_) {
+        ov->OV_Printf("LocalizationManager::Shutdown\n");
+        if (prog.parms.developer_mode) {
+            for (int i = 0; i < entries_.Count(); i++)
+                if (entries_[i].key && entries_[i].use_count == 0)
+                    ov->OV_PrintDebugf(1, "Translation #%d: '%s' never used.\n", i, entries_[i].key);
+        }
     }
+    // Inactive again: the identity with the default formats. The texts it gave stay valid
+    // until the next start.
     active_ = false;
+    thousands_separator_ = ',';
+    hour_separator_ = ':';
+    minute_separator_ = ':';
 }
 
 const char *LocalizationManager::Localize(const char *key)

@@ -28,7 +28,8 @@ public:
     // "res://data-<code>" in front of the search paths first). True, except when the
     // language file opens but holds no block at all.
     bool Initialize();
-    // Deactivates; in developer mode reports the file's translations never used.
+    // Deactivates (in developer mode reporting the file's translations never used): the
+    // identity with the default formats; the texts it gave stay valid until the next start.
     void Shutdown();
     bool IsActive();
 

@@ -23,7 +23,7 @@ float NumberOr(lua_State *L, int index, float fallback)
     return lua_type(L, index) == LUA_TNONE ? fallback : LuaToFloat(L, index);
 }
 
-int PlayNamedSound(lua_State *L)
+int PlaySoundFromArguments(lua_State *L)
 {
     ov_sound_t *s = ov->OV_GetSound(lua_tostring(L, 1));
     int channel = aman.PlaySound(s, NumberOr(L, 2, 1.0f), NumberOr(L, 3, 0.0f), NumberOr(L, 4, 1.0f));
@@ -47,7 +47,7 @@ int luaf_OV_GetSound(lua_State *L)
 
 int luaf_OV_PlaySound(lua_State *L)
 {
-    return PlayNamedSound(L);
+    return PlaySoundFromArguments(L);
 }
 
 int luaf_OV_LoadSound(lua_State *L)
@@ -137,7 +137,7 @@ int luaf_CacheSound(lua_State *L)
 
 int luaf_PlaySound(lua_State *L)
 {
-    return PlayNamedSound(L);
+    return PlaySoundFromArguments(L);
 }
 
 int luaf_SwitchMusic(lua_State *L)

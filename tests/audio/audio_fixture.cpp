@@ -122,7 +122,7 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 
 bool WaitFor(const std::function<bool()> &cond, int timeout_ms)
 {
-    const double seconds = timeout_ms < 0 ? testsupport::TestDeadline::LimitSeconds() : timeout_ms / 1000.0;
+    const double seconds = timeout_ms < 0 ? testsupport::TestDeadline::WaitSeconds() : timeout_ms / 1000.0;
     return testsupport::WaitUntil(seconds, cond, std::chrono::milliseconds(1));
 }
 

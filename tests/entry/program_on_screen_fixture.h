@@ -38,8 +38,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(
             x_->Start(kProgram, this->dir_.string(), (this->dir_ / "run.out").string(), {kHaltOnSanitizerReport}));
-        ASSERT_TRUE(testsupport::WaitUntil(
-            60, [&] { return this->Log(1).find("Screen 'MainMenu' shown.") != std::string::npos; }))
+        ASSERT_TRUE(testsupport::WaitUntilDone(
+            [&] { return this->Log(1).find("Screen 'MainMenu' shown.") != std::string::npos; }))
             << this->Log(1) << this->Output();
         window_ = x_->FindWindow("Orvex Game");
         ASSERT_NE(window_, 0u);

@@ -7,6 +7,7 @@
 #include "tests/app/ui/ui_fixture.h"
 
 #include "entry/entry.h"
+#include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/key-state.h"
 #include "app/services/luaman.h"
@@ -90,6 +91,10 @@ protected:
         // program's static screens were made in. Its name steps aside for the probe while
         // no other thread looks screens up.
         screen_game.SetName("Game (the program's, unused here)");
+        // A case starts as a run does: no profiles, nor their index an earlier case's
+        // folder held, stand for the files of this one's.
+        profile_man().Clear();
+        dman().ReleaseDatabase("user://profiles/index.xml");
         UITest::SetUp();
         StartUI();
         master_volumes.clear();

@@ -86,7 +86,7 @@ protected:
     {
         const std::string cmd = "cd '" + (from.empty() ? Empty() : from).string() + "' && " + EnvWords(env) +
                                 " timeout -s KILL " +
-                                std::to_string(testsupport::TestDeadline::LimitSeconds()) + " '" + program + "' " + args + " > '" +
+                                std::to_string(std::max(1, (int)testsupport::TestDeadline::WaitSeconds())) + " '" + program + "' " + args + " > '" +
                                 (root_ / "run.out").string() + "' 2>&1";
         return system(cmd.c_str());
     }
@@ -212,7 +212,7 @@ TEST_F(ProgramAnywhere, TheRunFolderOfTheScriptsFindsTheSameProfile)
     // Laid out as scripts/run.sh lays it out, and started there.
     ASSERT_EQ(LayOutRunFolder(run_folder, kProgramDir), 0) << ReadAll(root_ / "layout.out");
     const std::string cmd = "cd '" + run_folder.string() + "' && " + EnvWords(env) + " timeout -s KILL " +
-                            std::to_string(testsupport::TestDeadline::LimitSeconds()) + " '" + kProgram + "' " + script + " > '" +
+                            std::to_string(std::max(1, (int)testsupport::TestDeadline::WaitSeconds())) + " '" + kProgram + "' " + script + " > '" +
                             (root_ / "run.out").string() + "' 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << Output();
     const std::string again = ReadAll(player / "logs/orvex-0002.log");
@@ -302,7 +302,7 @@ TEST_F(ProgramAnywhere, OnADisplayTheMessageIsAMessageBox)
 
     // Closed from its window's title bar, as a window manager asks.
     x.CloseFromTitleBar(box);
-    EXPECT_EQ(x.Wait(testsupport::TestDeadline::LimitSeconds()), 1) << Output();
+    EXPECT_EQ(x.Wait(testsupport::TestDeadline::WaitSeconds()), 1) << Output();
     EXPECT_EQ(Entries(Empty()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
 }
@@ -327,7 +327,7 @@ TEST_F(ProgramAnywhere, SigtermEndsTheMessageBoxWithTheProgram)
     EXPECT_LE(seen.width, 1024) << "the box is wider than the screen";
     x.Shot(std::string(kShotsDir) + "/anywhere", "missing-program-directory-long-path.png");
     x.Signal(SIGTERM);
-    x.Wait(testsupport::TestDeadline::LimitSeconds());
+    x.Wait(testsupport::TestDeadline::WaitSeconds());
     EXPECT_FALSE(x.Running()) << "still running after SIGTERM\n" << Output();
     EXPECT_TRUE(testsupport::WaitUntilDone([&] { return !x.WindowExists(box); }))
         << "the box stays on screen";

@@ -288,7 +288,7 @@ protected:
         x_->Shot(std::string(kShotsDir) + "/program-files", picture);
         EXPECT_EQ(Count(Output(), kCannotStart), 1u) << Output();
         x_->CloseFromTitleBar(box);
-        EXPECT_EQ(x_->Wait(testsupport::TestDeadline::LimitSeconds()), 1) << Output();
+        EXPECT_EQ(x_->Wait(testsupport::TestDeadline::WaitSeconds()), 1) << Output();
         EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
     }
 };
@@ -329,7 +329,7 @@ TEST_F(ProgramFiles, AShutdownSignalEndsTheMessageBoxAndTheProgram)
         if (c.signal_number == SIGTERM)
             x.Shot(std::string(kShotsDir) + "/program-files", "prog-xml-folder-1024x600.png");
         x.Signal(c.signal_number);
-        EXPECT_EQ(x.Wait(testsupport::TestDeadline::LimitSeconds()), 1) << Output();
+        EXPECT_EQ(x.Wait(testsupport::TestDeadline::WaitSeconds()), 1) << Output();
         EXPECT_FALSE(x.Running()) << "still running at the test's limit after the signal";
         EXPECT_TRUE(testsupport::WaitUntilDone([&] { return !x.WindowExists(box); })) << "the box stays on screen";
         if (x.Running())

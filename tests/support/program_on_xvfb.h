@@ -40,8 +40,8 @@ public:
     // test's environment. Fails the test when it cannot fork.
     void Start(const std::string &program, const std::string &dir, const std::string &out,
                const std::vector<std::string> &env = {});
-    // Ends the run the normal way (SIGTERM) and waits for it up to the test's limit
-    // (TestDeadline::LimitSeconds: a run that takes longer is stuck); past that it is
+    // Ends the run the normal way (SIGTERM) and waits for it up to the test's deadline
+    // (TestDeadline::WaitSeconds: a run that takes longer is stuck); past that it is
     // killed and the test fails. Its exit status; -1 when it was killed, ended by a
     // signal, or none was running.
     int Stop();

@@ -16,9 +16,9 @@
 namespace testsupport {
 namespace {
 
-// The share of the test's limit its runs may take; the rest is for its checks and
-// clean-up, and for a slow start of the test program itself.
-const double kRunShare = 0.85;
+// The start of the test process, as near as its static data's making: CTest's limit counts
+// from there.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 // The share of a run's time its script's awaits may take; the rest is for the program's
 // start before the script plays and its shutdown after.
 const double kAwaitShare = 0.8;
@@ -48,10 +48,26 @@ bool AwaitLimit(const std::string &line, size_t *at, size_t *length, long long *
 
 }  // namespace
 
-TestDeadline::TestDeadline()
-    : end_(std::chrono::steady_clock::now() +
-           std::chrono::milliseconds((long long)(LimitSeconds() * 1000.0 * kRunShare)))
+double WaitSecondsAt(double elapsed, double limit)
 {
+    return std::max(limit * kWaitShare - elapsed, 0.0);
+}
+
+TestDeadline::TestDeadline()
+    : end_(kProcessStart + std::chrono::milliseconds((long long)(LimitSeconds() * 1000.0 * kWaitShare)))
+{
+}
+
+double TestDeadline::WaitSeconds()
+{
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count();
+    return WaitSecondsAt(elapsed, LimitSeconds());
+}
+
+void ReportGaveUp(double seconds)
+{
+    fprintf(stderr, "test: a wait gave up after %.1f s, at the test's deadline (its process's limit is %d s)\n",
+            seconds, TestDeadline::LimitSeconds());
 }
 
 double TestDeadline::SecondsLeft() const
@@ -62,7 +78,7 @@ double TestDeadline::SecondsLeft() const
 
 int TestDeadline::LimitSeconds()
 {
-    // The test's own limit where its registration gives one (CTest's environment).
+    // The process's limit as its registration gives it (CTest's environment).
     const char *given = getenv("ORVEX_TEST_LIMIT_S");
     const int seconds = given ? atoi(given) : 0;
     return seconds > 0 ? seconds : ORVEX_TEST_LIMIT_S;

@@ -1,10 +1,11 @@
-// Runs of the built program, headless, inside the test's own time. CTest ends a test at
-// its limit (ORVEX_TEST_TIMEOUT in tests/CMakeLists.txt), and an ending there says
-// nothing of what the test was waiting for. So a test that runs the program keeps a
-// deadline short of that limit; each run is killed at it, and the awaits of the run's
-// event script are fitted into the time left: an event that never comes is reported by
-// the script ("script: await gave up: ...") and the run ends on its own, so the test
-// fails with its own message.
+// Runs of the built program, headless, inside the test's own time. CTest ends a test
+// process at its limit (ORVEX_TEST_TIMEOUT in tests/CMakeLists.txt), and an ending there
+// says nothing of what the test was waiting for. So every wait of a test ends short of
+// that limit, counted from the start of the process CTest runs (one case, or all of a
+// program's cases): a run is killed at the deadline, the awaits of the run's event script
+// are fitted into the time left (an event that never comes is reported by the script,
+// "script: await gave up: ...", and the run ends on its own), and a wait that gives up
+// says so, so the test fails with its own message.
 #ifndef TESTS_SUPPORT_PROGRAM_RUN_H
 #define TESTS_SUPPORT_PROGRAM_RUN_H
 
@@ -14,19 +15,32 @@
 
 namespace testsupport {
 
-// The time a test has, counted from the object's making: the test's limit less a share
-// kept for the test's own checks and clean-up.
+// The share of the test process's limit its waits may take; the rest is for the report of
+// a wait that gave up, the test's own checks and clean-up.
+inline constexpr double kWaitShare = 0.85;
+
+// The seconds a wait begun elapsed seconds into a test process whose limit is limit
+// seconds may take: up to its share of the limit, 0 from there on.
+double WaitSecondsAt(double elapsed, double limit);
+
+// The time a test has: up to the deadline of its process, the process's limit less the
+// share kept for what follows a wait that gave up.
 class TestDeadline {
 public:
     TestDeadline();
     // Seconds from now to the deadline; 0 once it has passed.
     double SecondsLeft() const;
-    // The test's limit as CTest applies it, in seconds.
+    // The limit CTest puts on the test's process, in seconds.
     static int LimitSeconds();
+    // The seconds a wait begun now may take (WaitSecondsAt the process's age and limit).
+    static double WaitSeconds();
 
 private:
     std::chrono::steady_clock::time_point end_;
 };
+
+// Says on standard error that a wait gave up, after how long and against which limit.
+void ReportGaveUp(double seconds);
 
 // Polls check every poll until it holds or seconds have passed; its last answer.
 template <typename Check>
@@ -42,13 +56,18 @@ bool WaitUntil(double seconds, Check check, std::chrono::milliseconds poll = std
     }
 }
 
-// Polls check until it holds or the test's limit has passed: a wait for what a working run
-// does, whose limit only says that the run is stuck (a busy machine's sanitizer build takes
-// tens of seconds for what a quiet machine does in one).
+// Polls check until it holds or the test's deadline has passed: a wait for what a working
+// run does, whose limit only says that the run is stuck (a busy machine's sanitizer build
+// takes tens of seconds for what a quiet machine does in one). One that gives up says so
+// before CTest's limit ends the process.
 template <typename Check>
 bool WaitUntilDone(Check check)
 {
-    return WaitUntil(TestDeadline::LimitSeconds(), check);
+    const double seconds = TestDeadline::WaitSeconds();
+    if (WaitUntil(seconds, check))
+        return true;
+    ReportGaveUp(seconds);
+    return false;
 }
 
 // A fresh run folder "/tmp/orvex-<what>-XXXXXX", laid out as scripts/run.sh lays one

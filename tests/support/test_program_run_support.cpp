@@ -1,11 +1,15 @@
 // The fitting of an event script's awaits into the time a test has left: the limits are
-// scaled down together, in proportion, only when they add up to more than the budget.
+// scaled down together, in proportion, only when they add up to more than the budget. The
+// waits of a test end short of its process's limit, and one that gives up says so.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/command_output.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -54,6 +58,53 @@ TEST(ProgramRunSupport, AwaitsAreFittedIntoTheBudgetInProportion)
 TEST(ProgramRunSupport, TheDeadlineIsInsideTheTestsLimit)
 {
     testsupport::TestDeadline deadline;
-    EXPECT_GT(deadline.SecondsLeft(), 0.5 * testsupport::TestDeadline::LimitSeconds());
-    EXPECT_LT(deadline.SecondsLeft(), testsupport::TestDeadline::LimitSeconds());
+    const int limit = testsupport::TestDeadline::LimitSeconds();
+    EXPECT_GT(deadline.SecondsLeft(), 0.5 * limit);
+    EXPECT_LE(deadline.SecondsLeft(), testsupport::kWaitShare * limit);
+    EXPECT_LE(testsupport::TestDeadline::WaitSeconds(), testsupport::kWaitShare * limit);
+    EXPECT_GT(testsupport::TestDeadline::WaitSeconds(), 0.5 * limit);
+}
+
+// A wait's time is what is left of the share of the process's limit: all of it at the
+// start, none exactly at the share's end and none past it, for limits of every size.
+TEST(ProgramRunSupport, AWaitEndsAtTheShareOfTheProcesssLimit)
+{
+    for (int limit = 1; limit <= 3600; limit = limit * 3 + 1) {
+        const double share = testsupport::kWaitShare * limit;
+        SCOPED_TRACE("limit " + std::to_string(limit) + " s");
+        EXPECT_DOUBLE_EQ(testsupport::WaitSecondsAt(0.0, limit), share);
+        EXPECT_DOUBLE_EQ(testsupport::WaitSecondsAt(share / 2, limit), share / 2);
+        EXPECT_GT(testsupport::WaitSecondsAt(share - 0.001, limit), 0.0);
+        EXPECT_EQ(testsupport::WaitSecondsAt(share, limit), 0.0);
+        EXPECT_EQ(testsupport::WaitSecondsAt(share + 0.001, limit), 0.0);
+        EXPECT_EQ(testsupport::WaitSecondsAt(share + 1.0, limit), 0.0);
+        EXPECT_EQ(testsupport::WaitSecondsAt((double)limit, limit), 0.0);
+    }
+    // A wait with no time left still looks once: what already holds is seen.
+    int looks = 0;
+    EXPECT_TRUE(testsupport::WaitUntil(0.0, [&] { return ++looks > 0; }));
+    EXPECT_EQ(looks, 1);
+    looks = 0;
+    EXPECT_FALSE(testsupport::WaitUntil(0.0, [&] { return ++looks > 1; }));
+}
+
+// A test stuck in a wait fails with its own message before its process's limit: the probe
+// waits for what never comes under a kill at that limit (as CTest's), for two limits of a
+// few seconds (the shorter one leaves the probe 0.6 s to report and end).
+TEST(ProgramRunSupport, AStuckWaitFailsWithItsOwnMessageBeforeTheLimit)
+{
+    for (int limit : {4, 8}) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + " s");
+        int status = -1;
+        const std::string out = testsupport::CommandOutput(
+            "ORVEX_TEST_LIMIT_S=" + std::to_string(limit) + " timeout -s KILL " + std::to_string(limit) + " '" +
+                STUCK_WAIT_PROBE + "'",
+            &status);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "the probe ended by itself, its case failed\n" << out;
+        EXPECT_NE(out.find("test: a wait gave up after"), std::string::npos) << out;
+        EXPECT_NE(out.find("its process's limit is " + std::to_string(limit) + " s"), std::string::npos) << out;
+        EXPECT_NE(out.find("the probe's wait for what never comes"), std::string::npos) << out;
+        EXPECT_NE(out.find("[  FAILED  ] StuckWait.WaitsForWhatNeverComes"), std::string::npos) << out;
+    }
 }

@@ -17,19 +17,6 @@ using namespace uiwidget;
 
 namespace {
 
-const char kPrefix[] = "image.";
-const size_t kPrefixLength = sizeof kPrefix - 1;
-
-// The rest of a property name after "image."; a name without the prefix is reported
-// and looked up whole from its seventh character on, or whole when it is shorter.
-const char *PropertyRest(const char *prop)
-{
-    if (strncmp(prop, kPrefix, kPrefixLength) == 0)
-        return prop + kPrefixLength;
-    ov->OV_Popupf(1, "UICompImage::GetProperty: Unknown Property '%s'\n", prop);
-    return strlen(prop) >= kPrefixLength ? prop + kPrefixLength : prop;
-}
-
 // A frame index kept within the int range (a wild time makes a huge product).
 int FrameOf(float frames_times_t)
 {
@@ -231,7 +218,7 @@ void UICompImage::ExportOwn(FILE *f, const UICompImage &t)
 
 int UICompImage::GetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *rest = PropertyRest(prop);
+    const char *rest = PropertyRest(prop, "image.", "UICompImage");
     if (strcmp(rest, "bitmap") == 0)
         lua_pushstring(L, BitmapName(bitmap));
     else if (strcmp(rest, "anim_loop_time") == 0)
@@ -251,7 +238,7 @@ int UICompImage::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompImage::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *rest = PropertyRest(prop);
+    const char *rest = PropertyRest(prop, "image.", "UICompImage");
     if (strcmp(rest, "bitmap") == 0 || strcmp(rest, "bitmap_switch") == 0) {
         const char *bitmap_name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         SetBitmap(bitmap_name);

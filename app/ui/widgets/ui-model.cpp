@@ -12,23 +12,6 @@
 
 using namespace uiwidget;
 
-namespace {
-
-const char kPrefix[] = "model.";
-const size_t kPrefixLength = sizeof kPrefix - 1;
-
-// The rest of a property name after "model."; a name without the prefix is reported
-// and looked up from its seventh character on, or whole when it is shorter.
-const char *PropertyRest(const char *prop)
-{
-    if (strncmp(prop, kPrefix, kPrefixLength) == 0)
-        return prop + kPrefixLength;
-    ov->OV_Popupf(1, "UICompModel::GetProperty: Unknown Property '%s'\n", prop);
-    return strlen(prop) >= kPrefixLength ? prop + kPrefixLength : prop;
-}
-
-}  // namespace
-
 UICompModel::~UICompModel()
 {
     if (model)
@@ -98,7 +81,7 @@ void UICompModel::ExportOwn(FILE *f, const UICompModel &t)
 
 int UICompModel::GetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *rest = PropertyRest(prop);
+    const char *rest = PropertyRest(prop, "model.", "UICompModel");
     if (strcmp(rest, "model") == 0) {
         lua_pushstring(L, model && model->name ? model->name : "");
         return 1;
@@ -109,7 +92,7 @@ int UICompModel::GetOwnProperty(const char *prop, lua_State *L)
 
 int UICompModel::SetOwnProperty(const char *prop, lua_State *L)
 {
-    const char *rest = PropertyRest(prop);
+    const char *rest = PropertyRest(prop, "model.", "UICompModel");
     if (strcmp(rest, "model") == 0)
         SetModel(lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr);
     else

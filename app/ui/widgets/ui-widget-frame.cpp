@@ -181,6 +181,15 @@ const char *ArgumentText(lua_State *L, int index, char *buf, int size)
     return buf;
 }
 
+const char *PropertyRest(const char *prop, const char *prefix, const char *class_name)
+{
+    const size_t length = strlen(prefix);
+    if (strncmp(prop, prefix, length) == 0)
+        return prop + length;
+    ov->OV_Popupf(1, "%s::GetProperty: Unknown Property '%s'\n", class_name, prop);
+    return strlen(prop) >= length ? prop + length : prop;
+}
+
 namespace {
 
 // Read by the screens' loading worker as it measures text boxes.

@@ -88,6 +88,11 @@ bool PushBitmapNameOf(lua_State *L, const char *prop, std::initializer_list<Bitm
 // number: a number's text is made in buf (Lua's own format).
 const char *ArgumentText(lua_State *L, int index, char *buf, int size);
 
+// The rest of a property name after the kind's prefix ("model.", "image."); a name
+// without the prefix is reported as an unknown property of the class (its developer
+// popup) and looked up from the prefix's length on, or whole when it is shorter.
+const char *PropertyRest(const char *prop, const char *prefix, const char *class_name);
+
 // The text a component shows for its stored text: the localised form when its
 // features are present and its localize flag is set, else the text itself. Every text a
 // text box, button or checkbox shows passes here, and a watcher set goes over each one

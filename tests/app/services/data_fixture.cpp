@@ -2,6 +2,7 @@
 #include "tests/app/services/data_fixture.h"
 
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/prog.h"
 #include "core/console.h"
 #include "core/ov_state.h"
@@ -156,6 +157,10 @@ void DataTest::SetUp()
     ov->OV_PrintDebugf = CaptureDebugf;
     ov->OV_Popupf = CapturePopupf;
     ClearMessages();
+    // A case is a run of its own, as a start makes one: no notice of a failed save taken
+    // yet, no player's file held from an earlier case.
+    ResetFailedSaveNotice();
+    ReleaseHeldFiles();
 }
 
 void DataTest::TearDown()

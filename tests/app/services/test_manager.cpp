@@ -145,6 +145,10 @@ protected:
         ov->OV_PrintDebugf = PrintDebugf;
         man.SetCalls(&kCalls);
         steps.clear();
+        lua_State *L = lua_man.OpenLuaState();
+        games_before = L && LuaManager::DoesLuaFunctionExist(L, "GetNumberOfGames");
+        if (L)
+            lua_man.CloseLuaState(L);
     }
     void TearDown() override
     {
@@ -154,6 +158,8 @@ protected:
         prog.parms.locale = nullptr;
         AppEngineTest::TearDown();
     }
+    // Whether the game registry's script functions were there before the case began.
+    bool games_before = false;
 };
 
 }  // namespace
@@ -176,7 +182,9 @@ TEST_F(ManagerTest, PreInitialisationStartsTheServicesInOrder)
         "path user://dev-edits/data-src/ front (lua)",
         "path user://dev-edits/ front (lua)",
         "path user://dev-edits/data-en/ front (lua)",
-        "effects (profiles)",
+        // The script functions live as long as the process: the game registry's are seen
+        // here only when an earlier start in this process registered them.
+        std::string("effects (profiles)") + (games_before ? " (games)" : ""),
     };
     EXPECT_EQ(steps, kOrder);
     EXPECT_TRUE(GamesRegistered()) << "the game registry comes last";

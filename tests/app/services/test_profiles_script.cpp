@@ -97,11 +97,19 @@ protected:
     lua_State *L_ = nullptr;
 };
 
+// The script functions live as long as the process: a start-up adds those not there yet
+// (all of them at the process's first), each once.
 TEST_F(ProfileScriptTest, StartUpRegistersEveryFunctionAndLoads)
 {
-    int before = lua_man.GetNumberOfFunctions();
+    const int before = lua_man.GetNumberOfFunctions();
+    int there = 0;
+    Open();
+    for (const char *name : kNames)
+        there += LuaManager::DoesLuaFunctionExist(L_, name) ? 1 : 0;
+    lua_man.CloseLuaState(L_);
+    L_ = nullptr;
     profile_man().Initialize();
-    EXPECT_EQ(lua_man.GetNumberOfFunctions(), before + 27);
+    EXPECT_EQ(lua_man.GetNumberOfFunctions(), before + (int)std::size(kNames) - there);
     ASSERT_NE(prof, nullptr);
     Open();
     for (const char *name : kNames)

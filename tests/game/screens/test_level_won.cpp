@@ -15,6 +15,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-button.h"
 #include "game/gamestate.h"
+#include "game/screens/game-over.h"
 #include "game/screens/level-won.h"
 #include "game/savegame-format.h"
 #include "game/won-battle-kept.h"
@@ -795,6 +796,35 @@ TEST_F(LevelWon, FeatureSlotsAndExitModes)
     EXPECT_EQ(Text(f, "FeatureCount"), "1/1");
     EXPECT_EQ(Text(f, "FeatureName"), "Air strike");
     EXPECT_TRUE(Visible(f, "feature_0_selector"));
+}
+
+// A battle resumed from a saved game written before the squad's tally was kept (its
+// loader counts the kills made before the save apart, test_savegame): "Aliens killed"
+// tells them apart once the counters have risen, "N (M earlier)"; none made before, the
+// count alone.
+TEST_F(LevelWon, KillsOfAnOlderSavedGameAreToldApart)
+{
+    game.kills_before_resume = 81;
+    ScreenLevelWon *s = Win("CHAPTER1", "MISSION1_9", 3, true);
+    for (int i = 0; i < 100; i++)
+        Steps(1, 0.1f);
+    EXPECT_EQ(Text(s, "alienskilled_value"), "58 (81 earlier)");
+    Shot("level-won-older-save.png");
+    const struct {
+        int earlier;
+        float progress;
+        const char *shown;
+    } cases[] = {{0, 1.0f, "58"},
+                 {1, 1.0f, "58 (1 earlier)"},
+                 {-1, 1.0f, "58"},
+                 {2147483647, 1.0f, "58 (2147483647 earlier)"},
+                 {81, 0.5f, "29 (81 earlier)"},
+                 {81, 0.0f, "0 (81 earlier)"}};
+    for (const auto &c : cases) {
+        game.kills_before_resume = c.earlier;
+        ShowAliensKilled(s, c.progress);
+        EXPECT_EQ(Text(s, "alienskilled_value"), c.shown) << c.earlier << " earlier, at " << c.progress;
+    }
 }
 
 TEST_F(LevelWon, PictureOfTheWonLevel)
