@@ -9,6 +9,13 @@ if [[ -n "${ORVEX_TEST_SEED:-}" ]]; then
     return 1
   fi
   GTEST_RANDOM_SEED=$((10#$ORVEX_TEST_SEED))
+elif [[ "${CI:-}" == true ]] &&
+     order_commit=$(git -C "$(dirname "${BASH_SOURCE[0]}")" log -1 --format=%H -- ':/' ':(top,exclude)*.md' 2>/dev/null) &&
+     [[ "$order_commit" =~ ^[0-9a-f]{7} ]]; then
+  # CI takes its order from the last commit that changed more than documents: a clean
+  # clone's run of a commit gives CI's order for it again, and each new commit a new one.
+  GTEST_RANDOM_SEED=$((16#${order_commit:0:7} % 99999 + 1))
+  echo "test order: the seed comes from commit ${order_commit:0:12}"
 else
   GTEST_RANDOM_SEED=$(((RANDOM * 32768 + RANDOM) % 99999 + 1))
 fi

@@ -21,7 +21,7 @@ const std::string kOrder = std::string(SOURCE_DIR) + "/scripts/lib/test-order.sh
 // exported printed: its output and the status of the whole.
 std::string Sourced(const std::string &env, int *status)
 {
-    return testsupport::CommandOutput("env -u GTEST_SHUFFLE -u GTEST_RANDOM_SEED -u ORVEX_TEST_SEED " + env +
+    return testsupport::CommandOutput("env -u GTEST_SHUFFLE -u GTEST_RANDOM_SEED -u ORVEX_TEST_SEED -u CI " + env +
                                           " bash -c 'source \"" + kOrder +
                                           "\" || exit 3; echo \"shuffle=$GTEST_SHUFFLE seed=$GTEST_RANDOM_SEED\"'",
                                       status);
@@ -79,6 +79,30 @@ TEST(TestOrder, ADrawnSeedIsLoggedAndInRange)
         seen.insert(exported);
     }
     EXPECT_GT(seen.size(), 30u) << "the seeds drawn are mostly the same";
+}
+
+// Under CI the seed comes from the commit checked out: the same run after run of it, in
+// range, and the commit named in the log; a given seed still comes first.
+TEST(TestOrder, CITakesItsSeedFromTheCommit)
+{
+    std::set<long> seen;
+    for (int run = 0; run < 3; run++) {
+        int status = -1;
+        const std::string out = Sourced("CI=true", &status);
+        ASSERT_EQ(status, 0) << out;
+        long logged, exported;
+        Seeds(out, &logged, &exported);
+        ASSERT_EQ(logged, exported) << out;
+        EXPECT_GE(exported, 1) << out;
+        EXPECT_LE(exported, 99999) << out;
+        EXPECT_NE(out.find("the seed comes from commit "), std::string::npos) << out;
+        seen.insert(exported);
+    }
+    EXPECT_EQ(seen.size(), 1u) << "CI's seed changed between runs of one commit";
+    int status = -1;
+    long logged, exported;
+    Seeds(Sourced("CI=true ORVEX_TEST_SEED=4242", &status), &logged, &exported);
+    EXPECT_EQ(exported, 4242);
 }
 
 // What the script exports shuffles a GoogleTest program's cases with the logged seed: this
