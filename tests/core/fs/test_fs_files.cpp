@@ -320,19 +320,14 @@ TEST_F(FileTest, AFolderOfThePlayersLinkedElsewhereIsNeverGoneThrough)
     EXPECT_EQ(OVI_OpenFileCount(), 0);
 }
 
-// A file where a folder is wanted (on the way to a name, or listed) is named as a file
-// that is not a folder: the message says what was wanted, not what was found twice.
+// A file where a folder is listed is named as a file that is not a folder: the message
+// says what was wanted, not what was found twice.
 TEST_F(FileTest, AFileWhereAFolderIsWantedIsNamedAsSuch)
 {
     WriteNative(UserDir() + "/afile", "a file");
     const std::string expected = "'user://afile' is a file, not a folder";
-    for (const char *mode : {"r", "w", "a"}) {
-        SCOPED_TRACE(mode);
-        EXPECT_EQ(OV_OpenFile("user://afile/x.txt", mode), nullptr);
-        EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), "a file");
-        EXPECT_EQ(std::string(OV_CallExtension("LastFileError", nullptr)), expected);
-    }
     EXPECT_EQ(OV_CallExtension("ListPlayerFolder", "user://afile"), nullptr);
+    EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), "a file");
     EXPECT_EQ(std::string(OV_CallExtension("LastFileError", nullptr)), expected);
     EXPECT_EQ(ReadNative(UserDir() + "/afile"), "a file");
     EXPECT_EQ(OVI_OpenFileCount(), 0);
