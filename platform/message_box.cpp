@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "ntextnumber.h"
 
 namespace ovdev {
 
@@ -160,8 +161,10 @@ sigset_t ShutdownSet()
 
 void RunMessageBoxIfAsked(int argc, char **argv) {
     if (argc != 6 || strcmp(argv[1], kBoxSwitch) != 0) return;
-    const pid_t parent = (pid_t)strtol(argv[2], nullptr, 10);
-    const int out = (int)strtol(argv[3], nullptr, 10);
+    int parent = 0, out = -1;
+    if (nTextReadInt(argv[2], &parent, 1, INT_MAX, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER ||
+        nTextReadInt(argv[3], &out, 0, INT_MAX, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER)
+        _exit(1);
     const char *title = argv[4];
     const char *text = argv[5];
     struct sigaction action = {};

@@ -55,8 +55,10 @@ int CountOf(const std::string &text)
     for (char c : text)
         if (c < '0' || c > '9')
             return -1;
-    const long v = atol(text.c_str());
-    return v > AutoplayRun::kMaxCount ? -1 : (int)v;
+    int v = 0;
+    if (nTextReadInt(text.c_str(), &v, 0, AutoplayRun::kMaxCount, NTEXT_WHOLE_TEXT) != NTEXT_NUMBER)
+        return -1;
+    return v;
 }
 
 // A mission's value: "CHAPTER:MISSION", both parts there, one colon.

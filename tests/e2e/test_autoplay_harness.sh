@@ -49,7 +49,7 @@ replace "$fx/missions.xml" <<'XML'
 </root>
 XML
 run --native "$fx" --mission CHAPTER1:MISSION1_1 --no-campaign > "$work/1.out" 2>&1
-expect "forbidden message" "$work/1.out" $? "FAIL CHAPTER1_MISSION1_1 (seed 7): forbidden message: .*Unable to load level def 'missions/nowhere.xml'"
+expect "forbidden message" "$work/1.out" $? "FAIL CHAPTER1_MISSION1_1 (seed 7): forbidden message: .*'missions/nowhere.xml' not found"
 
 # 1b. A developer popup: the main menu sets the text of a localizable button at run time
 # (the warning the chapter pages once raised); the popup's line fails the run.

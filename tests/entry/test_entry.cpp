@@ -7,6 +7,7 @@
 #include "tests/app/ui/ui_fixture.h"
 
 #include "entry/entry.h"
+#include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/key-state.h"
@@ -570,6 +571,21 @@ TEST_F(Entry, ConsoleLineOutsideDeveloperModeIsEchoedAndConsumed)
 
 TEST_F(Entry, PreInitialisationStartsTheServicesAndHandsOnTheWindowMode)
 {
+    // The data files the start needs, each whole and holding an array, for this start
+    // only: the other cases run without them.
+    size_t count = 0;
+    const NeededDataFile *needed = NeededDataFiles(&count);
+    struct Remove {
+        const NeededDataFile *files;
+        size_t count;
+        ~Remove()
+        {
+            for (size_t i = 0; i < count; i++)
+                std::remove((std::string("app/native/") + files[i].file).c_str());
+        }
+    } remove_after{needed, count};
+    for (size_t i = 0; i < count; i++)
+        apptest::WriteFile(needed[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
     lua_man.Shutdown();
     pbman.Shutdown();
     ASSERT_EQ(lua_man.GetMainState(), nullptr);

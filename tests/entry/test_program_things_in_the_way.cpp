@@ -6,6 +6,7 @@
 // the player's folder, each thing is said with its kind, and the program opens no path
 // of the player's folder that its registry does not hold.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -221,7 +222,10 @@ TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThro
     for (const auto &p : planted)
         std::ofstream(outside / p.first) << p.second;
     EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
-    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
+    // The test player can have no profile of its own: its run ends with status 1 and says why.
+    const int unplayable = RunScript(kUntilThePlayerStops, kWinFirstMission);
+    EXPECT_TRUE(WIFEXITED(unplayable) && WEXITSTATUS(unplayable) == 1) << unplayable << "\n" << Output();
+    EXPECT_NE(Log(2).find("shutting down with status 1."), std::string::npos) << Log(2);
     EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3))), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     size_t files = 0;

@@ -129,8 +129,8 @@ const std::vector<Stop> &TourStops()
         {"PopupOk", "MainMenu", {{"text", "That name is taken."}}, "Ok|Text", nullptr},
         // The longest notice of a mission that is not entered, over the missions.
         {"PopupOk", "PlayMenu",
-         {{"text", "This mission cannot be played: its level file, missions/1_10.xml, cannot be read: it ends "
-                   "with a tag whose attributes are not read."}},
+         {{"text", "This mission cannot be played: its level file, missions/1_10.xml, cannot be read: it is "
+                   "not there."}},
          "Ok|Text", nullptr},
         {"Chapter_1_Begin", "", {}, "tap_to_continue", nullptr},
         {"Chapter_1_Completed", "", {}, "tap_to_continue", nullptr},

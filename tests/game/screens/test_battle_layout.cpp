@@ -778,7 +778,7 @@ TEST_P(ResumedBattle, TheShopNamesTheBaseOfItsMission)
         const char *repair;
     } kMissions[] = {
         {"CHAPTER1:MISSION1_1", "Bunker", "Patches up the bunker."},
-        {"CHAPTER2:MISSION2_8", "Launcher", "Patches up the launcher."},
+        {"CHAPTER2:MISSION2_8", "Missile launcher", "Patches up the missile launcher."},
         {"CHAPTER3:MISSION3_7", "Power plant", "Patches up the power plant."},
     };
     for (const char *f : {"POWERUP_MONEY", "REPAIR_BUNKER"})

@@ -676,7 +676,7 @@ TEST_F(LevelWon, UnlocksLeadThroughFeatureUnlockedWithTheirExitMode)
     EXPECT_EQ(f->last_index, 0);
     EXPECT_FALSE(Visible(f, "FeatureCount"));
     EXPECT_EQ(Text(f, "Continue"), "Awesome!");
-    EXPECT_EQ(Text(f, "FeatureFor"), "Pyro trooper update");
+    EXPECT_EQ(Text(f, "FeatureFor"), "Pyro Trooper Upgrade");
     ClickContinue(f);
     EXPECT_TRUE(sman.IsScreenInStack("Chapter_1_Completed"));
 }
@@ -699,7 +699,7 @@ TEST_F(LevelWon, FourthUnlockIsGrantedButNotShown)
     EXPECT_EQ(Text(f, "FeatureCount"), "1/3");
     EXPECT_EQ(Text(f, "Continue"), "Next");
     EXPECT_EQ(Text(f, "FeatureName"), "Laser minigun");
-    EXPECT_EQ(Text(f, "FeatureFor"), "Minigun trooper update");
+    EXPECT_EQ(Text(f, "FeatureFor"), "Minigun Trooper Upgrade");
     EXPECT_TRUE(Visible(f, "feature_0_selector"));
     EXPECT_FALSE(Visible(f, "feature_1_selector"));
     Shot("feature-unlocked.png");

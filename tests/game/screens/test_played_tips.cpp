@@ -52,6 +52,7 @@
 #include <string.h>
 
 #include <set>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -489,6 +490,8 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
         for (const std::string &d : data)
             for (size_t at; !d.empty() && (at = text.find(d)) != std::string::npos;)
                 text.replace(at, d.size(), " ");
+        // A file's name a notice quotes (a mission's level file) is no word of ours either.
+        text = std::regex_replace(text, std::regex("[A-Za-z0-9_/.-]+\\.xml"), " ");
         for (const std::string &w : shippedtexts::UnknownWords(text, glossary, plain))
             if (told.insert(s.first + s.second + w).second)
                 ADD_FAILURE() << s.first << ": the word \"" << w << "\" of \"" << s.second
