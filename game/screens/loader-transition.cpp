@@ -211,8 +211,7 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
     if (!why.empty()) {
         ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
                            why.c_str());
-        RaisePlayerNotice(std::string("This mission cannot be played: its level file, ") + level +
-                          ", cannot be read: " + why + ".");
+        RaisePlayerNotice(std::string("This mission cannot be played: ") + level + " cannot be read: " + why + ".");
         return false;
     }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);

@@ -258,8 +258,8 @@ TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
             Await(log, "Screen 'PopupOk' shown.", 20000) + "exit\n";
         EXPECT_EQ(RunScript(script), 0) << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output();
-        const std::string said = std::string("Telling the player: This mission cannot be played: its level file, "
-                                             "missions/1_3.xml, cannot be read: ") + c.said + ".";
+        const std::string said = std::string("Telling the player: This mission cannot be played: "
+                                             "missions/1_3.xml cannot be read: ") + c.said + ".";
         EXPECT_EQ(Count(Log(1), said), 1u) << Log(1);
         EXPECT_EQ(Count(Log(1), "Mission 'CHAPTER1:MISSION1_3' is not entered"), 1u) << Log(1);
         EXPECT_EQ(Log(1).find("Screen 'Game' shown."), std::string::npos) << "the battle was entered";

@@ -127,10 +127,9 @@ const std::vector<Stop> &TourStops()
         {"NewProfile", "MainMenu", {}, "Cancel|Ok|Name", nullptr},
         {"DeleteProfile", "MainMenu", {}, "No|Yes", nullptr},
         {"PopupOk", "MainMenu", {{"text", "That name is taken."}}, "Ok|Text", nullptr},
-        // The longest notice of a mission that is not entered, over the missions.
+        // The notice of a mission whose level file is not there.
         {"PopupOk", "PlayMenu",
-         {{"text", "This mission cannot be played: its level file, missions/1_10.xml, cannot be read: it is "
-                   "not there."}},
+         {{"text", "This mission cannot be played: missions/1_10.xml cannot be read: it is not there."}},
          "Ok|Text", nullptr},
         {"Chapter_1_Begin", "", {}, "tap_to_continue", nullptr},
         {"Chapter_1_Completed", "", {}, "tap_to_continue", nullptr},

@@ -228,7 +228,7 @@ TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
         EXPECT_EQ("Leaving Battlefield...", Text("text"));
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice.find("This mission cannot be played: its level file, levels/field.xml, cannot be read: "), 0u)
+        EXPECT_EQ(notice.find("This mission cannot be played: levels/field.xml cannot be read: "), 0u)
             << notice;
         EXPECT_TRUE(apptest::Logged("Mission 'CHAPTER2:MISSION2_4' is not entered"));
         sman.SwitchScreen("LoaderTransition");
