@@ -134,6 +134,9 @@ export LP_PERF=${LP_PERF:-no_rast_linear}
 # harness) ran in the normal build above; their code runs under the sanitizers in the unit
 # tests, the fuzz targets and the sanitizer unattended run below.
 stage "sanitizer tests"
+# Here the programs run whole in their declared order: run whole, a program's cases would
+# meet the script functions an earlier case's start added, which a start says again.
+unset GTEST_SHUFFLE
 if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --no-tests=error -LE whole_program -j $((2 * jobs)); then
   LP_NUM_THREADS=0 bash scripts/rerun-sanitizer-failures.sh build-asan
 fi
