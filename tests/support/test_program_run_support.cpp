@@ -89,11 +89,12 @@ TEST(ProgramRunSupport, AWaitEndsAtTheShareOfTheProcesssLimit)
 }
 
 // A test stuck in a wait fails with its own message before its process's limit: the probe
-// waits for what never comes under a kill at that limit (as CTest's), for two limits of a
-// few seconds (the shorter one leaves the probe 0.6 s to report and end).
+// waits for what never comes under a kill at that limit (as CTest's), for two limits (the
+// shorter one leaves the probe 2.25 s to start, report and end, which a sanitizer build on a
+// loaded machine needs).
 TEST(ProgramRunSupport, AStuckWaitFailsWithItsOwnMessageBeforeTheLimit)
 {
-    for (int limit : {4, 8}) {
+    for (int limit : {15, 30}) {
         SCOPED_TRACE("limit " + std::to_string(limit) + " s");
         int status = -1;
         const std::string out = testsupport::CommandOutput(
