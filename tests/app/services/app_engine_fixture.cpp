@@ -3,6 +3,7 @@
 #include "tests/app/services/app_engine_fixture.h"
 #include "tests/support/headless_engine.h"
 
+#include "app/services/localization.h"
 #include "app/services/prog.h"
 #include "core/console.h"
 #include "core/ov_state.h"
@@ -71,8 +72,11 @@ void AppEngineTest::DrawFrame()
 
 void AppEngineTest::TearDown()
 {
-    if (started_ && ov)
+    if (started_ && ov) {
         *ov = saved_;
+        // A language one case started is not the next case's: the table lives in the process.
+        loc_man().Shutdown();
+    }
     enginetest::CloseEngine(started_);
     enginetest::LeaveScratchDirectory(dir_, old_dir_);
 }
