@@ -116,10 +116,12 @@ protected:
                                               << "echo $n > '" << dir_ << "/runs'\n"
                                               << "if [ $n = 1 ]; then " << c.first << "; else " << c.later << "; fi\n";
         // A hanging first run is ended by the test's time limit, as a slow one is under load.
+        // The rerun is held to the same limit, so it is one a loaded machine meets: a limit
+        // of 1 s ended reruns that had not yet started their shell (machine at 4.5 x its cores).
         std::ofstream(dir_ + "/CTestTestfile.cmake")
             << "add_test([=[" << c.name << "]=] \"bash\" \"" << dir_ << "/fake-test.sh\")\n"
             << "set_tests_properties([=[" << c.name << "]=] PROPERTIES TIMEOUT "
-            << (c.first == kHangs ? 1 : 60) << ")\n";
+            << (c.first == kHangs ? 8 : 60) << ")\n";
         int status = 0;
         std::string out = Shell("ctest --test-dir '" + dir_ + "'", &status);
         ASSERT_NE(status, 0) << out;
