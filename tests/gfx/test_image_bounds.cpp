@@ -6,6 +6,7 @@
 #include "tests/gfx/test_image_fixtures.h"
 
 #include "core/fs/fs.h"
+#include "core/ov_state.h"
 #include "core/services.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
@@ -696,6 +697,37 @@ TEST_F(ImageBounds, AFontsKerningRowsStayWithinWhatItsFileWarrants)
         EXPECT_EQ(ReadFont("rows.mft", FontAllowance(glyphs, 0, bytes.size())), pad == 1824);
         EXPECT_EQ(gfxtest::CountLogged(said), before + (pad == 1823)) << said;
     }
+}
+
+// The largest atlas a font's glyphs are packed into (2048 x 2048, two pixels between
+// glyphs and round the edge): 256 glyphs of 125 x 125 fill its 16 rows of 16 and load
+// through the font pool within their pixels and the atlas's; one glyph more fits no
+// atlas, which is said, and the font still loads.
+TEST_F(ImageBounds, AFontFillingTheLargestAtlasLoadsWithinItsAllowance)
+{
+    const uint8_t packing = ov_state.atlas_packing;
+    ov_state.atlas_packing = 1;
+    for (int glyphs : {256, 257}) {
+        SCOPED_TRACE(std::to_string(glyphs) + " glyphs of 125 x 125");
+        const std::string file = "atlas" + std::to_string(glyphs) + ".mft";
+        const Bytes bytes = FontFile(glyphs, glyphs, 125, 125);
+        ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
+        const size_t pixels = (size_t)glyphs * 125 * 125 * 4, atlas = (size_t)2048 * 2048 * 4;
+        const int no_atlas = gfxtest::CountLogged("unable to find large enough atlas size");
+        ov_font_t *f;
+        {
+            testsupport::AddressSpaceCap cap(FontAllowance(glyphs, pixels + atlas, bytes.size()));
+            f = ov->OV_LoadFont(file.c_str());
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->glyph_count, glyphs);
+        EXPECT_EQ(f->height, 12);
+        EXPECT_EQ(f->atlas.width, glyphs == 256 ? 2048 : 0);
+        EXPECT_EQ(f->atlas.height, glyphs == 256 ? 2048 : 0);
+        EXPECT_EQ(gfxtest::CountLogged("unable to find large enough atlas size") > no_atlas, glyphs > 256);
+        ov->OV_ReleaseFont(f);
+    }
+    ov_state.atlas_packing = packing;
 }
 
 // The largest glyph the reader takes, in a legal file, reads within its allowance.
