@@ -115,6 +115,8 @@ bool ReadImage(Reader &r, ov_glyph_t &g, int w, int h, bool swap)
     if (w < 1 || h < 1)
         return true;
     if (w > OV_MAX_GLYPH_SIDE || h > OV_MAX_GLYPH_SIDE) {
+        OV_PrintDebugf(OV_WARNING, "Font glyph %d declares a %dx%d image, larger than %d pixels a side.\n", g.code, w,
+                       h, (int)OV_MAX_GLYPH_SIDE);
         r.ok = false;
         return false;
     }
@@ -125,28 +127,48 @@ bool ReadImage(Reader &r, ov_glyph_t &g, int w, int h, bool swap)
         r.ok = false;
         return false;
     }
-    g.image.flags |= OV_BITMAP_ALPHA;
     g.image.pixels = (uint8_t *)malloc((size_t)w * h * 4);
+    if (!g.image.pixels) {
+        OV_PrintDebugf(OV_WARNING, "Font glyph %d: out of memory for its %dx%d image.\n", g.code, w, h);
+        r.ok = false;
+        return false;
+    }
+    g.image.flags |= OV_BITMAP_ALPHA;
     r.Bytes(g.image.pixels, (unsigned)(w * h * 4));
     if (swap)
         SwapRedBlue(g.image.pixels, (long)w * h);
     return r.ok;
 }
 
-// A kerning row of glyph_count bytes for the glyph (kept when it has one), zeroed.
-int8_t *KerningRow(ov_font_t *f, ov_glyph_t &g)
+// A kerning row of glyph_count bytes for the glyph (kept when it has one), zeroed; null,
+// said and the read failed, when there is no memory for it.
+int8_t *KerningRow(ov_font_t *f, ov_glyph_t &g, Reader &r)
 {
     if (!g.kerning)
         g.kerning = (int8_t *)malloc((size_t)f->glyph_count);
+    if (!g.kerning) {
+        OV_PrintDebugf(OV_WARNING, "Font file '%s': out of memory for a kerning row of %d bytes.\n", f->name,
+                       f->glyph_count);
+        r.ok = false;
+        return nullptr;
+    }
     memset(g.kerning, 0, (size_t)f->glyph_count);
     return g.kerning;
 }
 
-void ReplaceGlyphArray(ov_font_t *f, int count)
+// A new array of `count` zeroed glyph records; false, said, when there is no memory for it
+// (the font is then left without glyphs).
+bool ReplaceGlyphArray(ov_font_t *f, int count)
 {
     OVI_FreeFontGlyphs(f);
     f->glyph_count = count;
     f->glyphs = count > 0 ? (ov_glyph_t *)calloc((size_t)count, sizeof(ov_glyph_t)) : nullptr;
+    if (count > 0 && !f->glyphs) {
+        OV_PrintDebugf(OV_WARNING, "Font file '%s': out of memory for %d glyph records.\n", f->name, count);
+        f->glyph_count = 0;
+        return false;
+    }
+    return true;
 }
 
 // Whether `count` version 6 glyph records can be in the `left` bytes that follow (each
@@ -182,8 +204,8 @@ int ReadOldVersion(ov_font_t *f, Reader &r, int version)
         return 0;
     uint8_t skipped[256];
     r.Bytes(skipped, sizeof skipped);
-    if (f->glyph_count != 256 || !f->glyphs)
-        ReplaceGlyphArray(f, 256);
+    if ((f->glyph_count != 256 || !f->glyphs) && !ReplaceGlyphArray(f, 256))
+        return 0;
     bool swap = version == 5 ? ov_state.texture_format == 1 : ov_state.texture_format != 1;
     for (int i = 0; i < 256 && r.ok; i++) {
         ov_glyph_t &g = f->glyphs[i];
@@ -191,8 +213,8 @@ int ReadOldVersion(ov_font_t *f, Reader &r, int version)
         g.y_offset = r.I16();
         g.x_offset = version >= 2 ? r.I16() : 0;
         g.advance = r.I16();
-        int8_t *row = KerningRow(f, g);
-        if (version >= 4)
+        int8_t *row = KerningRow(f, g, r);
+        if (version >= 4 && row)
             r.Bytes(row, 256);
         int w = r.U16(), h = r.U16();
         if (version >= 3)
@@ -228,9 +250,9 @@ int ReadVersion6(ov_font_t *f, Reader &r)
     }
     if (!GlyphTableFits(f, count, r.Left()))
         return 0;
-    if (count != 256 || f->glyph_count != 256 || !f->glyphs)
-        ReplaceGlyphArray(f, count < 0 ? 0 : count);
-    f->glyph_count = count < 0 ? 0 : count;
+    if ((count != 256 || f->glyph_count != 256 || !f->glyphs) && !ReplaceGlyphArray(f, count))
+        return 0;
+    f->glyph_count = count;
     bool swap = ov_state.texture_format == 1;
     for (int i = 0; i < count && r.ok; i++) {
         ov_glyph_t &g = f->glyphs[i];
@@ -242,8 +264,8 @@ int ReadVersion6(ov_font_t *f, Reader &r)
             return 0;
         uint8_t flag = 0;
         r.Bytes(&flag, 1);
-        int8_t *row = KerningRow(f, g);
-        if (flag == 1)
+        int8_t *row = KerningRow(f, g, r);
+        if (flag == 1 && row)
             r.Bytes(row, (unsigned)count);
         int w = r.U16(), h = r.U16();
         ReadImage(r, g, w, h, swap);

@@ -2,9 +2,12 @@
 // message and never crashing; the padded buffer layout; loading by name ending;
 // silence and volume rescaling.
 #include "tests/audio/audio_fixture.h"
+#include "tests/support/address_space_cap.h"
 
 #include <math.h>
 #include <string.h>
+
+#include <string>
 
 using namespace audiotest;
 using harness::Logged;
@@ -201,6 +204,105 @@ TEST_F(WavSamples, RescalingHoldsEveryValueInSixteenBits)
         const int16_t *v = (const int16_t *)(s.buffer + 8);
         for (size_t i = 0; i < values.size(); i++)
             EXPECT_EQ(v[i], c.expected[i]) << "factor " << c.factor << ", value " << values[i];
+    }
+}
+
+// ---- Samples bounded by their files: WAV files read through the engine's file calls,
+// as the sound cache reads them, within the address space their data need.
+
+// What a sample's load may add: the file read whole, the sample's buffer of its data,
+// eight bytes and a tail of at most 0.15 s of the highest rate, and a floor for the rest.
+size_t WavAllowance(size_t file_size)
+{
+    return 2 * file_size + (size_t)(2 * OV_SAMPLE_MAX_RATE * 0.15) + ((size_t)16 << 20);
+}
+
+// Loads res://sfx/bound.wav, holding `bytes`, under the allowance for `held_bytes` of file.
+bool LoadBound(const std::vector<uint8_t> &bytes, size_t held_bytes, ovSample *sample)
+{
+    WriteFileBytes("app/native/sfx/bound.wav", bytes);
+    testsupport::AddressSpaceCap cap(WavAllowance(held_bytes));
+    return sample->Load("sfx/bound.wav");
+}
+
+int SaidOutOfMemory()
+{
+    return harness::CountLogged("Unable to allocate") + harness::CountLogged("Unable to read sample file");
+}
+
+// A data size declared at what the file holds, one byte past it, far past it and at the
+// field's largest: only the first loads; each other is refused for the size it declares
+// before anything of that size is taken.
+TEST_F(WavSamples, DataDeclaredPastTheFileIsRefusedWithinWhatTheFileHolds)
+{
+    for (uint32_t held : {32u, 4096u, 1u << 20}) {
+        for (uint32_t declared : {held, held + 1, held + (1u << 20), (uint32_t)OV_SAMPLE_MAX_DATA, 0xFFFFFFFFu}) {
+            if (declared < held)
+                continue;
+            SCOPED_TRACE(std::to_string(held) + " bytes held, " + std::to_string(declared) + " declared");
+            WavFormat format;
+            format.data_size = declared;
+            const std::vector<uint8_t> bytes = MakeWav(format, std::vector<uint8_t>(held, 0x21));
+            const std::string said = "Sample file size doesn't match header (" + std::to_string(held) + " bytes vs";
+            const int said_before = harness::CountLogged(said), out_of_memory = SaidOutOfMemory();
+            ovSample sample;
+            EXPECT_EQ(LoadBound(bytes, bytes.size(), &sample), declared == held);
+            EXPECT_EQ(harness::CountLogged(said), said_before + (declared != held)) << said;
+            EXPECT_EQ(SaidOutOfMemory(), out_of_memory);
+            if (declared == held) {
+                EXPECT_EQ(sample.size, (int)held + 8 + (int)((float)(2 * 22050) * 0.15f));
+            } else {
+                EXPECT_EQ(sample.buffer, nullptr);
+            }
+        }
+    }
+}
+
+// The limits of a sample, each exactly at it and one past: the rate from 4000 to 96000 Hz
+// (two channels), and the data up to OV_SAMPLE_MAX_DATA bytes, the largest legal sample
+// (the highest rate, two channels, the most data) loading within its allowance.
+TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
+{
+    struct Rate {
+        uint32_t hz;
+        bool loads;
+    } rates[] = {{OV_SAMPLE_MIN_RATE, true},
+                 {OV_SAMPLE_MIN_RATE - 1, false},
+                 {OV_SAMPLE_MAX_RATE, true},
+                 {OV_SAMPLE_MAX_RATE + 1, false}};
+    for (const Rate &r : rates) {
+        SCOPED_TRACE(std::to_string(r.hz) + " Hz");
+        WavFormat format;
+        format.channels = 2;
+        format.rate = r.hz;
+        const std::vector<uint8_t> bytes = MakeWav(format, std::vector<uint8_t>(64, 3));
+        const std::string said = "Unsupported sample rate (" + std::to_string(r.hz) + " Hz)";
+        const int before = harness::CountLogged(said);
+        ovSample sample;
+        EXPECT_EQ(LoadBound(bytes, bytes.size(), &sample), r.loads);
+        EXPECT_EQ(harness::CountLogged(said), before + !r.loads);
+        if (r.loads) {
+            EXPECT_EQ(sample.rate, (int)r.hz);
+        }
+    }
+    for (uint32_t data : {(uint32_t)OV_SAMPLE_MAX_DATA, (uint32_t)OV_SAMPLE_MAX_DATA + 1}) {
+        SCOPED_TRACE(std::to_string(data) + " bytes of data");
+        const bool legal = data <= OV_SAMPLE_MAX_DATA;
+        WavFormat format;
+        format.channels = 2;
+        format.rate = OV_SAMPLE_MAX_RATE;
+        const int said = harness::CountLogged("has an unusable size"), out_of_memory = SaidOutOfMemory();
+        ovSample sample;
+        // One past is refused for its size before it is read: no allowance for its bytes.
+        EXPECT_EQ(LoadBound(MakeWav(format, std::vector<uint8_t>(data, 0x35)), legal ? 44 + (size_t)data : 0, &sample),
+                  legal);
+        EXPECT_EQ(harness::CountLogged("has an unusable size"), said + !legal);
+        EXPECT_EQ(SaidOutOfMemory(), out_of_memory);
+        if (legal) {
+            EXPECT_EQ(sample.size, (int)data + 8 + (int)((float)(2 * OV_SAMPLE_MAX_RATE) * 0.15f));
+            ASSERT_NE(sample.buffer, nullptr);
+            EXPECT_EQ(sample.buffer[8 + data - 1], 0x35);
+        }
     }
 }
 

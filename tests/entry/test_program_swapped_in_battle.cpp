@@ -109,7 +109,40 @@ const std::vector<Swap> &Swaps()
 
 }  // namespace
 
-class ProgramSwappedInBattle : public ProgramRunTest, public ::testing::WithParamInterface<size_t> {};
+class ProgramSwappedInBattle : public ProgramRunTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    // Wins the first mission with the program paused right after the battle's first save
+    // is put in place, and makes `swap` in that pause: the swap is at that step however
+    // fast the program runs. The wait is on the pause, at whatever step it came, or on the
+    // run's end, so that a pause elsewhere fails here (and is let go without the swap)
+    // instead of holding the program. Gives the run's exit status; `*swapped` says whether
+    // the swap was made, `*steps` what the program had done by the pause.
+    int WinWithASwapAfterTheFirstSave(const std::function<void()> &swap, bool *swapped, std::string *steps)
+    {
+        std::atomic<bool> ended{false};
+        int status = -1;
+        *swapped = false;
+        const fs::path go = dir_ / "swapped";
+        const std::string wrapper = AtFileSteps(ORVEX_STEP_KILLER, dir_, kSavedBattle,
+                                                "ORVEX_PAUSE_AFTER_STEP=1 ORVEX_PAUSE_UNTIL='" + go.string() + "'");
+        std::thread run([&] {
+            status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
+            ended = true;
+        });
+        while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step ") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        *steps = ReadAll(dir_ / "steps.txt");
+        const std::string first_save = "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\n";
+        EXPECT_EQ(*steps, first_save + "paused after step 1\n") << "the pause is not after the battle's first save";
+        if (!ended && *steps == first_save + "paused after step 1\n") {
+            swap();
+            *swapped = true;
+        }
+        std::ofstream(go) << "go";
+        run.join();
+        return status;
+    }
+};
 
 TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidAndTold)
 {
@@ -119,25 +152,9 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     fs::create_directories(outside);
     std::ofstream(outside / "keep.txt") << "outside the player's folder";
     std::map<std::string, std::string> outside_before;
-    std::atomic<bool> ended{false}, swapped{false};
-    int status = -1;
-    // The program pauses right after the battle's first save is put in place, until the
-    // swap below is made: the swap is at that step however fast the program runs.
-    const fs::path go = dir_ / "swapped";
-    const std::string wrapper = AtFileSteps(ORVEX_STEP_KILLER, dir_, kSavedBattle,
-                                            "ORVEX_PAUSE_AFTER_STEP=1 ORVEX_PAUSE_UNTIL='" + go.string() + "'");
-    std::thread run([&] {
-        status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
-        ended = true;
-    });
-    // Waits on the pause (at whatever step it came, so that a pause elsewhere fails here
-    // instead of holding the program), or on the run's end.
-    while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step ") == std::string::npos)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::string steps = ReadAll(dir_ / "steps.txt");
-    const std::string first_save = "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\n";
-    EXPECT_EQ(steps, first_save + "paused after step 1\n") << "the pause is not after the battle's first save";
-    if (!ended && steps == first_save + "paused after step 1\n") {
+    bool swapped = false;
+    std::string steps;
+    const int status = WinWithASwapAfterTheFirstSave([&] {
         const fs::path at = player / swap.place;
         if (swap.link) {
             // The folder's files go outside, by the same names, and a link takes its place.
@@ -149,10 +166,7 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
             EXPECT_EQ(mkfifo(at.c_str(), 0644), 0);
         }
         outside_before = Tree(outside);
-        swapped = true;
-    }
-    std::ofstream(go) << "go";
-    run.join();
+    }, &swapped, &steps);
     ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
     EXPECT_EQ(status, 0) << Output();
     const std::string next = swap.profiles_read ? DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)
@@ -220,28 +234,12 @@ TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside
     const fs::path outside = dir_ / "outside";
     fs::create_directories(outside);
     std::map<std::string, std::string> outside_before;
-    std::atomic<bool> ended{false};
     bool swapped = false;
-    int status = -1;
-    const fs::path go = dir_ / "swapped";
-    const std::string wrapper = AtFileSteps(ORVEX_STEP_KILLER, dir_, kSavedBattle,
-                                            "ORVEX_PAUSE_AFTER_STEP=1 ORVEX_PAUSE_UNTIL='" + go.string() + "'");
-    std::thread run([&] {
-        status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
-        ended = true;
-    });
-    while (!ended && ReadAll(dir_ / "steps.txt").find("paused after step ") == std::string::npos)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::string steps = ReadAll(dir_ / "steps.txt");
-    const std::string first_save = "rename ./" + std::string(kUserDir) + "/" + kSavedBattle + "\n";
-    EXPECT_EQ(steps, first_save + "paused after step 1\n") << "the pause is not after the battle's first save";
-    if (!ended && steps == first_save + "paused after step 1\n") {
+    std::string steps;
+    const int status = WinWithASwapAfterTheFirstSave([&] {
         SwapForLink(data, outside / "data");
         outside_before = Tree(outside);
-        swapped = true;
-    }
-    std::ofstream(go) << "go";
-    run.join();
+    }, &swapped, &steps);
     const std::map<std::string, std::string> outside_after = Tree(outside);
     if (swapped)
         SwapForLink(data, outside / "data");

@@ -251,8 +251,9 @@ size_t Closing(const std::string &code, size_t open)
 // arguments from `first` on ("sman.SetText(comp, format, ...)" from the format, since a
 // component named by a literal is inside a call of its own); a message to a screen shows
 // its value where the message is "text" (the popups' text); a builder's whole body is the
-// text it returns.
-enum class SinkKind { Call, TextMessage, Builder };
+// text it returns; a function whose result is shown as it returns it shows what its
+// return statements give (not what its body works with: the name it is asked about).
+enum class SinkKind { Call, TextMessage, Builder, Returned };
 struct TextSink {
     const char *name;
     SinkKind kind;
@@ -268,6 +269,7 @@ const TextSink kTextSinks[] = {
     {"SendScreenMessage", SinkKind::TextMessage, 3, "a popup's or a screen's text"},
     {"SaveNoticeText", SinkKind::Builder, 0, "the failed-save notice, shown in the popup"},
     {"FailureInWords", SinkKind::Call, 0, "a failure's reason in words, quoted by the failed-save notice"},
+    {"ProfileNameRefusal", SinkKind::Returned, 0, "why a new profile's name is refused, quoted by the name box's popup"},
 };
 
 // The displays of the code that only a developer sees, by file: what they draw is no text
@@ -368,11 +370,14 @@ public:
                 const size_t close = Closing(c_.code, open);
                 if (close == std::string::npos)
                     continue;
-                if (sink.kind != SinkKind::Builder && Declared((size_t)m->position(0)))
+                const bool defined_here = sink.kind == SinkKind::Builder || sink.kind == SinkKind::Returned;
+                if (!defined_here && Declared((size_t)m->position(0)))
                     continue;  // the sink's own declaration or definition
-                if (sink.kind == SinkKind::Builder) {
-                    if (IsDefinition(open, close))
+                if (defined_here) {
+                    if (IsDefinition(open, close) && sink.kind == SinkKind::Builder)
                         Body(close);
+                    else if (IsDefinition(open, close))
+                        Returns(close);
                     if (sinks_met)
                         sinks_met->insert(sink.name);
                     continue;
@@ -670,6 +675,20 @@ private:
                 Shown(StripControl(statement));
             statement.clear();
         }
+    }
+
+    // What the return statements of a function of this source give, from its parameters'
+    // closing bracket: each returned expression shown.
+    void Returns(size_t params_close)
+    {
+        const size_t open = c_.code.find('{', params_close);
+        const size_t close = open == std::string::npos ? open : Closing(c_.code, open);
+        if (close == std::string::npos || !bodies_.insert(open).second)
+            return;
+        const std::string body = c_.code.substr(open + 1, close - open - 1);
+        static const std::regex kReturn("\\breturn\\b([^;]*);");
+        for (std::sregex_iterator m(body.begin(), body.end(), kReturn), end; m != end; ++m)
+            Shown((*m)[1].str());
     }
 
     // A statement without its keyword and conditions ("return x" gives "x"; "case", "if

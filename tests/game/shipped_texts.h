@@ -49,8 +49,9 @@ std::vector<ShippedText> ShippedTexts();
 std::vector<std::string> CodeSources();
 // The texts one source's code shows the player, found from where texts reach the screen:
 // the calls that show a text (SetText and its kin, text drawn, the translation, a popup's
-// "text" message) and the functions whose result is shown (the failed-save notice), one
-// table of them; through them, the literals of the shown arguments, the literals a
+// "text" message) and the functions whose result is shown (the failed-save notice, the
+// reason a new profile's name is refused, which the name box's popup quotes), one table
+// of them; through them, the literals of the shown arguments, the literals a
 // variable named there is set to in the source, and the bodies of the source's text
 // functions called there. The developer's own displays (the console, the editor, the
 // developer HUD) show none. The sinks met are added to `sinks_met`.

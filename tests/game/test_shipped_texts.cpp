@@ -370,10 +370,11 @@ TEST_F(ShippedTexts, WaveBannersCountWhatTheirWavesSend)
 namespace {
 
 // The code's texts are read from where they reach the screen, in every folder: each sink
-// of the table is met in the code, the failed-save notice (app/) and the battle's captions
-// (game/) are among the texts read, and a new word put in a text that reaches a sink by
-// any of its ways (a literal argument, a constant named there, a text function called
-// there, a popup's text message, the notice's body) fails by file, text and word.
+// of the table is met in the code, the failed-save notice and a refused name's reasons
+// (app/) and the battle's captions (game/) are among the texts read, and a new word put
+// in a text that reaches a sink by any of its ways (a literal argument, a constant named there, a text function called
+// there, a popup's text message, the notice's body, a refused name's reason) fails by
+// file, text and word.
 TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
 {
     // The sources are read and scanned unplanted once; each plant below scans again only
@@ -395,6 +396,9 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
                              "app/services/filehelpers.cpp: Remove what is in the way, then play on.",
                              "game/hud.cpp: All Medical Tents Lost",
                              "game/screens/loader-transition.cpp: Tap to enter the battlefield",
+                             // The reasons the name box's popup gives for a refused name.
+                             "app/services/profiles.cpp: it is empty",
+                             "app/services/profiles.cpp: another profile has it already",
                              // Copied into a score's record, drawn by the leaderboards' list.
                              "online/leaderboards-client.cpp: Unknown"})
         EXPECT_TRUE(texts.count(text)) << "not read: " << text;
@@ -411,6 +415,9 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
         {"app/ui/save-notice.cpp", "\"text\", text.c_str()", "\"text\", \"The quartermaster came\"", "quartermaster"},
         // A caption through a variable drawn through the translation.
         {"game/hud.cpp", "\"All troopers dead\"", "\"All troopers smitten\"", "smitten"},
+        // A reason the name box's popup gives for a refused name.
+        {"app/services/profiles.cpp", "\"another profile has it already\"", "\"another squire has it already\"",
+         "squire"},
     };
     for (const Plant &p : plants) {
         SCOPED_TRACE(std::string(p.file) + ": " + p.put);

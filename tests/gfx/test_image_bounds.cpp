@@ -6,7 +6,9 @@
 #include "tests/gfx/test_image_fixtures.h"
 
 #include "core/fs/fs.h"
+#include "core/ov_state.h"
 #include "core/services.h"
+#include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/image-bounds.h"
 #include "gfx/rle.h"
@@ -576,6 +578,167 @@ TEST_F(ImageBounds, ArithmeticCodedJpegsAreRefusedAndSaid)
         EXPECT_EQ(Load("coding.jpg", false), !arithmetic);
         EXPECT_EQ(gfxtest::CountLogged("is arithmetic-coded"), said + (arithmetic ? 1 : 0));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Fonts: generated ".mft" files whose glyph count or glyph side is declared at, one
+// past or far past what the file holds, read within what the records held warrant; and
+// legal fonts at the largest sizes the reader takes.
+
+void Le(Bytes &b, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// A version 6 font whose count field says `declared` glyphs and which holds `held`
+// records (no kerning row in the file), each of a `side` x `side` image whose size
+// fields say `declared_side`; `pad` bytes follow the last record.
+Bytes FontFile(int declared, int held, int side, int declared_side, size_t pad = 0)
+{
+    const char head[] = "TSK_Font_v6\0LATIN-1";
+    Bytes b(head, head + sizeof head);
+    for (int32_t v : {8, 12, 14, declared})
+        Le(b, (uint32_t)v, 4);
+    for (int i = 0; i < held; i++) {
+        Le(b, (uint32_t)i, 4);  // code
+        Le(b, 0, 2);            // y offset
+        Le(b, 0, 2);            // x offset
+        Le(b, (uint32_t)side, 2);  // advance
+        b.push_back(0);  // no kerning row
+        Le(b, (uint32_t)declared_side, 2);
+        Le(b, (uint32_t)declared_side, 2);
+        b.insert(b.end(), (size_t)side * side * 4, (uint8_t)(0x40 + i % 64));
+    }
+    b.insert(b.end(), pad, 0);
+    return b;
+}
+
+// Address space a font read may add for what its file holds: the glyph records and their
+// kerning rows (one of a glyph count's bytes each, with the heap's own words), the glyph
+// pixels, and what the file itself warrants.
+size_t FontAllowance(int glyphs, size_t pixel_bytes, size_t file_size)
+{
+    const size_t records = (size_t)glyphs * (sizeof(ov_glyph_t) + (size_t)glyphs + 64);
+    return records + pixel_bytes + pixel_bytes / 4 + OVI_DecoderMemoryFor(file_size) + ((size_t)16 << 20);
+}
+
+// Reads res://file into a fresh record, as the font pool does, under the allowance.
+bool ReadFont(const std::string &file, size_t allowance)
+{
+    ov_font_t f;
+    memset(&f, 0, sizeof f);
+    f.name = strdup(("res://" + file).c_str());
+    f.scale = 1.0f;
+    int ok;
+    {
+        testsupport::AddressSpaceCap cap(allowance);
+        ok = OVI_LoadFontMFT(&f);
+    }
+    OVI_FreeFontGlyphs(&f);
+    free(f.name);
+    return ok == 1;
+}
+
+TEST_F(ImageBounds, FontsAreReadWithinWhatTheirRecordsHold)
+{
+    // Glyph counts: a refusal comes before the records are taken, and says the count.
+    for (int held : {1, 256, 1000}) {
+        for (int declared : {held, held + 1, 4096, (int)OV_MAX_FONT_GLYPHS, (int)OV_MAX_FONT_GLYPHS + 1}) {
+            SCOPED_TRACE(std::to_string(held) + " glyphs held, " + std::to_string(declared) + " declared");
+            const Bytes bytes = FontFile(declared, held, 0, 0);
+            ASSERT_TRUE(WriteBytes("app/native/count.mft", bytes));
+            const std::string said = declared > OV_MAX_FONT_GLYPHS
+                                         ? "has a bad glyph count " + std::to_string(declared) + "."
+                                         : "declares " + std::to_string(declared) + " glyphs (at least";
+            const int said_before = gfxtest::CountLogged(said), out_of_memory = gfxtest::CountLogged("out of memory");
+            const double start = Seconds();
+            EXPECT_EQ(ReadFont("count.mft", FontAllowance(held, 0, bytes.size())), declared == held);
+            EXPECT_LT(Seconds() - start, kStuck);
+            EXPECT_EQ(gfxtest::CountLogged(said), said_before + (declared != held)) << said;
+            EXPECT_EQ(gfxtest::CountLogged("out of memory"), out_of_memory);
+        }
+    }
+    // Glyph sides: the pixels of the side the file holds, never those of the side declared.
+    for (int side : {1, 64, 512}) {
+        for (int declared : {side, side + 1, (int)OV_MAX_GLYPH_SIDE, (int)OV_MAX_GLYPH_SIDE + 1}) {
+            if (declared < side)
+                continue;
+            SCOPED_TRACE(std::to_string(side) + " a side held, " + std::to_string(declared) + " declared");
+            const Bytes bytes = FontFile(1, 1, side, declared);
+            ASSERT_TRUE(WriteBytes("app/native/side.mft", bytes));
+            const std::string image = std::to_string(declared) + "x" + std::to_string(declared) + " image";
+            const int said_before = gfxtest::CountLogged(image), out_of_memory = gfxtest::CountLogged("out of memory");
+            EXPECT_EQ(ReadFont("side.mft", FontAllowance(1, (size_t)side * side * 4, bytes.size())), declared == side);
+            EXPECT_EQ(gfxtest::CountLogged(image), said_before + (declared != side)) << image;
+            EXPECT_EQ(gfxtest::CountLogged("out of memory"), out_of_memory);
+        }
+    }
+}
+
+// Every glyph has a kerning row of the glyph count's bytes, with or without one in the
+// file, so a count's rows may take what the file warrants and no more: 16 MB and four
+// times the bytes after the count. 4127 glyphs of 15 bytes need 1824 bytes more than
+// their records to warrant their rows: with them the font reads, one byte fewer is
+// refused for its rows.
+TEST_F(ImageBounds, AFontsKerningRowsStayWithinWhatItsFileWarrants)
+{
+    const int glyphs = 4127;
+    for (size_t pad : {(size_t)1824, (size_t)1823}) {
+        SCOPED_TRACE(std::to_string(pad) + " bytes past the records");
+        const Bytes bytes = FontFile(glyphs, glyphs, 0, 0, pad);
+        ASSERT_TRUE(WriteBytes("app/native/rows.mft", bytes));
+        const std::string said = "declares 4127 glyphs, whose kerning rows (17032129 bytes) are more than its " +
+                                 std::to_string(bytes.size() - 36) + " bytes warrant.";
+        const int before = gfxtest::CountLogged(said);
+        EXPECT_EQ(ReadFont("rows.mft", FontAllowance(glyphs, 0, bytes.size())), pad == 1824);
+        EXPECT_EQ(gfxtest::CountLogged(said), before + (pad == 1823)) << said;
+    }
+}
+
+// The largest atlas a font's glyphs are packed into (2048 x 2048, two pixels between
+// glyphs and round the edge): 256 glyphs of 125 x 125 fill its 16 rows of 16 and load
+// through the font pool within their pixels and the atlas's; one glyph more fits no
+// atlas, which is said, and the font still loads.
+TEST_F(ImageBounds, AFontFillingTheLargestAtlasLoadsWithinItsAllowance)
+{
+    const uint8_t packing = ov_state.atlas_packing;
+    ov_state.atlas_packing = 1;
+    for (int glyphs : {256, 257}) {
+        SCOPED_TRACE(std::to_string(glyphs) + " glyphs of 125 x 125");
+        const std::string file = "atlas" + std::to_string(glyphs) + ".mft";
+        const Bytes bytes = FontFile(glyphs, glyphs, 125, 125);
+        ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
+        const size_t pixels = (size_t)glyphs * 125 * 125 * 4, atlas = (size_t)2048 * 2048 * 4;
+        const int no_atlas = gfxtest::CountLogged("unable to find large enough atlas size");
+        ov_font_t *f;
+        {
+            testsupport::AddressSpaceCap cap(FontAllowance(glyphs, pixels + atlas, bytes.size()));
+            f = ov->OV_LoadFont(file.c_str());
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->glyph_count, glyphs);
+        EXPECT_EQ(f->height, 12);
+        EXPECT_EQ(f->atlas.width, glyphs == 256 ? 2048 : 0);
+        EXPECT_EQ(f->atlas.height, glyphs == 256 ? 2048 : 0);
+        EXPECT_EQ(gfxtest::CountLogged("unable to find large enough atlas size") > no_atlas, glyphs > 256);
+        ov->OV_ReleaseFont(f);
+    }
+    ov_state.atlas_packing = packing;
+}
+
+// The largest glyph the reader takes, in a legal file, reads within its allowance.
+TEST_F(ImageBounds, TheLargestLegalGlyphReadsWithinItsAllowance)
+{
+    const int side = OV_MAX_GLYPH_SIDE;
+    const Bytes bytes = FontFile(1, 1, side, side);
+    ASSERT_TRUE(WriteBytes("app/native/largest.mft", bytes));
+    const double start = Seconds();
+    EXPECT_TRUE(ReadFont("largest.mft", FontAllowance(1, (size_t)side * side * 4, bytes.size())));
+    EXPECT_LT(Seconds() - start, kStuck);
 }
 
 }  // namespace
