@@ -41,12 +41,13 @@ std::string Console(const std::string &lua)
     return "key '\xc2\xa7' press\ntext " + lua + "\nkey return press\nkey '\xc2\xa7' press\n";
 }
 
-// The edit mode's save of the screen on top: on, the first component chosen moved one
-// step down, saved, off; each step once the one before it is said in the log.
+// The edit mode's save of the screen on top: on, the first component after the backdrop
+// chosen (Tab twice) and moved one step down, saved, off; each step once the one before
+// it is said in the log. Each save moves it further: no two saves write the same bytes.
 std::string SaveAnEdit(const std::string &log)
 {
     return "key lctrl down\nkey 'E' press\nkey lctrl up\n" + Await(log, "UI edit mode on.") +
-           "key down press\nkey 'S' press\n" + Await(log, "Exporting UISet to ") +
+           "key tab press\nkey tab press\nkey down press\nkey 'S' press\n" + Await(log, "Exporting UISet to ") +
            "key lctrl down\nkey 'E' press\nkey lctrl up\n" + Await(log, "UI edit mode off.");
 }
 
@@ -73,7 +74,7 @@ std::map<std::string, std::string> Snapshot(const fs::path &folder)
         std::string entry = std::to_string(st.st_mode & S_IFMT) + ":" + std::to_string(st.st_ino);
         if (S_ISREG(st.st_mode))
             entry += ":" + ReadAll(it->path());
-        tree[fs::relative(it->path(), folder).string()] = entry;
+        tree[it->path().lexically_relative(folder).string()] = entry;
     }
     return tree;
 }
@@ -218,7 +219,7 @@ TEST_F(ProgramSwappedWhileItPlays, NothingOutsideChangesAndTheProgressMadeMeanwh
         s.name = folder.filename().string();
         s.link = s.name + "-link";
         swapped_.push_back(s);
-        const fs::path copy = look_alike / fs::relative(folder, dir_);
+        const fs::path copy = look_alike / folder.lexically_relative(dir_);
         ASSERT_EQ(symlinkat(copy.lexically_normal().c_str(), s.parent, s.link.c_str()), 0) << folder;
     }
     const std::map<std::string, std::string> outside_before = Snapshot(outside_);
