@@ -517,20 +517,24 @@ void ProfileManager::LoadProfiles()
     RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
-    const bool index_opens = FileOpens(kIndexFile);
+    bool index_opens = FileOpens(kIndexFile);
     const bool index_missing = !index_opens && FileMissing(kIndexFile);
+    // An index whose way is blocked is no damaged file: said by the reader, kept as it
+    // is and not written over before it has been read. A folder or an unreadable file
+    // in its place: nothing to read, and nothing to be replaced without a copy.
+    if (!index_opens && !index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile, false))) {
+        long size = 0;
+        bool unreadable = false;
+        char *read = ReadWholeFile(kIndexFile, &size, &unreadable);
+        // The way cleared meanwhile: the index is read as it is, never passed over (an
+        // index taken for empty would be written over without the profiles it lists).
+        index_opens = read != nullptr;
+        free(read);
+    } else if (!index_opens && !index_missing) {
+        damage = "it does not open";
+    }
     if (!index_opens) {
         index_ = dman().CreateDatabase(kIndexFile);
-        // An index whose way is blocked is no damaged file: said by the reader, kept as it
-        // is and not written over before it has been read. A folder or an unreadable file
-        // in its place: nothing to read, and nothing to be replaced without a copy.
-        if (!index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile, false))) {
-            long size = 0;
-            bool unreadable = false;
-            free(ReadWholeFile(kIndexFile, &size, &unreadable));
-        } else if (!index_missing) {
-            damage = "it does not open";
-        }
     } else {
         index_ = dman().GetDatabase(kIndexFile);
         // Its way blocked between the look and the read: not damaged, said by the reader,
