@@ -173,8 +173,9 @@ void Profile::Load(const char *file_name)
     // Every profile this program writes names its player, so a file without a name (one
     // cut to 0 bytes, say) is as damaged as one whose XML does not read. One that could
     // not be reached (said by the reader) is not damaged: it is kept as it is.
-    const char *why = db_->HadParseError()                         ? "its XML does not read whole"
-                      : WasUnreached(name)                         ? nullptr
+    // The reader's failure to reach it reads as a parse error too: asked first.
+    const char *why = WasUnreached(name)                         ? nullptr
+                      : db_->HadParseError()                     ? "its XML does not read whole"
                       : !db_->GetValue("!INFO", "name", "value") ? "it names no player"
                                                                   : nullptr;
     damage_ = Damage::None;
@@ -516,23 +517,31 @@ void ProfileManager::LoadProfiles()
     RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
-    const bool index_opens = FileOpens(kIndexFile);
+    bool index_opens = FileOpens(kIndexFile);
     const bool index_missing = !index_opens && FileMissing(kIndexFile);
+    // An index whose way is blocked is no damaged file: said by the reader, kept as it
+    // is and not written over before it has been read. A folder or an unreadable file
+    // in its place: nothing to read, and nothing to be replaced without a copy.
+    if (!index_opens && !index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile, false))) {
+        long size = 0;
+        bool unreadable = false;
+        char *read = ReadWholeFile(kIndexFile, &size, &unreadable);
+        // The way cleared meanwhile: the index is read as it is, never passed over (an
+        // index taken for empty would be written over without the profiles it lists).
+        index_opens = read != nullptr;
+        free(read);
+    } else if (!index_opens && !index_missing) {
+        damage = "it does not open";
+    }
     if (!index_opens) {
         index_ = dman().CreateDatabase(kIndexFile);
-        // An index whose way is blocked is no damaged file: said by the reader, kept as it
-        // is and not written over before it has been read. A folder or an unreadable file
-        // in its place: nothing to read, and nothing to be replaced without a copy.
-        if (!index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile, false))) {
-            long size = 0;
-            bool unreadable = false;
-            free(ReadWholeFile(kIndexFile, &size, &unreadable));
-        } else if (!index_missing) {
-            damage = "it does not open";
-        }
     } else {
         index_ = dman().GetDatabase(kIndexFile);
-        if (index_->HadParseError())
+        // Its way blocked between the look and the read: not damaged, said by the reader,
+        // kept as it is and read again before it is written (ReadIndexOnceReached).
+        if (WasUnreached(kIndexFile))
+            index_->RemoveArray("!PROFILE_INDEX");
+        else if (index_->HadParseError())
             damage = "its XML does not read whole";
         else if (index_->GetNumberOfArrays() == 0)
             damage = "it holds nothing";
@@ -583,9 +592,7 @@ void ProfileManager::LoadProfiles()
                 damage = std::string("it lists '") + file + "', which does not open";
             continue;
         }
-        Profile *p = new Profile;
-        p->Load(file);
-        profiles_.InsertLast(p);
+        ListProfile(file);
     }
     // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
     // the folder: those it did list keep their order, the others follow by number.
@@ -597,9 +604,7 @@ void ProfileManager::LoadProfiles()
             snprintf(name, sizeof name, "user://profiles/%s", file);
             if (NameTaken(file) || !FileOpens(name))
                 continue;
-            Profile *p = new Profile;
-            p->Load(file);
-            profiles_.InsertLast(p);
+            ListProfile(file);
         }
         StoreProfileList();
     }
@@ -639,6 +644,45 @@ void ProfileManager::LoadProfiles()
     if (kept_aside || index_lost) {
         StoreIndex();
         index_->Save(index_->name);
+    }
+}
+
+void ProfileManager::ListProfile(const char *file)
+{
+    Profile *p = new Profile;
+    p->Load(file);
+    char name[300];
+    snprintf(name, sizeof name, "user://profiles/%s", file);
+    if (WasUnreached(name)) {
+        // Its way was blocked when it was read: nothing of it is known, so it is kept
+        // listed and as it is (never taken for a new player's empty profile, nor written
+        // or deleted), and read at a later start.
+        delete p;
+        unreadable_.push_back(file);
+        return;
+    }
+    profiles_.InsertLast(p);
+}
+
+void ProfileManager::ReadIndexOnceReached()
+{
+    // With no profile of this run's to add, the index stays as it is (its save refused).
+    if (!WasUnreached(kIndexFile) || (profiles_.Count() == 0 && marked_.Count() == 0) || !FileOpens(kIndexFile))
+        return;
+    DMDatabase read;
+    read.Load(kIndexFile);
+    if (WasUnreached(kIndexFile))
+        return;  // blocked again: the save is refused and told
+    ov->OV_Printf("The profile index '%s' is read now that it can be reached: the profiles it lists are kept.\n",
+                  kIndexFile);
+    if (read.HadParseError())
+        ReportDamagedFile("profile index", kIndexFile, "its XML does not read whole", &index_hold_);
+    // What it lists and this run does not hold stays listed, read at a later start.
+    DMArray *list = read.GetArray("!PROFILE_INDEX");
+    for (int i = 0; list && i < list->GetSize(); i++) {
+        const char *file = list->GetNode(i)->GetValue("id");
+        if (IsProfileFileName(file) && !NameTaken(file))
+            unreadable_.push_back(file);
     }
 }
 
@@ -730,6 +774,7 @@ bool ProfileManager::SaveProfiles(bool *active_saved)
         *active_saved = active_ok;
     if (!index_)
         index_ = dman().CreateDatabase(kIndexFile);
+    ReadIndexOnceReached();
     StoreIndex();
     bool index_ok = false;
     if (!index_may_list)

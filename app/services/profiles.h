@@ -198,6 +198,14 @@ private:
     bool NameListed(const char *player);
     // Names each profile with no name that was recovered from damage or holds progress.
     void NameRecoveredProfiles();
+    // Loads the listed profile of that file name into the list; one whose way was
+    // blocked when it was read stays listed unread (unreadable_).
+    void ListProfile(const char *file);
+    // The index could not be reached when it was read: once it can, and this run has
+    // profiles of its own to save, what it lists and this run does not hold is kept
+    // listed (unreadable_), so that a save of the index drops none of the player's
+    // profiles.
+    void ReadIndexOnceReached();
     // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
     void StoreProfileList();
     // The list, the active profile ("!STATE") and the settings into the index.
@@ -206,7 +214,7 @@ private:
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;
     // Listed profiles whose files are there but cannot be read (no permission, a folder,
-    // a read error): not loaded, but kept in the index, so that the player finds them
+    // a read error, the way to them blocked): not loaded, but kept in the index, so that the player finds them
     // again once they read.
     std::vector<std::string> unreadable_;
     DMDatabase *index_ = nullptr;

@@ -165,6 +165,18 @@ int StepInto(int folder, const std::string &part, bool make, bool *made, int *ki
         struct stat st;
         if (fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             *kind = OVFS_KindOfMode(st.st_mode);
+        if ((error == ENOTDIR || error == ELOOP) && *kind == OVFS_KIND_FOLDER) {
+            // A folder where the open found something else: the name was swapped between
+            // the two looks. Stepped into again; swapped again, what stood in the way
+            // at the open is told as something other than a folder, never as nothing
+            // there (a missing name is free to take, and a file of the player's may
+            // stand at it) nor as the folder the second look saw.
+            if (attempt == 0)
+                continue;
+            *kind = OVFS_KIND_OTHER;
+            errno = ENOTDIR;
+            return -1;
+        }
         errno = error == ELOOP ? ELOOP : *kind == OVFS_KIND_LINK ? ELOOP : error;
         return -1;
     }
