@@ -22,12 +22,6 @@ const int kMaxInput = 511;      // characters the input line holds (plus its NUL
 const float kSlideSpeed = 4.0f;  // shown fraction per second
 const char *kHighlight = "|#1199ff|%s|#ffffff|";
 
-enum {
-    KEY_BACKSPACE = 8, KEY_RETURN = 13, KEY_CONTROL = 17, KEY_PAGEUP = 33, KEY_PAGEDOWN = 34,
-    KEY_END = 35, KEY_HOME = 36, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40,
-    KEY_C = 67, KEY_V = 86, OV_EVENT_WHEEL = 4,
-};
-
 // True when the line passes the filter (an empty filter passes every line).
 bool Matches(const ovConsole::line_t &l, const char *filter);
 // The text without its line break, every match of the filter in the highlight colour.
@@ -199,13 +193,13 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
     switch (ev->type) {
     case OV_EVENT_CHAR: {
         int c = ev->character;
-        if (c == KEY_BACKSPACE) {
+        if (c == OV_KEY_BACKSPACE) {
             // At the start of the line there is nothing before the cursor to delete.
             if (cursor > 0) {
                 memmove(input + cursor - 1, input + cursor, (size_t)(len - cursor + 1));
                 cursor--;
             }
-        } else if (c == KEY_RETURN) {
+        } else if (c == OV_KEY_RETURN) {
             if (browsing_history && !history.empty()) {
                 nStringFree(history.back());
                 history.pop_back();
@@ -228,13 +222,13 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
     case OV_EVENT_KEY_DOWN: {
         int count = (int)history.size();
         switch (ev->key) {
-        case KEY_HOME: cursor = 0; break;
-        case KEY_END: cursor = len; break;
-        case KEY_LEFT: cursor = cursor > 0 ? cursor - 1 : 0; break;
-        case KEY_RIGHT: cursor = cursor < len ? cursor + 1 : len; break;
-        case KEY_PAGEUP: scroll += 4; break;
-        case KEY_PAGEDOWN: scroll -= 4; break;
-        case KEY_UP:
+        case OV_KEY_HOME: cursor = 0; break;
+        case OV_KEY_END: cursor = len; break;
+        case OV_KEY_LEFT: cursor = cursor > 0 ? cursor - 1 : 0; break;
+        case OV_KEY_RIGHT: cursor = cursor < len ? cursor + 1 : len; break;
+        case OV_KEY_PAGE_UP: scroll += 4; break;
+        case OV_KEY_PAGE_DOWN: scroll -= 4; break;
+        case OV_KEY_UP:
             if (count > 0) {
                 if (!browsing_history) {
                     // The line being typed becomes the newest entry while browsing.
@@ -250,13 +244,13 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
                 history_pos = history_pos > 0 ? history_pos - 1 : count - 1;
             }
             break;
-        case KEY_DOWN:
+        case OV_KEY_DOWN:
             if (count > 0 && history_pos >= 0 && history_pos < count) {
                 recall(history_pos);
                 history_pos = history_pos + 1 < count ? history_pos + 1 : 0;
             }
             break;
-        case KEY_V:
+        case 'V':
             if (control && paste_armed) {
                 paste_armed = 0;
                 const char *clip = ov->OV_CallExtension("Clipboard_GetText", "");
@@ -264,7 +258,7 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
                     insert((unsigned char)*p);
             }
             break;
-        case KEY_C:
+        case 'C':
             if (control) {
                 std::string all;
                 OVI_LockCoreMutex(OV_MUTEX_PRINT);

@@ -3,6 +3,8 @@
 // case-sensitively.
 #include "ovkeynames.h"
 
+#include "orvex.h"
+
 #include <string.h>
 
 namespace {
@@ -13,29 +15,51 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"BACK", 8},          {"BACKSPACE", 8},
-    {"TAB", 9},           {"CLEAR", 12},
-    {"RETURN", 13},       {"SHIFT", 16},
-    {"CONTROL", 17},      {"MENU", 18},
-    {"PAUSE", 19},        {"CAPITAL", 20},
-    {"ESCAPE", 27},       {"SPACE", 32},
-    {"PAGEUP", 33},       {"PAGEDOWN", 34},
-    {"END", 35},          {"HOME", 36},
-    {"LEFT", 37},         {"UP", 38},
-    {"RIGHT", 39},        {"DOWN", 40},
-    {"SELECT", 41},       {"PRINT", 42},
-    {"EXECUTE", 43},      {"INSERT", 45},
-    {"DELETE", 46},       {"HELP", 47},
-    {"MOUSE_X", 504},     {"MOUSE_Y", 505},
-    {"MOUSE_Z", 506},     {"MOUSE_WHEEL", 507},
-    {"MOUSE_BUTTON_0", 510}, {"MOUSE_BUTTON_LEFT", 510},
-    {"MOUSE_BUTTON_1", 511}, {"MOUSE_BUTTON_RIGHT", 511},
-    {"MOUSE_BUTTON_2", 512}, {"MOUSE_BUTTON_3", 513},
-    {"MOUSE_BUTTON_4", 514}, {"MOUSE_BUTTON_5", 515},
-    {"MOUSE_BUTTON_6", 516}, {"MOUSE_BUTTON_7", 517},
-    {"ACCELEROMETER_X", 1610}, {"ACCELEROMETER_Y", 1611},
+    {"BACK", OV_KEY_BACKSPACE},
+    {"BACKSPACE", OV_KEY_BACKSPACE},
+    {"TAB", OV_KEY_TAB},
+    {"CLEAR", 12},
+    {"RETURN", OV_KEY_RETURN},
+    {"SHIFT", OV_KEY_SHIFT},
+    {"CONTROL", OV_KEY_CONTROL},
+    {"MENU", OV_KEY_MENU},
+    {"PAUSE", 19},
+    {"CAPITAL", 20},
+    {"ESCAPE", OV_KEY_ESCAPE},
+    {"SPACE", OV_KEY_SPACE},
+    {"PAGEUP", OV_KEY_PAGE_UP},
+    {"PAGEDOWN", OV_KEY_PAGE_DOWN},
+    {"END", OV_KEY_END},
+    {"HOME", OV_KEY_HOME},
+    {"LEFT", OV_KEY_LEFT},
+    {"UP", OV_KEY_UP},
+    {"RIGHT", OV_KEY_RIGHT},
+    {"DOWN", OV_KEY_DOWN},
+    {"SELECT", 41},
+    {"PRINT", 42},
+    {"EXECUTE", 43},
+    {"INSERT", OV_KEY_INSERT},
+    {"DELETE", OV_KEY_DELETE},
+    {"HELP", 47},
+    {"MOUSE_X", OV_KEY_POINTER_X},
+    {"MOUSE_Y", OV_KEY_POINTER_Y},
+    {"MOUSE_Z", 506},
+    {"MOUSE_WHEEL", 507},
+    {"MOUSE_BUTTON_0", OV_KEY_POINTER_BUTTON},
+    {"MOUSE_BUTTON_LEFT", OV_KEY_POINTER_BUTTON},
+    {"MOUSE_BUTTON_1", OV_KEY_POINTER_BUTTON_RIGHT},
+    {"MOUSE_BUTTON_RIGHT", OV_KEY_POINTER_BUTTON_RIGHT},
+    {"MOUSE_BUTTON_2", 512},
+    {"MOUSE_BUTTON_3", 513},
+    {"MOUSE_BUTTON_4", 514},
+    {"MOUSE_BUTTON_5", 515},
+    {"MOUSE_BUTTON_6", 516},
+    {"MOUSE_BUTTON_7", 517},
+    {"ACCELEROMETER_X", 1610},
+    {"ACCELEROMETER_Y", 1611},
     {"ACCELEROMETER_Z", 1612},
-    {"VOLUME_UP", 1632},  {"VOLUME_DOWN", 1633},
+    {"VOLUME_UP", 1632},
+    {"VOLUME_DOWN", 1633},
 };
 
 }  // namespace

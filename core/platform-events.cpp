@@ -8,8 +8,6 @@ using namespace ovdev;
 
 namespace {
 
-const int kWheelEvent = 4;  // the engine's event of a wheel turn
-
 struct KeyMapEntry {
     int sym;
     int key;
@@ -17,12 +15,19 @@ struct KeyMapEntry {
 
 // Keys the rest of the system reads by name (console, overlays, editors).
 const KeyMapEntry kNamedKeys[] = {
-    {KEYCODE_BACKSPACE, 8},  {KEYCODE_RETURN, 13},     {KEYCODE_TAB, 9},          {KEYCODE_ESCAPE, 27},
-    {KEYCODE_PG_UP, 33},     {KEYCODE_PG_DOWN, 34},    {KEYCODE_END, 35},         {KEYCODE_HOME, 36},
-    {KEYCODE_LEFT, 37},      {KEYCODE_UP, 38},         {KEYCODE_RIGHT, 39},       {KEYCODE_DOWN, 40},
-    {KEYCODE_INSERT, 45},    {KEYCODE_DELETE, 46},     {KEYCODE_LEFT_SHIFT, 16},  {KEYCODE_RIGHT_SHIFT, 16},
-    {KEYCODE_LEFT_CTRL, 17}, {KEYCODE_RIGHT_CTRL, 17},  {KEYCODE_LEFT_ALT, 18},    {KEYCODE_RIGHT_ALT, 18},
+    {KEYCODE_BACKSPACE, OV_KEY_BACKSPACE},   {KEYCODE_RETURN, OV_KEY_RETURN},
+    {KEYCODE_TAB, OV_KEY_TAB},               {KEYCODE_ESCAPE, OV_KEY_ESCAPE},
+    {KEYCODE_PG_UP, OV_KEY_PAGE_UP},         {KEYCODE_PG_DOWN, OV_KEY_PAGE_DOWN},
+    {KEYCODE_END, OV_KEY_END},               {KEYCODE_HOME, OV_KEY_HOME},
+    {KEYCODE_LEFT, OV_KEY_LEFT},             {KEYCODE_UP, OV_KEY_UP},
+    {KEYCODE_RIGHT, OV_KEY_RIGHT},           {KEYCODE_DOWN, OV_KEY_DOWN},
+    {KEYCODE_INSERT, OV_KEY_INSERT},         {KEYCODE_DELETE, OV_KEY_DELETE},
+    {KEYCODE_LEFT_SHIFT, OV_KEY_SHIFT},      {KEYCODE_RIGHT_SHIFT, OV_KEY_SHIFT},
+    {KEYCODE_LEFT_CTRL, OV_KEY_CONTROL},     {KEYCODE_RIGHT_CTRL, OV_KEY_CONTROL},
+    {KEYCODE_LEFT_ALT, OV_KEY_MENU},         {KEYCODE_RIGHT_ALT, OV_KEY_MENU},
 };
+
+static_assert(OV_KEY_F12 - OV_KEY_F1 == KEYCODE_F12 - KEYCODE_F1, "F1 to F12 map one to one");
 
 // The named keys other than backspace and return.
 bool IsNonTypingKey(int sym)
@@ -86,7 +91,7 @@ int OVI_MapKeySymbol(int sym)
     if ((sym >= 'a' && sym <= 'z') || (sym >= 'A' && sym <= 'Z') || (sym >= '0' && sym <= '9') || sym == ' ')
         return sym;
     if (sym >= KEYCODE_F1 && sym <= KEYCODE_F12)
-        return 112 + (sym - KEYCODE_F1);
+        return OV_KEY_F1 + (sym - KEYCODE_F1);
     for (const KeyMapEntry &e : kNamedKeys)
         if (e.sym == sym)
             return e.key;
@@ -129,7 +134,7 @@ void HandleScreenEvent(bps_event_t *event)
         // A wheel turn at the pointer: 120 a notch, positive away from the player.
         int wheel = 0;
         if (screen_get_event_property_iv(se, SCREEN_PROPERTY_MOUSE_WHEEL, &wheel) == 0 && wheel != 0)
-            OVI_SendMouseWheelEvent(kWheelEvent, touch_id, wheel, x, y);
+            OVI_SendMouseWheelEvent(OV_EVENT_WHEEL, touch_id, wheel, x, y);
         break;
     }
     case SCREEN_EVENT_KEYBOARD:

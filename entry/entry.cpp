@@ -41,11 +41,10 @@ uint8_t generate_bitmap = 0;
 namespace {
 
 enum {
-    KEY_SLEEP_50 = '1',
-    KEY_SLEEP_100 = '2',
-    KEY_SLEEP_200 = '3',
-    KEY_QUIT = 'X',
-    EVENT_STRING = 63,
+    kKeySleep50 = '1',
+    kKeySleep100 = '2',
+    kKeySleep200 = '3',
+    kKeyQuit = 'X',
 };
 
 // The longest step the screens get; longer frames become about this long, varied by up
@@ -206,11 +205,11 @@ void OV_Update(float dt)
 
     // Developer slow motion: the sleeps add up.
     if (prog.parms.developer_mode) {
-        if (KeyHeld(KEY_SLEEP_50))
+        if (KeyHeld(kKeySleep50))
             ov->OVT_Sleep(50);
-        if (KeyHeld(KEY_SLEEP_100))
+        if (KeyHeld(kKeySleep100))
             ov->OVT_Sleep(100);
-        if (KeyHeld(KEY_SLEEP_200))
+        if (KeyHeld(kKeySleep200))
             ov->OVT_Sleep(200);
     }
 
@@ -228,7 +227,7 @@ void OV_Update(float dt)
 
     // MENU + X ends the program in every mode (the letter under either of its codes),
     // when the two went down together.
-    if (ChordDown(OV_MOD_MENU, KEY_QUIT) || ChordDown(OV_MOD_MENU, KEY_QUIT + 32))
+    if (ChordDown(OV_MOD_MENU, kKeyQuit) || ChordDown(OV_MOD_MENU, kKeyQuit + 32))
         ov->OV_SignalShutdown();
 
     // The battlefield's terrain bitmap is rebuilt when the display lost it (or, for the
@@ -273,7 +272,7 @@ int OV_EventProc(ov_event_t ev)
         ov->OV_PrintDebugf(1, "Entered '%s'\n", text);
         return 1;
     }
-    if (ev.type == EVENT_STRING && text && strcmp(text, "ADS_FULLSCREEN_CLOSED") == 0 &&
+    if (ev.type == OV_EVENT_STRING && text && strcmp(text, "ADS_FULLSCREEN_CLOSED") == 0 &&
         feature_man.ProductFeatureExists("ADS"))
         sman.SendScreenMessage(nullptr, Screen::GetScreen("AdScreen"), "ADS_FULLSCREEN_CLOSED", "");
     return 0;

@@ -47,7 +47,7 @@ const char *FixName(const char *name)
 }
 
 // Caller holds GET_BITMAP.
-ov_bitmap_t *Find(const char *name)
+ov_bitmap_t *FindPooledBitmap(const char *name)
 {
     for (int i = 0; i < s_high_water; i++)
         if (s_pool[i].name && s_pool[i].name[0] && strcmp(s_pool[i].name, name) == 0)
@@ -160,7 +160,7 @@ ov_bitmap_t *OV_GetBitmapEx(const char *name, int mode)
 {
     name = FixName(name);
     OVI_LockCoreMutex(OV_MUTEX_GET_BITMAP);
-    ov_bitmap_t *b = Find(name);
+    ov_bitmap_t *b = FindPooledBitmap(name);
     if (b) {
         if (mode == OV_CACHE_NOTHING || mode == OV_CACHE_LOOKUP) {
             OVI_UnlockCoreMutex(OV_MUTEX_GET_BITMAP);
@@ -194,7 +194,7 @@ ov_bitmap_t *OV_LoadBitmap(const char *name, int mode)
 {
     name = FixName(name);
     OVI_LockCoreMutex(OV_MUTEX_GET_BITMAP);
-    ov_bitmap_t *b = Find(name);
+    ov_bitmap_t *b = FindPooledBitmap(name);
     if (b) {
         if (mode == OV_CACHE_NOTHING || mode == OV_CACHE_LOOKUP) {
             OVI_UnlockCoreMutex(OV_MUTEX_GET_BITMAP);
@@ -218,7 +218,7 @@ ov_bitmap_t *OV_CreateBitmap(const char *name, int w, int h, int type)
 {
     OVI_LockCoreMutex(OV_MUTEX_GET_BITMAP);
     if (name && name[0]) {
-        ov_bitmap_t *found = Find(name);
+        ov_bitmap_t *found = FindPooledBitmap(name);
         if (found) {
             AddReference(found);
             OVI_UnlockCoreMutex(OV_MUTEX_GET_BITMAP);

@@ -32,7 +32,7 @@ void Unlock()
 }
 
 // Caller holds GET_FONT.
-ov_font_t *Find(const char *name)
+ov_font_t *FindPooledFont(const char *name)
 {
     for (int i = 0; i < s_count; i++)
         if (s_fonts[i].name && strcmp(s_fonts[i].name, name) == 0)
@@ -46,7 +46,7 @@ ov_font_t *FindLoaded(const char *name)
 {
     for (;;) {
         Lock();
-        ov_font_t *f = Find(name);
+        ov_font_t *f = FindPooledFont(name);
         if (!f || !f->loading)
             return f;
         Unlock();

@@ -173,6 +173,11 @@ struct Recorder {
     ov_redraw_stats_t stats{};
 };
 extern Recorder rec;
+// The frame being recorded (or the last one recorded): rec.frames[rec.current].
+inline Frame &CurrentFrame()
+{
+    return rec.frames[rec.current];
+}
 
 // Ends a recording without issuing it: the back buffer is no record of a frame and the
 // next frame is drawn whole.

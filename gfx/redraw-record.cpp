@@ -26,11 +26,6 @@ const GLuint kCapEnums[CAP_COUNT] = {GL_BLEND, GL_TEXTURE_2D, GL_SCISSOR_TEST, G
 const GLuint kArrayEnums[ARRAY_COUNT] = {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY,
                                          GL_POINT_SIZE_ARRAY_OES};
 
-Frame &Cur()
-{
-    return rec.frames[rec.current];
-}
-
 GlState &S()
 {
     return rec.model.s;
@@ -132,13 +127,13 @@ void Push(Op op, GLenum e0 = 0, GLenum e1 = 0, GLint i0 = 0, GLint i1 = 0, GLint
     c.e0 = e0;
     c.e1 = e1;
     c.i[0] = i0, c.i[1] = i1, c.i[2] = i2, c.i[3] = i3;
-    Cur().calls.push_back(c);
+    CurrentFrame().calls.push_back(c);
 }
 
 void PushFloats(Op op, GLenum e0, float a, float b, float c, float d)
 {
     Push(op, e0);
-    Call &call = Cur().calls.back();
+    Call &call = CurrentFrame().calls.back();
     call.f[0] = a, call.f[1] = b, call.f[2] = c, call.f[3] = d;
 }
 
@@ -155,8 +150,8 @@ void StopRecording(const char *why)
         return;
     rec.recording = false;
     rec.history = false;
-    ReplayWhole(Cur());
-    ApplyModel(Cur());
+    ReplayWhole(CurrentFrame());
+    ApplyModel(CurrentFrame());
     rec.stats.last_whole = why;
 }
 
@@ -169,7 +164,7 @@ void Unfollowed(const char *why)
 
 Rect Surface()
 {
-    return Rect{0, 0, Cur().width, Cur().height};
+    return Rect{0, 0, CurrentFrame().width, CurrentFrame().height};
 }
 
 // The rectangle a clear or draw can touch: inside the surface, the viewport (draws only)
@@ -184,7 +179,7 @@ Rect Clipped(Rect r, bool draw)
     bool scissor_known = (S().caps_known >> CAP_SCISSOR) & 1;
     bool scissor_on = (S().caps_on >> CAP_SCISSOR) & 1;
     if (!scissor_known || (scissor_on && !Known(F_SCISSOR))) {
-        Cur().unclippable = true;
+        CurrentFrame().unclippable = true;
         return Surface();
     }
     if (scissor_on) {
@@ -309,7 +304,7 @@ bool UprightRectangle(const float *xs, const float *ys, Rect *out)
 // Copies the vertices a draw reads and cuts it into items.
 void RecordDraw(GLenum mode, GLsizei count, GLenum index_type, const void *index_data, GLint first)
 {
-    Frame &f = Cur();
+    Frame &f = CurrentFrame();
     if (count <= 0)
         return;
     if (!((S().arrays_known >> ARRAY_VERTEX) & 1) || !((S().arrays_on >> ARRAY_VERTEX) & 1)) {
@@ -438,7 +433,7 @@ void RecordDraw(GLenum mode, GLsizei count, GLenum index_type, const void *index
 
 void RecordClear(GLbitfield mask)
 {
-    Frame &f = Cur();
+    Frame &f = CurrentFrame();
     Item item;
     uint64_t h = Hash(kSeed, &mask, sizeof mask);
     h = Hash(h, &S().known, sizeof(uint32_t));
@@ -687,8 +682,8 @@ void ChangeMatrix(const GLfloat *m, bool multiply)
 void PushMatrix(Op op, const GLfloat *m)
 {
     Push(op);
-    Cur().calls.back().ref = (uint32_t)Cur().matrices.size();
-    Cur().matrices.insert(Cur().matrices.end(), m, m + 16);
+    CurrentFrame().calls.back().ref = (uint32_t)CurrentFrame().matrices.size();
+    CurrentFrame().matrices.insert(CurrentFrame().matrices.end(), m, m + 16);
 }
 
 void StubLoadMatrixf(const GLfloat *m)
@@ -818,7 +813,7 @@ void StubTexParameteri(GLenum target, GLenum pname, GLint param)
     } else {
         TexParams &p = rec.model.textures[S().texture];  // a texture not seen: nothing known yet
         if (rec.recording) {
-            Frame &f = Cur();
+            Frame &f = CurrentFrame();
             bool seen = false;
             for (const auto &e : f.param_start)
                 seen = seen || e.first == S().texture;

@@ -32,11 +32,6 @@ const int kWholeStreak = 4;
 const int kRestFrames = 60;
 const int kLongestRest = 960;
 
-Frame &Cur()
-{
-    return rec.frames[rec.current];
-}
-
 Rect ScissorRect(const int32_t *s)
 {
     return Rect{s[0], s[1], s[0] + s[2], s[1] + s[3]};
@@ -541,7 +536,7 @@ void ReplayWhole(const Frame &f)
 
 const char *CompareAndReplay()
 {
-    Frame &f = Cur();
+    Frame &f = CurrentFrame();
     const Frame &before = rec.frames[1 - rec.current];
     const char *why = nullptr;
     std::vector<Rect> changed;
@@ -625,7 +620,7 @@ void OV_RedrawBeginFrame(int width, int height, bool kept)
         return;
     }
     rec.current = 1 - rec.current;
-    Frame &f = Cur();
+    Frame &f = CurrentFrame();
     f.Clear();
     f.width = width;
     f.height = height;
@@ -657,8 +652,8 @@ void OV_RedrawForget()
 {
     if (rec.recording) {
         rec.recording = false;
-        ReplayWhole(Cur());
-        ApplyModel(Cur());
+        ReplayWhole(CurrentFrame());
+        ApplyModel(CurrentFrame());
     }
     DropRecording();
 }

@@ -79,6 +79,7 @@ typedef enum ov_render_state_e {
 enum {
     OV_EVENT_CHAR = 1,
     OV_EVENT_POINTER_MOVE = 2,
+    OV_EVENT_WHEEL = 4,          // a wheel turn: the amount in word 4's wheel, 120 a notch
     OV_EVENT_BUTTON_UP = 5,
     OV_EVENT_BUTTON_DOWN = 6,
     OV_EVENT_CONSOLE_COMMAND = 7,
@@ -94,15 +95,43 @@ enum {
     OV_EVENT_SERVICE_20 = 20,
     OV_EVENT_SERVICE_21 = 21,
     OV_EVENT_SERVICE_22 = 22,
+    OV_EVENT_STRING = 63,        // the application's own text message: word 1 the text
 };
 
-// The key-state index of the primary pointer button, and of the pointer position.
+// Key-state indices beyond the keyboard: the pointer buttons and position, the game pad,
+// the navigator's swipe-down gesture, and the size of the key-state tables.
 enum {
     OV_KEY_POINTER_X = 504,
     OV_KEY_POINTER_Y = 505,
     OV_KEY_POINTER_BUTTON = 510,
+    OV_KEY_POINTER_BUTTON_RIGHT = 511,
+    OV_KEY_PAD_PRESENT = 800,    // non-zero while a game pad is connected
     OV_KEY_SWIPE_DOWN = 300,
     OV_KEY_STATES = 2048,
+};
+
+// The key codes of the keyboard's named keys, as key events carry them and the integer
+// key states are indexed by them. Letters and digits are their own character codes
+// ('A' to 'Z' and 'a' to 'z', '0' to '9'), and so is the space bar; F1 to F12 follow
+// each other. The modifier keys are below, with the chord bits.
+enum {
+    OV_KEY_BACKSPACE = 8,
+    OV_KEY_TAB = 9,
+    OV_KEY_RETURN = 13,
+    OV_KEY_ESCAPE = 27,
+    OV_KEY_SPACE = 32,
+    OV_KEY_PAGE_UP = 33,
+    OV_KEY_PAGE_DOWN = 34,
+    OV_KEY_END = 35,
+    OV_KEY_HOME = 36,
+    OV_KEY_LEFT = 37,
+    OV_KEY_UP = 38,
+    OV_KEY_RIGHT = 39,
+    OV_KEY_DOWN = 40,
+    OV_KEY_INSERT = 45,
+    OV_KEY_DELETE = 46,
+    OV_KEY_F1 = 112,
+    OV_KEY_F12 = 123,
 };
 
 // The modifier keys, and the bits of a chord's modifiers: the modifiers held down when

@@ -23,6 +23,10 @@ void SetRecording(bool on);
 bool Recording();
 // Appends "name(args)" to the log; the log keeps the newest kMaxCalls entries.
 void RecordCall(const char *name, const std::string &args);
+// RecordCall while recording is on, for calls that cannot be made to fail.
+inline void RecordCallWhenOn(const char *name, const std::string &args) {
+    if (Recording()) RecordCall(name, args);
+}
 // True (and one failure used up) when a failure is armed for this call.
 bool ConsumeFailure(const char *name);
 // Arms count failures for a call that can fail; false for other names or count < 0.

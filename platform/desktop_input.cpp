@@ -133,7 +133,7 @@ void InputTranslator::key(const SDL_KeyboardEvent &e, bool down, std::vector<Raw
     case KeyAction::SwipeDown:
         if (down && !e.repeat) out->push_back(MakeSwipeDownEvent());
         break;
-    case KeyAction::None: break;
+    case KeyAction::Ignored: break;
     }
 }
 

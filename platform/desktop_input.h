@@ -15,13 +15,15 @@
 namespace ovdev {
 namespace desktop {
 
+// Ignored: a key the program has no code for (not "None": X11's headers, which the
+// window code includes, make that word a macro);
 // Key: a named key (KEYCODE_* symbol) that types nothing but return and backspace;
 // Cap: a printable key, reported by its label (capital letters) while the character
 // it types comes from text input.
-enum class KeyAction { None, Key, Cap, SwipeDown };
+enum class KeyAction { Ignored, Key, Cap, SwipeDown };
 
 struct KeyMapping {
-    KeyAction action = KeyAction::None;
+    KeyAction action = KeyAction::Ignored;
     int symbol = 0;  // the KEYCODE_* value for Key, the label for Cap
 };
 

@@ -22,10 +22,6 @@ using detail::Audio;
 using detail::AudioState;
 using detail::MediaContext;
 
-void Record(const char *name, const std::string &args) {
-    if (detail::Recording()) detail::RecordCall(name, args);
-}
-
 std::string ConnText(const mmr_connection_t *c) { return c ? "conn" + std::to_string(c->id) : "null"; }
 std::string CtxText(const mmr_context_t *c) { return c ? "mctx" + std::to_string(c->id) : "null"; }
 
@@ -70,7 +66,7 @@ int Err(int err) {
 }  // namespace
 
 mmr_connection_t *mmr_connect(const char *name) {
-    Record("mmr_connect", detail::ArgText(name));
+    detail::RecordCallWhenOn("mmr_connect", detail::ArgText(name));
     if (detail::ConsumeAudioFailure("mmr_connect")) return nullptr;
     AudioState &a = Audio();
     mmr_connection_t *handle = nullptr;
@@ -84,7 +80,7 @@ mmr_connection_t *mmr_connect(const char *name) {
 }
 
 void mmr_disconnect(mmr_connection_t *connection) {
-    Record("mmr_disconnect", ConnText(connection));
+    detail::RecordCallWhenOn("mmr_disconnect", ConnText(connection));
     AudioState &a = Audio();
     bool found = false;
     {
@@ -105,7 +101,7 @@ void mmr_disconnect(mmr_connection_t *connection) {
 }
 
 mmr_context_t *mmr_context_create(mmr_connection_t *connection, const char *name, unsigned flags, int mode) {
-    Record("mmr_context_create", ConnText(connection) + ", " + detail::Args(name, flags, mode));
+    detail::RecordCallWhenOn("mmr_context_create", ConnText(connection) + ", " + detail::Args(name, flags, mode));
     if (detail::ConsumeAudioFailure("mmr_context_create")) return nullptr;
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
@@ -128,7 +124,7 @@ mmr_context_t *mmr_context_create(mmr_connection_t *connection, const char *name
 }
 
 int mmr_context_destroy(mmr_context_t *context) {
-    Record("mmr_context_destroy", CtxText(context));
+    detail::RecordCallWhenOn("mmr_context_destroy", CtxText(context));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     for (auto it = a.contexts.begin(); it != a.contexts.end(); ++it) {
@@ -140,7 +136,7 @@ int mmr_context_destroy(mmr_context_t *context) {
 }
 
 int mmr_output_attach(mmr_context_t *context, const char *url, const char *type) {
-    Record("mmr_output_attach", CtxText(context) + ", " + detail::Args(url, type));
+    detail::RecordCallWhenOn("mmr_output_attach", CtxText(context) + ", " + detail::Args(url, type));
     if (detail::ConsumeAudioFailure("mmr_output_attach")) return -1;
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
@@ -153,7 +149,7 @@ int mmr_output_attach(mmr_context_t *context, const char *url, const char *type)
 
 int mmr_output_parameters(mmr_context_t *context, int output_id, strm_dict_t *parameters) {
     std::unique_ptr<strm_dict_t> owned(parameters);
-    Record("mmr_output_parameters", CtxText(context) + ", " + std::to_string(output_id) + ", " + DictText(parameters));
+    detail::RecordCallWhenOn("mmr_output_parameters", CtxText(context) + ", " + std::to_string(output_id) + ", " + DictText(parameters));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     MediaContext *c = Find(a, context);
@@ -171,7 +167,7 @@ int mmr_output_parameters(mmr_context_t *context, int output_id, strm_dict_t *pa
 }
 
 int mmr_input_attach(mmr_context_t *context, const char *url, const char *type) {
-    Record("mmr_input_attach", CtxText(context) + ", " + detail::Args(url, type));
+    detail::RecordCallWhenOn("mmr_input_attach", CtxText(context) + ", " + detail::Args(url, type));
     if (detail::ConsumeAudioFailure("mmr_input_attach")) return -1;
     if (!url || !type || std::strcmp(type, "track") != 0 || std::strncmp(url, "file://", 7) != 0)
         return Err(EINVAL);
@@ -191,7 +187,7 @@ int mmr_input_attach(mmr_context_t *context, const char *url, const char *type) 
 }
 
 int mmr_input_detach(mmr_context_t *context) {
-    Record("mmr_input_detach", CtxText(context));
+    detail::RecordCallWhenOn("mmr_input_detach", CtxText(context));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     MediaContext *c = Find(a, context);
@@ -204,7 +200,7 @@ int mmr_input_detach(mmr_context_t *context) {
 }
 
 int mmr_play(mmr_context_t *context) {
-    Record("mmr_play", CtxText(context));
+    detail::RecordCallWhenOn("mmr_play", CtxText(context));
     if (detail::ConsumeAudioFailure("mmr_play")) return -1;
     AudioState &a = Audio();
     std::string path;
@@ -232,7 +228,7 @@ int mmr_play(mmr_context_t *context) {
 }
 
 int mmr_stop(mmr_context_t *context) {
-    Record("mmr_stop", CtxText(context));
+    detail::RecordCallWhenOn("mmr_stop", CtxText(context));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     MediaContext *c = Find(a, context);
@@ -263,7 +259,7 @@ void strm_dict_destroy(strm_dict_t *dict) { delete dict; }
 int mmrenderer_get_domain() { return DOMAIN_MEDIA_RENDERER; }
 
 int mmrenderer_request_events(const char *context_name, unsigned flags, int user_data) {
-    Record("mmrenderer_request_events", detail::Args(context_name, flags, user_data));
+    detail::RecordCallWhenOn("mmrenderer_request_events", detail::Args(context_name, flags, user_data));
     if (detail::ConsumeAudioFailure("mmrenderer_request_events")) return 0;
     if (!context_name || !context_name[0]) return 0;
     AudioState &a = Audio();
@@ -274,7 +270,7 @@ int mmrenderer_request_events(const char *context_name, unsigned flags, int user
 }
 
 int mmrenderer_stop_events(int request) {
-    Record("mmrenderer_stop_events", detail::Args(request));
+    detail::RecordCallWhenOn("mmrenderer_stop_events", detail::Args(request));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     return a.event_requests.erase(request) ? 0 : -1;

@@ -22,10 +22,6 @@ using detail::PcmChannel;
 std::string PcmText(const snd_pcm_t *h) { return h ? "pcm" + std::to_string(h->slot) : "null"; }
 std::string MixerText(const snd_mixer_t *h) { return h ? "mixer" + std::to_string(h->id) : "null"; }
 
-void Record(const char *name, const std::string &args) {
-    if (detail::Recording()) detail::RecordCall(name, args);
-}
-
 // The open sub-channel behind a handle (caller holds the audio lock), or null.
 PcmChannel *Channel(AudioState &a, const snd_pcm_t *h) {
     if (!h || h->slot < 1 || h->slot > detail::kPcmSubchannels) return nullptr;
@@ -44,7 +40,7 @@ PcmChannel *GroupChannel(AudioState &a, const char *name) {
 }  // namespace
 
 int snd_pcm_open_preferred(snd_pcm_t **handle, int *card, int *device, int mode) {
-    Record("snd_pcm_open_preferred", detail::Args(mode));
+    detail::RecordCallWhenOn("snd_pcm_open_preferred", detail::Args(mode));
     if (detail::ConsumeAudioFailure("snd_pcm_open_preferred")) return -EIO;
     if (!handle || mode != SND_PCM_OPEN_PLAYBACK) return -EINVAL;
     AudioState &a = Audio();
@@ -68,7 +64,7 @@ int snd_pcm_open_preferred(snd_pcm_t **handle, int *card, int *device, int mode)
 }
 
 int snd_pcm_close(snd_pcm_t *handle) {
-    Record("snd_pcm_close", PcmText(handle));
+    detail::RecordCallWhenOn("snd_pcm_close", PcmText(handle));
     if (!handle) return 0;
     AudioState &a = Audio();
     bool was_open = false;
@@ -85,21 +81,21 @@ int snd_pcm_close(snd_pcm_t *handle) {
 }
 
 int snd_pcm_plugin_set_disable(snd_pcm_t *handle, unsigned what) {
-    Record("snd_pcm_plugin_set_disable", PcmText(handle) + ", " + std::to_string(what));
+    detail::RecordCallWhenOn("snd_pcm_plugin_set_disable", PcmText(handle) + ", " + std::to_string(what));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     return Channel(a, handle) ? 0 : -EINVAL;
 }
 
 int snd_pcm_nonblock_mode(snd_pcm_t *handle, int on) {
-    Record("snd_pcm_nonblock_mode", PcmText(handle) + ", " + std::to_string(on));
+    detail::RecordCallWhenOn("snd_pcm_nonblock_mode", PcmText(handle) + ", " + std::to_string(on));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     return Channel(a, handle) ? 0 : -EINVAL;
 }
 
 int snd_pcm_plugin_info(snd_pcm_t *handle, snd_pcm_channel_info_t *info) {
-    Record("snd_pcm_plugin_info", PcmText(handle));
+    detail::RecordCallWhenOn("snd_pcm_plugin_info", PcmText(handle));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     if (!Channel(a, handle) || !info) return -EINVAL;
@@ -116,7 +112,7 @@ int snd_pcm_plugin_info(snd_pcm_t *handle, snd_pcm_channel_info_t *info) {
 }
 
 int snd_pcm_plugin_params(snd_pcm_t *handle, snd_pcm_channel_params_t *params) {
-    Record("snd_pcm_plugin_params",
+    detail::RecordCallWhenOn("snd_pcm_plugin_params",
            params ? PcmText(handle) + ", " + detail::Args(params->format.format, params->format.rate,
                                                           params->format.voices, params->buf.block.frag_size,
                                                           static_cast<const char *>(params->sw_mixer_subchn_name))
@@ -143,7 +139,7 @@ int snd_pcm_plugin_params(snd_pcm_t *handle, snd_pcm_channel_params_t *params) {
 }
 
 int snd_pcm_plugin_prepare(snd_pcm_t *handle, int channel) {
-    Record("snd_pcm_plugin_prepare", PcmText(handle) + ", " + std::to_string(channel));
+    detail::RecordCallWhenOn("snd_pcm_plugin_prepare", PcmText(handle) + ", " + std::to_string(channel));
     if (detail::ConsumeAudioFailure("snd_pcm_plugin_prepare")) return -EIO;
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
@@ -155,7 +151,7 @@ int snd_pcm_plugin_prepare(snd_pcm_t *handle, int channel) {
 }
 
 int snd_pcm_plugin_setup(snd_pcm_t *handle, snd_pcm_channel_setup_t *setup) {
-    Record("snd_pcm_plugin_setup", PcmText(handle));
+    detail::RecordCallWhenOn("snd_pcm_plugin_setup", PcmText(handle));
     if (detail::ConsumeAudioFailure("snd_pcm_plugin_setup")) return -EIO;
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
@@ -229,7 +225,7 @@ int snd_pcm_plugin_status(snd_pcm_t *handle, snd_pcm_channel_status_t *status) {
 }
 
 int snd_pcm_plugin_playback_drain(snd_pcm_t *handle) {
-    Record("snd_pcm_plugin_playback_drain", PcmText(handle));
+    detail::RecordCallWhenOn("snd_pcm_plugin_playback_drain", PcmText(handle));
     AudioState &a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     PcmChannel *ch = Channel(a, handle);
@@ -240,7 +236,7 @@ int snd_pcm_plugin_playback_drain(snd_pcm_t *handle) {
 }
 
 int snd_mixer_open(snd_mixer_t **handle, int card, int device) {
-    Record("snd_mixer_open", detail::Args(card, device));
+    detail::RecordCallWhenOn("snd_mixer_open", detail::Args(card, device));
     if (detail::ConsumeAudioFailure("snd_mixer_open")) return -EIO;
     if (!handle || card != 0 || device != 0) return -EINVAL;
     AudioState &a = Audio();
@@ -252,7 +248,7 @@ int snd_mixer_open(snd_mixer_t **handle, int card, int device) {
 }
 
 int snd_mixer_close(snd_mixer_t *handle) {
-    Record("snd_mixer_close", MixerText(handle));
+    detail::RecordCallWhenOn("snd_mixer_close", MixerText(handle));
     if (!handle) return 0;
     AudioState &a = Audio();
     {
@@ -278,7 +274,7 @@ int snd_mixer_read(snd_mixer_t *handle, snd_mixer_callbacks_t *callbacks) {
 }
 
 int snd_mixer_group_read(snd_mixer_t *handle, snd_mixer_group_t *group) {
-    Record("snd_mixer_group_read", MixerText(handle) + ", " +
+    detail::RecordCallWhenOn("snd_mixer_group_read", MixerText(handle) + ", " +
                                        (group ? detail::ArgText(static_cast<const char *>(group->gid.name)) : "null"));
     if (detail::ConsumeAudioFailure("snd_mixer_group_read")) return -EIO;
     AudioState &a = Audio();
@@ -296,7 +292,7 @@ int snd_mixer_group_read(snd_mixer_t *handle, snd_mixer_group_t *group) {
 }
 
 int snd_mixer_group_write(snd_mixer_t *handle, const snd_mixer_group_t *group) {
-    Record("snd_mixer_group_write",
+    detail::RecordCallWhenOn("snd_mixer_group_write",
            MixerText(handle) + ", " +
                (group ? detail::Args(static_cast<const char *>(group->gid.name), group->volume.names.front_left,
                                      group->volume.names.front_right)

@@ -22,8 +22,6 @@
 
 namespace {
 
-const int kHelpKey = 112;
-
 const char *const kHelp[][2] = {
     {"Ctrl+LMB", "Hold down to move component under cursor."},
     {"Alt+Ctrl+LMB", "Hold down to move current selected component."},
@@ -157,7 +155,7 @@ void DrawEditModeOverlays()
     }
     if (edit && EditMenu().fade > 0.0f)
         EditMenu().Draw();
-    if (edit && KeyHeld(kHelpKey))
+    if (edit && KeyHeld(OV_KEY_F1))
         DrawCommandHelp();
     ov->OV_SetAlpha(1.0f);
     ov->OV_SetColor(1.0f, 1.0f, 1.0f);

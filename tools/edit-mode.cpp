@@ -30,22 +30,6 @@ EditModeState edit_state;
 
 namespace {
 
-enum {
-    KEY_TAB = 9,
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
-    KEY_LEFT = 37,
-    KEY_UP = 38,
-    KEY_RIGHT = 39,
-    KEY_DOWN = 40,
-    KEY_DELETE = 46,
-    KEY_SHIFT = 16,
-    KEY_CTRL = 17,
-    MOUSE_LEFT = 510,
-    MOUSE_RIGHT = 511,
-    EVENT_STRING = 63,
-};
-
 // File-chooser filters: description and pattern pairs, ended by an empty string.
 const char kImagesFilter[] = "All\0*.*\0Portable Network Graphics\0*.PNG\0JPEG Image\0*.JPG\0";
 const char kModelsFilter[] = "All\0*.*\0XML models \0*.xml\0";
@@ -480,7 +464,7 @@ void KeyClone(UIComp *comp)
 // Step 4: the keys acting on the selected component.
 int SelectedKey(UIComp *comp, int key)
 {
-    bool shift = KeyHeld(KEY_SHIFT), ctrl = KeyHeld(KEY_CTRL);
+    bool shift = KeyHeld(OV_KEY_SHIFT), ctrl = KeyHeld(OV_KEY_CONTROL);
     if (key == 'W') {
         sman.edit_comp = sman.edit_comp ? nullptr : sman.last_locked_comp;
         return 0;
@@ -519,12 +503,12 @@ int SelectedKey(UIComp *comp, int key)
     case 'F': KeyFont(comp); break;
     case 'I': KeyInherit(comp); break;
     case 'A': KeyAdd(); break;
-    case KEY_LEFT: comp->position_x -= sx; break;
-    case KEY_RIGHT: comp->position_x += sx; break;
-    case KEY_UP: comp->position_y -= sy; break;
-    case KEY_DOWN: comp->position_y += sy; break;
-    case KEY_TAB: KeyTab(comp, shift); break;
-    case KEY_DELETE:
+    case OV_KEY_LEFT: comp->position_x -= sx; break;
+    case OV_KEY_RIGHT: comp->position_x += sx; break;
+    case OV_KEY_UP: comp->position_y -= sy; break;
+    case OV_KEY_DOWN: comp->position_y += sy; break;
+    case OV_KEY_TAB: KeyTab(comp, shift); break;
+    case OV_KEY_DELETE:
         ov->OV_Printf("Deleting component '%s'..\n", comp->name);
         if (UISet *set = TopSet())
             set->Remove(comp);
@@ -590,7 +574,7 @@ int EditModeProcessEvent(ov_event_t &event)
             sman.center_virtual_screen = !sman.center_virtual_screen;
             sman.SetVirtualScreenDimensions(sman.virtual_width, sman.virtual_height);
             break;
-        case KEY_TAB:
+        case OV_KEY_TAB:
             if (sman.GetNumberOfScreensInStack() > 0 && !edit_state.selected) {
                 Screen *top = sman.PeekScreen(0);
                 if (!top->ui)
@@ -599,7 +583,7 @@ int EditModeProcessEvent(ov_event_t &event)
                     Select(top->ui->comps[0]);
             }
             break;
-        case KEY_SPACE:
+        case OV_KEY_SPACE:
             if (!edit_state.selected)
                 return 0;
             edit_state.selected->angle = 0.0f;
@@ -610,7 +594,7 @@ int EditModeProcessEvent(ov_event_t &event)
     }
 
     // 2. A dropped file.
-    if (event.type == EVENT_STRING)
+    if (event.type == OV_EVENT_STRING)
         DropFile(event);
 
     // 3. The gate and the menu.
@@ -619,11 +603,11 @@ int EditModeProcessEvent(ov_event_t &event)
     if (g_menu.visible && g_menu.ProcessEvent(&event))
         return 1;
     if (!PressedComponent()) {
-        if (event.type == OV_EVENT_BUTTON_DOWN && event.button == MOUSE_RIGHT) {
+        if (event.type == OV_EVENT_BUTTON_DOWN && event.button == OV_KEY_POINTER_BUTTON_RIGHT) {
             OpenMenu();
             return 0;
         }
-        if (event.type == OV_EVENT_KEY_DOWN && event.key == KEY_ESCAPE && g_menu.visible) {
+        if (event.type == OV_EVENT_KEY_DOWN && event.key == OV_KEY_ESCAPE && g_menu.visible) {
             g_menu.SetVisible(false);
             sman.ResetNextFrameTimeDelta();
         }
@@ -657,7 +641,7 @@ void HandleVirtualScreenResizingByDragging()
         flags |= 8;
     if (!flags && !s.resize_locked)
         return;
-    if (!KeyHeld(MOUSE_LEFT)) {
+    if (!KeyHeld(OV_KEY_POINTER_BUTTON)) {
         s.resize_locked = false;
     } else if (!s.resize_locked) {
         s.resize_locked = true;

@@ -21,16 +21,6 @@ namespace {
 
 const char kAssetsFile[] = "terrain/assets.xml";
 
-enum {
-    KEY_BACK = 8,
-    KEY_ESCAPE = 27,
-    KEY_LEFT = 37,
-    KEY_UP = 38,
-    KEY_RIGHT = 39,
-    KEY_DOWN = 40,
-    KEY_HELP = 112,
-};
-
 // The index clamped into the array; -1 for an empty or missing one.
 int ClampIndex(const DMArray *array, int i)
 {
@@ -298,18 +288,18 @@ int ScreenLevelEditor::ProcessEvent(ov_event_t *event)
 {
     if (event->type == OV_EVENT_KEY_DOWN) {
         int key = event->key;
-        if (key == KEY_ESCAPE) {
+        if (key == OV_KEY_ESCAPE) {
             if (UIComp *panel = GetComp("panel"))
                 panel->fading = !panel->fading;
         } else if (key >= '1' && key <= '7') {
             SetBackground(key - '1');
-        } else if (key == KEY_LEFT) {
+        } else if (key == OV_KEY_LEFT) {
             offset.x -= 1.0f;
-        } else if (key == KEY_RIGHT) {
+        } else if (key == OV_KEY_RIGHT) {
             offset.x += 1.0f;
-        } else if (key == KEY_UP) {
+        } else if (key == OV_KEY_UP) {
             offset.y -= 1.0f;
-        } else if (key == KEY_DOWN) {
+        } else if (key == OV_KEY_DOWN) {
             offset.y += 1.0f;
         } else if (key == 'B') {
             bunker = mouse;
@@ -321,14 +311,14 @@ int ScreenLevelEditor::ProcessEvent(ov_event_t *event)
                 SetDecal(decal_index - 1);
             else if (key == 'Z')
                 SetDecal(decal_index + 1);
-            else if (key == KEY_BACK && decals.Count() > 0)
+            else if (key == OV_KEY_BACKSPACE && decals.Count() > 0)
                 decals.Remove(decals.Count() - 1);
         } else if (mode == MODE_OBSTACLES) {
             if (key == 'A') {
                 SetObstacle(obstacle_index - 1);
             } else if (key == 'Z') {
                 SetObstacle(obstacle_index + 1);
-            } else if (key == KEY_BACK && obstacles.Count() > 0) {
+            } else if (key == OV_KEY_BACKSPACE && obstacles.Count() > 0) {
                 Obstacle *last = obstacles[obstacles.Count() - 1];
                 obstacles.Remove(obstacles.Count() - 1);
                 last->Free();
@@ -429,7 +419,7 @@ void ScreenLevelEditor::DrawReadouts()
         return;
     ov->OV_SetColor(1, 1, 1);
     ov->OV_SetAlpha(1);
-    if (!KeyHeld(KEY_HELP)) {
+    if (!KeyHeld(OV_KEY_F1)) {
         vec2_t at = sman.GetStaticPos(GetComp("mode"));
         const char *mode_name = mode == MODE_DECALS ? "Decals" : (mode == MODE_OBSTACLES ? "Obstacles" : "UNKNOWN");
         ov->OV_SetTextAlign(12);

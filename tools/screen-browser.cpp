@@ -16,14 +16,12 @@
 namespace {
 
 const char kUIScript[] = "ui/fw/screen-browser.lua";
-const int kListboxType = 5;
-const int kKeyDown = 8;
 
 // The list box "Screens" of the browser's own set (the set in use may be borrowed).
 UICompListbox *ScreenList(UISet *own)
 {
     UIComp *comp = own ? own->GetComp("Screens") : nullptr;
-    return comp && comp->type == kListboxType ? (UICompListbox *)comp : nullptr;
+    return comp && comp->type == UICOMP_LISTBOX ? (UICompListbox *)comp : nullptr;
 }
 
 }  // namespace
@@ -117,10 +115,10 @@ bool ScreenScreenBrowser::ProcessUICompClick(UIComp *comp, int)
 
 int ScreenScreenBrowser::ProcessEvent(ov_event_t *event)
 {
-    if (!event || event->type != kKeyDown)
+    if (!event || event->type != OV_EVENT_KEY_DOWN)
         return 1;
     switch (event->key) {
-    case 27:
+    case OV_KEY_ESCAPE:
         index = Screen::GetScreenIndexByName(name);
         break;
     case 65:

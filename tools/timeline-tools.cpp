@@ -18,8 +18,6 @@
 
 namespace {
 
-const int kListboxType = 5;
-
 // The text with '&', '<', '>', '"' and '\'' as HTML entities.
 std::string Html(const char *text)
 {
@@ -67,7 +65,7 @@ void ScreenTimeline::Draw(float)
 
 UICompListbox *ScreenTimeline::EventList()
 {
-    return ui ? (UICompListbox *)GetCompOfType("Events", kListboxType) : nullptr;
+    return ui ? (UICompListbox *)GetCompOfType("Events", UICOMP_LISTBOX) : nullptr;
 }
 
 const char *ScreenTimeline::SelectedEventId()

@@ -24,8 +24,6 @@ vec2_t mpos = {0, 0};
 
 namespace {
 
-enum { KEY_SHIFT = 16 };
-
 // A time step above this (seconds) is a stall, not play time.
 const float kMaxStep = 200.0f;
 
@@ -88,13 +86,13 @@ void ScreenMan::Update(float dt)
         if (control_q && q_pressed) {
             fast_forward = !fast_forward;
         } else if (LetterHeld('Q')) {
-            float step = KeyHeld(KEY_SHIFT) ? 0.01f : 0.04f;
+            float step = KeyHeld(OV_KEY_SHIFT) ? 0.01f : 0.04f;
             for (int i = 0; i < 64; i++)
                 UpdateScreens(step);
             return;
         }
         if (fast_forward) {
-            float step = fast_forward_step * (KeyHeld(KEY_SHIFT) ? 0.2f : 1.0f);
+            float step = fast_forward_step * (KeyHeld(OV_KEY_SHIFT) ? 0.2f : 1.0f);
             for (int i = 0; i < fast_forward_steps; i++)
                 UpdateScreens(step * ((float)AppRandom() / 32767.0f * 0.6f + 0.5f));
             return;
@@ -108,10 +106,10 @@ void ScreenMan::Update(float dt)
         frame_services.edit_frame(dt);
 
     if (edit_mode) {
-        if (!edit_drag && KeyHeld(KEY_SHIFT) && KeyHeld(510)) {
+        if (!edit_drag && KeyHeld(OV_KEY_SHIFT) && KeyHeld(OV_KEY_POINTER_BUTTON)) {
             edit_drag = true;
             edit_drag_start = mpos;
-        } else if (edit_drag && !KeyHeld(510)) {
+        } else if (edit_drag && !KeyHeld(OV_KEY_POINTER_BUTTON)) {
             edit_drag = false;
         }
     }

@@ -24,17 +24,6 @@
 
 namespace {
 
-enum {
-    KEY_TAB = 9,
-    KEY_SHIFT = 16,
-    KEY_CONTROL = 17,
-    KEY_LEFT = 37,
-    KEY_UP = 38,
-    KEY_RIGHT = 39,
-    KEY_DOWN = 40,
-    KEY_PAD_PRESENT = 800,
-};
-
 // A letter key, under its capital or its small code.
 bool IsLetter(int code, char capital)
 {
@@ -308,7 +297,7 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
     case OV_EVENT_KEY_UP: {
         bool down = type == OV_EVENT_KEY_DOWN;
         Screen *top = TopWithUI(*this);
-        bool hidden_key = developer && (IsLetter(event.key, 'E') || event.key == KEY_CONTROL);
+        bool hidden_key = developer && (IsLetter(event.key, 'E') || event.key == OV_KEY_CONTROL);
         if (top && top->in_stack && top->trans_phase >= 1.0f && !edit_mode && !hidden_key &&
             (down ? top->ui->has_OnKeyDown : top->ui->has_OnKeyUp))
             CallKeyCallback(top->ui->L, down ? "OnKeyDown" : "OnKeyUp", event.key);
@@ -411,7 +400,7 @@ void ScreenMan::UpdateCursors(float dt)
             if (!edit_mode) {
                 over = IsOverForPlay(comp, cursor->pos);
             } else {
-                over = (comp->IsPointOver(cursor->pos) && comp->IsVisible()) || KeyHeld(KEY_SHIFT);
+                over = (comp->IsPointOver(cursor->pos) && comp->IsVisible()) || KeyHeld(OV_KEY_SHIFT);
             }
             if (over)
                 hit = comp;
@@ -439,7 +428,7 @@ void ScreenMan::UpdateCursors(float dt)
 
 void ScreenMan::UpdateGamePadCursor(UICursor *cursor, float dt)
 {
-    if (!ov->OV_GetKeyStatei(KEY_PAD_PRESENT)) {
+    if (!ov->OV_GetKeyStatei(OV_KEY_PAD_PRESENT)) {
         // Without a pad this cursor is absent: it must not hover what lies at its spot.
         cursor->idle_time = 6.0f;
         return;
@@ -473,32 +462,32 @@ void ScreenMan::UpdateGamePadCursor(UICursor *cursor, float dt)
 
     // Tab held, or tapped since the last frame, moves the focus; backwards when it went
     // down together with Shift.
-    const bool backwards = ChordDown(OV_MOD_SHIFT, KEY_TAB);
-    const bool tab = (ov->OV_GetKeyStatei(KEY_TAB) & 3) != 0;
+    const bool backwards = ChordDown(OV_MOD_SHIFT, OV_KEY_TAB);
+    const bool tab = (ov->OV_GetKeyStatei(OV_KEY_TAB) & 3) != 0;
     if (tab && cursor->repeat_timer <= 0.0f) {
         cursor->repeat_timer = 0.4f;
         cursor->over = GetInteractiveComp1D(set, cursor->over, backwards ? -1 : 1);
     }
     int dir = 0;
-    if (DoesControlDevicePointTo(KEY_LEFT))
-        dir = KEY_LEFT;
-    if (DoesControlDevicePointTo(KEY_RIGHT))
-        dir = KEY_RIGHT;
-    if (DoesControlDevicePointTo(KEY_DOWN))
-        dir = KEY_DOWN;
-    if (DoesControlDevicePointTo(KEY_UP))
-        dir = KEY_UP;
+    if (DoesControlDevicePointTo(OV_KEY_LEFT))
+        dir = OV_KEY_LEFT;
+    if (DoesControlDevicePointTo(OV_KEY_RIGHT))
+        dir = OV_KEY_RIGHT;
+    if (DoesControlDevicePointTo(OV_KEY_DOWN))
+        dir = OV_KEY_DOWN;
+    if (DoesControlDevicePointTo(OV_KEY_UP))
+        dir = OV_KEY_UP;
     if (dir && cursor->repeat_timer <= 0.0f) {
         if (cursor->over && cursor->over->ProcessCursorMove(cursor, dir, dt)) {
             cursor->repeat_timer = 0.1f;
         } else {
             cursor->repeat_timer = 0.4f;
             vec2_t v = {0, 0};
-            if (dir == KEY_LEFT)
+            if (dir == OV_KEY_LEFT)
                 v.x = -1;
-            else if (dir == KEY_UP)
+            else if (dir == OV_KEY_UP)
                 v.y = -1;
-            else if (dir == KEY_RIGHT)
+            else if (dir == OV_KEY_RIGHT)
                 v.x = 1;
             else
                 v.y = 1;
@@ -526,10 +515,10 @@ bool ScreenMan::DoesControlDevicePointTo(int direction)
         float h1 = ov->OV_GetKeyStatef(1283 + 16 * p), h2 = ov->OV_GetKeyStatef(1285 + 16 * p);
         float v1 = ov->OV_GetKeyStatef(1284 + 16 * p), v2 = ov->OV_GetKeyStatef(1286 + 16 * p);
         switch (direction) {
-        case KEY_LEFT: if (h1 < -0.4f || h2 < -0.4f || (buttons & 4)) return true; break;
-        case KEY_RIGHT: if (h1 > 0.4f || h2 > 0.4f || (buttons & 8)) return true; break;
-        case KEY_UP: if (v1 > 0.4f || v2 > 0.4f || (buttons & 1)) return true; break;
-        case KEY_DOWN: if (v1 < -0.4f || v2 < -0.4f || (buttons & 2)) return true; break;
+        case OV_KEY_LEFT: if (h1 < -0.4f || h2 < -0.4f || (buttons & 4)) return true; break;
+        case OV_KEY_RIGHT: if (h1 > 0.4f || h2 > 0.4f || (buttons & 8)) return true; break;
+        case OV_KEY_UP: if (v1 > 0.4f || v2 > 0.4f || (buttons & 1)) return true; break;
+        case OV_KEY_DOWN: if (v1 < -0.4f || v2 < -0.4f || (buttons & 2)) return true; break;
         default: return false;
         }
     }

@@ -159,7 +159,7 @@ void ScreenMan::SetVirtualScreenDimensions(int width, int height)
     if (prog.EventProc) {
         ov_event_t event;
         memset(&event, 0, sizeof event);
-        event.type = 63;
+        event.type = OV_EVENT_STRING;
         event.ptr = (void *)"VIRTUAL_SCREEN_RESIZE";
         prog.EventProc(event);
     }

@@ -380,13 +380,13 @@ void Timeline::SimulateGameToTimelineEvent(const char *id)
 
 void Timeline::Update(float)
 {
-    if (prog.parms.developer_mode && ov->OV_GetKeyStatei(67))
+    if (prog.parms.developer_mode && ov->OV_GetKeyStatei('C'))
         EndEvent();
 }
 
 bool Timeline::ProcessEvent(const ov_event_t &event)
 {
-    if (prog.parms.developer_mode && event.type == 8 && event.key == 67)
+    if (prog.parms.developer_mode && event.type == OV_EVENT_KEY_DOWN && event.key == 'C')
         EndEvent();
     return false;
 }

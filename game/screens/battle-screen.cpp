@@ -28,7 +28,6 @@ const char kUIFile[] = "ui/game.lua";
 const float kMaxStep = 0.2f;
 const float kArtilleryStepFactor = 0.05f;
 const float kMusicDelay = 3.0f;
-const int kEscape = 27;
 // A press that moves further than this (program coordinates, as far as a release may
 // land off a button and still click it) before its release is a drag, not a tap.
 const float kTapTravel = 16.0f;
@@ -191,7 +190,7 @@ int ScreenGame::ProcessEvent(ov_event_t *event)
         controls.ProcessEvent(event);
         return 0;
     }
-    if (event->type == OV_EVENT_KEY_DOWN && event->key == kEscape) {
+    if (event->type == OV_EVENT_KEY_DOWN && event->key == OV_KEY_ESCAPE) {
         sman.PushScreen("PauseMenu", 0);
         return 1;
     }

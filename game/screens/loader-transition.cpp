@@ -406,7 +406,7 @@ int ScreenLoaderTransition::ProcessEvent(ov_event_t *event)
 {
     if (!event)
         return 1;
-    bool press = event->type == OV_EVENT_BUTTON_DOWN || event->type == OV_EVENT_KEY_DOWN || event->key == 27;
+    bool press = event->type == OV_EVENT_BUTTON_DOWN || event->type == OV_EVENT_KEY_DOWN || event->key == OV_KEY_ESCAPE;
     if (press && waiting_for_tap) {
         waiting_for_tap = false;
         HandOver();

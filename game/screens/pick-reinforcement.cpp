@@ -15,7 +15,6 @@
 namespace {
 
 const double kTapGate = 0.3;  // seconds after the fade-in before taps count
-const int kKeyEscape = 27;
 
 }  // namespace
 
@@ -97,7 +96,7 @@ bool ScreenPickReinforcement::Pick(const void *choice)
 int ScreenPickReinforcement::ProcessEvent(ov_event_t *event)
 {
     // Escape picks the minigun trooper, whether its button shows or not.
-    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == kKeyEscape && !leaving && timer >= kTapGate)
+    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == OV_KEY_ESCAPE && !leaving && timer >= kTapGate)
         Pick(&kTrooperClasses[0]);
     return 1;
 }

@@ -27,7 +27,6 @@
 
 namespace {
 
-const int kKeyEscape = 27;
 const float kChoicesStep = 0.182f;  // the spacing of the "choices_%i" panels
 
 const char *Text(const nString &s)
@@ -242,7 +241,7 @@ bool ScreenChooseUpgrade::ProcessUICompClick(UIComp *comp, int)
 
 int ScreenChooseUpgrade::ProcessEvent(ov_event_t *event)
 {
-    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == kKeyEscape)
+    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == OV_KEY_ESCAPE)
         Confirm();
     return 1;
 }
@@ -396,7 +395,7 @@ bool ScreenArmTroopers::ProcessUICompClick(UIComp *comp, int)
 
 int ScreenArmTroopers::ProcessEvent(ov_event_t *event)
 {
-    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == kKeyEscape)
+    if (event && event->type == OV_EVENT_KEY_DOWN && event->key == OV_KEY_ESCAPE)
         Confirm();
     return 1;
 }

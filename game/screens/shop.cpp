@@ -33,8 +33,8 @@ const float kUnmetAlpha = 0.4f;
 const float kUnmetTextAlpha = 0.8f;   // the texts of an item out of reach
 const float kPriceBelow = 50.0f;      // the price's centre below the item's point
 const int kAlignCentre = 12;
-const int kKeyMoney = 77;             // 'M'
-const int kKeyRebuild = 82;           // 'R'
+const int kKeyMoney = 'M';
+const int kKeyRebuild = 'R';
 
 ov_font_t *ShopFont()
 {

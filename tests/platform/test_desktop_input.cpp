@@ -49,8 +49,8 @@ TEST(DesktopKeys, SpecialKeysMapToDeviceSymbols) {
         {SDLK_z, KeyAction::Cap, 'Z'},            {SDLK_SPACE, KeyAction::Cap, ' '},
         {SDLK_1, KeyAction::Cap, '1'},            {SDLK_MINUS, KeyAction::Cap, '-'},
         {0xA7, KeyAction::Cap, 0xA7},             // '§' of some layouts
-        {SDLK_F13, KeyAction::None, 0},           {SDLK_KP_1, KeyAction::None, 0},
-        {SDLK_LGUI, KeyAction::None, 0},
+        {SDLK_F13, KeyAction::Ignored, 0},           {SDLK_KP_1, KeyAction::Ignored, 0},
+        {SDLK_LGUI, KeyAction::Ignored, 0},
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.key));

@@ -120,32 +120,32 @@ int UICompEditbox::ProcessChar(int c)
 int UICompEditbox::ProcessKey(int key)
 {
     cycle_time = 0.0f;
-    const bool was_return = key == 13;
+    const bool was_return = key == OV_KEY_RETURN;
     if (!was_return)
         return_key_pending_ = false;
     const int length = (int)strlen(text);
     if (cursor > length)
         cursor = length;
     switch (key) {
-    case 37:
+    case OV_KEY_LEFT:
         if (cursor > 0)
             cursor--;
         break;
-    case 39:
+    case OV_KEY_RIGHT:
         if (cursor < length)
             cursor++;
         break;
-    case 8:
+    case OV_KEY_BACKSPACE:
         if (cursor > 0) {
             memmove(text + cursor - 1, text + cursor, (size_t)(length - cursor + 1));
             cursor--;
         }
         break;
-    case 46:
+    case OV_KEY_DELETE:
         if (cursor < length)
             memmove(text + cursor, text + cursor + 1, (size_t)(length - cursor));
         break;
-    case 13:
+    case OV_KEY_RETURN:
         Submit("EndKeyboardInput");
         return_key_pending_ = true;
         break;

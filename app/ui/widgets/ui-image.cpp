@@ -196,7 +196,7 @@ void UICompImage::EditUpdate(float)
     const int half_h = bitmap->height / 2 > 1 ? bitmap->height / 2 : 1;
     float new_scale = fmaxf(fabsf(dx) / (float)half_w, fabsf(dy) / (float)half_h);
     float new_angle = atan2f(dy, dx);
-    if (KeyHeld(16)) {
+    if (KeyHeld(OV_KEY_SHIFT)) {
         new_angle = (float)SaturatedInt((new_angle + kPi / 8.0f) / (kPi / 4.0f)) * (kPi / 4.0f);
         new_scale = (float)SaturatedInt(new_scale / 0.1f) * 0.1f;
     }

@@ -229,10 +229,10 @@ int UICompListbox::ProcessKey(int key)
     const int count = lines.Count();
     const int v = VisibleLines(content_height);
     switch (key) {
-    case 38: selected--; break;
-    case 40: selected++; break;
-    case 33: selected = SaturatedInt((double)selected - v / 2); break;
-    case 34: selected = SaturatedInt((double)selected + v / 2); break;
+    case OV_KEY_UP: selected--; break;
+    case OV_KEY_DOWN: selected++; break;
+    case OV_KEY_PAGE_UP: selected = SaturatedInt((double)selected - v / 2); break;
+    case OV_KEY_PAGE_DOWN: selected = SaturatedInt((double)selected + v / 2); break;
     case 36: selected = 0; break;
     case 35: selected = count - 1; break;
     default: return 0;

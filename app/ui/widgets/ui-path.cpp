@@ -199,7 +199,7 @@ int UICompPath::EditProcessEvent(ov_event_t *event)
     const int n = points.Count();
     if (event->type == OV_EVENT_KEY_DOWN) {
         const int key = event->key;
-        if (key == 8) {   // BACKSPACE: the last point goes (nothing on an empty path)
+        if (key == OV_KEY_BACKSPACE) {   // the last point goes (nothing on an empty path)
             if (n == 0)
                 return 0;
             if (selected_point == n - 1)
@@ -211,15 +211,15 @@ int UICompPath::EditProcessEvent(ov_event_t *event)
         if (selected_point < 0 || selected_point >= n)
             return 0;
         point_t &p = points[selected_point];
-        if (key == 38)
+        if (key == OV_KEY_UP)
             p.y -= 1.0f;
-        else if (key == 40)
+        else if (key == OV_KEY_DOWN)
             p.y += 1.0f;
-        else if (key == 37)
+        else if (key == OV_KEY_LEFT)
             p.x -= 1.0f;
-        else if (key == 39)
+        else if (key == OV_KEY_RIGHT)
             p.x += 1.0f;
-        else if (key == 46) {
+        else if (key == OV_KEY_DELETE) {
             points.Remove(selected_point);
             selected_point = -1;
         } else {

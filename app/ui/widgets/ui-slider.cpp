@@ -62,13 +62,13 @@ int UICompSlider::ProcessCursorMove(UICursor *, int key, float)
         return 0;
     const bool horizontal = IsHorizontal();
     float step;
-    if (horizontal && key == 37)
+    if (horizontal && key == OV_KEY_LEFT)
         step = -0.1f;
-    else if (horizontal && key == 39)
+    else if (horizontal && key == OV_KEY_RIGHT)
         step = 0.1f;
-    else if (!horizontal && key == 38)
+    else if (!horizontal && key == OV_KEY_UP)
         step = -0.1f;
-    else if (!horizontal && key == 40)
+    else if (!horizontal && key == OV_KEY_DOWN)
         step = 0.1f;
     else
         return 0;

@@ -19,7 +19,6 @@ using namespace uiwidget;
 
 namespace {
 
-const int kWheelEvent = 4;
 const char *const kLimitWords[4] = {"SPRING", "STOP", "SMOOTH_STOP", "SMOOTH_DRAG"};
 
 // Every cursor lets go, and a locked one is left on the placeholder, so that the
@@ -279,7 +278,7 @@ int UICompTouchField::ProcessEvent(ov_event_t *event)
         current_y = at.y;
         grip = false;
         return 1;
-    case kWheelEvent:
+    case OV_EVENT_WHEEL:
         if (!grip && axis_y.enabled) {
             axis_y.BeginDrag();
             axis_y.UpdateSlide((float)event->wheel / 120.0f);
@@ -324,7 +323,7 @@ void UICompTouchField::EditUpdate(float)
 
 void UICompTouchField::Draw()
 {
-    if (!prog.parms.developer_mode || !(sman.edit_mode || ov->OV_GetKeyStatei(16)))
+    if (!prog.parms.developer_mode || !(sman.edit_mode || ov->OV_GetKeyStatei(OV_KEY_SHIFT)))
         return;
     const vec2_t pos = GetAlignedPos();
     const float ds = dynamic_scale;

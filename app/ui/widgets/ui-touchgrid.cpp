@@ -17,12 +17,6 @@
 
 using namespace uiwidget;
 
-namespace {
-
-const int kWheelEvent = 4;
-
-}  // namespace
-
 // ---- one axis
 
 void UICompTouchGrid::AxisValue::Select(int step)
@@ -122,7 +116,7 @@ int UICompTouchGrid::ProcessEvent(ov_event_t *event)
         if (event->type == OV_EVENT_BUTTON_UP)
             grip = false;
         return 1;
-    case kWheelEvent:
+    case OV_EVENT_WHEEL:
         if (!first_pointer)
             return 0;
         axis_y.Select(SaturatedInt((double)axis_y.selected - trunc(event->wheel / 120.0)));
@@ -190,7 +184,7 @@ void UICompTouchGrid::EditUpdate(float)
 
 void UICompTouchGrid::Draw()
 {
-    if (!prog.parms.developer_mode || !(sman.edit_mode || ov->OV_GetKeyStatei(16)))
+    if (!prog.parms.developer_mode || !(sman.edit_mode || ov->OV_GetKeyStatei(OV_KEY_SHIFT)))
         return;
     const vec2_t pos = GetAlignedPos();
     const float ds = dynamic_scale;
