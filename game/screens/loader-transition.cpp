@@ -96,6 +96,19 @@ void CopyText(char *out, size_t size, const char *text)
     snprintf(out, size, "%s", text ? text : "");
 }
 
+// A level file that is missing or does not read whole holds no battle: the mission is
+// not entered, nor its saved battle resumed (nothing can be won or recorded), and the
+// player is told why. `refused` says in the log what was not done.
+bool LevelFileReads(const char *level, const std::string &refused)
+{
+    const std::string why = NeededDataDamage(level);
+    if (why.empty())
+        return true;
+    ov->OV_PrintDebugf(2, "%s: its level file '%s' cannot be read: %s.\n", refused.c_str(), level, why.c_str());
+    RaisePlayerNotice(UnplayableMissionNotice(level, why));
+    return false;
+}
+
 }  // namespace
 
 Screen *GetLoaderTransitionScreen()
@@ -205,15 +218,8 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
         return false;
     }
-    // A level file that is missing or does not read whole holds no battle: the mission
-    // is not entered (nothing can be won or recorded) and the player is told why.
-    const std::string why = NeededDataDamage(level);
-    if (!why.empty()) {
-        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
-                           why.c_str());
-        RaisePlayerNotice(std::string("This mission cannot be played: ") + level + " cannot be read: " + why + ".");
+    if (!LevelFileReads(level, std::string("Mission '") + value + "' is not entered"))
         return false;
-    }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);
     return true;
 }
@@ -284,7 +290,12 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         // be, and a battle whose win is saved is over (it goes, and the menu comes back).
         if (SavedBattleKeptForWin())
             profile_man().SaveProfiles();
-        if (game.LoadGameState(true))
+        // The saved battle names its level file; the install may have lost or damaged it
+        // since. The battle is then kept for when the file reads again.
+        if (game.LoadGameState(true) &&
+            LevelFileReads(game.parms.level_file, std::string("The saved battle of mission '") +
+                                                      game.parms.chapter_id + ":" + game.parms.mission_id +
+                                                      "' is not resumed"))
             sman.SwitchScreen("LoaderTransition");
         else
             sman.SwitchScreen("MainMenu");
