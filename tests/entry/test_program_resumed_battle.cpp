@@ -4,8 +4,6 @@
 // told why in the message popup, no battle is shown, the profile records nothing of the
 // mission and the saved battle is kept as it was; once the level file reads again the
 // same saved battle is resumed.
-#include <string.h>
-
 #include <fstream>
 #include <regex>
 #include <string>
@@ -51,7 +49,6 @@ TEST_F(ProgramResumedBattle, ASavedBattleWhoseLevelFileCannotBeReadIsNotResumed)
     const std::string saved = SavedBattle();
     ASSERT_FALSE(saved.empty()) << "no battle was saved";
     const std::string level = ReadAll(fs::path(kProgramDir) / kLevel);
-    ASSERT_NE(level.rfind("</array>"), std::string::npos);
     // The profiles as they stand, but for the time each was active (every run adds its
     // own).
     const auto profiles = [this] {
@@ -62,19 +59,8 @@ TEST_F(ProgramResumedBattle, ASavedBattleWhoseLevelFileCannotBeReadIsNotResumed)
     };
     const std::string before = profiles();
 
-    const struct {
-        const char *what;
-        std::string text;  // "-": missing
-        const char *said;
-    } cases[] = {
-        {"empty", "", "it holds no element"},
-        {"an empty root", "<?xml version=\"1.0\"?>\n<root/>\n", "it holds no array"},
-        {"root left open", level.substr(0, level.rfind("</array>") + strlen("</array>")),
-         "it ends with 1 element not closed"},
-        {"missing", "-", "it is not there"},
-    };
     int run = 1;
-    for (const auto &c : cases) {
+    for (const UnreadableLevel &c : UnreadableLevels(level)) {
         SCOPED_TRACE(c.what);
         run++;
         ReplaceProgramFile(kLevel, c.text);
