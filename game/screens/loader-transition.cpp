@@ -98,15 +98,13 @@ void CopyText(char *out, size_t size, const char *text)
 
 // A level file that is missing or does not read whole holds no battle: the mission is
 // not entered, nor its saved battle resumed (nothing can be won or recorded), and the
-// player is told why. `refused` says in the log what was not done.
-bool LevelFileReads(const char *level, const std::string &refused)
+// player is told why. Why it cannot be read, "" when it reads.
+std::string TellUnreadableLevel(const char *level)
 {
     const std::string why = NeededDataDamage(level);
-    if (why.empty())
-        return true;
-    ov->OV_PrintDebugf(2, "%s: its level file '%s' cannot be read: %s.\n", refused.c_str(), level, why.c_str());
-    RaisePlayerNotice(UnplayableMissionNotice(level, why));
-    return false;
+    if (!why.empty())
+        RaisePlayerNotice(UnplayableMissionNotice(level, why));
+    return why;
 }
 
 }  // namespace
@@ -218,8 +216,12 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
         return false;
     }
-    if (!LevelFileReads(level, std::string("Mission '") + value + "' is not entered"))
+    const std::string why = TellUnreadableLevel(level);
+    if (!why.empty()) {
+        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
+                           why.c_str());
         return false;
+    }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);
     return true;
 }
@@ -292,13 +294,16 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
             profile_man().SaveProfiles();
         // The saved battle names its level file; the install may have lost or damaged it
         // since. The battle is then kept for when the file reads again.
-        if (game.LoadGameState(true) &&
-            LevelFileReads(game.parms.level_file, std::string("The saved battle of mission '") +
-                                                      game.parms.chapter_id + ":" + game.parms.mission_id +
-                                                      "' is not resumed"))
+        std::string why;
+        if (game.LoadGameState(true) && (why = TellUnreadableLevel(game.parms.level_file)).empty()) {
             sman.SwitchScreen("LoaderTransition");
-        else
+        } else {
+            if (!why.empty())
+                ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its level file '%s' cannot "
+                                      "be read: %s.\n",
+                                   game.parms.chapter_id, game.parms.mission_id, game.parms.level_file, why.c_str());
             sman.SwitchScreen("MainMenu");
+        }
         g_battle_enter_phase = phase;
         StopMusic();
     } else if (strcasecmp(message, "LEAVE_BATTLE_GAME_WON") == 0) {
