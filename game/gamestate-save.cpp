@@ -5,6 +5,7 @@
 // file that fails the checks is kept aside as ".bad" and taken out of its place.
 #include "game/gamestate.h"
 
+#include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/prog.h"
@@ -46,7 +47,9 @@ const char *SaveFileName(char *buf, int size, bool for_writing)
 }
 
 // Nodes of the level's "waves" array: from the level already set up when it is the
-// one named, else from the file read aside (nothing registered, nothing kept).
+// one named, else from the file read aside (nothing registered, nothing kept). -1 when
+// the level file cannot be read (the rule a mission's level file is entered by): the
+// install's fault, which says nothing of the saved game.
 int CountWaveNodes(const char *level_file)
 {
     DMDatabase *db = game.level_db;
@@ -55,8 +58,9 @@ int CountWaveNodes(const char *level_file)
     if (!level_file[0])
         return 0;
     DMDatabase aside;
-    if (!aside.Load(level_file))
-        return 0;
+    aside.Load(level_file);
+    if (!LoadedDataDamage(aside, level_file).empty())
+        return -1;
     return aside.GetArraySize("waves");
 }
 
@@ -111,11 +115,15 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest
         free(data);
     }
     if (ok) {
-        // The level's wave script bounds the position in it and the waves it holds.
+        // The level's wave script bounds the position in it and the waves it holds. A
+        // level file that cannot be read judges nothing: the saved game is kept, and the
+        // battle is not resumed while its level cannot be read.
         int nodes = CountWaveNodes(saved->parms.level_file);
-        ok = saved->wave_script_pos <= nodes;
-        if (saved->num_waves > nodes)
-            saved->num_waves = nodes;
+        if (nodes >= 0) {
+            ok = saved->wave_script_pos <= nodes;
+            if (saved->num_waves > nodes)
+                saved->num_waves = nodes;
+        }
     }
     if (!ok) {
         ov->OV_PrintDebugf(1, kIncompatible);

@@ -34,19 +34,28 @@ const NeededDataFile *NeededDataFiles(size_t *count)
     return kNeeded;
 }
 
-std::string NeededDataDamage(const char *name)
+std::string LoadedDataDamage(const DMDatabase &db, const char *name)
 {
-    DMDatabase *db = dman().GetDatabase(name);
-    std::string why = db->Damage();
-    if (why.empty() && db->GetNumberOfArrays() == 0) {
+    std::string why = db.Damage();
+    if (why.empty() && db.GetNumberOfArrays() == 0) {
         if (!FileOpens(name))
             why = "it is not there";
-        else if (db->HeldNoElement())
+        else if (db.HeldNoElement())
             why = "it holds no element";
         else
             why = "it holds no array";
     }
     return why;
+}
+
+std::string NeededDataDamage(const char *name)
+{
+    return LoadedDataDamage(*dman().GetDatabase(name), name);
+}
+
+std::string UnplayableMissionNotice(const char *level, const std::string &why)
+{
+    return std::string("This mission cannot be played: ") + level + " cannot be read: " + why + ".";
 }
 
 bool ProgramDataAtStakeWhole()

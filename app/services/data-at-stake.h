@@ -3,13 +3,15 @@
 // texts, the achievements, the terrain's assets, the leaderboards and the test player's
 // hints): read once before any of the player's files, and when one is missing, does not
 // read whole or holds no array the start ends, saying which file and why. A mission's level file is
-// held to the same rule when the mission is entered.
+// held to the same rule when the mission is entered and when its saved battle is resumed.
 #ifndef APP_SERVICES_DATA_AT_STAKE_H
 #define APP_SERVICES_DATA_AT_STAKE_H
 
 #include <stddef.h>
 
 #include <string>
+
+class DMDatabase;
 
 // One needed file: its name in the program directory and what it holds, in words.
 struct NeededDataFile {
@@ -23,6 +25,12 @@ const NeededDataFile *NeededDataFiles(size_t *count);
 // words ("it is not there", "it holds no element", "it holds no array", or the damage
 // the XML reader found); empty when it reads whole and holds at least one array.
 std::string NeededDataDamage(const char *name);
+// The same words for a file already loaded into db (read aside, outside the registry).
+std::string LoadedDataDamage(const DMDatabase &db, const char *name);
+
+// What the player is told of a mission that is not entered, or a saved battle not
+// resumed, because its level file cannot be read (why: NeededDataDamage's words).
+std::string UnplayableMissionNotice(const char *level, const std::string &why);
 
 // True when every needed file reads whole. Otherwise the first that does not is handed
 // to the engine's "CannotStart" (the start ends there) and the answer is false.

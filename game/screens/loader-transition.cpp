@@ -96,6 +96,17 @@ void CopyText(char *out, size_t size, const char *text)
     snprintf(out, size, "%s", text ? text : "");
 }
 
+// A level file that is missing or does not read whole holds no battle: the mission is
+// not entered, nor its saved battle resumed (nothing can be won or recorded), and the
+// player is told why. Why it cannot be read, "" when it reads.
+std::string TellUnreadableLevel(const char *level)
+{
+    const std::string why = NeededDataDamage(level);
+    if (!why.empty())
+        RaisePlayerNotice(UnplayableMissionNotice(level, why));
+    return why;
+}
+
 }  // namespace
 
 Screen *GetLoaderTransitionScreen()
@@ -205,13 +216,10 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
         return false;
     }
-    // A level file that is missing or does not read whole holds no battle: the mission
-    // is not entered (nothing can be won or recorded) and the player is told why.
-    const std::string why = NeededDataDamage(level);
+    const std::string why = TellUnreadableLevel(level);
     if (!why.empty()) {
         ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
                            why.c_str());
-        RaisePlayerNotice(std::string("This mission cannot be played: ") + level + " cannot be read: " + why + ".");
         return false;
     }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);
@@ -284,10 +292,18 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         // be, and a battle whose win is saved is over (it goes, and the menu comes back).
         if (SavedBattleKeptForWin())
             profile_man().SaveProfiles();
-        if (game.LoadGameState(true))
+        // The saved battle names its level file; the install may have lost or damaged it
+        // since. The battle is then kept for when the file reads again.
+        std::string why;
+        if (game.LoadGameState(true) && (why = TellUnreadableLevel(game.parms.level_file)).empty()) {
             sman.SwitchScreen("LoaderTransition");
-        else
+        } else {
+            if (!why.empty())
+                ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its level file '%s' cannot "
+                                      "be read: %s.\n",
+                                   game.parms.chapter_id, game.parms.mission_id, game.parms.level_file, why.c_str());
             sman.SwitchScreen("MainMenu");
+        }
         g_battle_enter_phase = phase;
         StopMusic();
     } else if (strcasecmp(message, "LEAVE_BATTLE_GAME_WON") == 0) {

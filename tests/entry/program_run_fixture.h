@@ -132,6 +132,29 @@ inline std::string FirstChapterTipsSeen()
     return tips + "\t</array>\n";
 }
 
+// A level file put in a run's program directory in a form that cannot be read, and the
+// reason the game gives for it.
+struct UnreadableLevel {
+    const char *what;
+    std::string text;  // "-": missing
+    const char *said;
+};
+
+// The forms of a shipped level file (its text given) the game refuses: empty, an empty
+// root, cut before its root closes, and missing.
+inline std::vector<UnreadableLevel> UnreadableLevels(const std::string &level)
+{
+    const std::string array_end = "</array>";
+    const size_t last = level.rfind(array_end);
+    EXPECT_NE(last, std::string::npos) << "a level file holds arrays";
+    return {
+        {"empty", "", "it holds no element"},
+        {"an empty root", "<?xml version=\"1.0\"?>\n<root/>\n", "it holds no array"},
+        {"root left open", level.substr(0, last == std::string::npos ? 0 : last + array_end.size()), "it ends with 1 element not closed"},
+        {"missing", "-", "it is not there"},
+    };
+}
+
 class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -231,19 +231,7 @@ const char kThirdOpen[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\
 // nothing of the mission.
 TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
 {
-    const std::string level = ReadAll(fs::path(kProgramDir) / "missions/1_3.xml");
-    ASSERT_NE(level.rfind("</array>"), std::string::npos);
-    const struct {
-        const char *what;
-        std::string text;  // "-": missing
-        const char *said;
-    } cases[] = {
-        {"empty", "", "it holds no element"},
-        {"an empty root", "<?xml version=\"1.0\"?>\n<root/>\n", "it holds no array"},
-        {"root left open", level.substr(0, level.rfind("</array>") + strlen("</array>")), "it ends with 1 element not closed"},
-        {"missing", "-", "it is not there"},
-    };
-    for (const auto &c : cases) {
+    for (const UnreadableLevel &c : UnreadableLevels(ReadAll(fs::path(kProgramDir) / "missions/1_3.xml"))) {
         SCOPED_TRACE(c.what);
         FreshRunFolder();
         fs::remove_all(Player());

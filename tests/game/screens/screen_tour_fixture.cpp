@@ -1,5 +1,6 @@
 #include "tests/game/screens/screen_tour_fixture.h"
 
+#include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/ui/screen-manager.h"
@@ -20,8 +21,15 @@
 #include "online/leaderboards-manager.h"
 #include "online/news-manager.h"
 
+#include "tests/support/read_all.h"
+
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <map>
 
 #ifndef ORVEX_CONTENT_DIR
 #error "ORVEX_CONTENT_DIR: the build's program directory"
@@ -185,6 +193,62 @@ const std::vector<Stop> &TourStops()
          [] { ScoresWithALongName("DUNE_SURVIVAL"); }},
     };
     return tour;
+}
+
+std::vector<std::string> UnreadableLevelNotices()
+{
+    // The campaign's level file of the longest name.
+    const std::string missions = testsupport::ReadAll("app/native/missions.xml");
+    std::string level;
+    for (size_t at = missions.find(" level=\""); at != std::string::npos; at = missions.find(" level=\"", at + 1)) {
+        const size_t from = at + 8;
+        const std::string name = missions.substr(from, missions.find('"', from) - from);
+        if (name.size() > level.size())
+            level = name;
+    }
+    EXPECT_FALSE(level.empty()) << "the campaign names no level file";
+    if (level.empty())
+        return {};
+    const std::string path = "app/native/" + level;
+    const std::string shipped = testsupport::ReadAll(path);
+    EXPECT_FALSE(shipped.empty()) << path;
+
+    std::vector<std::string> forms = {"", "<?xml version=\"1.0\"?>\n<root/>\n"};
+    for (size_t at = 0; at < shipped.size(); at++) {
+        if (!strchr("<>=\" \n\t", shipped[at]))
+            continue;
+        forms.push_back(shipped.substr(0, at));
+        forms.push_back(shipped.substr(0, at + 1));
+    }
+    // Each kind of reason, its digits left out, with its longest words.
+    std::map<std::string, std::string> longest;
+    auto keep = [&longest](const std::string &why) {
+        std::string kind;
+        for (char c : why)
+            if (c < '0' || c > '9')
+                kind += c;
+        std::string &kept = longest[kind];
+        if (why.size() > kept.size())
+            kept = why;
+    };
+    for (const std::string &form : forms) {
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << form;
+        dman().ReleaseDatabase(level.c_str());
+        keep(NeededDataDamage(level.c_str()));
+    }
+    remove(path.c_str());
+    dman().ReleaseDatabase(level.c_str());
+    keep(NeededDataDamage(level.c_str()));
+    std::ofstream(path, std::ios::trunc | std::ios::binary) << shipped;
+    dman().ReleaseDatabase(level.c_str());
+    EXPECT_EQ(NeededDataDamage(level.c_str()), "") << "the shipped level file put back";
+    dman().ReleaseDatabase(level.c_str());
+
+    std::vector<std::string> notices;
+    for (const auto &kind : longest)
+        if (!kind.second.empty())
+            notices.push_back(UnplayableMissionNotice(level.c_str(), kind.second));
+    return notices;
 }
 
 void RegisterTourScreens()

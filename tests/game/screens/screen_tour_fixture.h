@@ -35,6 +35,14 @@ struct Stop {
 // registered by the caller: RegisterTourScreens).
 const std::vector<Stop> &TourStops();
 
+// The notices of a mission whose level file cannot be read, one for each kind of reason
+// the data registry gives (the reasons told apart with their numbers left out, the
+// longest of each kept): the campaign's level file of the longest name is emptied, left
+// an empty root, taken away, and cut before and after every '<', '>', '=', '"' and blank
+// of its shipped text, each form read afresh, and the shipped text put back. Run inside
+// a ScreenTourTest (its own copy of the program directory).
+std::vector<std::string> UnreadableLevelNotices();
+
 // Registers the class screens the program registers at start-up and preloads the
 // transition screen.
 void RegisterTourScreens();

@@ -273,6 +273,23 @@ TEST_P(ScreenLayout, EveryScreenFitsTheDisplay)
     EXPECT_GE(backs.size(), 6u);
     layouttest::CheckSamePlace("Back", backs, &report_);
 
+    // The notice of a mission whose level file cannot be read, with each kind of reason
+    // the reader gives, over the campaign menu: every line of it inside its box.
+    const std::vector<std::string> notices = screentest::UnreadableLevelNotices();
+    EXPECT_GE(notices.size(), 5u) << "the reader's reasons were not reached";
+    for (size_t i = 0; i < notices.size(); i++) {
+        SCOPED_TRACE(notices[i]);
+        const screentest::Stop stop = {"PopupOk", "PlayMenu", {{"text", notices[i].c_str()}}, "Ok|Text", nullptr};
+        if (!Show(stop, true))
+            continue;
+        char file[96];
+        snprintf(file, sizeof file, "50-PopupOk-level-notice-%02d.png", (int)i + 1);
+        layouttest::ScreenSpec spec;
+        spec.name = "PopupOk saying \"" + notices[i] + "\"";
+        spec.over_another = true;
+        Look(file, spec);
+    }
+
     // The news over the main menu, once its picture has settled and "Close" is in.
     sman.PopAllScreens();
     for (int i = 0; i < 100 && sman.stack.Count() > 0; i++)

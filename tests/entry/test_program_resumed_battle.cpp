@@ -1,0 +1,91 @@
+// A saved battle resumed through the main menu's Continue, in the built program run
+// headless: when its mission's level file has since gone missing, been emptied, left an
+// empty root or been cut before its root closes, the battle is not resumed. The player is
+// told why in the message popup, no battle is shown, the profile records nothing of the
+// mission and the saved battle is kept as it was; once the level file reads again the
+// same saved battle is resumed.
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/entry/program_run_fixture.h"
+
+using namespace programrun;
+
+namespace {
+
+// The test player's run of the first mission, on a seed it wins.
+const char kPlayFirstMission[] =
+    "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission CHAPTER1:MISSION1_1 --autoplay-limit 900";
+const char kLevel[] = "missions/1_1.xml";
+const char kSavedBattle[] = "user/save-15.dat";
+// Places on the 1024 x 600 display: Continue of the main menu (ui/main-menu.lua) and Yes
+// of the question that follows (ui/popup-load-game.lua).
+const char kMenuContinue[] = "512 288", kYes[] = "416 360";
+
+class ProgramResumedBattle : public ProgramRunTest {
+protected:
+    // The script of the run-th start up to the question's Yes.
+    static std::string ContinueTheBattle(int run)
+    {
+        const std::string log = LogName(run);
+        return TapOn(log, "MainMenu", kMenuContinue) + TapOn(log, "PopupLoadGame", kYes);
+    }
+    std::string SavedBattle() const { return ReadAll(Player() / kSavedBattle); }
+};
+
+}  // namespace
+
+TEST_F(ProgramResumedBattle, ASavedBattleWhoseLevelFileCannotBeReadIsNotResumed)
+{
+    // The battle's first save put in place, then the program killed before the next step
+    // on it (the next save or the deletion at the battle's end): a battle left to resume.
+    const std::string killer =
+        AtFileSteps(ORVEX_STEP_KILLER, dir_, kSavedBattle, "ORVEX_KILL_AT_STEP=2");
+    RunScript(kUntilThePlayerStops, kPlayFirstMission, killer);
+    ASSERT_NE(ReadAll(dir_ / "steps.txt").find("killed before step 2"), std::string::npos)
+        << ReadAll(dir_ / "steps.txt") << Output();
+    const std::string saved = SavedBattle();
+    ASSERT_FALSE(saved.empty()) << "no battle was saved";
+    const std::string level = ReadAll(fs::path(kProgramDir) / kLevel);
+    // The profiles as they stand, but for the time each was active (every run adds its
+    // own).
+    const auto profiles = [this] {
+        std::string all;
+        for (const fs::directory_entry &e : fs::directory_iterator(Player() / "profiles"))
+            all += ReadAll(e.path());
+        return std::regex_replace(all, std::regex("\"time_active\" value=\"[0-9]+\""), "\"time_active\"");
+    };
+    const std::string before = profiles();
+
+    int run = 1;
+    for (const UnreadableLevel &c : UnreadableLevels(level)) {
+        SCOPED_TRACE(c.what);
+        run++;
+        ReplaceProgramFile(kLevel, c.text);
+        if (c.text == "-")
+            fs::remove(dir_ / "app/native" / kLevel);
+        const std::string log = LogName(run);
+        EXPECT_EQ(RunScript(ContinueTheBattle(run) + Await(log, "Screen 'PopupOk' shown.", 20000) + "exit\n"), 0)
+            << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(run);
+        const std::string said = std::string("Telling the player: This mission cannot be played: ") + kLevel +
+                                 " cannot be read: " + c.said + ".";
+        EXPECT_EQ(Count(Log(run), said), 1u) << Log(run);
+        EXPECT_EQ(Count(Log(run), "The saved battle of mission 'CHAPTER1:MISSION1_1' is not resumed"), 1u)
+            << Log(run);
+        EXPECT_EQ(Log(run).find("Screen 'Game' shown."), std::string::npos) << "the battle was resumed";
+        EXPECT_EQ(SavedBattle(), saved) << "the saved battle was not kept as it was";
+        EXPECT_EQ(profiles(), before) << "the profile recorded something of the mission";
+    }
+
+    // The level file whole again: the same battle is resumed.
+    run++;
+    ReplaceProgramFile(kLevel, level);
+    const std::string log = LogName(run);
+    EXPECT_EQ(RunScript(ContinueTheBattle(run) + Await(log, "Screen 'Game' shown.", 30000) + "exit\n"), 0)
+        << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(run);
+    EXPECT_EQ(Log(run).find("cannot be played"), std::string::npos) << Log(run);
+}
