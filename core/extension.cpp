@@ -324,7 +324,7 @@ bool LastFileError(const char *arg, const char **reply)
         nStringFormat(text, sizeof text, "%d", error);
         *reply = text;
     } else if (nStringsMatch(arg, "InTheWay")) {
-        if (kind != OVFS_KIND_NOTHING) {
+        if (kind != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE) {
             char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorPath());
             nStringFormat(text, sizeof text, "%s", name ? name : OVFS_GetFileErrorPath());
             nStringFree(name);
@@ -333,6 +333,8 @@ bool LastFileError(const char *arg, const char **reply)
     } else if (nStringsMatch(arg, "InTheWayKind")) {
         if (kind != OVFS_KIND_NOTHING)
             *reply = OVFS_KindWords(kind);
+        else if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE)
+            *reply = OVFS_KindWords(OVFS_KIND_FILE);
     } else if (nStringsMatch(arg, "Unsearchable")) {
         if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER) {
             char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorWayPath());

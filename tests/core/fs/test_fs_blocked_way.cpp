@@ -127,6 +127,9 @@ TEST_F(BlockedWayTest, AFileInThePlaceOfAFolderIsNamed)
             SCOPED_TRACE(op.what);
             EXPECT_FALSE(op.run());
             EXPECT_EQ(LastText(), expected);
+            const char *in_the_way = OV_CallExtension("LastFileError", "InTheWay");
+            EXPECT_EQ(in_the_way ? std::string(in_the_way) : "(none)", Named(folder));
+            EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), "a file");
         }
         EXPECT_STREQ(OV_CallExtension("FileKind", kFile), "nothing");
         EXPECT_EQ(ReadNative(folder), "in the way");
