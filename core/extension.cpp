@@ -307,7 +307,8 @@ bool ReplaceFile(const char *arg, const char **reply)
 // Why the calling thread's last file operation failed, in words (naming what is in the
 // way and its kind when something other than a file is), or with the argument "Kind" as a
 // word a caller can test ("Missing": nothing is at the name), "Errno" as the system's
-// number in decimal, "InTheWay" and "InTheWayKind" what stands in the way; null when none
+// number in decimal, "InTheWay" and "InTheWayKind" what stands in the way, "Unsearchable"
+// the folder on the way that refused to be searched; null when none
 // failed since its last open (see orvex.h).
 bool LastFileError(const char *arg, const char **reply)
 {
@@ -323,7 +324,7 @@ bool LastFileError(const char *arg, const char **reply)
         nStringFormat(text, sizeof text, "%d", error);
         *reply = text;
     } else if (nStringsMatch(arg, "InTheWay")) {
-        if (kind != OVFS_KIND_NOTHING) {
+        if (kind != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE) {
             char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorPath());
             nStringFormat(text, sizeof text, "%s", name ? name : OVFS_GetFileErrorPath());
             nStringFree(name);
@@ -332,6 +333,15 @@ bool LastFileError(const char *arg, const char **reply)
     } else if (nStringsMatch(arg, "InTheWayKind")) {
         if (kind != OVFS_KIND_NOTHING)
             *reply = OVFS_KindWords(kind);
+        else if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE)
+            *reply = OVFS_KindWords(OVFS_KIND_FILE);
+    } else if (nStringsMatch(arg, "Unsearchable")) {
+        if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER) {
+            char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorWayPath());
+            nStringFormat(text, sizeof text, "%s", name ? name : OVFS_GetFileErrorWayPath());
+            nStringFree(name);
+            *reply = text;
+        }
     } else {
         *reply = OVFS_FileErrorText();
     }
@@ -356,7 +366,8 @@ bool FileKind(const char *arg, const char **reply)
     // reason the resolver recorded, anything else the system's.
     if (kind != OVFS_KIND_UNKNOWN)
         *reply = OVFS_KindWords(kind);
-    else if (!(error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK))
+    else if (!(error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK) &&
+             !(error == OVFS_GetFileError() && OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER))
         OVFS_SetFileError(error ? error : EIO);
     return true;
 }

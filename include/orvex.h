@@ -423,6 +423,12 @@ typedef int (*ov_key_chord_fn)(int key);
 //   what stands in the way ("user://profiles/index.xml.tmp" when a write's sibling is
 //   blocked: it need not be the file asked for) and with arg "InTheWayKind" its kind in
 //   words ("a named pipe"); both null for any other failure.
+//   A failure that stopped at a folder of the path keeps its "Kind" ("Other"), and its
+//   text names that part: "'user://afile' is a file, not a folder" for
+//   a file where a folder should be, "'user://user' cannot be searched (Permission
+//   denied)" for a folder that refuses to be searched. "InTheWay" and "InTheWayKind"
+//   name such a file too ("a file"); with arg "Unsearchable" the reply is the static
+//   name of such a folder (null for any other failure).
 //   With arg "Errno": the same failure as the system's error number, in decimal.
 // "FileKind", arg = a static name: what stands there, asked of the file system without
 //   opening it (in the player's folder a link is not followed): "nothing", "a file",

@@ -115,6 +115,8 @@ std::string WhatAndWhy(const char *name, const FileFailure &why)
 {
     if (why.in_the_way.empty())
         return why.Reason();
+    if (why.unsearchable)
+        return "'" + why.in_the_way + "' cannot be searched: " + why.Reason();
     const char *kind = KindWords(why.what);
     const std::string because = why.KindIsTheReason() ? "" : ": " + why.Reason();
     if (why.in_the_way == (name ? name : ""))
@@ -275,7 +277,7 @@ bool StandsInTheWay(FileKind kind)
 std::string WhatHelps(const FileFailure &why)
 {
     // Named in the sentence before: the notice must fit the message box.
-    if (!why.in_the_way.empty())
+    if (!why.in_the_way.empty() && !why.unsearchable)
         return "Remove it, then play on.";
     if (ErrorIs(why.error, {ENOSPC, EDQUOT}))
         return "Free some space on the device, then play on.";
@@ -377,6 +379,14 @@ FileFailure LastFileFailure(const char *name, bool sibling)
         why.what = KindOfWords(ov->OV_CallExtension("LastFileError", "InTheWayKind"));
         return why;
     }
+    // A folder on the way that refused to be searched: the engine names the part.
+    const char *unsearchable = ov->OV_CallExtension("LastFileError", "Unsearchable");
+    if (unsearchable && unsearchable[0]) {
+        why.in_the_way = unsearchable;
+        why.what = FileKind::Folder;
+        why.unsearchable = true;
+        return why;
+    }
     if (!IsPlayersFile(name) || ErrorOfNoPlace(why.error))
         return why;
     // What the engine does not name: a file in the place of a folder of the path, or an
@@ -424,6 +434,8 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
     if (!why.in_the_way.empty()) {
         if (why.in_the_way == (name ? name : ""))
             text += std::string(": it is ") + KindWords(why.what) + ", not a file";
+        else if (why.unsearchable)
+            text += ": the folder \"" + Shown(why.in_the_way) + "\" cannot be searched";
         else
             text += ": \"" + Shown(why.in_the_way) + "\" is " + KindWords(why.what) + " in the way";
     }
@@ -438,6 +450,14 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     // Something other than a file at the name itself (a folder, a pipe, a device, a link)
     // is no damaged file: the save is refused for what stands there.
     if (step == FailedStep::KeepAside && why.in_the_way == name && StandsInTheWay(why.what))
+        step = FailedStep::Write;
+    // Nor is a file that cannot be reached (a link, a file or a folder that refuses to be
+    // searched on its way to the file): nothing was found to keep aside, the save fails
+    // for its way.
+    // What the engine names is the file, a sibling of it ("<name>.tmp", "<name>.bad") or a
+    // part of its way (beneath the save folder or above it).
+    if (step == FailedStep::KeepAside && !why.in_the_way.empty() &&
+        why.in_the_way.compare(0, strlen(name), name) != 0)
         step = FailedStep::Write;
     const std::string reason = WhatAndWhy(name, why);
     if (step == FailedStep::KeepAside)
@@ -567,6 +587,7 @@ DamagedCopy KeepDamagedCopy(const char *name)
     bool missing = false;
     char *data = ReadWhole(name, &size, &missing, &copy.why);
     if (!data) {
+        copy.missing = missing;
         copy.reason = WhatAndWhy(name, copy.why);
         return copy;
     }
@@ -607,6 +628,9 @@ bool KeepAsideBeforeWriting(const char *name, std::string *kept_as)
             *kept_as = copy.name;
         return true;
     }
+    // Gone since it was asked: nothing is left to keep aside or to lose.
+    if (copy.missing)
+        return true;
     ReportFailedSave(name, copy.why, FailedStep::KeepAside);
     return false;
 }

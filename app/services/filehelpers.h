@@ -30,6 +30,9 @@ struct FileFailure {
     std::string text;          // the reason in words when it is not the system's error
     std::string in_the_way;    // the name of what stands in the way; empty when nothing does
     FileKind what = FileKind::Unknown;  // what stands there, when something does
+    // The folder in_the_way is on the way to the file and refused to be searched (for
+    // error): the file cannot be reached, which says nothing of the file itself.
+    bool unsearchable = false;
 
     // The reason as the system words it ("Is a directory"), or the text; "unknown error".
     // When the kind is the whole reason (below), the kind: "it is a named pipe, not a file".
@@ -210,6 +213,7 @@ struct DamagedCopy {
     std::string name;    // where the copy is, when kept
     std::string reason;  // why none could be kept, as the system words it, when not
     FileFailure why;     // the same, with what stood in the way of the copy
+    bool missing = false;  // the read found nothing at the name: there was nothing to keep
 };
 
 // Copies a damaged file aside as "<name>.bad" (or ".bad2", ".bad3", ... the first name

@@ -57,6 +57,7 @@ bool PartsOf(const char *rest, std::vector<std::string> *parts)
 }
 
 int StepInto(int folder, const std::string &part, bool make, bool *made, int *kind);
+bool FolderIsSearchable(int folder);
 
 // Opens the folder at an absolute or working-folder-relative path as the system finds
 // it, links followed: the folders above the run folder are the system's.
@@ -183,6 +184,18 @@ int StepInto(int folder, const std::string &part, bool make, bool *made, int *ki
     return -1;
 }
 
+// False with errno set when the folder refuses a lookup of its names (no search
+// permission); any other failure of the probe is left to the act that follows.
+bool FolderIsSearchable(int folder)
+{
+    const int probe = openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        return true;
+    }
+    return errno != EACCES && errno != EPERM;
+}
+
 }  // namespace
 
 bool OVFS_HoldPlayerRoot(void)
@@ -267,17 +280,28 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
     const size_t walk = whole ? parts.size() : parts.size() - 1;
     std::string way = anchor;
     for (size_t i = 0; i < walk; i++) {
+        const std::string holder = way;
         way += "/" + parts[i];
         bool made = false;
         int kind = OVFS_KIND_NOTHING;
         const int next = StepInto(fd, parts[i], make, &made, &kind);
         const int error = errno;
+        // A refusal is the folder's search only when its names cannot be looked up: a
+        // folder that cannot be written refuses the making of the part the same way.
+        const bool unsearchable = next < 0 && kind == OVFS_KIND_NOTHING && (error == EACCES || error == EPERM) &&
+                                  !FolderIsSearchable(fd);
         close(fd);
         if (next < 0) {
             // A link is said as what stands in the way; so is a pipe or a device where a
-            // folder should be. A file there, or nothing, is the system's reason.
+            // folder should be. A file there is named as the part the way stops at, and
+            // so is the folder that refused to be searched for the part; nothing there
+            // is the system's reason.
             if (kind == OVFS_KIND_LINK)
                 OVFS_RefuseNotAFile(way.c_str(), kind);
+            else if (kind == OVFS_KIND_FILE && error == ENOTDIR)
+                OVFS_SetFileErrorOnWay(error, kind, way.c_str());
+            else if (unsearchable)
+                OVFS_SetFileErrorOnWay(error, OVFS_KIND_FOLDER, holder.c_str());
             else if (kind == OVFS_KIND_NOTHING || kind == OVFS_KIND_FILE || kind == OVFS_KIND_FOLDER)
                 OVFS_SetFileError(error);
             else
@@ -286,6 +310,14 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
         }
         place->made_last = made;
         fd = next;
+    }
+    // The folder that holds the name must let its names be looked up: one that refuses
+    // is the reason of whatever is done in it, said as that folder, not as the file.
+    if (!whole && !FolderIsSearchable(fd)) {
+        const int error = errno;
+        close(fd);
+        OVFS_SetFileErrorOnWay(error, OVFS_KIND_FOLDER, way.c_str());
+        return false;
     }
     place->folder = fd;
     place->leaf = whole ? "." : parts.back();

@@ -91,13 +91,13 @@ int OVFS_CreateDirectory(const char *native_path)
             n--;  // named without the final '/'
         if (created)
             OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%.*s'..\n", n, native_path);
-        else if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING && OVFS_GetFileError() == error)
+        else if (OVFS_FileErrorNamesAPath() && OVFS_GetFileError() == error)
             OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, OVFS_FileErrorText());
         else
             OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, strerror(error));
     }
     // What stands in the way, when the resolver named it, stays the recorded reason.
-    if (!ok && !(OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING && OVFS_GetFileError() == error))
+    if (!ok && !(OVFS_FileErrorNamesAPath() && OVFS_GetFileError() == error))
         OVFS_SetFileError(error ? error : EIO);
     errno = error;
     return ok;

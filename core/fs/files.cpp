@@ -34,6 +34,9 @@ thread_local int t_file_error = 0;
 thread_local int t_file_kind = 0;
 thread_local char t_file_path[512];
 thread_local bool t_file_removal = false;
+// The kind of the folder on the way the last failure stopped at (OVFS_SetFileErrorOnWay),
+// OVFS_KIND_NOTHING when it did not stop on the way.
+thread_local int t_file_way_kind = 0;
 
 // The application's registry of its paths in the player's folder; null: none is checked.
 std::atomic<ov_player_path_check_fn> s_player_path_check{nullptr};
@@ -82,6 +85,7 @@ void OVFS_SetFileError(int error)
     t_file_kind = OVFS_KIND_NOTHING;
     t_file_path[0] = '\0';
     t_file_removal = false;
+    t_file_way_kind = OVFS_KIND_NOTHING;
 }
 
 void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cannot_remove)
@@ -90,6 +94,13 @@ void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cann
     t_file_kind = kind;
     nStringFormat(t_file_path, (int)sizeof t_file_path, "%s", native_path ? native_path : "");
     t_file_removal = cannot_remove;
+    t_file_way_kind = OVFS_KIND_NOTHING;
+}
+
+void OVFS_SetFileErrorOnWay(int error, int kind, const char *native_folder)
+{
+    OVFS_SetFileErrorAt(error, OVFS_KIND_NOTHING, native_folder);
+    t_file_way_kind = kind == OVFS_KIND_NOTHING ? OVFS_KIND_UNKNOWN : kind;
 }
 
 void OVE_SetPlayerPathCheck(ov_player_path_check_fn check)
@@ -189,11 +200,24 @@ const char *OVFS_FileErrorText(void)
     text[0] = '\0';
     if (!t_file_error)
         return text;
-    if (t_file_kind == OVFS_KIND_NOTHING || !t_file_path[0]) {
+    if (!t_file_path[0] || (t_file_kind == OVFS_KIND_NOTHING && t_file_way_kind == OVFS_KIND_NOTHING)) {
         nStringFormat(text, (int)sizeof text, "%s", strerror(t_file_error));
         return text;
     }
     char *name = OV_ConvertNativeOSPathToStaticPath(t_file_path);
+    const char *shown = name ? name : t_file_path;
+    if (t_file_kind == OVFS_KIND_NOTHING) {
+        // The way stopped at a folder of the path: a file in its place, or a folder that
+        // refuses to be searched.
+        if (t_file_way_kind == OVFS_KIND_FILE && t_file_error == ENOTDIR)
+            nStringFormat(text, (int)sizeof text, "'%s' is a file, not a folder", shown);
+        else if (t_file_error == EACCES || t_file_error == EPERM)
+            nStringFormat(text, (int)sizeof text, "'%s' cannot be searched (%s)", shown, strerror(t_file_error));
+        else
+            nStringFormat(text, (int)sizeof text, "'%s' cannot be passed (%s)", shown, strerror(t_file_error));
+        nStringFree(name);
+        return text;
+    }
     // A file in the way is only a fault where a folder was wanted (a listing, a folder
     // made or passed through): the message names what was wanted.
     const char *wanted = t_file_kind == OVFS_KIND_FILE ? "a folder" : "a file";
@@ -215,6 +239,22 @@ int OVFS_GetFileErrorKind(void)
 const char *OVFS_GetFileErrorPath(void)
 {
     return t_file_error ? t_file_path : "";
+}
+
+const char *OVFS_GetFileErrorWayPath(void)
+{
+    return t_file_error && t_file_way_kind != OVFS_KIND_NOTHING ? t_file_path : "";
+}
+
+int OVFS_GetFileErrorWayKind(void)
+{
+    return t_file_error ? t_file_way_kind : OVFS_KIND_NOTHING;
+}
+
+bool OVFS_FileErrorNamesAPath(void)
+{
+    return t_file_error && t_file_path[0] &&
+           (t_file_kind != OVFS_KIND_NOTHING || t_file_way_kind != OVFS_KIND_NOTHING);
 }
 
 bool OVFS_FileErrorIsRemoval(void)
@@ -291,12 +331,15 @@ public:
             return;
         error_ = error;
         kind_ = OVFS_GetFileErrorKind();
+        way_kind_ = OVFS_GetFileErrorWayKind();
         path_ = OVFS_GetFileErrorPath();
         removal_ = OVFS_FileErrorIsRemoval();
     }
     void Restore() const
     {
-        if (error_ && kind_ != OVFS_KIND_NOTHING)
+        if (error_ && way_kind_ != OVFS_KIND_NOTHING)
+            OVFS_SetFileErrorOnWay(error_, way_kind_, path_.c_str());
+        else if (error_ && kind_ != OVFS_KIND_NOTHING)
             OVFS_SetFileErrorAt(error_, kind_, path_.c_str(), removal_);
         else if (error_)
             OVFS_SetFileError(error_);
@@ -307,6 +350,7 @@ public:
 private:
     int error_ = 0;
     int kind_ = OVFS_KIND_NOTHING;
+    int way_kind_ = OVFS_KIND_NOTHING;
     std::string path_;
     bool removal_ = false;
 };

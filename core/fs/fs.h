@@ -62,6 +62,19 @@ void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cann
 int OVFS_GetFileErrorKind(void);
 const char *OVFS_GetFileErrorPath(void);
 bool OVFS_FileErrorIsRemoval(void);
+// The same for a failure that stopped at a folder of the path before the name: the
+// errno, what stands at that part (OVFS_KIND_FILE in the place of a folder, ENOTDIR;
+// OVFS_KIND_FOLDER for one that cannot be searched, EACCES) and its native path. The
+// kind of the failure stays OVFS_KIND_NOTHING (nothing stands at the name);
+// "LastFileError" names the part: "'user://afile' is a file, not a folder", "'user://user'
+// cannot be searched (Permission denied)".
+void OVFS_SetFileErrorOnWay(int error, int kind, const char *native_folder);
+// The native path and the kind of that part; "" and OVFS_KIND_NOTHING for any other failure.
+const char *OVFS_GetFileErrorWayPath(void);
+int OVFS_GetFileErrorWayKind(void);
+// True when the last failure names a path (something in the way, or a part of the way):
+// its text then says more than the system's words.
+bool OVFS_FileErrorNamesAPath(void);
 // The calling thread's last failure in words (a thread-local buffer, overwritten by the
 // next call): the system's words ("No space left on device"), or for something other
 // than a file in the way its static name (or native path) and kind: "'user://x.tmp' is

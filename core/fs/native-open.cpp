@@ -58,9 +58,11 @@ const char *OVFS_KindWords(int kind)
 
 int OVFS_KindAt(const char *native, bool follow_links, int *error)
 {
-    // Asking records nothing, unless a link stands on the way: that is then the answer's
-    // reason (ELOOP, the link named as what is in the way).
+    // Asking records nothing, unless a link stands on the way, or a folder on it refuses
+    // to be searched: that is then the answer's reason (ELOOP, the link named as what is
+    // in the way; EACCES, the folder named).
     const int kept_error = OVFS_GetFileError(), kept_kind = OVFS_GetFileErrorKind();
+    const int kept_way_kind = OVFS_GetFileErrorWayKind();
     const std::string kept_path = OVFS_GetFileErrorPath();
     const bool kept_removal = OVFS_FileErrorIsRemoval();
     ovPlace place;
@@ -70,10 +72,12 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error)
             *error = failed;
         // Nothing is looked at behind a link on the way: what stands there is not the
         // player's, and a name there can be told neither missing nor present. The link
-        // stays recorded as the reason.
-        if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING)
+        // stays recorded as the reason, as does a folder that cannot be searched.
+        if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER)
             return OVFS_KIND_UNKNOWN;
-        if (kept_kind != OVFS_KIND_NOTHING)
+        if (kept_way_kind != OVFS_KIND_NOTHING)
+            OVFS_SetFileErrorOnWay(kept_error, kept_way_kind, kept_path.c_str());
+        else if (kept_kind != OVFS_KIND_NOTHING)
             OVFS_SetFileErrorAt(kept_error, kept_kind, kept_path.c_str(), kept_removal);
         else
             OVFS_SetFileError(kept_error);

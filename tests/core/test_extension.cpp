@@ -816,6 +816,75 @@ TEST_F(Extension, UserDataPathsOfAProgramStartedElsewhereStayInItsRunFolder)
     EXPECT_EQ(OVI_GetPathBase(OV_PATH_USER), before);
 }
 
+// Each switch's limit of 259 characters, exactly at it and one past, for the argument
+// itself (the player data's root "data", where the folder's path is the argument) and
+// for the folder's path in the run folder (the root "./data", two characters longer):
+// at the limit the folder is taken and the program's files go there, one past it the
+// switch is refused, said with why, and the folder stays.
+TEST_F(Extension, UserDataPathsAreTakenAtTheirLimitAndRefusedOnePast)
+{
+    StartEngine();
+    struct Roots {
+        ~Roots()
+        {
+            OVFS_SetRoots(nullptr, nullptr);
+            OVI_InitFileSystem();
+        }
+    } put_back;
+    // A path of the argument's length beneath "data/": no one part longer than a name.
+    auto path_of_length = [](size_t length) {
+        return "data/" + std::string(200, 'p') + "/" + std::string(length - 206, 'q');
+    };
+    const struct {
+        const char *root;  // the player data's root, as the run gives it
+        size_t longest;    // the longest argument taken
+        const char *why;   // why one longer is refused
+    } limits[] = {
+        {"data", 259, "it is longer than 259 characters"},
+        {"./data", 257, "it is longer than 259 characters in the run folder"},
+    };
+    for (const auto &limit : limits) {
+        OVFS_SetRoots(nullptr, limit.root);
+        OVI_InitFileSystem();
+        for (const char *command : {"SwitchUserDataPath", "SwitchSharedUserDataPath"}) {
+            const int kind = strcmp(command, "SwitchUserDataPath") == 0 ? OV_PATH_USER0 : OV_PATH_USER;
+            for (const size_t length : {limit.longest, limit.longest + 1}) {
+                SCOPED_TRACE(std::string(limit.root) + ", " + command + ", " + std::to_string(length));
+                const std::string path = path_of_length(length);
+                ASSERT_EQ(path.size(), length);
+                const std::string before = OVI_GetPathBase(kind);
+                const int refusals = CountLogged("new path parameter invalid.");
+                Call(command, path.c_str());
+                if (length == limit.longest) {
+                    const std::string native = std::string(limit.root) + path.substr(4);
+                    EXPECT_EQ(native.size(), limit.longest + strlen(limit.root) - 4);
+                    EXPECT_LE(native.size(), 259u);
+                    EXPECT_EQ(OVI_GetPathBase(kind), native);
+                    EXPECT_EQ(CountLogged("new path parameter invalid."), refusals);
+                    EXPECT_EQ(CountLogged(std::string(command) + ": user path kind " + std::to_string(kind) +
+                                          " is now '" + native + "'."),
+                              1);
+                    // Used: user:// names the shared folder, made when first used.
+                    if (kind == OV_PATH_USER) {
+                        EXPECT_TRUE(ov->OV_CreateDirectory("user://profiles"));
+                        EXPECT_TRUE(FileExists(native + "/profiles"));
+                        char *file = OV_ConvertStaticPathToNativeOSPath("user://profiles/1.xml");
+                        EXPECT_STREQ(file, (native + "/profiles/1.xml").c_str());
+                        nStringFree(file);
+                    }
+                } else {
+                    EXPECT_EQ(OVI_GetPathBase(kind), before);
+                    const std::vector<std::string> lines = LogTexts();
+                    ASSERT_FALSE(lines.empty());
+                    EXPECT_EQ(lines.back(), std::string(command) + " new path parameter invalid. '" + path +
+                                                "' is refused: " + limit.why + ".\n");
+                    EXPECT_EQ(CountLogged("new path parameter invalid."), refusals + 1);
+                }
+            }
+        }
+    }
+}
+
 // A switch lands beneath the run folder's player data, through no link, or is refused
 // and said; what the program then does with its files stays in the player data.
 TEST_F(Extension, UserDataPathsRefuseWhatLeavesThePlayerData)

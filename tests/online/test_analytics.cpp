@@ -123,7 +123,8 @@ TEST_F(AnalyticsTest, PlayLogThatCannotOpenIsReportedAndTheOtherSinksGoOn)
     analyst.LogEvent("START");
     EXPECT_EQ(CountMessages("Unable to append playlog to 'user://logs/playlog-Player.csv'.\n"), 1)
         << datatest::Dump();
-    EXPECT_EQ(CountMessages("Unable to save 'user://logs/playlog-Player.csv': Not a directory\n"), 1)
+    EXPECT_EQ(CountMessages("Unable to save 'user://logs/playlog-Player.csv': 'user://logs' is a file in the way: Not a "
+                            "directory\n"), 1)
         << datatest::Dump();
     EXPECT_EQ(CommandArgs("LogEvent"), (std::vector<std::string>{"START"}));
 }

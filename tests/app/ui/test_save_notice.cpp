@@ -22,6 +22,14 @@ FileFailure Because(int error, const char *in_the_way = "", FileKind what = File
     return why;
 }
 
+// A folder on the way to the file that refuses to be searched.
+FileFailure CannotSearch(int error, const char *folder)
+{
+    FileFailure why = Because(error, folder, FileKind::Folder);
+    why.unsearchable = true;
+    return why;
+}
+
 class SaveNotice : public UITest {
 protected:
     void SetUp() override
@@ -117,6 +125,10 @@ TEST(SaveNoticeText, NamesTheFileWhatFailedWhatIsInTheWayAndWhatHelps)
          "profiles/index.xml",
          "cannot be saved, as its folder cannot be made: \"profiles\" is a file in the way (Not a directory)",
          "Remove it"},
+        // A folder on the way that cannot be searched is no thing to remove: the way is let.
+        {"user://user/config.dat", CannotSearch(EACCES, "user://user"), FailedStep::Write, "user/config.dat",
+         "could not be written: the folder \"user\" cannot be searched (Permission denied)",
+         "Let the game read and write there"},
         {"user://profiles/2.xml", Because(EFBIG), FailedStep::KeepAside, "profiles/2.xml",
          "cannot be read or is damaged, and no copy of it could be kept (File too large)",
          "Move the file out of the game's save folder"},

@@ -509,23 +509,26 @@ TEST_F(PlayedTips, EveryTextTheScreensShowIsKnownToTheGlossary)
         const char *in_the_way;
         FileKind what;
         FailedStep step;
+        bool unsearchable;
     } kFailures[] = {
-        {EISDIR, "user://profiles.xml.tmp", FileKind::Folder, FailedStep::Write},
-        {EINVAL, "user://profiles.xml", FileKind::Pipe, FailedStep::KeepAside},
-        {EINVAL, "user://profiles.xml", FileKind::Device, FailedStep::Write},
-        {ELOOP, "user://profiles.xml.tmp", FileKind::Link, FailedStep::Write},
-        {EINVAL, "user://profiles.xml.tmp", FileKind::Socket, FailedStep::Delete},
-        {ENOTDIR, "user://profiles", FileKind::File, FailedStep::Folder},
-        {EACCES, "", FileKind::Unknown, FailedStep::Write},
-        {EFBIG, "", FileKind::Unknown, FailedStep::KeepAside},
-        {EIO, "", FileKind::Unknown, FailedStep::Write},
-        {EPROTO, "", FileKind::Unknown, FailedStep::Write},
+        {EISDIR, "user://profiles.xml.tmp", FileKind::Folder, FailedStep::Write, false},
+        {EINVAL, "user://profiles.xml", FileKind::Pipe, FailedStep::KeepAside, false},
+        {EINVAL, "user://profiles.xml", FileKind::Device, FailedStep::Write, false},
+        {ELOOP, "user://profiles.xml.tmp", FileKind::Link, FailedStep::Write, false},
+        {EINVAL, "user://profiles.xml.tmp", FileKind::Socket, FailedStep::Delete, false},
+        {ENOTDIR, "user://profiles", FileKind::File, FailedStep::Folder, false},
+        {EACCES, "", FileKind::Unknown, FailedStep::Write, false},
+        {EFBIG, "", FileKind::Unknown, FailedStep::KeepAside, false},
+        {EIO, "", FileKind::Unknown, FailedStep::Write, false},
+        {EPROTO, "", FileKind::Unknown, FailedStep::Write, false},
+        {EACCES, "user://profiles", FileKind::Folder, FailedStep::Write, true},
     };
     for (const auto &f : kFailures) {
         FileFailure why;
         why.error = f.error;
         why.in_the_way = f.in_the_way;
         why.what = f.what;
+        why.unsearchable = f.unsearchable;
         // The kind of what is in the way is the file system's word ("a named pipe"), as
         // its reason is: no thing of the game.
         std::string text = SaveNoticeText("user://profiles.xml", why, f.step);
