@@ -205,13 +205,15 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
         return false;
     }
-    // A level file that is missing or does not read whole holds no battle: the mission
-    // is not entered (nothing can be won or recorded) and the player is told why.
-    const std::string why = NeededDataDamage(level);
+    // A level file, or a file it names (its pictures, its obstacles' outlines), that is
+    // missing or does not read whole holds no battle: the mission is not entered
+    // (nothing can be won or recorded) and the player is told why.
+    std::string file;
+    const std::string why = MissionFilesDamage(level, mission_pic.c_str(), &file);
     if (!why.empty()) {
-        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
+        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its file '%s' cannot be read: %s.\n", value, file.c_str(),
                            why.c_str());
-        RaisePlayerNotice(std::string("This mission cannot be played: ") + level + " cannot be read: " + why + ".");
+        RaisePlayerNotice("This mission cannot be played: " + file + " cannot be read: " + why + ".");
         return false;
     }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);
