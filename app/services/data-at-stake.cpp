@@ -212,13 +212,10 @@ std::string ProgramFileDamage(const char *name)
     return why;
 }
 
-std::string MissionFilesDamage(const char *level, const char *picture, std::string *file)
+std::string MissionFilesDamage(const char *level, std::string *file)
 {
     std::set<std::string> seen;
-    std::string why = picture && picture[0] ? NamedFilesDamage(picture, &seen, file) : "";
-    if (why.empty())
-        why = NamedFilesDamage(level, &seen, file);
-    return why;
+    return NamedFilesDamage(level, &seen, file);
 }
 
 const NeededDataFile *NeededDataFiles(size_t *count)

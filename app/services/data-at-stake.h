@@ -32,11 +32,12 @@ std::string NeededDataDamage(const char *name);
 // do not fill it); empty when it reads whole.
 std::string ProgramFileDamage(const char *name);
 
-// Why a mission cannot be entered: the damage of the first of its files (its picture,
-// then its level file, then every file the level names and those its data files name in
-// turn: pictures, scripts, obstacle outlines and their pictures), in *file its name;
-// empty when every one reads whole.
-std::string MissionFilesDamage(const char *level, const char *picture, std::string *file);
+// Why a mission cannot be entered: the damage of the first of its files (its level file,
+// then every file the level names and those its data files name in turn: the ground and
+// its decals, effect scripts, obstacle outlines and their pictures), in *file its name;
+// empty when every one reads whole. The briefing picture of the loading screen is not
+// one of them: the battle does without it.
+std::string MissionFilesDamage(const char *level, std::string *file);
 
 // True when every needed data file reads whole, and then every file the program
 // directory's list of sizes names (scripts, pictures, animations, fonts, sounds, music;

@@ -205,11 +205,11 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
         return false;
     }
-    // A level file, or a file it names (its pictures, its obstacles' outlines), that is
+    // A level file, or a file it names (its ground, decals, obstacles' outlines), that is
     // missing or does not read whole holds no battle: the mission is not entered
     // (nothing can be won or recorded) and the player is told why.
     std::string file;
-    const std::string why = MissionFilesDamage(level, mission_pic.c_str(), &file);
+    const std::string why = MissionFilesDamage(level, &file);
     if (!why.empty()) {
         ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its file '%s' cannot be read: %s.\n", value, file.c_str(),
                            why.c_str());
