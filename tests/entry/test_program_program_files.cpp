@@ -69,6 +69,18 @@ protected:
         fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
         fs::remove_all(dir_ / "data");
     }
+    // Runs the program, whose start must end: status 1, the message once, saying said
+    // once (its "DIR" the run's program directory); the output is given back.
+    std::string RunToTheEndOfTheStart(std::string said)
+    {
+        const int status = Run();
+        const std::string out = Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
+        said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
+        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        return out;
+    }
     // The line of the shipped prog.xml the APPLICATION node starts on.
     static int ApplicationLine()
     {
@@ -164,13 +176,7 @@ TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
         } else {
             ReplaceProgramFile(c.file, c.text);
         }
-        const int status = Run();
-        const std::string out = Output();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
-        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
-        std::string said = c.said;
-        said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
-        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        const std::string out = RunToTheEndOfTheStart(c.said);
         EXPECT_EQ(Count(Log(1), std::string("XML Array File 'res://") + c.file + "'"), 1u) << Log(1);
         EXPECT_EQ(out.find("Core initialization failed"), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
@@ -248,13 +254,7 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
         ListProgramFileSize(c.file, ReadAll(fs::path(kProgramDir) / c.file).size());
         if (c.text == "-")
             fs::remove(dir_ / "app/native" / c.file);
-        const int status = Run();
-        const std::string out = Output();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
-        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
-        std::string said = c.said;
-        said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
-        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        RunToTheEndOfTheStart(c.said);
         EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
     }
 }
@@ -336,14 +336,14 @@ TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
 }
 
 // On a display the message is a message box (kept as a picture); closing it ends the run
-// with status 1.
+// with status 1: for prog.xml and for a script the menus need.
 class ProgramFilesOnScreen : public OnScreen<ProgramFiles> {
 protected:
     // Starts the program on the display with what is put at prog.xml; the box is found,
     // kept as the picture, then closed from its title bar as a window manager asks.
-    void SeeTheBox(const char *what, const char *picture)
+    void SeeTheBox(const char *what, const char *picture, const char *file = "prog.xml")
     {
-        ASSERT_NO_FATAL_FAILURE(Put(what, "prog.xml"));
+        ASSERT_NO_FATAL_FAILURE(Put(what, file));
         ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), (dir_ / "run.out").string()));
         const Window box = x_->FindWindow("Orvex cannot start");
         ASSERT_NE(box, 0u) << Output();
@@ -351,13 +351,23 @@ protected:
         EXPECT_EQ(Count(Output(), kCannotStart), 1u) << Output();
         x_->CloseFromTitleBar(box);
         EXPECT_EQ(x_->Wait(testsupport::TestDeadline::WaitSeconds()), 1) << Output();
-        EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
+        // Without its settings the program makes no player's folder; with them, the start
+        // ends before any of the player's files.
+        if (strcmp(file, "prog.xml") == 0)
+            EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
+        else
+            EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
     }
 };
 
 TEST_F(ProgramFilesOnScreen, APipeAtProgXmlIsSaidInAMessageBox)
 {
     SeeTheBox("pipe", "prog-xml-pipe.png");
+}
+
+TEST_F(ProgramFilesOnScreen, AScriptCutInHalfIsSaidInAMessageBox)
+{
+    SeeTheBox("cut short", "main-menu-script-cut.png", "ui/main-menu.lua");
 }
 
 TEST_F(ProgramFilesOnScreen, ATagLongerThanTheReaderHoldsIsSaidInAMessageBox)
