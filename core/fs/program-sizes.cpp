@@ -77,7 +77,7 @@ bool ReadList(std::string *text)
     return true;
 }
 
-void Load(ProgramSizes &s)
+void LoadSizes(ProgramSizes &s)
 {
     s.loaded = true;
     std::string text;
@@ -129,7 +129,7 @@ bool OVFS_ProgramFileSizeFits(const char *name, long size)
     {
         std::lock_guard<std::mutex> hold(s.lock);
         if (!s.loaded)
-            Load(s);
+            LoadSizes(s);
         auto found = s.sizes.find(name + prefix);
         if (found == s.sizes.end())
             return true;
@@ -150,7 +150,7 @@ bool OVFS_ProgramFileNames(std::string *names)
     ProgramSizes &s = Sizes();
     std::lock_guard<std::mutex> hold(s.lock);
     if (!s.loaded)
-        Load(s);
+        LoadSizes(s);
     *names = s.names;
     return s.present;
 }
