@@ -60,6 +60,7 @@ bool LastFileError(const char *arg, const char **reply);
 bool FileKind(const char *arg, const char **reply);
 bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
+bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
@@ -83,6 +84,7 @@ const EngineCommand kEngineCommands[] = {
     {"FileKind", false, FileKind},
     {"ClearLeftover", false, ClearLeftover},
     {"ListPlayerFolder", false, ListPlayerFolder},
+    {"ProgramFileList", false, ProgramFileList},
     {"CannotStart", false, CannotStart},
 };
 
@@ -321,7 +323,7 @@ bool LastFileError(const char *arg, const char **reply)
     if (nStringsMatch(arg, "Kind")) {
         *reply = kind != OVFS_KIND_NOTHING ? "NotAFile" : error == ENOENT ? "Missing" : "Other";
     } else if (nStringsMatch(arg, "Errno")) {
-        nStringFormat(text, sizeof text, "%d", error);
+        nStringFormat(text, sizeof text, "%d", OVFS_FileErrorIsWorded() ? 0 : error);
         *reply = text;
     } else if (nStringsMatch(arg, "InTheWay")) {
         if (kind != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE) {
@@ -349,6 +351,18 @@ bool LastFileError(const char *arg, const char **reply)
 }
 
 // What stands at a static name, asked without opening it (see orvex.h).
+// "ProgramFileList", no arg: the names (relative to res://) of the program directory's
+// files the build listed with their sizes, each followed by a line feed, in the list's
+// order; null when the program directory has no list. A listed file opened for reading
+// at another size than the listed one is refused ("LastFileError" gives both sizes, and
+// with "Errno" the number 0: the system has none for it). Any thread.
+bool ProgramFileList(const char *, const char **reply)
+{
+    thread_local std::string names;
+    *reply = OVFS_ProgramFileNames(&names) ? names.c_str() : nullptr;
+    return true;
+}
+
 bool FileKind(const char *arg, const char **reply)
 {
     *reply = nullptr;

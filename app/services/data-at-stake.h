@@ -32,8 +32,26 @@ std::string LoadedDataDamage(const DMDatabase &db, const char *name);
 // resumed, because its level file cannot be read (why: NeededDataDamage's words).
 std::string UnplayableMissionNotice(const char *level, const std::string &why);
 
-// True when every needed file reads whole. Otherwise the first that does not is handed
-// to the engine's "CannotStart" (the start ends there) and the answer is false.
+// Why a file of the program directory (a static or relative name) cannot be used whole,
+// in words: "it is not there", why it cannot be read (of another size than the program
+// directory's list gives, no permission...), "it is empty", or where its own structure
+// shows it cut or damaged (a script that does not compile; a PNG without its end chunk
+// or with bytes after it; a JPEG without its end marker; a WAV whose RIFF size or chunks
+// do not fill it); empty when it reads whole.
+std::string ProgramFileDamage(const char *name);
+
+// Why a mission cannot be entered: the damage of the first of its files (its level file,
+// then every file the level names and those its data files name in turn: the ground and
+// its decals, effect scripts, obstacle outlines and their pictures), in *file its name;
+// empty when every one reads whole. The briefing picture of the loading screen is not
+// one of them: the battle does without it.
+std::string MissionFilesDamage(const char *level, std::string *file);
+
+// True when every needed data file reads whole, and then every file the program
+// directory's list of sizes names (scripts, pictures, animations, fonts, sounds, music;
+// not those of the missions' own folders, missions/ and terrain/). Otherwise the first
+// that does not is handed to the engine's "CannotStart" (the start ends there) and the
+// answer is false.
 bool ProgramDataAtStakeWhole();
 
 #endif

@@ -37,6 +37,8 @@ thread_local bool t_file_removal = false;
 // The kind of the folder on the way the last failure stopped at (OVFS_SetFileErrorOnWay),
 // OVFS_KIND_NOTHING when it did not stop on the way.
 thread_local int t_file_way_kind = 0;
+// The words of a failure the system has none for (OVFS_SetFileErrorReason); "" otherwise.
+thread_local char t_file_reason[256];
 
 // The application's registry of its paths in the player's folder; null: none is checked.
 std::atomic<ov_player_path_check_fn> s_player_path_check{nullptr};
@@ -56,6 +58,7 @@ void OVI_InitFileOpeners(void)
     s_player_path_check = nullptr;
     FreeOpeners();
     OVI_ClearSearchPaths();
+    OVFS_ForgetProgramFileSizes();
     s_open_files = 0;
     ovFileOpener *created[] = {OVFS_CreatePakOpener(), OVFS_CreatePosixOpener(), OVFS_CreateHttpOpener()};
     for (ovFileOpener *opener : created) {
@@ -86,6 +89,13 @@ void OVFS_SetFileError(int error)
     t_file_path[0] = '\0';
     t_file_removal = false;
     t_file_way_kind = OVFS_KIND_NOTHING;
+    t_file_reason[0] = '\0';
+}
+
+void OVFS_SetFileErrorReason(int error, const char *reason)
+{
+    OVFS_SetFileError(error ? error : EIO);
+    nStringFormat(t_file_reason, (int)sizeof t_file_reason, "%s", reason ? reason : "");
 }
 
 void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cannot_remove)
@@ -94,6 +104,7 @@ void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cann
     t_file_kind = kind;
     nStringFormat(t_file_path, (int)sizeof t_file_path, "%s", native_path ? native_path : "");
     t_file_removal = cannot_remove;
+    t_file_reason[0] = '\0';
     t_file_way_kind = OVFS_KIND_NOTHING;
 }
 
@@ -200,6 +211,10 @@ const char *OVFS_FileErrorText(void)
     text[0] = '\0';
     if (!t_file_error)
         return text;
+    if (t_file_reason[0]) {
+        nStringFormat(text, (int)sizeof text, "%s", t_file_reason);
+        return text;
+    }
     if (!t_file_path[0] || (t_file_kind == OVFS_KIND_NOTHING && t_file_way_kind == OVFS_KIND_NOTHING)) {
         nStringFormat(text, (int)sizeof text, "%s", strerror(t_file_error));
         return text;
@@ -262,6 +277,11 @@ bool OVFS_FileErrorIsRemoval(void)
     return t_file_error && t_file_removal;
 }
 
+bool OVFS_FileErrorIsWorded(void)
+{
+    return t_file_error && t_file_reason[0];
+}
+
 int OVFS_GetFileError(void)
 {
     return t_file_error;
@@ -288,6 +308,12 @@ struct ov_file_t *OV_OpenFile(const char *name, const char *mode)
         return nullptr;
     }
     ov_file_t *file = OVFS_OpenFile(name, binary);
+    // A file of the program directory of another size than the build listed is cut
+    // short or replaced: refused here, the one door every reader comes through.
+    if (file && binary[0] == 'r' && !strchr(binary, '+') && !OVFS_ProgramFileSizeFits(file->name, file->size)) {
+        OVFS_CloseFile(file);
+        return nullptr;
+    }
     if (file)
         s_open_files++;
     return file;

@@ -81,6 +81,20 @@ bool OVFS_FileErrorNamesAPath(void);
 // a folder, not a file" (", and cannot be removed: Directory not empty" when a removal
 // failed). "" when nothing failed.
 const char *OVFS_FileErrorText(void);
+// A failure with its own words (a file refused for what it holds rather than for what
+// the system said): the errno and the reason "LastFileError" gives.
+void OVFS_SetFileErrorReason(int error, const char *reason);
+// True when the calling thread's last failure is such a worded one.
+bool OVFS_FileErrorIsWorded(void);
+// The program directory's list of its files' sizes (program-sizes.cpp), read once after
+// OVFS_ForgetProgramFileSizes (each start of the file openers). True when the file of
+// the static name may be used as its size is: not in the program directory, not listed,
+// judged by its own structure (data, PNG, JPEG, WAV), or of the listed size; otherwise
+// false, the refusal said and recorded for "LastFileError" with both sizes. Any thread.
+void OVFS_ForgetProgramFileSizes(void);
+bool OVFS_ProgramFileSizeFits(const char *name, long size);
+// The names the list holds (relative to res://), one a line; false when there is no list.
+bool OVFS_ProgramFileNames(std::string *names);
 // The one gate of a name in the player's folder ("user://"): every operation of the
 // engine that takes one passes it before the name becomes a native path. A name that
 // breaks the rule of player names (a ".", ".." or empty part, an absolute path; see

@@ -96,14 +96,15 @@ void CopyText(char *out, size_t size, const char *text)
     snprintf(out, size, "%s", text ? text : "");
 }
 
-// A level file that is missing or does not read whole holds no battle: the mission is
-// not entered, nor its saved battle resumed (nothing can be won or recorded), and the
-// player is told why. Why it cannot be read, "" when it reads.
-std::string TellUnreadableLevel(const char *level)
+// A level file, or a file it names (its ground, decals, obstacles' outlines), that is
+// missing or does not read whole holds no battle: the mission is not entered, nor its
+// saved battle resumed (nothing can be won or recorded), and the player is told why. Why
+// the file named in *file cannot be read, "" when every one reads.
+std::string TellUnreadableMissionFiles(const char *level, std::string *file)
 {
-    const std::string why = NeededDataDamage(level);
+    const std::string why = MissionFilesDamage(level, file);
     if (!why.empty())
-        RaisePlayerNotice(UnplayableMissionNotice(level, why));
+        RaisePlayerNotice(UnplayableMissionNotice(file->c_str(), why));
     return why;
 }
 
@@ -216,9 +217,10 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
         return false;
     }
-    const std::string why = TellUnreadableLevel(level);
+    std::string file;
+    const std::string why = TellUnreadableMissionFiles(level, &file);
     if (!why.empty()) {
-        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its level file '%s' cannot be read: %s.\n", value, level,
+        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its file '%s' cannot be read: %s.\n", value, file.c_str(),
                            why.c_str());
         return false;
     }
@@ -295,13 +297,14 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         // The saved battle names its level file; the install may have lost or damaged it
         // since. The battle is then kept for when the file reads again.
         std::string why;
-        if (game.LoadGameState(true) && (why = TellUnreadableLevel(game.parms.level_file)).empty()) {
+        std::string file;
+        if (game.LoadGameState(true) && (why = TellUnreadableMissionFiles(game.parms.level_file, &file)).empty()) {
             sman.SwitchScreen("LoaderTransition");
         } else {
             if (!why.empty())
-                ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its level file '%s' cannot "
-                                      "be read: %s.\n",
-                                   game.parms.chapter_id, game.parms.mission_id, game.parms.level_file, why.c_str());
+                ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its file '%s' cannot be read: "
+                                      "%s.\n",
+                                   game.parms.chapter_id, game.parms.mission_id, file.c_str(), why.c_str());
             sman.SwitchScreen("MainMenu");
         }
         g_battle_enter_phase = phase;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +189,22 @@ protected:
         OpenFolderLink(folder);
         fs::remove(folder / file.filename());
         std::ofstream(folder / file.filename(), std::ios::binary) << text;
+        ListProgramFileSize(name, text.size());
+    }
+    // As a modder who replaces a file does: its line of the program directory's list of
+    // sizes gives the new size (a file of another size than its line is refused).
+    void ListProgramFileSize(const std::string &name, size_t size)
+    {
+        const fs::path list = dir_ / "program/file-sizes.txt";
+        std::istringstream lines(ReadAll(list));
+        std::string text;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t space = line.find(' ');
+            text += (space != std::string::npos && line.substr(space + 1) == name ? std::to_string(size) + " " + name : line) +
+                    "\n";
+        }
+        fs::remove(list);
+        std::ofstream(list, std::ios::binary) << text;
     }
     // The player's folder (user://) of the run folder.
     fs::path Player() const { return dir_ / kUserDir; }

@@ -6,7 +6,8 @@
 // exit status 1, and no player's folder made under the defaults' names; so do damaged,
 // empty or missing data files the game needs, and a shutdown signal ends the box with the
 // program. No build variant for the device ends the run with status -1. A mission whose
-// level file cannot be read is not entered, and the player is told.
+// level file cannot be read is not entered, and the player is told. So are scripts,
+// pictures and fonts the start needs, and a mission's outlines and pictures.
 #include "tests/entry/program_on_screen_fixture.h"
 
 #include <signal.h>
@@ -67,6 +68,18 @@ protected:
         fs::remove_all(dir_ / "program");
         fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
         fs::remove_all(dir_ / "data");
+    }
+    // Runs the program, whose start must end: status 1, the message once, saying said
+    // once (its "DIR" the run's program directory); the output is given back.
+    std::string RunToTheEndOfTheStart(std::string said)
+    {
+        const int status = Run();
+        const std::string out = Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
+        said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
+        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        return out;
     }
     // The line of the shipped prog.xml the APPLICATION node starts on.
     static int ApplicationLine()
@@ -163,13 +176,7 @@ TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
         } else {
             ReplaceProgramFile(c.file, c.text);
         }
-        const int status = Run();
-        const std::string out = Output();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
-        EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
-        std::string said = c.said;
-        said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
-        EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        const std::string out = RunToTheEndOfTheStart(c.said);
         EXPECT_EQ(Count(Log(1), std::string("XML Array File 'res://") + c.file + "'"), 1u) << Log(1);
         EXPECT_EQ(out.find("Core initialization failed"), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
@@ -217,6 +224,52 @@ TEST_F(ProgramFiles, AnEmptyMissingOrUnclosedDataFileEndsTheStart)
     }
 }
 
+// A script cut at the end of a statement (it still compiles), a picture cut in half and
+// a missing font, each a file the menus need: the start ends, the message names the
+// file, what it is and why, and nothing of the player's is made.
+TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
+{
+    const std::string script = ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua");
+    const std::string picture = ReadAll(fs::path(kProgramDir) / "game-ui/bunker-force-field.png");
+    ASSERT_GT(script.size(), 100u);
+    const size_t statement_end = script.rfind('\n', script.size() / 2) + 1;
+    const struct {
+        const char *file;
+        std::string text;  // "-": missing
+        std::string said;
+    } cases[] = {
+        {"ui/main-menu.lua", script.substr(0, statement_end),
+         "its script, DIR/ui/main-menu.lua, cannot be read: it is " + std::to_string(statement_end) +
+             " bytes long, not the " + std::to_string(script.size()) +
+             " bytes the program directory's list of sizes, res://file-sizes.txt, gives."},
+        {"game-ui/bunker-force-field.png", picture.substr(0, picture.size() / 2),
+         "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk at byte "},
+        {"fonts/medium.mft", "-", "its font, DIR/fonts/medium.mft, cannot be read: it is not there."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        FreshRunFolder();
+        ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
+        // The list keeps the shipped size: the file is cut, not replaced by a modder.
+        ListProgramFileSize(c.file, ReadAll(fs::path(kProgramDir) / c.file).size());
+        if (c.text == "-")
+            fs::remove(dir_ / "app/native" / c.file);
+        RunToTheEndOfTheStart(c.said);
+        EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
+    }
+}
+
+// A script of another size that a modder has put in, its line of the list of sizes
+// changed with it, is used: the start goes on to the main menu.
+TEST_F(ProgramFiles, AReplacedScriptListedWithItsSizeIsUsed)
+{
+    const std::string script = ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua");
+    ReplaceProgramFile("ui/main-menu.lua", script + "\n-- " + std::string(100, 'm') + "\n");
+    EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.", 20000) + "exit\n"), 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    EXPECT_EQ(Count(Output(), kCannotStart), 0u) << Output();
+}
+
 // A player to whom the third mission of the first chapter is open (the two before won),
 // with the first chapter's tips seen.
 const char kThirdOpen[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
@@ -226,19 +279,36 @@ const char kThirdOpen[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\
                           "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
 
 // A mission whose level file is empty, an empty root, cut before its root closes or
-// missing, in the built program: choosing it and tapping Play does not enter it; the
+// missing, or whose obstacle outline or ground picture is cut, in the built program: choosing it and tapping Play does not enter it; the
 // player is told why in the message popup, no battle is shown and the profile records
 // nothing of the mission.
 TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
 {
-    for (const UnreadableLevel &c : UnreadableLevels(ReadAll(fs::path(kProgramDir) / "missions/1_3.xml"))) {
+    const std::string outline = ReadAll(fs::path(kProgramDir) / "terrain/obstacles/rock-d.xml");
+    ASSERT_NE(outline.rfind("</array>"), std::string::npos);
+    const std::string ground = ReadAll(fs::path(kProgramDir) / "terrain/bg/desert-c.png");
+    struct Case {
+        std::string what;
+        const char *file;
+        std::string text;  // "-": missing
+        const char *said;
+    };
+    std::vector<Case> cases;
+    for (const UnreadableLevel &l : UnreadableLevels(ReadAll(fs::path(kProgramDir) / "missions/1_3.xml")))
+        cases.push_back({std::string("the level file ") + l.what, "missions/1_3.xml", l.text, l.said});
+    cases.push_back({"an outline cut after its edges", "terrain/obstacles/rock-d.xml",
+                     outline.substr(0, outline.rfind("</array>") + strlen("</array>")),
+                     "it ends with 1 element not closed"});
+    cases.push_back({"the ground cut before its end chunk", "terrain/bg/desert-c.png",
+                     ground.substr(0, ground.size() - 12), "its PNG data ends before its end chunk"});
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FreshRunFolder();
         fs::remove_all(Player());
         WriteOnlyPlayer(kThirdOpen + FirstChapterTipsSeen());
-        ReplaceProgramFile("missions/1_3.xml", c.text == "-" ? std::string() : c.text);
+        ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
         if (c.text == "-")
-            fs::remove(dir_ / "app/native/missions/1_3.xml");
+            fs::remove(dir_ / "app/native" / c.file);
         const std::string log = LogName(1);
         const std::string script =
             TapOn(log, "MainMenu", "512 342") + Await(log, "Screen 'PlayMenu' shown.", 20000) + Tap("240 250") +
@@ -246,8 +316,8 @@ TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
             Await(log, "Screen 'PopupOk' shown.", 20000) + "exit\n";
         EXPECT_EQ(RunScript(script), 0) << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output();
-        const std::string said = std::string("Telling the player: This mission cannot be played: "
-                                             "missions/1_3.xml cannot be read: ") + c.said + ".";
+        const std::string said = std::string("Telling the player: This mission cannot be played: ") + c.file +
+                                 " cannot be read: " + c.said + ".";
         EXPECT_EQ(Count(Log(1), said), 1u) << Log(1);
         EXPECT_EQ(Count(Log(1), "Mission 'CHAPTER1:MISSION1_3' is not entered"), 1u) << Log(1);
         EXPECT_EQ(Log(1).find("Screen 'Game' shown."), std::string::npos) << "the battle was entered";
@@ -262,14 +332,14 @@ TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
 }
 
 // On a display the message is a message box (kept as a picture); closing it ends the run
-// with status 1.
+// with status 1: for prog.xml and for a script the menus need.
 class ProgramFilesOnScreen : public OnScreen<ProgramFiles> {
 protected:
     // Starts the program on the display with what is put at prog.xml; the box is found,
     // kept as the picture, then closed from its title bar as a window manager asks.
-    void SeeTheBox(const char *what, const char *picture)
+    void SeeTheBox(const char *what, const char *picture, const char *file = "prog.xml")
     {
-        ASSERT_NO_FATAL_FAILURE(Put(what, "prog.xml"));
+        ASSERT_NO_FATAL_FAILURE(Put(what, file));
         ASSERT_NO_FATAL_FAILURE(x_->Start(kProgram, dir_.string(), (dir_ / "run.out").string()));
         const Window box = x_->FindWindow("Orvex cannot start");
         ASSERT_NE(box, 0u) << Output();
@@ -277,13 +347,23 @@ protected:
         EXPECT_EQ(Count(Output(), kCannotStart), 1u) << Output();
         x_->CloseFromTitleBar(box);
         EXPECT_EQ(x_->Wait(testsupport::TestDeadline::WaitSeconds()), 1) << Output();
-        EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
+        // Without its settings the program makes no player's folder; with them, the start
+        // ends before any of the player's files.
+        if (strcmp(file, "prog.xml") == 0)
+            EXPECT_FALSE(fs::exists(dir_ / "data/Talvik"));
+        else
+            EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
     }
 };
 
 TEST_F(ProgramFilesOnScreen, APipeAtProgXmlIsSaidInAMessageBox)
 {
     SeeTheBox("pipe", "prog-xml-pipe.png");
+}
+
+TEST_F(ProgramFilesOnScreen, AScriptCutInHalfIsSaidInAMessageBox)
+{
+    SeeTheBox("cut short", "main-menu-script-cut.png", "ui/main-menu.lua");
 }
 
 TEST_F(ProgramFilesOnScreen, ATagLongerThanTheReaderHoldsIsSaidInAMessageBox)

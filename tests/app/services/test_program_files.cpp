@@ -1,0 +1,143 @@
+// The program directory's scripts, pictures, animations, fonts, sounds and music, as the
+// build ships them: each reads whole as shipped, and every damaged form of it is refused
+// with its reason, never used in part. The forms are made from every file the build's
+// list of sizes names: missing, empty, one byte short (cut at the last byte), one byte
+// long, and cut at a spread of bytes (a script also at the end of a statement, where it
+// still compiles). A file whose own structure cannot tell its end is refused by its
+// listed size; data, PNG, JPEG and WAV files are refused by their structure alone, as a
+// modder's replacement of another size is judged.
+#include "app/services/data-at-stake.h"
+#include "tests/app/services/data_fixture.h"
+#include "tests/support/read_all.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using datatest::DataTest;
+
+namespace {
+
+const char kProgramDir[] = ORVEX_APP_NATIVE_DIR;
+
+bool EndsWith(const std::string &name, const char *ending)
+{
+    const size_t size = strlen(ending);
+    return name.size() > size && strcasecmp(name.c_str() + name.size() - size, ending) == 0;
+}
+
+// Judged by their structure rather than by the list: a replacement of any size is used
+// when it reads whole.
+bool EndsItself(const std::string &name)
+{
+    return EndsWith(name, ".png") || EndsWith(name, ".jpg") || EndsWith(name, ".jpeg") || EndsWith(name, ".wav");
+}
+
+bool IsProgramFile(const std::string &name)
+{
+    static const char *const kEndings[] = {".lua", ".png", ".jpg", ".jpeg", ".tga", ".bms", ".mft", ".wav", ".mp3"};
+    for (const char *ending : kEndings)
+        if (EndsWith(name, ending))
+            return true;
+    return false;
+}
+
+// A damaged form of a file: what it is, its bytes, and a part of the reason it must be
+// refused with (empty: any reason).
+struct Cut {
+    std::string label;
+    std::string bytes;
+    std::string said;
+};
+
+std::vector<Cut> CutsOf(const std::string &name, const std::string &shipped)
+{
+    const size_t size = shipped.size();
+    const bool by_size = !EndsItself(name);
+    const auto sizes = [&](size_t got) {
+        return by_size ? "it is " + std::to_string(got) + " bytes long, not the " + std::to_string(size) + " bytes" : "";
+    };
+    std::vector<Cut> cuts = {
+        {"empty", "", by_size ? sizes(0) : "it is empty"},
+        {"one byte short", shipped.substr(0, size - 1), sizes(size - 1)},
+        {"one byte long", shipped + "\n", sizes(size + 1)},
+    };
+    for (int k = 1; k <= 8; k++) {
+        const size_t at = size * k / 9;
+        cuts.push_back({"cut at byte " + std::to_string(at), shipped.substr(0, at), sizes(at)});
+    }
+    if (EndsWith(name, ".lua")) {
+        const size_t statement_end = shipped.rfind('\n', size / 2);
+        if (statement_end != std::string::npos)
+            cuts.push_back({"cut at the end of a statement", shipped.substr(0, statement_end + 1), sizes(statement_end + 1)});
+    }
+    return cuts;
+}
+
+class ProgramFiles : public DataTest {
+protected:
+    bool Put(const std::string &file, const std::string &bytes)
+    {
+        fs::create_directories(fs::path(ResPath(file)).parent_path());
+        return WriteNative(ResPath(file), bytes);
+    }
+};
+
+TEST_F(ProgramFiles, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
+{
+    const std::string list = testsupport::ReadAll((fs::path(kProgramDir) / "file-sizes.txt").string());
+    ASSERT_FALSE(list.empty()) << "the build writes the list of sizes in " << kProgramDir;
+    ASSERT_TRUE(Put("file-sizes.txt", list));
+    ASSERT_NE(ov->OV_CallExtension("ProgramFileList", nullptr), nullptr) << "the list is read";
+
+    std::istringstream lines(list);
+    int kinds_seen[2] = {0, 0};
+    for (std::string line; std::getline(lines, line);) {
+        const std::string file = line.substr(line.find(' ') + 1);
+        if (!IsProgramFile(file))
+            continue;
+        SCOPED_TRACE(file);
+        kinds_seen[EndsItself(file)]++;
+        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / file).string());
+        ASSERT_FALSE(shipped.empty());
+        const std::string name = "res://" + file;
+        EXPECT_EQ(ProgramFileDamage(name.c_str()), "it is not there");
+        ASSERT_TRUE(Put(file, shipped));
+        EXPECT_EQ(ProgramFileDamage(name.c_str()), "") << "the shipped file";
+        for (const Cut &cut : CutsOf(file, shipped)) {
+            SCOPED_TRACE(cut.label);
+            ASSERT_TRUE(Put(file, cut.bytes));
+            const std::string why = ProgramFileDamage(name.c_str());
+            EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
+            EXPECT_NE(why.find(cut.said), std::string::npos) << why;
+        }
+        fs::remove(ResPath(file));
+    }
+    EXPECT_GE(kinds_seen[0], 100) << "scripts, animations, fonts and music";
+    EXPECT_GE(kinds_seen[1], 100) << "pictures and sounds";
+}
+
+// A picture or sound of another size than its line of the list, whole by its structure
+// (a modder's replacement), is used; a script of another size is refused with both sizes.
+TEST_F(ProgramFiles, AReplacementIsJudgedByItsStructureOrItsListedSize)
+{
+    const std::string shipped_png = testsupport::ReadAll((fs::path(kProgramDir) / "game-ui/cursor-finger.png").string());
+    const std::string other_png = testsupport::ReadAll((fs::path(kProgramDir) / "game-ui/bullet.png").string());
+    ASSERT_NE(shipped_png.size(), other_png.size());
+    ASSERT_TRUE(Put("file-sizes.txt", std::to_string(shipped_png.size()) + " game-ui/cursor-finger.png\n5 ui/x.lua\n"));
+    ASSERT_TRUE(Put("game-ui/cursor-finger.png", other_png));
+    EXPECT_EQ(ProgramFileDamage("res://game-ui/cursor-finger.png"), "");
+    ASSERT_TRUE(Put("ui/x.lua", "x = 1\n"));
+    EXPECT_EQ(ProgramFileDamage("res://ui/x.lua"),
+              "it is 6 bytes long, not the 5 bytes the program directory's list of sizes, res://file-sizes.txt, gives");
+    ASSERT_TRUE(Put("ui/x.lua", "x = 1"));
+    EXPECT_EQ(ProgramFileDamage("res://ui/x.lua"), "");
+    ASSERT_TRUE(Put("ui/x.lua", "x = ("));
+    EXPECT_EQ(ProgramFileDamage("res://ui/x.lua").find("it does not compile: "), 0u);
+}
+
+}  // namespace
