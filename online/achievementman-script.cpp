@@ -38,11 +38,6 @@ const luaL_Reg kFunctions[] = {
 
 void RegisterAchievementScriptFunctions()
 {
-    // The registry lives for the process; a second start finds them there.
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     for (const luaL_Reg *f = kFunctions; f->name; f++)
         lua_man.AddLuaFunction(f->name, f->func);
 }

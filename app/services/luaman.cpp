@@ -37,9 +37,12 @@ struct LuaRegistry {
         functions.SetShrink(true);
         open_states.SetShrink(true);
     }
-    ~LuaRegistry() {
+    ~LuaRegistry() { ForgetFunctions(); }
+    // Empties the function registry; the caller holds the lock (or is the destructor).
+    void ForgetFunctions() {
         for (int i = 0; i < functions.Count(); i++)
             free(functions[i].name);
+        functions.Clear();
     }
 };
 
@@ -152,6 +155,10 @@ void LuaManager::Shutdown()
         std::lock_guard<std::mutex> hold(r.lock);
         L = r.main_state;
         r.main_state = nullptr;
+        // The registry belongs to one start: the services that registered have stopped,
+        // and the next start in this process registers each of its functions anew, once.
+        // States still open keep the functions they were given.
+        r.ForgetFunctions();
     }
     if (L)
         CloseLuaState(L);
