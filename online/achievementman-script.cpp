@@ -38,6 +38,9 @@ const luaL_Reg kFunctions[] = {
 
 void RegisterAchievementScriptFunctions()
 {
+    // Once a start: the menus may have them before the manager is initialised.
+    if (lua_man.IsFunctionRegistered(kFunctions[0].name))
+        return;
     for (const luaL_Reg *f = kFunctions; f->name; f++)
         lua_man.AddLuaFunction(f->name, f->func);
 }

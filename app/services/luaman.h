@@ -47,6 +47,8 @@ public:
     void AddLuaFunction(const char *name, lua_CFunction fn);
     // Number of registered functions.
     int GetNumberOfFunctions();
+    // Whether a function is registered under the name (since the last Shutdown).
+    bool IsFunctionRegistered(const char *name);
     // Sets the global `name` of one state to the function.
     static void RegisterLuaFunc(lua_State *L, const char *name, lua_CFunction fn);
 
