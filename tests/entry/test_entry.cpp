@@ -83,6 +83,24 @@ ov_event_t Text(int type, const char *text)
     return ev;
 }
 
+// The data files a start needs, each whole and holding an array, for one case only:
+// written when made, removed when the case ends (the other cases run without them).
+struct NeededDataFilesForOneCase {
+    NeededDataFilesForOneCase()
+    {
+        files = NeededDataFiles(&count);
+        for (size_t i = 0; i < count; i++)
+            apptest::WriteFile(files[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
+    }
+    ~NeededDataFilesForOneCase()
+    {
+        for (size_t i = 0; i < count; i++)
+            std::remove((std::string("app/native/") + files[i].file).c_str());
+    }
+    const NeededDataFile *files = nullptr;
+    size_t count = 0;
+};
+
 class Entry : public UITest {
 protected:
     void SetUp() override
@@ -571,21 +589,7 @@ TEST_F(Entry, ConsoleLineOutsideDeveloperModeIsEchoedAndConsumed)
 
 TEST_F(Entry, PreInitialisationStartsTheServicesAndHandsOnTheWindowMode)
 {
-    // The data files the start needs, each whole and holding an array, for this start
-    // only: the other cases run without them.
-    size_t count = 0;
-    const NeededDataFile *needed = NeededDataFiles(&count);
-    struct Remove {
-        const NeededDataFile *files;
-        size_t count;
-        ~Remove()
-        {
-            for (size_t i = 0; i < count; i++)
-                std::remove((std::string("app/native/") + files[i].file).c_str());
-        }
-    } remove_after{needed, count};
-    for (size_t i = 0; i < count; i++)
-        apptest::WriteFile(needed[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
+    const NeededDataFilesForOneCase needed;
     lua_man.Shutdown();
     pbman.Shutdown();
     ASSERT_EQ(lua_man.GetMainState(), nullptr);
@@ -730,19 +734,7 @@ std::string NativeFunctionsOfTheMainState()
 // twice within one start is still said.
 TEST_F(Entry, ASecondStartInOneProcessRegistersEachScriptFunctionOnce)
 {
-    size_t count = 0;
-    const NeededDataFile *needed = NeededDataFiles(&count);
-    struct Remove {
-        const NeededDataFile *files;
-        size_t count;
-        ~Remove()
-        {
-            for (size_t i = 0; i < count; i++)
-                std::remove((std::string("app/native/") + files[i].file).c_str());
-        }
-    } remove_after{needed, count};
-    for (size_t i = 0; i < count; i++)
-        apptest::WriteFile(needed[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
+    const NeededDataFilesForOneCase needed;
     apptest::WriteFile("timeline.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
                                        "<array id=\"timeline\">\n<node id=\"START\" screens=\"Loading\" />\n"
                                        "</array>\n</root>\n");
