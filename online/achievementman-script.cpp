@@ -38,11 +38,9 @@ const luaL_Reg kFunctions[] = {
 
 void RegisterAchievementScriptFunctions()
 {
-    // The registry lives for the process; a second start finds them there.
-    static bool registered = false;
-    if (registered)
+    // Once a start: the menus may have them before the manager is initialised.
+    if (lua_man.IsFunctionRegistered(kFunctions[0].name))
         return;
-    registered = true;
     for (const luaL_Reg *f = kFunctions; f->name; f++)
         lua_man.AddLuaFunction(f->name, f->func);
 }

@@ -56,13 +56,9 @@ LeaderboardsManager::~LeaderboardsManager()
 
 bool LeaderboardsManager::Initialize()
 {
-    static bool functions_registered = false;
     active_ = true;
     ov->OV_Printf("LeaderboardsManager Initializing.\n");
-    if (!functions_registered) {
-        RegisterLeaderboardsScriptFunctions();
-        functions_registered = true;
-    }
+    RegisterLeaderboardsScriptFunctions();
     sman.AddServiceEventHandler(OnServiceEvent);
     if (feature_man.IsGameCenterEnabled())
         ov->OV_CallExtension("GameCenter", "Authenticate");

@@ -115,6 +115,9 @@ const luaL_Reg kLeaderboardsFunctions[] = {
 
 void RegisterLeaderboardsScriptFunctions()
 {
+    // Once a start: the manager is initialised again when its scores are read afresh.
+    if (lua_man.IsFunctionRegistered(kLeaderboardsFunctions[0].name))
+        return;
     for (const luaL_Reg *r = kLeaderboardsFunctions; r->name; r++)
         lua_man.AddLuaFunction(r->name, r->func);
 }

@@ -37,9 +37,12 @@ struct LuaRegistry {
         functions.SetShrink(true);
         open_states.SetShrink(true);
     }
-    ~LuaRegistry() {
+    ~LuaRegistry() { ForgetFunctions(); }
+    // Empties the function registry; the caller holds the lock (or is the destructor).
+    void ForgetFunctions() {
         for (int i = 0; i < functions.Count(); i++)
             free(functions[i].name);
+        functions.Clear();
     }
 };
 
@@ -47,6 +50,19 @@ LuaRegistry &Registry()
 {
     static LuaRegistry registry;
     return registry;
+}
+
+// Whether the registry holds the name, compared exactly (a null name is none); the caller
+// holds the lock.
+bool Registered(const LuaRegistry &r, const char *name)
+{
+    if (!name)
+        return false;
+    for (int i = 0; i < r.functions.Count(); i++) {
+        if (strcmp(r.functions[i].name, name) == 0)
+            return true;
+    }
+    return false;
 }
 
 // The base library's print: scripts print through "Print", which reaches the log.
@@ -152,6 +168,10 @@ void LuaManager::Shutdown()
         std::lock_guard<std::mutex> hold(r.lock);
         L = r.main_state;
         r.main_state = nullptr;
+        // The registry belongs to one start: the services that registered have stopped,
+        // and the next start in this process registers each of its functions anew, once.
+        // States still open keep the functions they were given.
+        r.ForgetFunctions();
     }
     if (L)
         CloseLuaState(L);
@@ -229,19 +249,22 @@ void LuaManager::AddLuaFunction(const char *name, lua_CFunction fn)
         ov->OV_PrintDebugf(1, "Adding lua-function '%s' from non-main thread! Should not do this unless you're doing this within ov->Synchronize block.\n", TextOrEmpty(name));
     LuaRegistry &r = Registry();
     std::lock_guard<std::mutex> hold(r.lock);
-    if (name) {
-        for (int i = 0; i < r.functions.Count(); i++) {
-            if (strcmp(r.functions[i].name, name) == 0) {
-                if (ov)
-                    ov->OV_Popupf(1, "LuaManager::AddLuaFunction: adding function with name %s multiple times!\n", name);
-                return;
-            }
-        }
+    if (Registered(r, name)) {
+        if (ov)
+            ov->OV_Popupf(1, "LuaManager::AddLuaFunction: adding function with name %s multiple times!\n", name);
+        return;
     }
     FunctionEntry e = {strdup(TextOrEmpty(name)), fn};
     r.functions.InsertLast(e);
     for (int i = 0; i < r.open_states.Count(); i++)
         RegisterLuaFunc(r.open_states[i], e.name, fn);
+}
+
+bool LuaManager::IsFunctionRegistered(const char *name)
+{
+    LuaRegistry &r = Registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return Registered(r, name);
 }
 
 int LuaManager::GetNumberOfFunctions()

@@ -21,7 +21,9 @@ class LuaManager {
 public:
     // Opens the main state; returns true. The first service to start.
     bool Initialize();
-    // Closes the main state; other open states are left to their owners.
+    // Closes the main state and empties the registry of script functions, so that the
+    // next start registers its functions anew; other open states are left to their
+    // owners, with the functions they hold.
     void Shutdown();
     // The main state, null before Initialize and after Shutdown.
     lua_State *GetMainState();
@@ -45,6 +47,8 @@ public:
     void AddLuaFunction(const char *name, lua_CFunction fn);
     // Number of registered functions.
     int GetNumberOfFunctions();
+    // Whether a function is registered under the name (since the last Shutdown).
+    bool IsFunctionRegistered(const char *name);
     // Sets the global `name` of one state to the function.
     static void RegisterLuaFunc(lua_State *L, const char *name, lua_CFunction fn);
 

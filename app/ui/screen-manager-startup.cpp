@@ -86,12 +86,7 @@ void ScreenMan::InitScreens(int ref_width, int ref_height)
     }
     SetVirtualScreenDimensions(prog.parms.width, prog.parms.height);
 
-    // The scripting manager keeps its functions for the whole process.
-    static bool functions_registered = false;
-    if (!functions_registered) {
-        RegisterScreenManScriptFunctions();
-        functions_registered = true;
-    }
+    RegisterScreenManScriptFunctions();
 
     virtual_anim_timer = 0.0f;
     stack.Clear();

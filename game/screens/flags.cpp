@@ -163,16 +163,18 @@ void DrawFlagMesh(const FlagMesh &flag, float x, float y, float scale, float alp
 
 void Flagmaster::Init()
 {
+    // The script functions go into each start's registry (the scripting manager empties
+    // it when it stops); the flags themselves are set up once.
+    lua_man.AddLuaFunction("DrawFlag", luaf_DrawFlag);
+    lua_man.AddLuaFunction("LoadFlag", luaf_LoadFlag);
+    lua_man.AddLuaFunction("ReleaseFlag", luaf_ReleaseFlag);
+    lua_man.AddLuaFunction("SetFlagWind", luaf_SetFlagWind);
     std::lock_guard<std::mutex> hold(lock_);
     if (initialised)
         return;
     initialised = true;
     next_id = 0;
     entries.SetShrink(true);
-    lua_man.AddLuaFunction("DrawFlag", luaf_DrawFlag);
-    lua_man.AddLuaFunction("LoadFlag", luaf_LoadFlag);
-    lua_man.AddLuaFunction("ReleaseFlag", luaf_ReleaseFlag);
-    lua_man.AddLuaFunction("SetFlagWind", luaf_SetFlagWind);
 }
 
 void Flagmaster::Update(float dt)

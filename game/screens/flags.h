@@ -76,7 +76,8 @@ struct FlagEntry {
 
 class Flagmaster {
 public:
-    // Once (later calls do nothing): next id 0 and the four script functions registered.
+    // Registers the four script functions (once a start); the first call in the process
+    // also sets the next id to 0 (later calls leave the flags as they are).
     void Init();
     // Every flag's phase grows by dt x its speed.
     void Update(float dt);

@@ -83,6 +83,24 @@ ov_event_t Text(int type, const char *text)
     return ev;
 }
 
+// The data files a start needs, each whole and holding an array, for one case only:
+// written when made, removed when the case ends (the other cases run without them).
+struct NeededDataFilesForOneCase {
+    NeededDataFilesForOneCase()
+    {
+        files = NeededDataFiles(&count);
+        for (size_t i = 0; i < count; i++)
+            apptest::WriteFile(files[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
+    }
+    ~NeededDataFilesForOneCase()
+    {
+        for (size_t i = 0; i < count; i++)
+            std::remove((std::string("app/native/") + files[i].file).c_str());
+    }
+    const NeededDataFile *files = nullptr;
+    size_t count = 0;
+};
+
 class Entry : public UITest {
 protected:
     void SetUp() override
@@ -571,21 +589,7 @@ TEST_F(Entry, ConsoleLineOutsideDeveloperModeIsEchoedAndConsumed)
 
 TEST_F(Entry, PreInitialisationStartsTheServicesAndHandsOnTheWindowMode)
 {
-    // The data files the start needs, each whole and holding an array, for this start
-    // only: the other cases run without them.
-    size_t count = 0;
-    const NeededDataFile *needed = NeededDataFiles(&count);
-    struct Remove {
-        const NeededDataFile *files;
-        size_t count;
-        ~Remove()
-        {
-            for (size_t i = 0; i < count; i++)
-                std::remove((std::string("app/native/") + files[i].file).c_str());
-        }
-    } remove_after{needed, count};
-    for (size_t i = 0; i < count; i++)
-        apptest::WriteFile(needed[i].file, "<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n</array>\n</root>\n");
+    const NeededDataFilesForOneCase needed;
     lua_man.Shutdown();
     pbman.Shutdown();
     ASSERT_EQ(lua_man.GetMainState(), nullptr);
@@ -699,4 +703,78 @@ TEST_F(Entry, ShutdownSavesTheProfilesBeforeTheServicesStop)
     EXPECT_NE(index, nullptr);
     if (index)
         ov->OV_CloseFile(index);
+}
+
+namespace {
+
+// The names of the main state's global functions that are native (string.dump refuses
+// them), sorted and joined by spaces: the built-ins, the libraries' and every registered
+// one.
+std::string NativeFunctionsOfTheMainState()
+{
+    lua_State *L = lua_man.GetMainState();
+    if (!L)
+        return "";
+    const int top = lua_gettop(L);
+    const char *kList = "local t = {} for k, v in pairs(_G) do"
+                        " if type(k) == 'string' and type(v) == 'function' and not pcall(string.dump, v)"
+                        " then t[#t + 1] = k end end table.sort(t) return table.concat(t, ' ')";
+    const char *joined = nullptr;
+    if (luaL_loadstring(L, kList) == 0 && lua_pcall(L, 0, 1, 0) == 0)
+        joined = lua_tostring(L, -1);
+    std::string names = joined ? joined : "";
+    lua_settop(L, top);
+    return names;
+}
+
+}  // namespace
+
+// The program started and stopped twice in one process: the second start registers every
+// script function the first did, each once, and says none of them twice; a name given
+// twice within one start is still said.
+TEST_F(Entry, ASecondStartInOneProcessRegistersEachScriptFunctionOnce)
+{
+    const NeededDataFilesForOneCase needed;
+    apptest::WriteFile("timeline.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+                                       "<array id=\"timeline\">\n<node id=\"START\" screens=\"Loading\" />\n"
+                                       "</array>\n</root>\n");
+    const char *kTwice = "LuaManager::AddLuaFunction: adding function with name ";
+    std::string functions[2];
+    int registered[2] = {0, 0};
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        // Each start begins as a run does: the fixture's own start is stopped first.
+        lua_man.Shutdown();
+        pbman.Shutdown();
+        timeline.FreeTimeline();
+        EXPECT_EQ(lua_man.GetNumberOfFunctions(), 0) << "the stopped start's functions are gone";
+        ov_parms_t block;
+        memset(&block, 0, sizeof block);
+        ov_event_t ev = Event(OV_EVENT_PREINIT);
+        ev.ptr = ov;
+        ev.ptr2 = &block;
+        OV_EventProc(ev);
+        ASSERT_NE(lua_man.GetMainState(), nullptr);
+        EXPECT_EQ(OV_Init(), 1);
+        registered[start] = lua_man.GetNumberOfFunctions();
+        functions[start] = NativeFunctionsOfTheMainState();
+        EXPECT_EQ(apptest::CountLogged(kTwice), 0);
+        OV_Shutdown();
+        EXPECT_EQ(lua_man.GetMainState(), nullptr);
+    }
+    // Every service's functions, the screens', the game's and the flags' among them.
+    for (const char *name : {"GetProfile", "EndTimelineEvent", "GetScore", "DrawFlag", "FM_ProductFeatureExists",
+                             "SetUIFocus", "Analyst_LogEvent"})
+        EXPECT_NE((" " + functions[1] + " ").find(std::string(" ") + name + " "), std::string::npos) << name;
+    EXPECT_GT(registered[0], 0);
+    EXPECT_EQ(registered[1], registered[0]);
+    EXPECT_EQ(functions[1], functions[0]);
+    EXPECT_EQ(apptest::CountLogged(kTwice), 0);
+
+    // Within one start a name given twice keeps its first function and is said.
+    ASSERT_TRUE(lua_man.Initialize());
+    lua_man.AddLuaFunction("DrawFlag", [](lua_State *) { return 0; });
+    lua_man.AddLuaFunction("DrawFlag", [](lua_State *) { return 1; });
+    EXPECT_EQ(lua_man.GetNumberOfFunctions(), 1);
+    EXPECT_EQ(apptest::CountLogged(std::string("OV: ") + kTwice + "DrawFlag multiple times!"), 1);
 }

@@ -182,8 +182,8 @@ TEST_F(ManagerTest, PreInitialisationStartsTheServicesInOrder)
         "path user://dev-edits/data-src/ front (lua)",
         "path user://dev-edits/ front (lua)",
         "path user://dev-edits/data-en/ front (lua)",
-        // The script functions live as long as the process: the game registry's are seen
-        // here only when an earlier start in this process registered them.
+        // The game registry's script functions are seen here only when an earlier start
+        // in this process registered them and was not stopped.
         std::string("effects (profiles)") + (games_before ? " (games)" : ""),
     };
     EXPECT_EQ(steps, kOrder);

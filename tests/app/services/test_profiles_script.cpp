@@ -97,8 +97,8 @@ protected:
     lua_State *L_ = nullptr;
 };
 
-// The script functions live as long as the process: a start-up adds those not there yet
-// (all of them at the process's first), each once.
+// A start-up adds the functions not there yet (all of them after the scripting manager's
+// last stop), each once.
 TEST_F(ProfileScriptTest, StartUpRegistersEveryFunctionAndLoads)
 {
     const int before = lua_man.GetNumberOfFunctions();

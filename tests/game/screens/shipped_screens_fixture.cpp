@@ -22,11 +22,7 @@ void CopyProgramDir(const std::string &program_dir)
 
 Profile *StartMenuServices(const char *profile_name)
 {
-    static bool registered = false;
-    if (!registered) {
-        RegisterProfileScriptFunctions();
-        registered = true;
-    }
+    RegisterProfileScriptFunctions();
     RegisterAchievementScriptFunctions();
     leaderboards_man.Initialize();
     flagmaster.initialised = false;

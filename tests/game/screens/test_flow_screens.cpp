@@ -6,7 +6,6 @@
 #include "tests/game/screens/shipped_screens_fixture.h"
 #include "tests/support/headless_engine.h"
 #include "app/services/dataman.h"
-#include "app/services/luaman.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
@@ -163,9 +162,6 @@ protected:
 
 TEST_F(FlowScreens, StartUpScriptCreatesEveryScreenOfTheFlow)
 {
-    // The script functions live as long as the process: a start after an earlier case's
-    // says each one it adds again, and nothing else.
-    const bool started_before = lua_man.GetNumberOfFunctions() > 0;
     Start();
     for (const char *name : {"PauseMenu", "LevelLeave", "LevelRestart", "Chapter_1_Begin", "Chapter_1_Completed",
                              "Chapter_2_Completed", "Chapter_3_Completed", "Achievements", "AchievementUnlocked",
@@ -176,11 +172,7 @@ TEST_F(FlowScreens, StartUpScriptCreatesEveryScreenOfTheFlow)
         EXPECT_NE(s->ui, nullptr);
     }
     EXPECT_FALSE(apptest::Logged("Unable to call"));
-    const int again = apptest::CountLogged("OV: LuaManager::AddLuaFunction: adding function with name ");
-    if (!started_before) {
-        EXPECT_EQ(again, 0);
-    }
-    EXPECT_EQ(apptest::CountLogged("OV: "), again);
+    EXPECT_FALSE(apptest::Logged("OV: "));
 }
 
 // Resume pops the pause menu; "Restart" asks first, "Cancel" goes back, "Restart" there
