@@ -35,6 +35,15 @@ using namespace harness;
 
 namespace {
 
+// Gives the file system its default roots back when a case that set its own ends.
+struct RootsPutBack {
+    ~RootsPutBack()
+    {
+        OVFS_SetRoots(nullptr, nullptr);
+        OVI_InitFileSystem();
+    }
+};
+
 int NextPowerOfTwo(int v)
 {
     int p = 1;
@@ -797,13 +806,7 @@ TEST_F(Extension, UserDataPathsSetTheirBaseDirectories)
 TEST_F(Extension, UserDataPathsOfAProgramStartedElsewhereStayInItsRunFolder)
 {
     StartEngine();
-    struct Roots {
-        ~Roots()
-        {
-            OVFS_SetRoots(nullptr, nullptr);
-            OVI_InitFileSystem();
-        }
-    } put_back;
+    RootsPutBack put_back;
     OVFS_SetRoots("/opt/kit/app/native", "/home/p/.local/share/orvex-game/data");
     OVI_InitFileSystem();
     EXPECT_EQ(Call("SwitchUserDataPath", "data/profiles/alt"), nullptr);
@@ -824,13 +827,7 @@ TEST_F(Extension, UserDataPathsOfAProgramStartedElsewhereStayInItsRunFolder)
 TEST_F(Extension, UserDataPathsAreTakenAtTheirLimitAndRefusedOnePast)
 {
     StartEngine();
-    struct Roots {
-        ~Roots()
-        {
-            OVFS_SetRoots(nullptr, nullptr);
-            OVI_InitFileSystem();
-        }
-    } put_back;
+    RootsPutBack put_back;
     // A path of the argument's length beneath "data/": no one part longer than a name.
     auto path_of_length = [](size_t length) {
         return "data/" + std::string(200, 'p') + "/" + std::string(length - 206, 'q');

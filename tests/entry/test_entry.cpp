@@ -163,6 +163,17 @@ protected:
     }
 };
 
+// Hands the application its pre-initialisation event as the engine does, with the
+// engine's table and a cleared parameter block the application fills.
+void PreInitialise(ov_parms_t *block)
+{
+    memset(block, 0, sizeof *block);
+    ov_event_t ev = Event(OV_EVENT_PREINIT);
+    ev.ptr = ov;
+    ev.ptr2 = block;
+    OV_EventProc(ev);
+}
+
 int fixed_random = 0;
 int FixedRandom()
 {
@@ -596,11 +607,7 @@ TEST_F(Entry, PreInitialisationStartsTheServicesAndHandsOnTheWindowMode)
     ASSERT_EQ(pbman.GetLuaState(), nullptr);
     prog.parms.windowed = 1;
     ov_parms_t block;
-    memset(&block, 0, sizeof block);
-    ov_event_t ev = Event(OV_EVENT_PREINIT);
-    ev.ptr = ov;
-    ev.ptr2 = &block;
-    OV_EventProc(ev);
+    PreInitialise(&block);
     EXPECT_NE(lua_man.GetMainState(), nullptr);
     EXPECT_NE(pbman.GetLuaState(), nullptr) << "the effect library was started";
     ASSERT_NE(prof, nullptr) << "the profiles were loaded";
@@ -749,11 +756,7 @@ TEST_F(Entry, ASecondStartInOneProcessRegistersEachScriptFunctionOnce)
         timeline.FreeTimeline();
         EXPECT_EQ(lua_man.GetNumberOfFunctions(), 0) << "the stopped start's functions are gone";
         ov_parms_t block;
-        memset(&block, 0, sizeof block);
-        ov_event_t ev = Event(OV_EVENT_PREINIT);
-        ev.ptr = ov;
-        ev.ptr2 = &block;
-        OV_EventProc(ev);
+        PreInitialise(&block);
         ASSERT_NE(lua_man.GetMainState(), nullptr);
         EXPECT_EQ(OV_Init(), 1);
         registered[start] = lua_man.GetNumberOfFunctions();
