@@ -2,6 +2,7 @@
 #include "app/services/luaman.h"
 
 #include "app/services/dev-edit-fallback.h"
+#include "app/services/filehelpers.h"
 #include "app/services/luaman-builtins.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
@@ -10,6 +11,7 @@
 #include "orvex.h"
 #include "ovrecords.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <mutex>
 #include <stdlib.h>
@@ -319,7 +321,14 @@ char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened
 {
     ov_file_t *f = fileName ? ov->OV_OpenFile(fileName, "rb") : nullptr;
     if (!f) {
-        ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' not found.\n", TextOrEmpty(fileName));
+        // A file that is there but refused (cut short against the program directory's
+        // list of sizes, no permission) is told with its reason, not as missing.
+        const FileFailure why = fileName ? LastFileFailure(fileName, false) : FileFailure();
+        if ((why.error == 0 && why.text.empty()) || why.error == ENOENT)
+            ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' not found.\n", TextOrEmpty(fileName));
+        else
+            ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' cannot be read: %s.\n", TextOrEmpty(fileName),
+                          why.Reason().c_str());
         return nullptr;
     }
     nStringFormat(opened, (int)opened_size, "%s", f->name ? f->name : fileName);

@@ -17,9 +17,19 @@ fixture() {
   cp -rs "$native" "$dir"
   echo "$dir"
 }
+# Replaces a file of a fixture as a modder does: its line in the program directory's list
+# of sizes (a copy of its own, not the built one's) gives its new size.
 replace() {
   rm -f "$1"
   cat > "$1"
+  local rest="${1#"$work"/}"
+  local dir="$work/${rest%%/*}" name="${rest#*/}"
+  local sizes="$dir/file-sizes.txt"
+  [ -e "$sizes" ] || return 0
+  awk -v name="$name" -v size="$(stat -c %s "$1")" \
+    '{ if (substr($0, index($0, " ") + 1) == name) print size " " name; else print }' "$sizes" > "$sizes.new"
+  rm -f "$sizes"
+  mv "$sizes.new" "$sizes"
 }
 expect() {
   local what="$1" out="$2" rc="$3" pattern="$4"

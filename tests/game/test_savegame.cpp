@@ -576,10 +576,6 @@ TEST_F(SaveGameTest, MalformedFilesChangeNothing)
         {"trooper float infinite", [&](Bytes &b) { putf(b, 8973 + 76, INFINITY); }},
         {"wave-script position -1", [&](Bytes &b) { put32(b, 8907, 0xffffffffu); }},
         {"wave-script position past the level's nodes", [&](Bytes &b) { put32(b, 8907, 9); }},
-        {"level that does not exist", [](Bytes &b) {
-             memset(&b[145], 0, 256);
-             memcpy(&b[145], "levels/none.xml", 15);
-         }},
     };
     FreshBattle();
     const std::string kept = std::string(kSave) + ".bad";
@@ -616,6 +612,19 @@ TEST_F(SaveGameTest, MalformedFilesChangeNothing)
     put32(last, 8907, 8);
     ASSERT_TRUE(WriteSave(last));
     EXPECT_TRUE(game.LoadGameState(true));
+    // A level file the install does not hold (lost since, or never there) says nothing of
+    // the saved game: it is kept as it is, for when the level reads again; the battle is
+    // not resumed while it does not (the loading screen's check).
+    Bytes elsewhere = valid;
+    memset(&elsewhere[145], 0, 256);
+    memcpy(&elsewhere[145], "levels/none.xml", 15);
+    ASSERT_TRUE(WriteSave(elsewhere));
+    ov->OV_DeleteFile(kept.c_str());
+    const int incompatible = apptest::CountLogged("Incompatible save game header. Ignoring save game.\n");
+    EXPECT_TRUE(game.GameStateExists());
+    EXPECT_TRUE(ReadSave() == elsewhere);
+    EXPECT_FALSE(FileOpens(kept.c_str()));
+    EXPECT_EQ(apptest::CountLogged("Incompatible save game header. Ignoring save game.\n"), incompatible);
 }
 
 TEST_F(SaveGameTest, MissingFileIsNoSavedGame)

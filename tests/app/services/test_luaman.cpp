@@ -243,6 +243,9 @@ TEST_F(LuaManagerTest, ExecLuaStringResults)
 
 TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
 {
+    // A script the program directory's list of sizes gives another size: cut short.
+    WriteFile("file-sizes.txt", "40 script-cut.lua\n");
+    WriteFile("script-cut.lua", "value = 1\n");
     WriteFile("script-no-newline.lua", "value = 40\nvalue = value + 2");
     WriteFile("script-bad.lua", "function (\n");
     WriteFile("script-fails.lua", "error('file boom')\n");
@@ -253,6 +256,11 @@ TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
 
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-missing.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-missing.lua' not found."));
+    // A file that is there but refused is told with its reason, not as missing.
+    EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-cut.lua"));
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-cut.lua' cannot be read: it is 10 bytes long, not the 40 "
+                       "bytes the program directory's list of sizes, res://file-sizes.txt, gives."));
+    EXPECT_FALSE(Logged("File 'script-cut.lua' not found"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-bad.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'script-bad.lua':"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-fails.lua"));
