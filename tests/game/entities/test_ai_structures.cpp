@@ -55,10 +55,15 @@ const char *const kPowerups = "<node id=\"POWERUP_ENERGY_SHIELD\" name=\"Shield\
 
 const char *const kOneParticle = "FXParm ('num_parts', 1) FXParm ('bitmap', 'dot') FXParm ('age_to_die', 9, 9)";
 
+// The commands the game sends the device (vibration and the like), in order. The engine's
+// answers about the files it read (why a script it looked for did not open) are not
+// commands: they go to the engine and are not logged.
 std::vector<std::string> extension_log;
+const char *(*real_extension)(const char *, const char *) = nullptr;
 const char *LogExtension(const char *cmd, const char *arg)
 {
-    (void)arg;
+    if (cmd && real_extension && (strcmp(cmd, "LastFileError") == 0 || strcmp(cmd, "FileKind") == 0))
+        return real_extension(cmd, arg);
     extension_log.push_back(cmd ? cmd : "");
     return nullptr;
 }
@@ -87,6 +92,7 @@ protected:
         widgettest::WritePng("b/tent.png", 8, 8, [](int, int) { return widgettest::Rgba{200, 200, 90, 255}; });
         ASSERT_TRUE(Powerup::LoadPowerups());
         extension_log.clear();
+        real_extension = ov->OV_CallExtension;
         ov->OV_CallExtension = LogExtension;
         frame_calls.clear();
         real_set_frame = ov->OV_SetBitmapFrame;
