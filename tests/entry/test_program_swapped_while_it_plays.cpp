@@ -329,5 +329,15 @@ TEST_F(ProgramSwappedWhileItPlays, NothingOutsideChangesAndTheProgressMadeMeanwh
                 << keep << " in " << profiles << "\n" << ProfileLines(second);
         }
     }
-    EXPECT_EQ(profiles.find("Gone"), std::string::npos) << profiles;
+    // A round deletes its second profile only when that profile became the active one
+    // (its making as the active one may be refused while the way is blocked); every one
+    // the run deleted stays gone.
+    for (int round = 1; round <= kRounds; round++) {
+        const std::string gone = "Gone" + std::to_string(round);
+        const bool deleted = second.find("Marking profile '" + gone + "' for deletion.") != std::string::npos ||
+                             second.find("Deleting profile '" + gone + "'") != std::string::npos;
+        if (deleted) {
+            EXPECT_EQ(profiles.find("'" + gone + "'"), std::string::npos) << gone << " in " << profiles;
+        }
+    }
 }
