@@ -90,11 +90,11 @@ TEST(ProgramRunSupport, AWaitEndsAtTheShareOfTheProcesssLimit)
 
 // A test stuck in a wait fails with its own message before its process's limit: the probe
 // waits for what never comes under a kill at that limit (as CTest's), for two limits (the
-// shorter one leaves the probe 2.25 s to start, report and end, which a sanitizer build on a
-// loaded machine needs).
+// shorter one leaves the probe 4.5 s to report and end: at a limit of 15 s, 2.25 s, a
+// sanitizer build's exit on a machine loaded past its cores was killed before it ended).
 TEST(ProgramRunSupport, AStuckWaitFailsWithItsOwnMessageBeforeTheLimit)
 {
-    for (int limit : {15, 30}) {
+    for (int limit : {30, 60}) {
         SCOPED_TRACE("limit " + std::to_string(limit) + " s");
         int status = -1;
         const std::string out = testsupport::CommandOutput(
