@@ -312,12 +312,12 @@ bool SaysSomething(const char *text)
 
 // What a player needs drawn: a control (even one that is locked for now shows that),
 // a text that says something and what the screen names; not what is faded out.
-bool Needed(const Drawn &d, const ScreenSpec &spec)
+bool Needed(const Drawn &d, const ScreenLook &look)
 {
     UIComp *c = d.comp;
     if (c->type == UICOMP_EMITTER || c->GetStaticAlpha() < 0.05f)
         return false;
-    if (std::find(spec.needed.begin(), spec.needed.end(), d.name) != spec.needed.end())
+    if (std::find(look.needed.begin(), look.needed.end(), d.name) != look.needed.end())
         return true;
     return TakesInput(c) || SaysSomething(ShownText(c));
 }
@@ -332,7 +332,7 @@ float Gap(const Box &a, const Box &b)
 
 // Texts of one component: inside its text box or on its control; a caption beside a
 // control keeps clear of it; a label on a bar of its control sits in the middle.
-void CheckComponentTexts(const ScreenSpec &spec, const Drawn &d, const std::string &who, Report *report)
+void CheckComponentTexts(const ScreenLook &look, const Drawn &d, const std::string &who, Report *report)
 {
     Box body;
     for (const DrawnPiece &p : d.pieces)
@@ -348,7 +348,7 @@ void CheckComponentTexts(const ScreenSpec &spec, const Drawn &d, const std::stri
             // A caption beside its control: a gap of a third of its height at least.
             report->checked[TEXT_IN_BOX]++;
             const float gap = Gap(t.box, body), need = t.glyph_height / 3.0f;
-            if (gap < need && !Excused(spec, TEXT_IN_BOX, d.name, report))
+            if (gap < need && !Excused(look, TEXT_IN_BOX, d.name, report))
                 report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px from its control, under %.0f (text %s, control %s)",
                                                who.c_str(), Short(t.label).c_str(), gap, need, t.box.Str().c_str(),
                                                body.Str().c_str()));
@@ -360,7 +360,7 @@ void CheckComponentTexts(const ScreenSpec &spec, const Drawn &d, const std::stri
             continue;
         report->checked[TEXT_IN_BOX]++;
         const float out = t.box.Outside(box);
-        if (out > kSlack && !Excused(spec, TEXT_IN_BOX, d.name, report))
+        if (out > kSlack && !Excused(look, TEXT_IN_BOX, d.name, report))
             report->Fault(TEXT_IN_BOX, Fmt("%s '%s': %.0f px past its box (text %s, box %s)", who.c_str(),
                                            Short(t.label).c_str(), out, t.box.Str().c_str(), box.Str().c_str()));
         // A label on a bar of its control (a button's face, a list's highlight) sits
@@ -385,12 +385,12 @@ void CheckComponentTexts(const ScreenSpec &spec, const Drawn &d, const std::stri
 
 }  // namespace
 
-bool Excused(const ScreenSpec &spec, Check check, const std::string &component, Report *report)
+bool Excused(const ScreenLook &look, Check check, const std::string &component, Report *report)
 {
-    if (!spec.exceptions)
+    if (!look.exceptions)
         return false;
-    for (const Exception &e : *spec.exceptions) {
-        if (e.check != check || !ScreenIs(e.screen, spec.name) || !ListHolds(e.component, component))
+    for (const Exception &e : *look.exceptions) {
+        if (e.check != check || !ScreenIs(e.screen, look.name) || !ListHolds(e.component, component))
             continue;
         if (std::find(report->excused.begin(), report->excused.end(), &e) == report->excused.end())
             report->excused.push_back(&e);
@@ -408,24 +408,24 @@ std::vector<const Exception *> Unused(const std::vector<Exception> &list, const 
     return out;
 }
 
-void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const widgettest::Frame &frame,
+void CheckScreen(const ScreenLook &look, const std::vector<Drawn> &drawn, const widgettest::Frame &frame,
                  const Display &display, Report *report)
 {
-    const std::string &screen_name = spec.name;
+    const std::string &screen_name = look.name;
     Box screen;
     screen.Add(0, 0);
     screen.Add((float)display.w, (float)display.h);
     auto covers = [&](const Box &b) { return b.Contains(screen) || screen.Outside(b) <= 1.0f; };
     auto is_moving = [&](const Drawn &d) {
-        return std::find(spec.moving.begin(), spec.moving.end(), d.comp) != spec.moving.end();
+        return std::find(look.moving.begin(), look.moving.end(), d.comp) != look.moving.end();
     };
 
     // What the player needs is drawn, unless the screen keeps it away for now.
     for (const Drawn &d : drawn) {
-        if (!Needed(d, spec) || Under(d.comp, spec.away))
+        if (!Needed(d, look) || Under(d.comp, look.away))
             continue;
         report->checked[DRAWN]++;
-        if (d.box.empty && !Excused(spec, DRAWN, d.name, report))
+        if (d.box.empty && !Excused(look, DRAWN, d.name, report))
             report->Fault(DRAWN, Fmt("%s/%s: drawn nowhere (its place %s)", screen_name.c_str(), d.name.c_str(),
                                      CompRect(d.comp).Str().c_str()));
     }
@@ -434,13 +434,13 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
     for (const Drawn &d : drawn) {
         if (d.box.empty || d.comp->type == UICOMP_EMITTER)
             continue;
-        if (Under(d.comp, spec.away) && d.box.Overlap(screen)[0] <= 0.0f)
+        if (Under(d.comp, look.away) && d.box.Overlap(screen)[0] <= 0.0f)
             continue;
         shown.push_back(&d);
     }
 
     // A screen over another first lays a veil over it.
-    if (spec.over_another) {
+    if (look.over_another) {
         report->checked[COVERS_BELOW]++;
         bool veiled = false;
         if (!shown.empty()) {
@@ -465,7 +465,7 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
         const bool moving = is_moving(d);
         // On the display.
         report->checked[INSIDE_SCREEN]++;
-        if (!backdrop && !moving && d.box.Outside(screen) > kSlack && !Excused(spec, INSIDE_SCREEN, d.name, report))
+        if (!backdrop && !moving && d.box.Outside(screen) > kSlack && !Excused(look, INSIDE_SCREEN, d.name, report))
             report->Fault(INSIDE_SCREEN, Fmt("%s: %.0f px outside the display%s, drawn at %s", who.c_str(),
                                              d.box.Outside(screen),
                                              d.box.Overlap(screen)[0] <= 0.0f ? " (wholly off it)" : "",
@@ -500,22 +500,22 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                 report->checked[INSIDE_PANEL]++;
                 const Box inner = Inset(panel->box, PanelBorder(panel->comp));
                 const float out = d.box.Outside(inner);
-                if (out > kSlack && !Excused(spec, INSIDE_PANEL, d.name, report))
+                if (out > kSlack && !Excused(look, INSIDE_PANEL, d.name, report))
                     report->Fault(INSIDE_PANEL, Fmt("%s: %.0f px over the edge of its panel '%s' (drawn %s, panel inside %s)",
                                                     who.c_str(), out, panel->name.c_str(), d.box.Str().c_str(),
                                                     inner.Str().c_str()));
             } else if (has_panels && !IsPanel(d.comp)) {
                 report->checked[INSIDE_PANEL]++;
-                if (!Excused(spec, INSIDE_PANEL, d.name, report))
+                if (!Excused(look, INSIDE_PANEL, d.name, report))
                     report->Fault(INSIDE_PANEL, Fmt("%s: on no panel, drawn at %s", who.c_str(), d.box.Str().c_str()));
             }
         }
-        CheckComponentTexts(spec, d, who, report);
+        CheckComponentTexts(look, d, who, report);
         CheckTexts(who, d.pieces, frame, display, report);
     }
 
     // Groups the screen centres.
-    for (const std::string &group : spec.centred) {
+    for (const std::string &group : look.centred) {
         Box box;
         size_t at = 0;
         while (at <= group.size()) {
@@ -561,7 +561,7 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                 for (const DrawnPiece &p : text->pieces)
                     glyph = std::max(glyph, p.kind == DrawnPiece::TEXT ? p.glyph_height : 0.0f);
                 const float gap = Gap(text->box, control->box);
-                if (gap < glyph / 3.0f && !Excused(spec, APART, a.name + "|" + b.name, report))
+                if (gap < glyph / 3.0f && !Excused(look, APART, a.name + "|" + b.name, report))
                     report->Fault(APART, Fmt("%s: '%s' stands %.0f px from '%s', under %.0f (%s, %s)",
                                              screen_name.c_str(), text->name.c_str(), gap, control->name.c_str(),
                                              glyph / 3.0f, text->box.Str().c_str(), control->box.Str().c_str()));
@@ -572,7 +572,7 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
                 continue;
             if (pa && !pb)
                 continue;
-            if (Excused(spec, APART, a.name + "|" + b.name, report))
+            if (Excused(look, APART, a.name + "|" + b.name, report))
                 continue;
             report->Fault(APART, Fmt("%s: '%s' %s '%s' by %.0f x %.0f px (%s, %s)", screen_name.c_str(),
                                      b.name.c_str(), pb && !pa ? "hides" : "is drawn over", a.name.c_str(), ov[0],
@@ -586,7 +586,7 @@ void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const 
             if (!TakesInput(o) || !o->IsInteractive() || IsAncestor(c, o) || IsAncestor(o, c))
                 continue;
             const std::array<float, 2> ov = CompRect(c).Clipped(screen).Overlap(CompRect(o).Clipped(screen));
-            if (ov[0] > 1.0f && ov[1] > 1.0f && !Excused(spec, APART, a.name + "|" + shown[j]->name, report))
+            if (ov[0] > 1.0f && ov[1] > 1.0f && !Excused(look, APART, a.name + "|" + shown[j]->name, report))
                 report->Fault(APART, Fmt("%s: the touch areas of '%s' and '%s' overlap by %.0f x %.0f px",
                                          screen_name.c_str(), a.name.c_str(), shown[j]->name.c_str(), ov[0], ov[1]));
         }

@@ -85,7 +85,7 @@ struct Display {
 // may run off the display; the components whose drawing the player needs besides the
 // controls and texts (a list the screen's code draws); the components it keeps off the
 // display at this moment (slid out, with all that hangs on them); its exceptions.
-struct ScreenSpec {
+struct ScreenLook {
     std::string name;
     bool over_another = false;
     std::vector<std::string> centred;
@@ -95,9 +95,9 @@ struct ScreenSpec {
     const std::vector<Exception> *exceptions = nullptr;
 };
 
-// Whether the spec's exceptions let the component (or the pair "a|b") pass the check;
+// Whether the look's exceptions let the component (or the pair "a|b") pass the check;
 // the exception that does is noted in the report.
-bool Excused(const ScreenSpec &spec, Check check, const std::string &component, Report *report);
+bool Excused(const ScreenLook &look, Check check, const std::string &component, Report *report);
 
 // The exceptions of the list that let nothing pass in the report (stale ones).
 std::vector<const Exception *> Unused(const std::vector<Exception> &list, const Report &report);
@@ -106,7 +106,7 @@ std::vector<const Exception *> Unused(const std::vector<Exception> &list, const 
 std::vector<UIComp *> Moved(const std::vector<Drawn> &before, const std::vector<Drawn> &after);
 
 // The checks of one screen over the components measured and the finished frame.
-void CheckScreen(const ScreenSpec &spec, const std::vector<Drawn> &drawn, const widgettest::Frame &frame,
+void CheckScreen(const ScreenLook &look, const std::vector<Drawn> &drawn, const widgettest::Frame &frame,
                  const Display &display, Report *report);
 
 // The battle's HUD (pieces drawn by the game over the world) with the battle screen's

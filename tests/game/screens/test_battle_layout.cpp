@@ -189,7 +189,7 @@ protected:
     }
     // The top screen measured and checked, its picture saved (unless `shot` is false);
     // with `hud` the battle's HUD too. What the screen drew comes back.
-    std::vector<layouttest::Drawn> Look(const std::string &name, bool hud, layouttest::ScreenSpec spec = {},
+    std::vector<layouttest::Drawn> Look(const std::string &name, bool hud, layouttest::ScreenLook look = {},
                                         bool shot = true)
     {
         measure_ = true;
@@ -202,11 +202,11 @@ protected:
         if (shot) {
             EXPECT_TRUE(widgettest::SavePng(frame, Shot("battle-" + name + ".png")));
         }
-        spec.name = name;
-        spec.over_another = sman.stack.Count() > 1 && !TopIs("Game");
-        spec.moving = layouttest::Moved(first, drawn_);
-        spec.exceptions = &BattleExceptions();
-        layouttest::CheckScreen(spec, first, frame, display_, &report_);
+        look.name = name;
+        look.over_another = sman.stack.Count() > 1 && !TopIs("Game");
+        look.moving = layouttest::Moved(first, drawn_);
+        look.exceptions = &BattleExceptions();
+        layouttest::CheckScreen(look, first, frame, display_, &report_);
         if (hud)
             layouttest::CheckHud(name, hud_pieces_, first, frame, display_, &report_);
         return first;
@@ -217,13 +217,13 @@ protected:
     void LookAtShop(const std::string &name, bool shot = true)
     {
         ScreenShop &shop = GetShopScreen();
-        layouttest::ScreenSpec spec;
-        spec.needed = {"BunkerHP"};
+        layouttest::ScreenLook look;
+        look.needed = {"BunkerHP"};
         for (int i = 0; i < shop.list.count; i++)
             if (!shop.list.items[i].sold)
-                spec.needed = {"BunkerHP", "ItemsStart"};
-        spec.centred = {shop.selected ? "Buy+OK" : "OK"};
-        CheckShelf(name, shop, Look(name, false, spec, shot), &report_);
+                look.needed = {"BunkerHP", "ItemsStart"};
+        look.centred = {shop.selected ? "Buy+OK" : "OK"};
+        CheckShelf(name, shop, Look(name, false, look, shot), &report_);
     }
     // Chooses each item that lies whole on the shelf and can be chosen, by a tap on it,
     // and looks at the shop with it; the first one chosen is kept as a picture.
@@ -349,7 +349,7 @@ TEST_P(BattleLayout, TheBattleFitsTheDisplay)
     sman.PushScreen("PickReinforcement", 0);
     SettleQuickly(30);
     ASSERT_TRUE(TopIs("PickReinforcement"));
-    layouttest::ScreenSpec pick;
+    layouttest::ScreenLook pick;
     pick.centred = {"Minigun+Shotgun+Bazooka+Pyro+Sniper"};
     Look("PickReinforcement over the shop", false, pick);
     sman.PopAllScreens();

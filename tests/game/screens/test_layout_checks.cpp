@@ -92,7 +92,7 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> changes;  // to the script
     Check check;                                              // the check that must fail
     const char *names;                                        // in its fault
-    std::vector<std::string> needed, centred;                 // the screen's spec
+    std::vector<std::string> needed, centred;                 // the screen's look
     bool over_another;
 };
 
@@ -145,7 +145,7 @@ const std::vector<Case> &Cases()
 class LayoutChecks : public layouttest::ScreenLayoutTest {
 protected:
     // The made-up screen from the script, alone on the stack, measured and checked.
-    Report Check(const std::string &script, const layouttest::ScreenSpec &spec)
+    Report Check(const std::string &script, const layouttest::ScreenLook &look)
     {
         sman.PopAllScreens();
         for (int i = 0; i < 100 && sman.stack.Count() > 0; i++)
@@ -168,7 +168,7 @@ protected:
         const widgettest::Frame frame = widgettest::ReadFrame();
         apptest::draw = screentest::DrawStackOnBlack;
         Report report;
-        layouttest::CheckScreen(spec, drawn, frame, TheDisplay(), &report);
+        layouttest::CheckScreen(look, drawn, frame, TheDisplay(), &report);
         return report;
     }
     static std::string All(const Report &r)
@@ -184,7 +184,7 @@ protected:
 
 TEST_P(LayoutChecks, EachPlantedFaultFailsItsCheck)
 {
-    layouttest::ScreenSpec plain;
+    layouttest::ScreenLook plain;
     plain.name = "MadeUp";
     plain.centred = {"OK"};
     const Report clean = Check(MadeUpScript({}), plain);
@@ -195,12 +195,12 @@ TEST_P(LayoutChecks, EachPlantedFaultFailsItsCheck)
 
     for (const Case &k : Cases()) {
         SCOPED_TRACE(k.what);
-        layouttest::ScreenSpec spec;
-        spec.name = "MadeUp";
-        spec.needed = k.needed;
-        spec.centred = k.centred;
-        spec.over_another = k.over_another;
-        const Report r = Check(MadeUpScript(k.changes), spec);
+        layouttest::ScreenLook look;
+        look.name = "MadeUp";
+        look.needed = k.needed;
+        look.centred = k.centred;
+        look.over_another = k.over_another;
+        const Report r = Check(MadeUpScript(k.changes), look);
         bool named = false;
         for (const std::string &f : r.faults[k.check])
             named = named || f.find(k.names) != std::string::npos;
@@ -218,17 +218,17 @@ TEST_P(LayoutChecks, ExceptionsLetTheirFaultPassAndStaleOnesAreFound)
         {"MadeUp", "OK", layouttest::INSIDE_PANEL, "the exit stands beside the panel on purpose"},
         {"MadeUp", "Title|OK", layouttest::APART, "never needed"},
     };
-    layouttest::ScreenSpec spec;
-    spec.name = "MadeUp later";
-    spec.exceptions = &list;
-    const Report r = Check(MadeUpScript({{kOkAt, "SetProperty (\"position\", 0.97, 0.6);\n"}}), spec);
+    layouttest::ScreenLook look;
+    look.name = "MadeUp later";
+    look.exceptions = &list;
+    const Report r = Check(MadeUpScript({{kOkAt, "SetProperty (\"position\", 0.97, 0.6);\n"}}), look);
     EXPECT_EQ(r.Total(), 0) << All(r);
     const std::vector<const layouttest::Exception *> stale = layouttest::Unused(list, r);
     ASSERT_EQ(stale.size(), 1u);
     EXPECT_EQ(stale[0], &list[1]);
     // On another screen the exception does not apply.
-    spec.name = "Other";
-    const Report other = Check(MadeUpScript({{kOkAt, "SetProperty (\"position\", 0.97, 0.6);\n"}}), spec);
+    look.name = "Other";
+    const Report other = Check(MadeUpScript({{kOkAt, "SetProperty (\"position\", 0.97, 0.6);\n"}}), look);
     EXPECT_EQ(other.faults[layouttest::INSIDE_PANEL].size(), 1u) << All(other);
 }
 

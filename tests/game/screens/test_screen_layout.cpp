@@ -167,7 +167,7 @@ class ScreenLayout : public layouttest::ScreenLayoutTest {
 protected:
     // Measures the top screen in one frame and draws it as the game does in the next;
     // the picture is saved, the screen checked, what it drew returned.
-    std::vector<layouttest::Drawn> Look(const std::string &file, layouttest::ScreenSpec spec)
+    std::vector<layouttest::Drawn> Look(const std::string &file, layouttest::ScreenLook look)
     {
         measure_ = true;
         DrawFrame();
@@ -177,10 +177,10 @@ protected:
         DrawFrame();
         EXPECT_TRUE(widgettest::SavePng(frame, Shot(file)));
         EXPECT_GT(first.size(), 0u);
-        spec.moving = layouttest::Moved(first, drawn_);
-        spec.exceptions = &MenuExceptions();
-        layouttest::CheckScreen(spec, first, frame, TheDisplay(), &report_);
-        if (spec.name == "PlayMenu")
+        look.moving = layouttest::Moved(first, drawn_);
+        look.exceptions = &MenuExceptions();
+        layouttest::CheckScreen(look, first, frame, TheDisplay(), &report_);
+        if (look.name == "PlayMenu")
             CheckRowHighlight(first, frame, &report_);
         return first;
     }
@@ -226,9 +226,9 @@ TEST_P(ScreenLayout, EveryScreenFitsTheDisplay)
         screentest::DrawLoadingOnBlack(dt);
     };
     {
-        layouttest::ScreenSpec spec;
-        spec.name = "Loading";
-        Look("00-Loading.png", spec);
+        layouttest::ScreenLook look;
+        look.name = "Loading";
+        Look("00-Loading.png", look);
     }
     // Then the screen stack: the top screen is measured.
     apptest::draw = [this](float dt) {
@@ -258,14 +258,14 @@ TEST_P(ScreenLayout, EveryScreenFitsTheDisplay)
                 sman.Update(0.05f);
             char file[96];
             snprintf(file, sizeof file, "%02d-%s%s.png", (int)i + 1, stop.screen, m.later > 0 ? "-later" : "");
-            layouttest::ScreenSpec spec;
-            spec.name = stop.screen;
+            layouttest::ScreenLook look;
+            look.name = stop.screen;
             if (m.later > 0)
-                spec.name += " later";
-            spec.over_another = *stop.under != 0;
-            spec.centred = m.centred;
-            spec.away = m.away;
-            for (const layouttest::Drawn &d : Look(file, spec))
+                look.name += " later";
+            look.over_another = *stop.under != 0;
+            look.centred = m.centred;
+            look.away = m.away;
+            for (const layouttest::Drawn &d : Look(file, look))
                 if (d.name == "Back" && m.later == 0)
                     backs.push_back({stop.screen, d.box});
         }
@@ -284,10 +284,10 @@ TEST_P(ScreenLayout, EveryScreenFitsTheDisplay)
             continue;
         char file[96];
         snprintf(file, sizeof file, "50-PopupOk-level-notice-%02d.png", (int)i + 1);
-        layouttest::ScreenSpec spec;
-        spec.name = "PopupOk saying \"" + notices[i] + "\"";
-        spec.over_another = true;
-        Look(file, spec);
+        layouttest::ScreenLook look;
+        look.name = "PopupOk saying \"" + notices[i] + "\"";
+        look.over_another = true;
+        Look(file, look);
     }
 
     // The news over the main menu, once its picture has settled and "Close" is in.
@@ -302,11 +302,11 @@ TEST_P(ScreenLayout, EveryScreenFitsTheDisplay)
     ASSERT_NO_FATAL_FAILURE(ShowNews());
     SettleQuickly(60);
     ASSERT_STREQ(sman.PeekScreen(0)->name, "TalvikNews");
-    layouttest::ScreenSpec spec;
-    spec.name = "TalvikNews";
-    spec.over_another = true;
-    spec.centred = {"NewsImage", "Close"};
-    Look("40-TalvikNews.png", spec);
+    layouttest::ScreenLook look;
+    look.name = "TalvikNews";
+    look.over_another = true;
+    look.centred = {"NewsImage", "Close"};
+    Look("40-TalvikNews.png", look);
     sman.PopAllScreens();
     news_man.Shutdown();
 
