@@ -353,12 +353,18 @@ bool LastFileError(const char *arg, const char **reply)
 // What stands at a static name, asked without opening it (see orvex.h).
 // "ProgramFileList", no arg: the names (relative to res://) of the program directory's
 // files the build listed with their sizes, each followed by a line feed, in the list's
-// order; null when the program directory has no list. A listed file opened for reading
+// order; null when the program directory has no list. With a static name ("res://..."):
+// the size the list gives that file, in decimal; null when the list does not hold it. A listed file opened for reading
 // at another size than the listed one is refused ("LastFileError" gives both sizes, and
 // with "Errno" the number 0: the system has none for it). Any thread.
-bool ProgramFileList(const char *, const char **reply)
+bool ProgramFileList(const char *arg, const char **reply)
 {
     thread_local std::string names;
+    if (arg && arg[0]) {
+        long size = 0;
+        *reply = OVFS_ProgramFileListedSize(arg, &size) ? (names = std::to_string(size)).c_str() : nullptr;
+        return true;
+    }
     *reply = OVFS_ProgramFileNames(&names) ? names.c_str() : nullptr;
     return true;
 }

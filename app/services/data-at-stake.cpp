@@ -3,6 +3,7 @@
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "orvex.h"
+#include "ovrecords.h"
 
 #include <lua.hpp>
 #include <stdlib.h>
@@ -32,12 +33,16 @@ const NeededDataFile kNeeded[] = {
     {"ai-player.xml", "test player's hints"},
 };
 
-// A program file's kind by its name's ending: what it is called in words, and how its
-// own structure tells where it ends (null: only its listed size does).
+// A program file's kind by its name's ending: what it is called in words, how its own
+// structure tells where it ends (null: only its listed size does), and whether its listed
+// size is all there is to judge (the open refuses another size), so that a file at that
+// size need not be read; a script is compiled too, and pictures and sounds are judged by
+// their structure alone (a replacement of another size is used when it reads whole).
 struct ProgramFileKind {
     const char *ending;
     const char *what;
     std::string (*end_damage)(const unsigned char *data, size_t size);
+    bool by_listed_size;
 };
 
 uint32_t Little32(const unsigned char *p)
@@ -120,15 +125,15 @@ std::string LuaEndDamage(const unsigned char *data, size_t size)
 }
 
 const ProgramFileKind kProgramFileKinds[] = {
-    {".lua", "script", LuaEndDamage},
-    {".png", "picture", PngEndDamage},
-    {".jpg", "picture", JpegEndDamage},
-    {".jpeg", "picture", JpegEndDamage},
-    {".tga", "picture", nullptr},
-    {".bms", "animation", nullptr},
-    {".mft", "font", nullptr},
-    {".wav", "sound", WavEndDamage},
-    {".mp3", "music", nullptr},
+    {".lua", "script", LuaEndDamage, false},
+    {".png", "picture", PngEndDamage, false},
+    {".jpg", "picture", JpegEndDamage, false},
+    {".jpeg", "picture", JpegEndDamage, false},
+    {".tga", "picture", nullptr, true},
+    {".bms", "animation", nullptr, true},
+    {".mft", "font", nullptr, true},
+    {".wav", "sound", WavEndDamage, false},
+    {".mp3", "music", nullptr, true},
 };
 
 const ProgramFileKind *KindOf(const char *name)
@@ -194,8 +199,30 @@ std::string NamedFilesDamage(const std::string &name, std::set<std::string> *see
 
 }  // namespace
 
+namespace {
+
+// True when the file opens at the size the program directory's list gives it: for a
+// kind judged by that size, the bytes the build made and checked, whole, with nothing
+// more to read (the start looks at every file it needs). A file of another size, or not
+// listed, is read and judged.
+bool AtItsListedSize(const char *name)
+{
+    ov_file_t *f = ov->OV_OpenFile(name, "rb");
+    if (!f)
+        return false;
+    const char *listed = f->name ? ov->OV_CallExtension("ProgramFileList", f->name) : nullptr;
+    const bool at_size = listed && f->size > 0 && std::to_string(f->size) == listed;
+    ov->OV_CloseFile(f);
+    return at_size;
+}
+
+}  // namespace
+
 std::string ProgramFileDamage(const char *name)
 {
+    const ProgramFileKind *kind = KindOf(name);
+    if (kind && kind->by_listed_size && AtItsListedSize(name))
+        return "";
     long size = 0;
     bool unreadable = false;
     FileFailure failure;
@@ -203,7 +230,6 @@ std::string ProgramFileDamage(const char *name)
     if (!data)
         return unreadable ? failure.Reason() : "it is not there";
     std::string why;
-    const ProgramFileKind *kind = KindOf(name);
     if (size == 0)
         why = "it is empty";
     else if (kind && kind->end_damage)

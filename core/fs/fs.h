@@ -95,6 +95,9 @@ void OVFS_ForgetProgramFileSizes(void);
 bool OVFS_ProgramFileSizeFits(const char *name, long size);
 // The names the list holds (relative to res://), one a line; false when there is no list.
 bool OVFS_ProgramFileNames(std::string *names);
+// The size the list gives the program directory's file ("res://..."); false when the
+// list does not hold it (or there is no list).
+bool OVFS_ProgramFileListedSize(const char *name, long *size);
 // The one gate of a name in the player's folder ("user://"): every operation of the
 // engine that takes one passes it before the name becomes a native path. A name that
 // breaks the rule of player names (a ".", ".." or empty part, an absolute path; see

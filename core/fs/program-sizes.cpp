@@ -121,21 +121,8 @@ void OVFS_ForgetProgramFileSizes(void)
 
 bool OVFS_ProgramFileSizeFits(const char *name, long size)
 {
-    const size_t prefix = sizeof kProgramPrefix - 1;
-    if (!name || strncmp(name, kProgramPrefix, prefix) != 0 || EndsItself(name))
-        return true;
-    ProgramSizes &s = Sizes();
     long listed = 0;
-    {
-        std::lock_guard<std::mutex> hold(s.lock);
-        if (!s.loaded)
-            LoadSizes(s);
-        auto found = s.sizes.find(name + prefix);
-        if (found == s.sizes.end())
-            return true;
-        listed = found->second;
-    }
-    if (listed == size)
+    if (!name || EndsItself(name) || !OVFS_ProgramFileListedSize(name, &listed) || listed == size)
         return true;
     char reason[256];
     snprintf(reason, sizeof reason, "it is %ld bytes long, not the %ld bytes the program directory's list of sizes, %s, gives",
@@ -153,4 +140,20 @@ bool OVFS_ProgramFileNames(std::string *names)
         LoadSizes(s);
     *names = s.names;
     return s.present;
+}
+
+bool OVFS_ProgramFileListedSize(const char *name, long *size)
+{
+    const size_t prefix = sizeof kProgramPrefix - 1;
+    if (!name || strncmp(name, kProgramPrefix, prefix) != 0)
+        return false;
+    ProgramSizes &s = Sizes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.loaded)
+        LoadSizes(s);
+    auto found = s.sizes.find(name + prefix);
+    if (found == s.sizes.end())
+        return false;
+    *size = found->second;
+    return true;
 }
