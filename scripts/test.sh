@@ -128,16 +128,14 @@ cmake --build build-asan -j "$jobs"
 # run with the program's environment.
 export LP_PERF=${LP_PERF:-no_rast_linear}
 # The sanitizer tests are those where a memory fault or undefined behaviour can hide: every
-# unit test, the program tests that feed the program files whose reading no unit test or
-# fuzz target takes the same way, and the one of a link or a pipe swapped in for a player's
-# folder or file during a battle. The program tests labelled whole_program (the program's
-# flows over the player's folder, its menus, battles and chapter ends; the unattended run's
-# harness) ran in the normal build above; their code runs under the sanitizers in the unit
-# tests, the fuzz targets and the sanitizer unattended run below.
+# unit test and every program test (the program's flows over the player's folder, its
+# menus, battles and chapter ends, and the program files it reads), less the long scenes
+# the sanitizer unattended run below plays; the tests whose subject is the shipped content
+# as a whole, and the unattended run's harness, ran in the normal build above.
 stage "sanitizer tests"
 # Each program runs whole, its cases shuffled with the seed of the normal stage: every
 # case's start and stop leave the process as it found them.
-if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --no-tests=error -LE whole_program -j $((2 * jobs)); then
+if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --no-tests=error -j $((2 * jobs)); then
   LP_NUM_THREADS=0 bash scripts/rerun-sanitizer-failures.sh build-asan
 fi
 # The same run under the sanitizers: the campaign and the first mission of each mode but LEVEL.
