@@ -129,9 +129,10 @@ cmake --build build-asan -j "$jobs"
 export LP_PERF=${LP_PERF:-no_rast_linear}
 # The sanitizer tests are those where a memory fault or undefined behaviour can hide: every
 # unit test and every program test (the program's flows over the player's folder, its
-# menus, battles and chapter ends, and the program files it reads), less the long scenes
-# the sanitizer unattended run below plays; the tests whose subject is the shipped content
-# as a whole, and the unattended run's harness, ran in the normal build above.
+# menus, battles and chapter ends, and the program files it reads: they run here only),
+# less the long scenes the sanitizer unattended run below plays; those, the tests whose
+# subject is the shipped content as a whole, and the unattended run's harness, ran in the
+# normal build above.
 stage "sanitizer tests"
 # Each program runs whole, its cases shuffled with the seed of the normal stage: every
 # case's start and stop leave the process as it found them.

@@ -924,7 +924,9 @@ std::vector<Mission> Missions()
     return out;
 }
 
-std::vector<ShippedText> ShippedTexts()
+namespace {
+
+std::vector<ShippedText> ReadShippedTexts()
 {
     std::vector<ShippedText> out;
     for (const char *rel : {"texts.xml", "powerups.xml", "shop.xml", "missions.xml", "ranks.xml",
@@ -951,6 +953,16 @@ std::vector<ShippedText> ShippedTexts()
         if (game_texts.insert(t.file + "\n" + t.text).second)
             out.push_back(t);
     return out;
+}
+
+}  // namespace
+
+std::vector<ShippedText> ShippedTexts()
+{
+    // Read once a process: the program directory and the sources stay as they are while
+    // the checks run, and the scan of every source is most of a check's time.
+    static const std::vector<ShippedText> texts = ReadShippedTexts();
+    return texts;
 }
 
 std::vector<std::string> CodeSources()

@@ -5,6 +5,7 @@
 
 #include "app/services/localization.h"
 #include "app/services/prog.h"
+#include "app/services/random.h"
 #include "core/console.h"
 #include "core/ov_state.h"
 #include "gfx/gl-table.h"
@@ -44,9 +45,18 @@ int AppEvent(ov_event_t)
 
 }  // namespace
 
+void ResetRandomAsAtStart()
+{
+    AppSetRandomSource(nullptr);
+    AppSeedRandom(1);
+    AppSetRunSeed(false, 0);
+    srand(1);
+}
+
 void AppEngineTest::SetUp()
 {
     draw = nullptr;
+    ResetRandomAsAtStart();
     ASSERT_TRUE(enginetest::EnterScratchDirectory("orvex-app", &dir_, &old_dir_));
 }
 
@@ -79,6 +89,7 @@ void AppEngineTest::TearDown()
     }
     enginetest::CloseEngine(started_);
     enginetest::LeaveScratchDirectory(dir_, old_dir_);
+    ResetRandomAsAtStart();
 }
 
 Rgba Pixel(int x, int y)

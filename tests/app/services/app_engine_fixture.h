@@ -20,6 +20,11 @@ extern std::function<void(float)> draw;
 
 typedef std::array<int, 4> Rgba;
 
+// The random helper (its generator, not a scripted source, and its seed) and the C
+// library's generator as a process starts them. Every case of the fixture begins and
+// ends so: what it draws does not hang on the cases that ran before it in the process.
+void ResetRandomAsAtStart();
+
 class AppEngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,8 +1,10 @@
 // The application's random helper: range, seeding and a scripted source.
 #include "app/services/random.h"
+#include "tests/app/services/app_engine_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <vector>
 
 namespace {
@@ -48,4 +50,32 @@ TEST(Random, AScriptedSourceIsClampedAndCanBeRemoved)
     int a = AppRandom();
     AppSeedRandom(7);
     EXPECT_EQ(AppRandom(), a);
+}
+
+// A case of the engine fixture draws what it would draw alone, whatever the cases before
+// it in the process scripted, seeded or drew: the fixture's start and end put the helper
+// and the C library's generator back as a process starts them.
+class RandomInAFixtureCase : public apptest::AppEngineTest {};
+
+TEST_F(RandomInAFixtureCase, WhatACaseLeavesDoesNotReachTheNext)
+{
+    std::vector<int> first;
+    for (int i = 0; i < 5; i++)
+        first.push_back(AppRandom());
+    int first_c = rand();
+
+    // What a case may leave behind: a scripted source, its own seed, a run's seed, draws.
+    AppSeedRandom(99);
+    AppRandom();
+    AppSetRunSeed(true, 5);
+    srand(77);
+    AppSetRandomSource(Scripted);
+    TearDown();
+    SetUp();
+
+    for (int v : first)
+        EXPECT_EQ(AppRandom(), v);
+    EXPECT_EQ(rand(), first_c);
+    uint32_t seed = 0;
+    EXPECT_FALSE(AppGetRunSeed(&seed));
 }
