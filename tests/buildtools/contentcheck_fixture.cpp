@@ -1,4 +1,5 @@
 #include "tests/buildtools/contentcheck_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,8 +47,7 @@ void ContentCheckFixture::SetUp()
 
 void ContentCheckFixture::TearDown()
 {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    EXPECT_EQ(testsupport::RemoveTree(dir_), "");
 }
 
 void ContentCheckFixture::Put(const std::string &rel, const std::string &text)

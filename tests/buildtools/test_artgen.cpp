@@ -3,6 +3,7 @@
 // translation, scale, opacity, visibility, the loop wrap, interpolation between keys),
 // and the first outline of an obstacle (a counter-clockwise polygon comes out clockwise).
 #include "artgen.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ public:
     ~Files()
     {
         if (!dir_.empty()) {
-            EXPECT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+            EXPECT_EQ(testsupport::RemoveTree(dir_), "");
         }
     }
     std::string Put(const std::string &name, const std::string &text)

@@ -4,6 +4,7 @@
 // and broken in one file, reported for that file.
 #include "tests/buildtools/contentcheck_fixture.h"
 #include "tests/gfx/test_image_fixtures.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -340,8 +341,8 @@ TEST_F(ContentCheck, IgnoreListExcusesCodeNames)
 // check, whatever else the copy reports.
 TEST_F(ContentCheck, BrokenCopyOfTheBuiltTreeFails)
 {
-    std::string copy = "rm -rf '" + dir_ + "/native' && cp -RL '" + ORVEX_PROGRAM_DIR + "' '" + dir_ + "/native'";
-    ASSERT_EQ(system(copy.c_str()), 0);
+    ASSERT_EQ(testsupport::RemoveTree(dir_ + "/native"), "");
+    ASSERT_EQ(testsupport::CopyTree(ORVEX_PROGRAM_DIR, dir_ + "/native"), "");
     std::vector<std::string> before, after;
     Run(&before);
     std::string texts = Str(ReadBytes(Res("texts.xml")));

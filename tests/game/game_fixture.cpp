@@ -8,7 +8,7 @@
 #include "game/entities/weapons.h"
 #include "game/gamestate.h"
 #include "game/obstacles.h"
-#include "tests/support/command_output.h"
+#include "tests/support/scratch_files.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -88,12 +88,10 @@ void CopyShippedParts(const std::string &program_dir, const char *const *parts, 
         struct stat st;
         if (stat(from.c_str(), &st) != 0)
             continue;  // art still to ship
-        // cp's own words go into the failure (a full disk, a missing folder): the
+        // What went wrong goes into the failure (a full disk, a missing folder): the
         // balance script shows a failure's message, not what the process printed before.
-        std::string cmd = "cp -RL '" + from + "' app/native/";
-        int status = 0;
-        std::string said = testsupport::CommandOutput(cmd, &status);
-        ASSERT_EQ(status, 0) << cmd << "\n" << said;
+        const char *slash = strrchr(parts[i], '/');
+        ASSERT_EQ(testsupport::CopyTree(from, std::string("app/native/") + (slash ? slash + 1 : parts[i])), "");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/services/dataman.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -34,8 +35,7 @@ protected:
     void Write(const std::string &name, const std::string &text)
     {
         std::string path = ResPath(name);
-        std::string cmd = "mkdir -p '" + path.substr(0, path.rfind('/')) + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(testsupport::MakeFoldersAbove(path), "");
         ASSERT_TRUE(WriteNative(path, text));
     }
 };

@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -56,9 +57,10 @@ protected:
         StartGame(1024, 768);
         if (HasFatalFailure())
             return;
-        std::string cmd = std::string("cp -r '") + ORVEX_CONTENT_DIR + "/terrain' '" + ORVEX_CONTENT_DIR +
-                          "/fxs' '" + ORVEX_CONTENT_DIR + "/missions' app/native/";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        for (const char *part : {"terrain", "fxs", "missions"}) {
+            ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_CONTENT_DIR) + "/" + part, std::string("app/native/") + part),
+                      "");
+        }
         widgettest::InstallFonts();
         WriteDisc("demo/trooper.png", 18, Rgba{60, 210, 255, 255});
         WriteDisc("demo/grunt.png", 22, Rgba{230, 40, 200, 255});

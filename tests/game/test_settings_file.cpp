@@ -6,6 +6,7 @@
 #include "game/scape.h"
 
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -30,8 +31,7 @@ protected:
     void WriteConfigFile(const std::string &bytes)
     {
         std::string path = UserPath("user");
-        std::string cmd = "mkdir -p '" + path + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(testsupport::MakeFolders(path), "");
         ASSERT_TRUE(WriteNative(path + "/config.dat", bytes));
     }
     // A 148-byte file: the header's eight bytes, then the fields.

@@ -12,6 +12,7 @@
 #include "game/scape.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -45,9 +46,10 @@ protected:
             return;
         pbman.Init();
         // The shipped terrain pictures, outlines, effects and the demo level.
-        std::string cmd = std::string("cp -r '") + ORVEX_CONTENT_DIR + "/terrain' '" + ORVEX_CONTENT_DIR +
-                          "/fxs' '" + ORVEX_CONTENT_DIR + "/missions' app/native/";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        for (const char *part : {"terrain", "fxs", "missions"}) {
+            ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_CONTENT_DIR) + "/" + part, std::string("app/native/") + part),
+                      "");
+        }
         MakeWorld();
     }
     void TearDown() override

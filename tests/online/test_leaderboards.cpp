@@ -7,6 +7,7 @@
 #include "app/services/filehelpers.h"
 #include "app/services/profiles.h"
 #include "tests/online/service_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <signal.h>
 #include <string.h>
@@ -303,7 +304,7 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
     for (const DamageCase &d : kCases) {
         SCOPED_TRACE(d.name);
         datatest::ClearMessages();
-        ASSERT_EQ(system(("rm -f '" + UserPath(kDb) + "'*").c_str()), 0);
+        ASSERT_EQ(testsupport::RemoveNamesStartingWith(UserPath(kDb)), "");
         WriteUser(kDb, d.text);
         {
             Board board;
@@ -331,7 +332,7 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
     }
     // A copy that cannot be written leaves the damaged file in place (the scores that
     // read stay in memory, unwritten) and is said as well.
-    ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
+    ASSERT_EQ(testsupport::RemoveNamesStartingWith(UserPath(kDb)), "");
     const std::string damaged = head + "<node player=\"r\" poi";
     WriteUser(kDb, damaged);
     // A folder with something in it: an empty one there is cleared as a leftover.
@@ -374,9 +375,9 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad")), damaged);
         EXPECT_EQ(FilePoints("A"), (std::vector<int>{30, 20, 50, 60}));
     }
-    ASSERT_EQ(system(("rm -rf '" + UserPath(kDb) + "'*").c_str()), 0);
+    ASSERT_EQ(testsupport::RemoveNamesStartingWith(UserPath(kDb)), "");
     // A sound file is not copied.
-    ASSERT_EQ(system(("rm -f '" + UserPath(kDb) + "'*").c_str()), 0);
+    ASSERT_EQ(testsupport::RemoveNamesStartingWith(UserPath(kDb)), "");
     WriteUser(kDb, head + "</array>\n</root>\n");
     datatest::ClearMessages();
     Board sound;

@@ -12,6 +12,7 @@
 
 #include "tests/support/program_on_xvfb.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_files.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        std::string command = "rm -rf '" + dir_ + "'";
-        if (system(command.c_str()) != 0) {
-        }
+        EXPECT_EQ(testsupport::RemoveTree(dir_), "");
     }
     std::string Output() const
     {

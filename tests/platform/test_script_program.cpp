@@ -1,6 +1,7 @@
 // The program with an event script: a script with form-feed and vertical-tab lines
 // plays and its exit ends the run; a bad script is refused before the engine starts,
 // with one stderr line naming the script, the line and the reason.
+#include "tests/support/scratch_files.h"
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -40,7 +41,7 @@ protected:
 
     void TearDown() override {
         if (!dir_.empty()) {
-            EXPECT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+            EXPECT_EQ(testsupport::RemoveTree(dir_), "");
         }
     }
 

@@ -5,6 +5,7 @@
 #include "gfx/window.h"
 #include "platform/device.h"
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_files.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -168,9 +169,7 @@ void EngineTest::TearDown()
     FakeClock::Uninstall();
     OVI_SetProgramSettingsHook(nullptr);
     if (chdir("/tmp") == 0) {
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << dir;
+        EXPECT_EQ(testsupport::RemoveTree(dir), "");
     }
 }
 

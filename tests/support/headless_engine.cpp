@@ -8,6 +8,7 @@
 #include "gfx/window.h"
 #include "platform/device.h"
 #include "platform/screen.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ void LeaveScratchDirectory(const std::string &dir, const std::string &old_dir)
         EXPECT_EQ(chdir(old_dir.c_str()), 0);
     }
     if (!dir.empty()) {
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(system(cmd.c_str()), 0);
+        EXPECT_EQ(testsupport::RemoveTree(dir), "");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/command_output.h"
+#include "tests/support/scratch_files.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ std::string Read(const std::string &path)
 
 void Write(const std::string &path, const std::string &text)
 {
-    std::string cmd = "mkdir -p '" + path.substr(0, path.rfind('/')) + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::MakeFoldersAbove(path), "");
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+        ASSERT_EQ(testsupport::RemoveTree(dir_), "");
     }
     std::string dir_, args_;
 };

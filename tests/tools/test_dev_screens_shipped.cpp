@@ -23,6 +23,7 @@
 #include "tools/screen-browser.h"
 #include "tools/timeline-tools.h"
 #include "tools/ui-writer.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <stdarg.h>
@@ -86,8 +87,7 @@ protected:
         // The fixture starts with empty data tables: the shipped ones again.
         for (const char *name : {"entities.xml", "weapons.xml", "powerups.xml", "spawn-groups.xml", "spawn-events.xml",
                                  "gameplay-global.xml"}) {
-            std::string cmd = std::string("cp '") + ORVEX_CONTENT_DIR + "/" + name + "' app/native/";
-            ASSERT_EQ(system(cmd.c_str()), 0) << name;
+            ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_CONTENT_DIR) + "/" + name, "app/native"), "") << name;
             dman().ReleaseDatabase(name);
         }
         popups.clear();

@@ -13,6 +13,7 @@
 #include "gfx/window.h"
 #include "platform/device.h"
 #include "platform/screen.h"
+#include "tests/support/scratch_files.h"
 
 #include <fstream>
 #include <stdlib.h>
@@ -110,8 +111,7 @@ int CountLogged(const std::string &fragment)
 void WriteFile(const std::string &name, const std::string &text)
 {
     std::string path = "app/native/" + name;
-    std::string cmd = "mkdir -p '" + path.substr(0, path.rfind('/')) + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::MakeFoldersAbove(path), "");
     std::ofstream out(path, std::ios::binary);
     out << text;
 }

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/ov_state.h"
 #include "platform/device.h"
+#include "tests/support/scratch_files.h"
 
 #include <dirent.h>
 #include <stdarg.h>
@@ -172,9 +173,7 @@ void DataTest::TearDown()
     }
     ov = nullptr;
     if (chdir("/tmp") == 0) {
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << dir;
+        EXPECT_EQ(testsupport::RemoveTree(dir), "");
     }
 }
 

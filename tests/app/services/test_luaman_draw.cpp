@@ -5,6 +5,7 @@
 #include "app/services/luaman.h"
 #include "gfx/bitmap.h"
 #include "ovrecords.h"
+#include "tests/support/scratch_files.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -126,9 +127,8 @@ TEST_F(DrawBuiltinsTest, ScaledDrawKeepsTheTopLeftCorner)
 TEST_F(DrawBuiltinsTest, DrawTextAnswersTheWidthTheEngineDrew)
 {
     WriteFile("fonts/medium.mft", "");  // the folder
-    const std::string copy =
-        std::string("cp '") + ORVEX_APP_NATIVE_DIR + "/fonts/medium.mft' app/native/fonts/medium.mft";
-    ASSERT_EQ(system(copy.c_str()), 0);
+    ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_APP_NATIVE_DIR) + "/fonts/medium.mft", "app/native/fonts/medium.mft"),
+              "");
     ov_font_t *font = ov->OV_GetFont("fonts/medium.mft");
     ASSERT_NE(font, nullptr);
     for (const char *text : {"Wave 3", "short\na much longer middle line\nend", "i", ""}) {

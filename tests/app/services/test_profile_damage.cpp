@@ -8,6 +8,7 @@
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_files.h"
 
 #include <string.h>
 #include <sys/stat.h>
@@ -127,7 +128,7 @@ TEST_F(ProfileDamageTest, IndexThatCannotBeTrustedIsKeptAsideAndRebuiltFromTheFo
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         WriteProfile(1, "One");
         WriteProfile(2, "Two");
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), c.index));
@@ -194,7 +195,7 @@ TEST_F(ProfileDamageTest, DamagedProfileIsSaidKeptAsideOnceAndRewrittenFromWhatR
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), c.text));
         WriteProfile(2, "Two");
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml", "2.xml"}, 1)));
@@ -282,7 +283,7 @@ TEST_F(ProfileDamageTest, DamagedFileWhoseCopyCannotBeKeptIsWrittenOnceItIs)
     datatest::Record().parms.developer_mode = 0;
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         ResetFailedSaveNotice();
         const std::string file = UserPath(std::string("profiles/") + c.file);
         const std::string name = std::string("user://profiles/") + c.file;
@@ -456,7 +457,7 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         WriteProfile(1, "One");
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
         if (c.blocked) {
@@ -548,7 +549,7 @@ TEST_F(ProfileDamageTest, RecoveredProfileHasANameAndOutlivesANewPlayer)
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"), nameless));
         for (const auto &other : c.named)
             WriteProfile(other.first, other.second);
@@ -620,7 +621,7 @@ TEST_F(ProfileDamageTest, NamelessProfileWithProgressIsNamedAndOutlivesANewPlaye
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         if (c.time) {
             ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml"),
                                     std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"\" />\n"
@@ -687,7 +688,7 @@ TEST_F(ProfileDamageTest, ActivePlayerStaysWhenTheListChanges)
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         const char *names[] = {"", "One", "Two", "Three"};
         for (int n = 1; n <= 3; n++)
             if (n != c.gone)
@@ -781,7 +782,7 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
     EXPECT_EQ(datatest::CountMessages("Profiles database index doesn't exists. Creating new.\n"), 1);
     profile_man().Clear();
 
-    ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+    ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
     WriteProfile(2, "Two");
     WriteProfile(5, "Five");
     datatest::ClearMessages();
@@ -796,7 +797,7 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
     Load();
     EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
 
-    ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/index.xml").c_str()), 0);
+    ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles/index.xml")), "");
     ASSERT_EQ(mkdir(UserPath("profiles/index.xml").c_str(), 0755), 0);
     datatest::ClearMessages();
     Load();
@@ -898,7 +899,7 @@ TEST_F(ProfileDamageTest, OverlongNameIsHeldSoThatWhatIsWrittenReadsBack)
     const size_t kLengths[] = {PROFILE_MAX_NAME + 1, 70000, 1u << 20};
     for (size_t length : kLengths) {
         SCOPED_TRACE(length);
-        ASSERT_EQ(system(("rm -f '" + UserPath("profiles") + "'/*").c_str()), 0);
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         WriteProfile(1, std::string(length, 'N'));
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
         datatest::ClearMessages();

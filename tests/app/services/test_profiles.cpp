@@ -6,6 +6,7 @@
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -175,7 +176,7 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
 TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
 {
     datatest::Record().parms.developer_mode = 0;
-    ASSERT_EQ(system(("rm -rf '" + UserPath("profiles") + "'").c_str()), 0);
+    ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles")), "");
     ASSERT_TRUE(WriteNative(UserPath("profiles"), "a file, not the folder\n"));
     ResetFailedSaveNotice();
     datatest::ClearMessages();

@@ -8,6 +8,7 @@
 #include "app/services/prog.h"
 #include "app/ui/transition.h"
 #include "platform/headless.h"
+#include "tests/support/scratch_files.h"
 
 #include <png.h>
 #include <stdio.h>
@@ -40,9 +41,7 @@ std::string Rect(const char *name, int x, int y, int w, int h, const char *rgb)
 void WriteWhitePng(const std::string &name, int size)
 {
     std::string path = "app/native/" + name;
-    std::string dir = path.substr(0, path.rfind('/'));
-    std::string cmd = "mkdir -p '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::MakeFoldersAbove(path), "");
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

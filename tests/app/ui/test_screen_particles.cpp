@@ -5,6 +5,7 @@
 
 #include "app/services/prog.h"
 #include "app/ui/parts.h"
+#include "tests/support/scratch_files.h"
 
 #include <png.h>
 #include <stdio.h>
@@ -19,8 +20,7 @@ namespace {
 void WritePng(const std::string &name, int size, png_byte r, png_byte g, png_byte b)
 {
     std::string path = "app/native/" + name;
-    std::string cmd = "mkdir -p '" + path.substr(0, path.rfind('/')) + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::MakeFoldersAbove(path), "");
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

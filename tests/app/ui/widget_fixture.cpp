@@ -5,6 +5,7 @@
 #include "gfx/gl-table.h"
 #include "ovrecords.h"
 #include "core/ov_state.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ bool WritePngFile(const std::string &path, int w, int h, const std::vector<unsig
 std::string ResPath(const std::string &name)
 {
     std::string path = "app/native/" + name;
-    std::string cmd = "mkdir -p '" + path.substr(0, path.rfind('/')) + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    EXPECT_EQ(testsupport::MakeFoldersAbove(path), "");
     return path;
 }
 
@@ -131,8 +131,8 @@ void InstallFonts()
     const char *const fonts[] = {"fonts/medium.mft", "fonts/small.mft", "fonts/large.mft", "fonts/title.mft"};
     for (const char *font : fonts) {
         const std::string to = ResPath(font);
-        const std::string cmd = std::string("cp '") + ORVEX_APP_NATIVE_DIR + "/" + font + "' '" + to + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << font << " is missing from the build's app/native";
+        ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_APP_NATIVE_DIR) + "/" + font, to), "")
+            << font << " is missing from the build's app/native";
     }
 }
 

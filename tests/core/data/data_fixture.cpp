@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "gfx/window.h"
 #include "platform/device.h"
+#include "tests/support/scratch_files.h"
 
 #include <fstream>
 #include <sstream>
@@ -90,9 +91,7 @@ void ScratchDir::TearDown()
     ov = nullptr;
     OVI_SetProgramSettingsHook(nullptr);
     if (chdir("/tmp") == 0) {
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << dir;
+        EXPECT_EQ(testsupport::RemoveTree(dir), "");
     }
 }
 

@@ -22,6 +22,7 @@
 #include "online/news-manager.h"
 
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -279,9 +280,8 @@ void ScreenTourTest::SetUp()
     if (HasFatalFailure())
         return;
     for (const char *file : kShippedData) {
-        std::string cmd =
-            std::string("cp '") + ORVEX_CONTENT_DIR + "/" + file + "' app/native/" + file + " 2>/dev/null";
-        if (system(cmd.c_str()) == 0)
+        // A table the program directory does not ship stays the fixture's.
+        if (testsupport::CopyTree(std::string(ORVEX_CONTENT_DIR) + "/" + file, std::string("app/native/") + file).empty())
             dman().ReleaseDatabase(file);
     }
     Profile *p = StartMenuServices("Tourist");

@@ -7,6 +7,7 @@
 #include "game/screens/loading.h"
 #include "online/achievementman.h"
 #include "online/leaderboards-manager.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ namespace screentest {
 
 void CopyProgramDir(const std::string &program_dir)
 {
-    std::string cmd = "mkdir -p app/native && cp -r '" + program_dir + "/.' app/native/";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::CopyTree(program_dir, "app/native"), "");
 }
 
 Profile *StartMenuServices(const char *profile_name)

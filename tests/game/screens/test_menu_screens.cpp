@@ -30,6 +30,7 @@
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 #include <ctype.h>
@@ -85,8 +86,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The shipped aliens for the field guide (the game fixture writes an empty table).
-        std::string cmd = std::string("cp '") + ORVEX_CONTENT_DIR + "/entities.xml' app/native/entities.xml";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_CONTENT_DIR) + "/entities.xml", "app/native/entities.xml"), "");
         dman().ReleaseDatabase("entities.xml");
         apptest::WriteFile("missions.xml", Missions());
         dman().ReleaseDatabase("missions.xml");
