@@ -3,6 +3,7 @@
 // refused kinds, save/load round trips, and malformed files failing cleanly.
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_image_fixtures.h"
+#include "tests/gfx/test_jpeg_codings.h"
 
 #include "gfx/image.h"
 
@@ -10,7 +11,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -358,6 +366,74 @@ TEST_F(ImageTest, GreyJpegLoadsAsEqualChannelsWithFullAlpha)
         }
     EXPECT_LT(total / (w * h), 3.0);
     EXPECT_LE(worst, 16);
+}
+
+// ---- Ink pictures (CMYK and YCCK JPEG), against another decoder: ImageMagick's
+// convert, run on the same files, gives the colours they are drawn in.
+
+extern "C" char **environ;
+
+// Runs convert with the arguments, spawned beside this process (no shell); true when it
+// ran and succeeded.
+bool Convert(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    std::string name = "convert";
+    argv.push_back(&name[0]);
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ImageTest, InkJpegsAreDrawnInTheColoursAnotherDecoderGives)
+{
+    const int w = 96, h = 64;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const JpegCoding &c : JpegCodings())
+        if (c.model == JpegModel::kCmyk || c.model == JpegModel::kYcck || c.model == JpegModel::kCmykWithoutAdobe)
+            files.push_back({c.name, EncodeJpeg(c, w, h)});
+    // ImageMagick's own file of the same inks (it writes them inverted, with Adobe's marker).
+    std::vector<uint8_t> inks;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t s[4];
+            JpegSample(JpegModel::kCmyk, x, y, s);
+            for (int i = 0; i < 4; i++)
+                inks.push_back((uint8_t)(255 - s[i]));
+        }
+    ASSERT_TRUE(WriteBytes("inks.cmyk", inks));
+    ASSERT_TRUE(Convert({"-size", std::to_string(w) + "x" + std::to_string(h), "-depth", "8", "cmyk:inks.cmyk",
+                         "-quality", "92", "magick.jpg"}));
+    files.push_back({"ImageMagick's", ReadBytes("magick.jpg")});
+    for (int format : {0, 1}) {
+        ov_state.texture_format = format;
+        for (const auto &f : files) {
+            SCOPED_TRACE(f.first + (format ? " BGR" : " RGB"));
+            ASSERT_TRUE(WriteBytes("ink.jpg", f.second));
+            remove("ink.rgb");
+            ASSERT_TRUE(Convert({"ink.jpg", "-colorspace", "sRGB", "-depth", "8", "rgb:ink.rgb"}));
+            std::vector<uint8_t> theirs = ReadBytes("ink.rgb");
+            ASSERT_EQ(theirs.size(), (size_t)w * h * 3);
+            ASSERT_TRUE(OVI_LoadBitmapMemJPG(&bm, f.second.data(), (long)f.second.size()));
+            ASSERT_EQ(bm.width, w);
+            ASSERT_EQ(bm.height, h);
+            int worst = 0;
+            for (int i = 0; i < w * h; i++) {
+                const uint8_t *p = bm.pixels + i * 4;
+                uint8_t rgb[3] = {p[format ? 2 : 0], p[1], p[format ? 0 : 2]};
+                for (int c = 0; c < 3; c++)
+                    worst = std::max(worst, abs((int)rgb[c] - theirs[(size_t)i * 3 + c]));
+                EXPECT_EQ(p[3], 255);
+            }
+            EXPECT_LE(worst, 2);
+        }
+    }
+    ov_state.texture_format = 0;
 }
 
 // ---- TGA
