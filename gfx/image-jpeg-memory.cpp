@@ -159,7 +159,6 @@ void PlaceCoefficients(j_common_ptr cinfo, OVI_JpegMemory *m)
         size = end > size ? end : size;
     }
     size = (size + kAlign - 1) / kAlign * kAlign;
-    m->coefficients_beyond = (size_t)(size - pixels);
     if (size - pixels > m->allowance) {
         snprintf(m->refusal, sizeof m->refusal,
                  "its scans keep %llu bytes of coefficients until the last is read, %llu beyond its %llu bytes "

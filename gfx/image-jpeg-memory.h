@@ -31,7 +31,6 @@ struct OVI_JpegMemory {
     OVI_JpegArray *arrays;      // whole-image arrays asked for, placed by realize
     uint8_t *pixels;            // pixels with the coefficients at their end, until taken
     size_t pixels_size;
-    size_t coefficients_beyond; // what the coefficients add to the pixels' memory
     size_t allowance;           // the most they may add
     size_t in_use, peak;
     char refusal[224];          // why the picture was refused, or empty

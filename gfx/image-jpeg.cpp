@@ -57,10 +57,11 @@ namespace {
 
 // Warnings are counted as the library does. Two say the data ran out. The file ended
 // before its end marker: noted (a picture may be whole, only its end marker cut off; one
-// of several scans is drawn only when its scans are all there, see DecodeJpeg). A marker came before a
-// scan's data were complete (the file's end shows as one) while rows are still to come:
-// the library would fill the rest of the image with nothing, working through all of it,
-// and the picture would be used with a part missing, so the decode ends as an error.
+// of several scans is drawn only when its scans are all there, see DecodeJpeg). A marker
+// came before a scan's data were complete (the file's end shows as one) while rows are
+// still to come: the library would fill the rest of the image with nothing, working
+// through all of it, and the picture would be used with a part missing, so the decode
+// ends as an error.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
     jpeg_error_mgr *err = cinfo->err;
