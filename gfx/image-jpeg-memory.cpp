@@ -137,9 +137,9 @@ jvirt_barray_ptr RequestBarray(j_common_ptr cinfo, int pool, boolean pre_zero, J
 
 // Lays the coefficient arrays into the end of the pixels' memory, band by band: band k
 // (the blocks that make the k-th row of iMCUs, of every component) follows band k - 1.
-// Pixel rows of band k end at (k + 1) x `band_pixels` bytes and must stay below the
-// coefficients of band k - kBandsBehind; the memory is the largest such end, and never
-// less than the pixels.
+// Pixel rows of band k end at (k + 1) x `band_pixels` bytes (or the pixels' end) and must
+// stay below the coefficients of band k - kBandsBehind; the memory is the largest such
+// end, and never less than the pixels.
 void PlaceCoefficients(j_common_ptr cinfo, OVI_JpegMemory *m)
 {
     j_decompress_ptr d = (j_decompress_ptr)cinfo;
@@ -155,7 +155,8 @@ void PlaceCoefficients(j_common_ptr cinfo, OVI_JpegMemory *m)
     uint64_t coefficients = bands * band, size = pixels;
     for (uint64_t k = 0; k < bands; k++) {
         uint64_t kept = k > kBandsBehind ? k - kBandsBehind : 0;
-        uint64_t end = coefficients + (k + 1) * band_pixels - kept * band;
+        uint64_t rows_end = (k + 1) * band_pixels < pixels ? (k + 1) * band_pixels : pixels;
+        uint64_t end = coefficients + rows_end - kept * band;
         size = end > size ? end : size;
     }
     size = (size + kAlign - 1) / kAlign * kAlign;
