@@ -297,49 +297,13 @@ TEST_F(ImageTest, JpegHeaderGivesDimensionsWithoutPixels)
     EXPECT_EQ(bm.pixels, nullptr);
 }
 
-// A one-channel JPEG of w x h written with libjpeg: a grey ramp across, darker down.
-uint8_t GreyAt(int x, int y, int w, int h)
-{
-    return (uint8_t)(20 + x * 200 / w + y * 30 / h);
-}
-
-std::vector<uint8_t> GreyJpeg(int w, int h)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = (JDIMENSION)w;
-    c.image_height = (JDIMENSION)h;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row((size_t)w);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < w; x++)
-            row[(size_t)x] = GreyAt(x, (int)c.next_scanline, w, h);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    free(out);
-    return bytes;
-}
-
 // A greyscale JPEG (one sample a pixel) comes out as R = G = B with full alpha; an odd
 // width keeps the decoded row short of any rounding, and the file sits in a buffer of
 // exactly its size (AddressSanitizer stops a read past either).
 TEST_F(ImageTest, GreyJpegLoadsAsEqualChannelsWithFullAlpha)
 {
     const int w = 37, h = 23;
-    std::vector<uint8_t> bytes = GreyJpeg(w, h);
+    std::vector<uint8_t> bytes = EncodeJpeg(*FindJpegCoding("baseline grey"), w, h);
     ASSERT_GT(bytes.size(), 100u);
     uint8_t *copy = (uint8_t *)malloc(bytes.size());
     ASSERT_NE(copy, nullptr);
@@ -359,7 +323,9 @@ TEST_F(ImageTest, GreyJpegLoadsAsEqualChannelsWithFullAlpha)
             ASSERT_EQ(p[0], p[1]) << x << "," << y;
             ASSERT_EQ(p[1], p[2]) << x << "," << y;
             ASSERT_EQ(p[3], 255) << x << "," << y;
-            int d = abs((int)p[0] - (int)GreyAt(x, y, w, h));
+            uint8_t grey[3];
+            JpegExpected(JpegModel::kGrey, x, y, grey);
+            int d = abs((int)p[0] - (int)grey[0]);
             total += d;
             if (d > worst)
                 worst = d;

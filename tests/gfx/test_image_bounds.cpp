@@ -259,38 +259,6 @@ Bytes PngDeclaring(int held, int declared, bool palette)
     return b;
 }
 
-// A greyscale JPEG of side x side written by libjpeg (stripes, quality 50), baseline or
-// arithmetic-coded.
-Bytes GreyJpeg(int side, bool arithmetic = false)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = c.image_height = (JDIMENSION)side;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
-    c.arith_code = arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row((size_t)side);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < side; x++)
-            row[x] = (JSAMPLE)((x / 16 + c.next_scanline / 16) % 2 ? 200 : 40);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes b(out, out + size);
-    free(out);
-    return b;
-}
-
 // A file of `coding` made for held x held with its frame header saying declared x declared.
 Bytes JpegDeclaring(const JpegCoding &coding, int held, int declared)
 {
@@ -538,7 +506,8 @@ void CompareWithPicture(const ov_bitmap_t &bm, JpegModel model, int *worst, doub
 TEST_F(ImageBounds, EveryJpegCodingIsDrawnInItsColoursWithinABaselinesMemory)
 {
     ov_state.texture_format = 0;
-    const int kSides[][2] = {{1, 1}, {13, 9}, {64, 67}, {203, 150}, {1024, 768}, {OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE}};
+    const int kSides[][2] = {{1, 1},     {13, 9},     {64, 67}, {203, 150},
+                             {1024, 768}, {OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE}};
     for (const auto &side : kSides) {
         bool largest = side[0] == OV_IMAGE_MAX_SIDE;
         std::map<const Codec *, size_t> peaks;
@@ -564,7 +533,8 @@ TEST_F(ImageBounds, EveryJpegCodingIsDrawnInItsColoursWithinABaselinesMemory)
             peaks[&codec] = peak;
             const Codec &baseline = BaselineOf(codec);
             ASSERT_TRUE(peaks.count(&baseline));
-            EXPECT_LE(peak, peaks[&baseline] + warranted) << "baseline " << peaks[&baseline] << ", file " << bytes.size();
+            EXPECT_LE(peak, peaks[&baseline] + warranted)
+                << "baseline " << peaks[&baseline] << ", file " << bytes.size();
             ASSERT_TRUE(bm.pixels != nullptr);
             ASSERT_EQ(bm.width, side[0]);
             ASSERT_EQ(bm.height, side[1]);
@@ -769,7 +739,8 @@ TEST_F(ImageBounds, ArithmeticCodedJpegsAreRefusedAndSaid)
 {
     for (bool arithmetic : {false, true}) {
         SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
-        ASSERT_TRUE(WriteBytes("app/native/coding.jpg", GreyJpeg(64, arithmetic)));
+        Bytes bytes = EncodeJpeg(*FindJpegCoding("baseline grey"), 64, 64, arithmetic);
+        ASSERT_TRUE(WriteBytes("app/native/coding.jpg", bytes));
         int said = gfxtest::CountLogged("is arithmetic-coded");
         EXPECT_EQ(Load("coding.jpg", false), !arithmetic);
         EXPECT_EQ(gfxtest::CountLogged("is arithmetic-coded"), said + (arithmetic ? 1 : 0));

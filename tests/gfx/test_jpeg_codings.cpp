@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <jpeglib.h>
 
@@ -29,6 +30,14 @@ const std::vector<JpegCoding> &JpegCodings()
         {"progressive YCCK with restarts", JpegModel::kYcck, JpegScans::kProgressive, true, false},
     };
     return codings;
+}
+
+const JpegCoding *FindJpegCoding(const char *name)
+{
+    for (const JpegCoding &c : JpegCodings())
+        if (strcmp(c.name, name) == 0)
+            return &c;
+    return nullptr;
 }
 
 bool SeveralScans(const JpegCoding &c)
@@ -98,7 +107,8 @@ std::vector<jpeg_scan_info> ManyScans(int components)
     std::vector<jpeg_scan_info> s;
     jpeg_scan_info dc = {components, {0, 1, 2, 3}, 0, 0, 0, 1};
     s.push_back(dc);
-    const int bands[][2] = {{1, 2}, {3, 5}, {6, 9}, {10, 14}, {15, 20}, {21, 27}, {28, 35}, {36, 44}, {45, 54}, {55, 63}};
+    const int bands[][2] = {{1, 2},   {3, 5},   {6, 9},   {10, 14}, {15, 20},
+                            {21, 27}, {28, 35}, {36, 44}, {45, 54}, {55, 63}};
     for (int c = 0; c < components; c++)
         for (const auto &b : bands)
             s.push_back({1, {c, 0, 0, 0}, b[0], b[1], 0, 1});
@@ -140,7 +150,7 @@ void JpegExpected(JpegModel model, int x, int y, uint8_t rgb[3])
     }
 }
 
-std::vector<uint8_t> EncodeJpeg(const JpegCoding &coding, int w, int h)
+std::vector<uint8_t> EncodeJpeg(const JpegCoding &coding, int w, int h, bool arithmetic)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -167,6 +177,7 @@ std::vector<uint8_t> EncodeJpeg(const JpegCoding &coding, int w, int h)
     }
     if (coding.restarts)
         c.restart_in_rows = 1;
+    c.arith_code = arithmetic ? TRUE : FALSE;
     std::vector<jpeg_scan_info> script;
     switch (coding.scans) {
     case JpegScans::kBaseline:

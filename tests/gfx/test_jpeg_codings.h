@@ -34,8 +34,11 @@ bool SeveralScans(const JpegCoding &c);
 int Components(const JpegCoding &c);
 int CoefficientBytesAPixel(const JpegCoding &c);
 
-// The coding's file of a w x h picture of JpegSample, at quality 90.
-std::vector<uint8_t> EncodeJpeg(const JpegCoding &c, int w, int h);
+// The row of the given name (null when none has it).
+const JpegCoding *FindJpegCoding(const char *name);
+// The coding's file of a w x h picture of JpegSample, at quality 90, Huffman-coded or
+// arithmetic-coded.
+std::vector<uint8_t> EncodeJpeg(const JpegCoding &c, int w, int h, bool arithmetic = false);
 // The samples written at (x, y): 1 (grey), 3 (R, G, B) or 4 (as the file stores them).
 void JpegSample(JpegModel model, int x, int y, uint8_t out[4]);
 // The colour pixel (x, y) must be drawn in: R, G, B. Four samples are inks, stored
