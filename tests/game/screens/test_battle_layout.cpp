@@ -833,19 +833,17 @@ TEST_P(ResumedBattle, EveryMissionsTextsNameTheBaseThatStandsInItAsDrawn)
 {
     // The texts that name the base: the battle's tips and the power-ups' texts.
     std::vector<std::string> tips;
-    DMArray *tutorial = dman().GetArray("texts.xml", "tutorial");
-    ASSERT_NE(tutorial, nullptr);
-    for (int i = 0; i < tutorial->GetSize(); i++) {
-        const char *text = tutorial->GetNode(i)->GetValue("text");
-        if (text && (strstr(text, "{base}") || strstr(text, "{Base}")))
-            tips.push_back(tutorial->GetNode(i)->id);
-    }
-    DMArray *powerups = dman().GetArray("powerups.xml", "powerups");
-    ASSERT_NE(powerups, nullptr);
-    for (int i = 0; i < powerups->GetSize(); i++) {
-        const char *text = powerups->GetNode(i)->GetValue("desc");
-        if (text && (strstr(text, "{base}") || strstr(text, "{Base}")))
-            tips.push_back(powerups->GetNode(i)->id);
+    const struct {
+        const char *file, *array, *key;
+    } kTexts[] = {{"texts.xml", "tutorial", "text"}, {"powerups.xml", "powerups", "desc"}};
+    for (const auto &source : kTexts) {
+        DMArray *list = dman().GetArray(source.file, source.array);
+        ASSERT_NE(list, nullptr) << source.file;
+        for (int i = 0; i < list->GetSize(); i++) {
+            const char *text = list->GetNode(i)->GetValue(source.key);
+            if (text && (strstr(text, "{base}") || strstr(text, "{Base}")))
+                tips.push_back(list->GetNode(i)->id);
+        }
     }
     ASSERT_GE(tips.size(), 4u);
     for (const char *f : {"POWERUP_MONEY", "REPAIR_BUNKER"})
