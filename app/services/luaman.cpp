@@ -14,9 +14,12 @@
 #include <errno.h>
 #include <limits.h>
 #include <mutex>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 LuaManager lua_man;
 
@@ -91,15 +94,98 @@ int BeginCall(lua_State *L, const char *name)
     return top;
 }
 
+void SayNulInNumberAt(lua_State *L, int index, double read_as, const char *result_of);
+
+// Where the script gave the value now being read, into `where`: the script function
+// called and the script's place ("SetProperty at ui/x.lua:12"), or `result_of` for the
+// result of a script function the program called.
+void ScriptPlace(lua_State *L, const char *result_of, char *where, size_t size)
+{
+    if (result_of) {
+        snprintf(where, size, "the result of '%s'", result_of);
+        return;
+    }
+    lua_Debug called, caller;
+    const char *function = nullptr;
+    if (lua_getstack(L, 0, &called) && lua_getinfo(L, "n", &called))
+        function = called.name;
+    if (lua_getstack(L, 1, &caller) && lua_getinfo(L, "Sl", &caller) && caller.currentline > 0)
+        snprintf(where, size, "%s at %s:%d", function ? function : "a script function", caller.short_src,
+                 caller.currentline);
+    else
+        snprintf(where, size, "%s", function ? function : "a script");
+}
+
+// The number of a value, `result_of` naming the script function whose result it is
+// (null for an argument).
+double ReadLuaNumber(lua_State *L, int index, nTextNumberStatus *status, const char *result_of)
+{
+    nTextNumberStatus read = NTEXT_NO_NUMBER;
+    double v = 0.0;
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        v = lua_tonumber(L, index);
+        read = v == v ? NTEXT_NUMBER : NTEXT_NO_NUMBER;
+        if (v != v)
+            v = 0.0;
+    } else if (lua_type(L, index) == LUA_TSTRING) {
+        bool cut = false;
+        read = nTextReadDouble(LuaNumberText(L, index, &cut), &v, NTEXT_WHOLE_TEXT);
+        if (cut && read == NTEXT_NUMBER)
+            read = NTEXT_TEXT_AFTER;
+        if (read == NTEXT_TEXT_AFTER)
+            v = 0.0;  // a text that is not wholly a number is none to a script
+        if (cut)
+            SayNulInNumberAt(L, index, 0.0, result_of);
+    }
+    if (status)
+        *status = read;
+    return v;
+}
+
 // Calls what BeginCall pushed with `nargs` arguments, reports a failure, takes the
 // result as a number (0 for none) and restores the stack top.
 double FinishCall(lua_State *L, const char *name, int top, int nargs)
 {
     if (lua_pcall(L, nargs, 1, 0) != 0 && ov)
         ov->OV_Popupf(1, "Unable to call '%s'\n\n%s\n", name ? name : "(null)", LuaErrorText(L));
-    double result = LuaNumber(L, -1);
+    double result = ReadLuaNumber(L, -1, nullptr, name ? name : "(null)");
     lua_settop(L, top);
     return result;
+}
+
+// Says once (for each value and place) a number text with a NUL inside: the value as
+// written (the NUL as "\\0"), where it was given and what it is read as.
+void SayNulInNumberAt(lua_State *L, int index, double read_as, const char *result_of)
+{
+    if (!ov)
+        return;
+    char where[300];
+    ScriptPlace(L, result_of, where, sizeof where);
+    size_t length = 0;
+    const char *text = lua_tolstring(L, index, &length);
+    char shown[200];
+    size_t n = 0;
+    for (size_t i = 0; text && i < length && n + 5 < sizeof shown; i++) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c == 0)
+            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\0");
+        else if (c < 32 || c == 127)
+            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02x", c);
+        else
+            shown[n++] = (char)c;
+    }
+    shown[n] = 0;
+    char line[640];
+    snprintf(line, sizeof line, "WARNING: %s: the number '%s%s' holds a NUL: it is not wholly a number; read as %g\n",
+             where, shown, n + 5 >= sizeof shown ? "..." : "", read_as);
+    static std::mutex said_lock;
+    static std::unordered_set<std::string> &said = *new std::unordered_set<std::string>();
+    {
+        std::lock_guard<std::mutex> hold(said_lock);
+        if (said.size() >= 4096 || !said.insert(line).second)
+            return;
+    }
+    ov->OV_Printf("%s", line);
 }
 
 }  // namespace
@@ -110,23 +196,23 @@ const char *LuaErrorText(lua_State *L)
     return text ? text : "(error object is not a string)";
 }
 
+const char *LuaNumberText(lua_State *L, int index, bool *nul_inside)
+{
+    size_t length = 0;
+    const char *text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
+    if (nul_inside)
+        *nul_inside = text && strlen(text) != length;
+    return text;
+}
+
+void SayNulInNumber(lua_State *L, int index, double read_as)
+{
+    SayNulInNumberAt(L, index, read_as, nullptr);
+}
+
 double LuaNumber(lua_State *L, int index, nTextNumberStatus *status)
 {
-    nTextNumberStatus read = NTEXT_NO_NUMBER;
-    double v = 0.0;
-    if (lua_type(L, index) == LUA_TNUMBER) {
-        v = lua_tonumber(L, index);
-        read = v == v ? NTEXT_NUMBER : NTEXT_NO_NUMBER;
-        if (v != v)
-            v = 0.0;
-    } else if (lua_type(L, index) == LUA_TSTRING) {
-        read = nTextReadDouble(lua_tostring(L, index), &v, NTEXT_WHOLE_TEXT);
-        if (read == NTEXT_TEXT_AFTER)
-            v = 0.0;  // a text that is not wholly a number is none to a script
-    }
-    if (status)
-        *status = read;
-    return v;
+    return ReadLuaNumber(L, index, status, nullptr);
 }
 
 int LuaToInt(lua_State *L, int index)

@@ -96,6 +96,16 @@ const char *LuaErrorText(lua_State *L);
 // a text that is no number; "1e-400" is 0, said as too near 0), anything else 0. The
 // status, when asked, says how the value was read (NTEXT_NO_NUMBER for a missing value).
 double LuaNumber(lua_State *L, int index, nTextNumberStatus *status = nullptr);
+// The text of a script's string value that is to be read as a number, the one way every
+// reader takes it (null when the value is not a string). A text with a NUL inside holds
+// more than its C string shows: *nul_inside is set, and the reader takes it as a number
+// with other text after it (NTEXT_TEXT_AFTER: "7\0junk" as "7junk") and says it
+// (SayNulInNumber).
+const char *LuaNumberText(lua_State *L, int index, bool *nul_inside);
+// Says once (a warning in the log) a number text with a NUL inside: the value as written
+// (the NUL as "\0"), the script function and the script's place it was given at, and
+// what it is read as.
+void SayNulInNumber(lua_State *L, int index, double read_as);
 // A script argument as an int without raising: a missing or non-number value is 0, NaN
 // is 0 and numbers past the int range saturate (Lua's own integer cast of a huge
 // number is undefined).

@@ -36,5 +36,6 @@ void ShowFailedSaveNotice()
         return;
     ov->OV_Printf("Telling the player: %s\n", text.c_str());
     sman.SendScreenMessage(nullptr, popup, "text", text.c_str());
-    sman.PushScreen(popup, 0);
+    // It stays until the player closes it, whatever comes or goes beneath it.
+    sman.PushNotice(popup);
 }

@@ -588,16 +588,20 @@ int luaf_PushScreen(lua_State *L)
 }
 
 // 48: without a name, the stacked screen whose set is the caller's.
+// A screen's script popping its own screen closes it (a notice closes only so).
 int luaf_PopScreen(lua_State *L)
 {
     Screen *screen = nullptr;
-    if (const char *name = Text(L, 1)) {
+    UISet *set = CallingSet(L);
+    if (const char *name = Text(L, 1))
         screen = Screen::GetScreen(name);
-    } else {
-        UISet *set = CallingSet(L);
+    else
         screen = set ? sman.GetScreenFromStackWithUISet(set) : nullptr;
-    }
-    if (screen && sman.IsScreenInStack(screen))
+    if (!screen || !sman.IsScreenInStack(screen))
+        return 0;
+    if (set && screen->ui == set)
+        sman.CloseScreen(screen);
+    else
         sman.PopScreen(screen, true);
     return 0;
 }

@@ -32,7 +32,45 @@ bool SetHolds(UISet *set, UIComp *comp)
     return false;
 }
 
+// The index of the lowest notice still stacked, -1 when there is none.
+int LowestNotice(const nArray<Screen *> &stack)
+{
+    for (int i = 0; i < stack.Count(); i++)
+        if (stack[i]->notice && stack[i]->in_stack)
+            return i;
+    return -1;
+}
+
+// A notice is popped only by its own close: any other pop of it is passed by, said.
+bool KeptAsNotice(Screen *screen)
+{
+    if (!screen->notice || !screen->in_stack)
+        return false;
+    ov->OV_Printf("Keeping '%s' on the Screen Stack until it is closed\n", screen->name);
+    return true;
+}
+
 }  // namespace
+
+void ScreenMan::PushNotice(Screen *screen)
+{
+    if (!screen || IndexOf(stack, screen) >= 0) {
+        PushScreen(screen, 0);  // refused and said as any push
+        return;
+    }
+    screen->notice = true;
+    PushScreen(screen, 0);
+    if (!screen->in_stack)
+        screen->notice = false;
+}
+
+void ScreenMan::CloseScreen(Screen *screen)
+{
+    if (!screen)
+        return;
+    screen->notice = false;
+    PopScreen(screen, true);
+}
 
 void ScreenMan::PushScreen(Screen *screen, int depth)
 {
@@ -54,14 +92,20 @@ void ScreenMan::PushScreen(Screen *screen, int depth)
         return;
     }
     uint32_t start = ov->OV_GetTime();
+    int index = count - depth;
+    // The notices on top stay above what comes: a screen goes beneath the lowest of them.
+    if (!screen->notice) {
+        const int lowest = LowestNotice(stack);
+        if (lowest >= 0 && index > lowest)
+            index = lowest;
+    }
     // A screen covered by this one keeps its focus for when it is on top again (a name
     // box under a notice goes on taking the keys once the notice is closed).
-    if (depth == 0 && count > 0) {
-        Screen *covered = stack[count - 1];
+    if (depth == 0 && index > 0) {
+        Screen *covered = stack[index - 1];
         covered->covered_focus = SetHolds(covered->ui, cursors[0].focus) ? cursors[0].focus : nullptr;
     }
     UnlockCursors();
-    int index = count - depth;
     stack.Insert(index > 0 ? index : 0, screen);
     ov->OV_Printf("PushScreen: '%s'\n", screen->name);
     screen->in_stack = true;
@@ -174,7 +218,7 @@ void ScreenMan::GiveBackCoveredFocus(Screen *popped)
 
 Screen *ScreenMan::PopScreen(Screen *screen, bool deferred)
 {
-    if (!screen)
+    if (!screen || KeptAsNotice(screen))
         return nullptr;
     if (deferred) {
         screen->leaving = true;
@@ -206,6 +250,8 @@ Screen *ScreenMan::PopScreen(int depth)
         return nullptr;
     int index = depth < 0 ? count - 1 : count - 1 - depth;
     Screen *screen = stack[index > 0 ? index : 0];
+    if (KeptAsNotice(screen))
+        return nullptr;
     if (screen->in_stack)
         DoScreenLeaveProcedure(screen);
     screen->in_stack = false;
@@ -223,7 +269,8 @@ void ScreenMan::PopAllScreens()
 {
     UnlockCursors();
     for (int i = stack.Count() - 1; i >= 0; i--)
-        PopScreen(stack[i], true);
+        if (!stack[i]->notice)
+            PopScreen(stack[i], true);
 }
 
 void ScreenMan::SwitchScreen(const char *name)

@@ -207,6 +207,8 @@ void ScreenMan::Shutdown()
 {
     nArray<Screen *> walk = stack;
     for (int i = 0; i < walk.Count(); i++)
+        walk[i]->notice = false;  // the program ends: nothing stays
+    for (int i = 0; i < walk.Count(); i++)
         PopScreen(walk[i], false);
 }
 

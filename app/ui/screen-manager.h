@@ -60,15 +60,26 @@ public:
     // ---- stack and lifecycle (screen-manager-stack.cpp)
     // Inserts at depth from the top (0 = on top, count = at the bottom); refuses with
     // a popup a depth out of range, a screen not preloaded or one still in the stack.
+    // A screen goes beneath the notices on top of the stack (PushNotice): they stay
+    // above whatever comes next.
     void PushScreen(Screen *screen, int depth);
     void PushScreen(const char *name, int depth);
+    // Pushes a notice for the player on top: it stays on the stack, above every screen
+    // pushed after it, until it closes itself (CloseScreen); the pops of other screens
+    // and switches pass it by.
+    void PushNotice(Screen *screen);
+    // A screen's own close (its script pops itself): a notice is let go, then the
+    // screen is popped deferred.
+    void CloseScreen(Screen *screen);
     // Deferred: marks the screen leaving (it fades out, then pops). Immediate: leave
-    // procedure, follow-up and repush now; the entry goes at the end of the frame.
+    // procedure, follow-up and repush now; the entry goes at the end of the frame. A
+    // notice that has not closed itself is kept: null.
     Screen *PopScreen(Screen *screen, bool deferred);
-    // Pops the screen at depth from the top at once (a negative depth is the top).
+    // Pops the screen at depth from the top at once (a negative depth is the top); a
+    // notice there is kept (null).
     Screen *PopScreen(int depth);
     Screen *PopScreen(const char *name);
-    // Marks every stacked screen leaving.
+    // Marks every stacked screen leaving (but the notices).
     void PopAllScreens();
     // Switches to the named screen through the transition screen "Transition".
     void SwitchScreen(const char *name);

@@ -127,6 +127,9 @@ public:
     // The component of this screen that had the focus when another screen was pushed
     // over it: it has the focus again once this screen is on top again.
     UIComp *covered_focus = nullptr;
+    // Pushed as a notice for the player (ScreenMan::PushNotice): kept on the stack, above
+    // what comes after it, until it closes itself.
+    bool notice = false;
 
     // The registry.
     static std::atomic<Screen *> root_screen;

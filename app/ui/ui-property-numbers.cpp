@@ -211,8 +211,11 @@ std::string Given(lua_State *L, int index)
         return text;
     }
     if (lua_type(L, index) == LUA_TSTRING) {
+        size_t length = 0;
+        const char *text = lua_tolstring(L, index, &length);
         std::string s = "'";
-        s.append(lua_tostring(L, index), strnlen(lua_tostring(L, index), 200));
+        for (size_t i = 0; i < length && i < 200; i++)
+            s += text[i] ? std::string(1, text[i]) : std::string("\\0");
         return s + "'";
     }
     return lua_typename(L, lua_type(L, index));
@@ -283,13 +286,21 @@ double UIReadNumberProperty(UIComp *comp, lua_State *L, int index, const char *p
             else if (m.whole && held != trunc(held))
                 status = NTEXT_NOT_WHOLE;
         }
-    } else if (type == LUA_TSTRING && m.whole) {
-        int whole = 0;
-        status = nTextReadInt(lua_tostring(L, index), &whole, SaturatedInt(ceil(m.lowest)),
-                              SaturatedInt(floor(m.highest)), NTEXT_WHOLE_TEXT);
-        held = whole;
     } else if (type == LUA_TSTRING) {
-        status = nTextReadDoubleIn(lua_tostring(L, index), &held, m.lowest, m.highest, NTEXT_WHOLE_TEXT);
+        bool cut = false;
+        const char *text = LuaNumberText(L, index, &cut);
+        if (m.whole) {
+            int whole = 0;
+            status = nTextReadInt(text, &whole, SaturatedInt(ceil(m.lowest)), SaturatedInt(floor(m.highest)),
+                                  NTEXT_WHOLE_TEXT);
+            held = whole;
+        } else {
+            status = nTextReadDoubleIn(text, &held, m.lowest, m.highest, NTEXT_WHOLE_TEXT);
+        }
+        if (cut && status == NTEXT_NUMBER)
+            status = NTEXT_TEXT_AFTER;
+        if (cut)
+            SayNulInNumber(L, index, m.whole ? trunc(Clamp(held, m.lowest, m.highest)) : Clamp(held, m.lowest, m.highest));
     }
     held = Clamp(held, m.lowest, m.highest);
     if (m.whole)

@@ -4,6 +4,7 @@
 // captions, and the tactical-pause buttons. The fixture's panel is 400 x 40 at
 // (312, 20): its bar runs from x 332 over 360 units along the centre line y 40.
 #include "tests/game/hud_fixture.h"
+#include "tests/support/draw_recorder.h"
 
 #include "app/ui/parts.h"
 #include "app/ui/screen-manager.h"
@@ -86,7 +87,28 @@ protected:
     {
         return Draw([] { game.Draw(); });
     }
+    // The HUD drawn, and the texts drawn under the panel (y 61 .. 100), where the wave's
+    // caption stands: each as drawn, with its box.
+    Frame DrawHud(std::vector<enginetest::DrawnPiece> *captions)
+    {
+        enginetest::DrawRecorder rec;
+        Frame f = DrawHud();
+        captions->clear();
+        for (const enginetest::DrawnPiece &p : rec.Take())
+            if (p.kind == enginetest::DrawnPiece::TEXT && p.box.y0 >= 61.0f && p.box.y1 <= 100.0f)
+                captions->push_back(p);
+        return f;
+    }
 };
+
+// The one caption drawn is "Wave <wave>", centred on x.
+void ExpectCaption(const std::vector<enginetest::DrawnPiece> &captions, int wave, float x)
+{
+    ASSERT_EQ(captions.size(), 1u) << "captions drawn under the panel";
+    EXPECT_EQ(captions[0].label, "Wave " + std::to_string(wave));
+    EXPECT_NEAR((captions[0].box.x0 + captions[0].box.x1) / 2.0f, x, 4.0f);
+    EXPECT_GT(captions[0].max_alpha, 0.9f);
+}
 
 TEST_F(HudDrawTest, LevelPanelNotchesGlidingMarkerAndStars)
 {
@@ -107,7 +129,8 @@ TEST_F(HudDrawTest, LevelPanelNotchesGlidingMarkerAndStars)
         SCOPED_TRACE(c.shown);
         game.level_number_shown = c.shown;
         game.wave_number = (int)c.shown;
-        Frame f = DrawHud();
+        std::vector<enginetest::DrawnPiece> captions;
+        Frame f = DrawHud(&captions);
         ASSERT_GT(f.w, 0);
         if (c.shown == 2.5f)
             Shot(f, "level-panel.png");
@@ -118,7 +141,9 @@ TEST_F(HudDrawTest, LevelPanelNotchesGlidingMarkerAndStars)
         EXPECT_EQ(LitBox(f, 0, 44, 1023, 59, White)[0], -1) << "a caption on the panel";
         auto caption = LitBox(f, 0, 61, 1023, 100, White);
         ASSERT_NE(caption[0], -1);
-        EXPECT_NEAR((caption[0] + caption[2]) / 2.0f, CaptionX(c.marker_x, (int)c.shown < 1 ? 1 : (int)c.shown), 4.0f);
+        const int wave = (int)c.shown < 1 ? 1 : (int)c.shown;
+        EXPECT_NEAR((caption[0] + caption[2]) / 2.0f, CaptionX(c.marker_x, wave), 4.0f);
+        ExpectCaption(captions, wave, CaptionX(c.marker_x, wave));
     }
     // Five notches 90 apart (the marker between two of them).
     game.level_number_shown = 2.5f;
@@ -426,7 +451,8 @@ TEST_F(HudDrawTest, SurvivalPanel)
         game.wave_countdown = c.countdown;
         game.delay_between_waves = c.delay;
         game.score = 1234;
-        Frame f = DrawHud();
+        std::vector<enginetest::DrawnPiece> captions;
+        Frame f = DrawHud(&captions);
         if (std::string(c.name) == "between waves")
             Shot(f, "survival-panel.png");
         std::vector<float> notches = Notches(f);
@@ -439,6 +465,9 @@ TEST_F(HudDrawTest, SurvivalPanel)
         EXPECT_EQ(caption[0] != -1, c.caption);
         if (c.caption) {
             EXPECT_NEAR((caption[0] + caption[2]) / 2.0f, 512.0f, 3.0f);
+            ExpectCaption(captions, c.counter, 512.0f);
+        } else {
+            EXPECT_TRUE(captions.empty());
         }
         // The score left of the panel, in the large font: centred on (312 - 200) / 2.
         auto score = LitBox(f, 0, 10, 300, 70, White);

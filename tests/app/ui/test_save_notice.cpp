@@ -64,7 +64,7 @@ TEST_F(SaveNotice, FailedPlayerSaveIsShownOnceThroughTheMessagePopup)
                                         "\"profiles/1.xml\" in the game's save folder could not be written (No space "
                                         "left on device). Free some space on the device, then play on."}));
     // Closed by the player; later failures in the same run are only logged.
-    sman.PopScreen(popup, false);
+    sman.CloseScreen(popup);  // its own close, as its "OK" does
     Steps(10, 0.05f);
     ReportFailedSave("user://profiles/index.xml", Because(ENOSPC));
     Steps(10, 0.05f);

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <functional>
+
 using namespace uitest;
 using apptest::CountLogged;
 using apptest::Logged;
@@ -276,4 +278,70 @@ TEST_F(Stack, ScriptsPushAndPopFromOnUpdateAndOnClick)
     EXPECT_EQ(sman.stack.Count(), 0);
     (void)other;
     (void)button;
+}
+
+// A notice stays on top until its own script closes it: screens pushed after it go
+// beneath it, and the pops of others (by screen, by depth, all, a switch's) pass it by.
+TEST_F(Stack, ANoticeStaysAboveWhatComesUntilItClosesItself)
+{
+    ProbeScreen *under = MakeScreen("Under"), *next = MakeScreen("Next"), *later = MakeScreen("Later");
+    ProbeScreen *notice = MakeScreen("Notice");
+    Script(notice, "function Close() PopScreen() end\n"
+                   "function CloseByName() PopScreen('Notice') end\n");
+    ProbeScreen *other = MakeScreen("Other");
+    Script(other, "function PopTheNotice() PopScreen('Notice') end\n");
+    Screen::PreLoadAllScreens(false);
+    sman.PushScreen(under, 0);
+    sman.PushNotice(notice);
+    sman.PushScreen(next, 0);
+    sman.PushScreen(later, 0);
+    EXPECT_EQ(Order(), (std::vector<Screen *>{under, next, later, notice}));
+    struct Pop {
+        const char *what;
+        std::function<void()> pop;
+    } pops[] = {
+        {"deferred", [&] { sman.PopScreen(notice, true); }},
+        {"immediate", [&] { sman.PopScreen(notice, false); }},
+        {"by depth", [&] { sman.PopScreen(0); }},
+        {"by name", [&] { sman.PopScreen("Notice"); }},
+        {"all", [&] { sman.PopAllScreens(); }},
+        {"another screen's script", [&] { lua_man.CallLuaFunction(other->ui->L, "PopTheNotice"); }},
+    };
+    for (const Pop &p : pops) {
+        SCOPED_TRACE(p.what);
+        p.pop();
+        Steps(30, 0.05f);
+        EXPECT_EQ(sman.PeekScreen(0), notice);
+        EXPECT_TRUE(notice->in_stack && !notice->leaving && !notice->left);
+    }
+    EXPECT_TRUE(Logged("Keeping 'Notice' on the Screen Stack until it is closed"));
+    // A switch pops everything beneath and brings its target beneath the notice too.
+    sman.SwitchScreen("Other");
+    for (int i = 0; i < 60; i++) {
+        Steps(1, 0.05f);
+        DrawFrame();  // the switch counts its drawn frames
+    }
+    EXPECT_EQ(Order(), (std::vector<Screen *>{other, notice}));
+    // Its own script closes it: it fades out and goes, the screen beneath is on top.
+    lua_man.CallLuaFunction(notice->ui->L, "Close");
+    Steps(30, 0.05f);
+    EXPECT_EQ(Order(), (std::vector<Screen *>{other}));
+    EXPECT_FALSE(notice->notice);
+    // Pushed again as a notice, closed by its own name from its own script; pushed as a
+    // plain screen, it is popped as any other.
+    sman.PushNotice(notice);
+    lua_man.CallLuaFunction(notice->ui->L, "CloseByName");
+    Steps(30, 0.05f);
+    EXPECT_EQ(Order(), (std::vector<Screen *>{other}));
+    sman.PushScreen(notice, 0);
+    sman.PushScreen(next, 0);
+    EXPECT_EQ(Order(), (std::vector<Screen *>{other, notice, next}));
+    sman.PopScreen(notice, false);
+    Steps(2, 0.05f);
+    EXPECT_EQ(Order(), (std::vector<Screen *>{other, next}));
+    // The end of the program takes a notice with the rest.
+    sman.PushNotice(notice);
+    sman.Shutdown();
+    Steps(2, 0.05f);
+    EXPECT_EQ(sman.stack.Count(), 0);
 }

@@ -7,12 +7,16 @@
 #include "app/ui/uiset.h"
 #include "app/ui/widgets/ui-listbox.h"
 #include "tests/app/ui/comp_fixture.h"
+#include "app/services/luaman.h"
+#include "tests/core/number_forms.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <ctype.h>
+#include <string.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -204,6 +208,147 @@ TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
     prog.parms.developer_mode = 1;
     EXPECT_EQ(l->padding_bottom, -10000);
     EXPECT_FALSE(Logged("listbox.padding_bottom of 'l' given"));
+}
+
+// A number text as the warnings write it: a NUL as "\0", other control characters as
+// "\xHH".
+std::string Written(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02x", (unsigned char)c);
+        out += c == 0 ? std::string("\\0") : ((unsigned char)c < 32 || c == 127) ? std::string(hex) : std::string(1, c);
+    }
+    return out;
+}
+
+// Script functions that read their argument through each reader of script numbers.
+int ReadsNumber(lua_State *L)
+{
+    lua_pushnumber(L, LuaNumber(L, 1));
+    return 1;
+}
+int ReadsInt(lua_State *L)
+{
+    lua_pushnumber(L, LuaToInt(L, 1));
+    return 1;
+}
+int ReadsFloat(lua_State *L)
+{
+    lua_pushnumber(L, LuaToFloat(L, 1));
+    return 1;
+}
+
+// A number text with a NUL inside ("7\0junk") is not the number before the NUL: on every
+// way a script gives a number (an argument read by each reader, the result of a script
+// function the program calls, every declared property of every kind), the NUL reads as
+// any other character that is no part of a number ('#'), and a warning names the value,
+// where it was given and what it is read as. The texts are every spelling of a number
+// with a NUL put at its start, in its middle and at its end, and after it more text.
+TEST_F(PropertyNumbers, ANulInsideAScriptNumberIsSaidAndReadAsTextAfterIt)
+{
+    lua_State *L = screen_->ui->L;
+    // Said: a few numbers of each shape with the NUL at every place in them. Read: every
+    // spelling of a number with the NUL in its middle.
+    std::vector<std::pair<std::string, bool>> texts = {{std::string("7\0junk", 6), true}};
+    for (const char *n : {"7", "-12.5", ".5e1", "1e999", "0x10", " 42 ", "2147483648", "nan"})
+        for (size_t at = 0; at <= strlen(n); at++)
+            texts.push_back({std::string(n, at) + std::string(1, '\0') + (n + at), true});
+    for (const number_forms::Form &f : number_forms::All())
+        texts.push_back({f.text.substr(0, f.text.size() / 2) + std::string(1, '\0') + f.text.substr(f.text.size() / 2),
+                         false});
+    const auto with_hash = [](std::string t) {
+        for (char &c : t)
+            c = c ? c : '#';
+        return t;
+    };
+    // The readers' answers to the text with '#' for the NUL, read as a script reads it.
+    const auto reference = [&](const std::string &t, lua_CFunction read) {
+        const std::string hashed = with_hash(t);
+        lua_settop(L, 0);
+        lua_pushcfunction(L, read);
+        lua_pushlstring(L, hashed.data(), hashed.size());
+        lua_call(L, 1, 1);
+        const double v = lua_tonumber(L, -1);
+        lua_settop(L, 0);
+        return v;
+    };
+    lua_register(L, "ReadsNumber", ReadsNumber);
+    lua_register(L, "ReadsInt", ReadsInt);
+    lua_register(L, "ReadsFloat", ReadsFloat);
+    ASSERT_TRUE(Run(screen_->ui, "function Gives () return given end"));
+    struct EntryPoint {
+        const char *what;
+        const char *where;   // where the warning says it was given
+        lua_CFunction reader;  // how the text with '#' reads
+        std::function<double()> read;  // reads the global "given"
+    };
+    const auto call = [&](const char *function) {
+        return [&, function] {
+            lua_settop(L, 0);
+            const std::string line = std::string("got = ") + function + " (given)";
+            if (!Run(screen_->ui, line))
+                return -12345.0;
+            lua_getglobal(L, "got");
+            const double v = lua_tonumber(L, -1);
+            lua_settop(L, 0);
+            return v;
+        };
+    };
+    const std::vector<EntryPoint> entries = {
+        {"LuaNumber", "ReadsNumber at [string \"?\"]:1", ReadsNumber, call("ReadsNumber")},
+        {"LuaToInt", "ReadsInt at [string \"?\"]:1", ReadsInt, call("ReadsInt")},
+        {"LuaToFloat", "ReadsFloat at [string \"?\"]:1", ReadsFloat, call("ReadsFloat")},
+        {"a script function's result", "the result of 'Gives'", ReadsNumber,
+         [&] { return lua_man.CallLuaFunction(L, "Gives"); }},
+    };
+    // Every declared property of every kind, given "7\0junk" for each of its values, holds
+    // what it holds for "7#junk", and the NUL is said.
+    const std::string nul("7\0junk", 6);
+    for (const UINumberProperty &p : UINumberProperties()) {
+        SCOPED_TRACE(p.name);
+        const int type = p.kind < 0 ? UICOMP_UNKNOWN : p.kind;
+        std::unique_ptr<UIComp> comp(UICompFactory::Construct(type));
+        comp->type = type;
+        comp->SetName("nul");
+        double held[2] = {0, 0};
+        for (int pass = 0; pass < 2; pass++) {
+            const std::string t = pass == 0 ? with_hash(nul) : nul;
+            lua_settop(L, 0);
+            lua_pushstring(L, p.name);
+            for (int v = 0; v < p.values; v++)
+                lua_pushlstring(L, t.data(), t.size());
+            held[pass] = UIReadNumberProperty(comp.get(), L, 2, p.name);
+            lua_settop(L, 0);
+        }
+        EXPECT_EQ(held[1], held[0]);
+        char read_as[40];
+        snprintf(read_as, sizeof read_as, "%g", held[0]);
+        EXPECT_TRUE(Logged(std::string("the number '7\\0junk' holds a NUL: it is not wholly a number; read as ") +
+                           read_as));
+    }
+    for (const auto &text : texts) {
+        const std::string &t = text.first;
+        SCOPED_TRACE("'" + Written(t) + "'");
+        lua_pushlstring(L, t.data(), t.size());
+        lua_setglobal(L, "given");
+        for (const EntryPoint &e : entries) {
+            SCOPED_TRACE(e.what);
+            const double expected = reference(t, e.reader);
+            const double v = e.read();
+            EXPECT_EQ(v, expected);
+            if (!text.second)
+                continue;
+            char read_as[40];
+            snprintf(read_as, sizeof read_as, "%g", expected);
+            // The value as given (the first 120 characters of a long one), then what it reads as.
+            const std::string given = std::string("WARNING: ") + e.where + ": the number '" + Written(t).substr(0, 120);
+            const std::string read = std::string("' holds a NUL: it is not wholly a number; read as ") + read_as + "\n";
+            EXPECT_TRUE(Logged(given)) << given;
+            EXPECT_TRUE(Logged(Written(t).size() <= 120 ? given + read : read)) << read;
+        }
+    }
 }
 
 // The list box's sums over paddings set in code past any property's range (a script's

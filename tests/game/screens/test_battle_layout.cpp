@@ -20,6 +20,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-textbox.h"
 #include "core/ov_state.h"
+#include "game/base-kinds.h"
 #include "game/controls.h"
 #include "game/economy.h"
 #include "game/entities/entity-types.h"
@@ -33,6 +34,7 @@
 #include "game/screens/pick-upgrade.h"
 #include "game/screens/shop.h"
 #include "game/spawn-manager.h"
+#include "game/terrain.h"
 #include "game/trooper-classes.h"
 #include "ovrecords.h"
 #include "platform/headless.h"
@@ -44,6 +46,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -645,6 +648,17 @@ protected:
         const char *v = prof->GetValue("stats", "soldier_deaths", "value");
         return v ? atoi(v) : 0;
     }
+    // The text a component of the top screen draws (its lines joined by blanks).
+    static std::string DrawnText(const char *name)
+    {
+        std::string text;
+        for (const layouttest::Drawn &d : layouttest::MeasureScreen(sman.PeekScreen(0)))
+            if (d.name == name)
+                for (const layouttest::DrawnPiece &p : d.pieces)
+                    if (p.kind == layouttest::DrawnPiece::TEXT)
+                        text += (text.empty() ? "" : " ") + p.label;
+        return text;
+    }
     const char *TextOf(Screen *screen, const char *name)
     {
         UICompTextbox *box = dynamic_cast<UICompTextbox *>(screen ? screen->GetComp(name) : nullptr);
@@ -794,7 +808,7 @@ TEST_P(ResumedBattle, TheShopNamesTheBaseOfItsMission)
         SettleQuickly(30);
         ASSERT_TRUE(TopIs("Shop"));
         ScreenShop &shop = GetShopScreen();
-        EXPECT_STREQ(TextOf(&shop, "BunkerLabel"), m.label);
+        EXPECT_EQ(DrawnText("BunkerLabel"), m.label);
         const ShopItem *repair = nullptr;
         for (int i = 0; i < shop.list.count; i++)
             if (shop.list.items[i].id && strcmp(shop.list.items[i].id, "REPAIR_BUNKER") == 0)
@@ -802,12 +816,103 @@ TEST_P(ResumedBattle, TheShopNamesTheBaseOfItsMission)
         ASSERT_NE(repair, nullptr) << "no repair on the shelf";
         ASSERT_NO_FATAL_FAILURE(Tap(repair->x, repair->y));
         ASSERT_EQ(shop.selected, repair);
-        EXPECT_STREQ(TextOf(&shop, "Desc"), m.repair);
+        EXPECT_EQ(DrawnText("Desc"), m.repair);
         LookAtShop(std::string("Shop in ") + m.battle);
         sman.PopAllScreens();
         for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
             sman.Update(0.05f);
     }
+}
+
+// The texts of a mission that name its base, as the screens that show them draw them:
+// every tip and power-up text of the battle that names the base, shown in the battle
+// (the HUD's tip box), and the shop's label of the base's health. Over every mission of
+// the catalogue, entered through its briefing, its base read from its level: what is
+// drawn names the base that stands there ("base" where none does) and no other kind.
+TEST_P(ResumedBattle, EveryMissionsTextsNameTheBaseThatStandsInItAsDrawn)
+{
+    // The texts that name the base: the battle's tips and the power-ups' texts.
+    std::vector<std::string> tips;
+    const struct {
+        const char *file, *array, *key;
+    } kTexts[] = {{"texts.xml", "tutorial", "text"}, {"powerups.xml", "powerups", "desc"}};
+    for (const auto &source : kTexts) {
+        DMArray *list = dman().GetArray(source.file, source.array);
+        ASSERT_NE(list, nullptr) << source.file;
+        for (int i = 0; i < list->GetSize(); i++) {
+            const char *text = list->GetNode(i)->GetValue(source.key);
+            if (text && (strstr(text, "{base}") || strstr(text, "{Base}")))
+                tips.push_back(list->GetNode(i)->id);
+        }
+    }
+    ASSERT_GE(tips.size(), 4u);
+    for (const char *f : {"POWERUP_MONEY", "REPAIR_BUNKER"})
+        prof->AddTag("features", f);
+    std::set<std::string> kinds_met, tips_drawn;
+    const std::vector<shippedtexts::Mission> missions = shippedtexts::Missions();
+    ASSERT_GE(missions.size(), 36u);
+    for (const shippedtexts::Mission &m : missions) {
+        const std::string battle = m.chapter + ":" + m.id;
+        SCOPED_TRACE(battle);
+        DMDatabase *level = dman().GetDatabase(m.level.c_str());
+        ASSERT_NE(level, nullptr) << m.level;
+        const DMNode *bunker = LevelBunkerNode(level);
+        const BaseKind *kind = bunker ? BaseKindOfWord(bunker->GetValue("type")) : nullptr;
+        ASSERT_TRUE(!bunker || kind) << m.level << ": a base of no known kind";
+        kinds_met.insert(kind ? kind->word : "");
+        const std::string name = kind ? kind->name : "base";
+        ASSERT_NO_FATAL_FAILURE(EnterBattle(battle.c_str()));
+        // What a drawn text says of the base: its own name, no other kind's, no placeholder.
+        const auto check = [&](const std::string &where, const std::string &drawn) {
+            EXPECT_TRUE(shippedtexts::SpeaksOf(shippedtexts::Lower(drawn), name))
+                << where << ": \"" << drawn << "\" does not name the " << name;
+            EXPECT_EQ(drawn.find('{'), std::string::npos) << where << ": \"" << drawn << "\"";
+            for (int k = 0; k < BaseKindCount(); k++) {
+                if (&BaseKindAt(k) == kind)
+                    continue;
+                EXPECT_FALSE(shippedtexts::SpeaksOf(shippedtexts::Lower(drawn), BaseKindAt(k).name))
+                    << where << ": \"" << drawn << "\" names the " << BaseKindAt(k).name;
+            }
+        };
+        // The moments the tips wait for: the base hit (a repair for sale), money to spend.
+        if (game.base)
+            game.base->hit_points = 0.5f * game.base->max_hit_points;
+        game.money = 5000;
+        for (const std::string &tip : tips) {
+            prof->RemoveValue("tutorials_completed", tip.c_str());
+            game.SetTutorial(tip.c_str());
+            if (!game.tutorial_name || tip != game.tutorial_name)
+                continue;  // its moment has not come in this battle
+            for (int i = 0; i < 30 && game.tutorial_alpha < 1.0f; i++)
+                OVI_Frame(50);
+            std::string drawn;
+            for (const layouttest::DrawnPiece &p : RecordHud())
+                if (p.kind == layouttest::DrawnPiece::TEXT)
+                    drawn += p.label + "\n";
+            check("the tip " + tip, drawn);
+            tips_drawn.insert(tip);
+            game.SetTutorialCompleted(tip.c_str());
+            game.SetTutorial(nullptr);
+        }
+        if (kind) {
+            sman.PushScreen("Shop", 0);
+            SettleQuickly(30);
+            ASSERT_TRUE(TopIs("Shop"));
+            std::string label;
+            for (const layouttest::Drawn &d : layouttest::MeasureScreen(sman.PeekScreen(0)))
+                if (d.name == "BunkerLabel")
+                    for (const layouttest::DrawnPiece &p : d.pieces)
+                        label += p.kind == layouttest::DrawnPiece::TEXT ? p.label : "";
+            EXPECT_EQ(label, kind->title) << "the shop's label of the base's health";
+        }
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
+    }
+    for (const std::string &tip : tips)
+        EXPECT_TRUE(tips_drawn.count(tip)) << tip << " was drawn in no mission";
+    for (int k = 0; k < BaseKindCount(); k++)
+        EXPECT_TRUE(kinds_met.count(BaseKindAt(k).word)) << BaseKindAt(k).word;
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, ResumedBattle, ::testing::Values(layouttest::DisplaySize{1024, 600}),
