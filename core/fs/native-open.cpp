@@ -56,7 +56,7 @@ const char *OVFS_KindWords(int kind)
     }
 }
 
-int OVFS_KindAt(const char *native, bool follow_links, int *error)
+int OVFS_KindAt(const char *native, bool follow_links, int *error, struct stat *st)
 {
     // Asking records nothing, unless a link stands on the way, or a folder on it refuses
     // to be searched: that is then the answer's reason (ELOOP, the link named as what is
@@ -83,7 +83,7 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error)
             OVFS_SetFileError(kept_error);
         return failed == ENOENT || failed == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
     }
-    return OVFS_KindIn(place, follow_links && !place.beneath, error);
+    return OVFS_KindIn(place, follow_links && !place.beneath, error, st);
 }
 
 bool OVFS_FollowsLinks(const char *name)
