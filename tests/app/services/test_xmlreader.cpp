@@ -319,24 +319,52 @@ TEST_F(XMLReaderTest, AnyElementLeftOpenAtTheEndIsDamaged)
     }
 }
 
-// After its root element a document holds only blanks and comments.
-TEST_F(XMLReaderTest, NothingButBlanksAndCommentsFollowTheRoot)
+// After its root element a document holds only blanks, comments and processing
+// instructions. The cases are generated: every whole document (each read clean alone)
+// followed by every trailer, so that what follows the root is the file's only fault; a
+// trailer at the very end of the data and one before a last comment alike, read to null
+// and read until the end of the data as the loaders do.
+TEST_F(XMLReaderTest, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
 {
     const char kAfter[] = "it goes on after its root element is closed";
+    const char *const documents[] = {
+        "<root/>",
+        "<root><a/></root>",
+        "<?xml version=\"1.0\"?>\n<!-- before --><root a=\"1\">\n\t<array id=\"A\"><node id=\"n\"/></array>\n</root>",
+        "<root>text</root>",
+    };
     const struct {
         const char *text;
-        const char *said;
-    } cases[] = {
-        {"<root><a/></root>\n \t\r\n", ""},
-        {"<root><a/></root>\n<!-- a note -->\n", ""},
-        {"<?xml version=\"1.0\"?>\n<!-- before --><root/>\n<!-- after -->\n", ""},
-        {"<root><a/></root>\n<root><a/></root>\n", kAfter},
-        {"<root/><b/>\n", kAfter},
-        {"<root></root>words<x/>", kAfter},
-        {"<root></root></root>\n", kAfter},
+        bool fine;
+    } trailers[] = {
+        {"", true},
+        {"\n \t\r\n", true},
+        {"\n<!-- a note -->\n", true},
+        {"<!---->", true},
+        {"\n<?pi a=\"1\"?>\n", true},
+        {"tail", false},
+        {"\ntail\n", false},
+        {" &amp; ", false},
+        {"\"quoted", false},
+        {"\"quoted <b/>\"", false},
+        {"<b/>", false},
+        {"\n<b a=\"1\"/>\n", false},
+        {"<b>", false},
+        {"</root>", false},
+        {"<root/>", false},
+        {"<b", false},
+        {"x<!-- a note -->", false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ProblemOf(c.text), c.said);
+    for (const char *document : documents) {
+        ASSERT_EQ(ProblemOf(document), "") << document;
+        for (const auto &trailer : trailers) {
+            for (const char *after : {"", "\n<!-- last -->\n"}) {
+                const std::string text = std::string(document) + trailer.text + after;
+                SCOPED_TRACE(text);
+                const std::string said = trailer.fine ? "" : kAfter;
+                EXPECT_EQ(ProblemOf(text), said);
+                EXPECT_EQ(ProblemAtEndOfData(text), said);
+            }
+        }
     }
 }
