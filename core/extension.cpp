@@ -396,32 +396,6 @@ bool FileKind(const char *arg, const char **reply)
     return true;
 }
 
-// The calling thread's last file failure, put back as it was when it goes out of scope.
-class KeptFileFailure {
-public:
-    KeptFileFailure()
-        : error_(OVFS_GetFileError()), kind_(OVFS_GetFileErrorKind()), way_kind_(OVFS_GetFileErrorWayKind()),
-          path_(OVFS_GetFileErrorPath()), way_path_(OVFS_GetFileErrorWayPath()), removal_(OVFS_FileErrorIsRemoval())
-    {
-    }
-    ~KeptFileFailure()
-    {
-        if (way_kind_ != OVFS_KIND_NOTHING)
-            OVFS_SetFileErrorOnWay(error_, way_kind_, way_path_.c_str());
-        else if (kind_ != OVFS_KIND_NOTHING)
-            OVFS_SetFileErrorAt(error_, kind_, path_.c_str(), removal_);
-        else
-            OVFS_SetFileError(error_);
-    }
-    KeptFileFailure(const KeptFileFailure &) = delete;
-    KeptFileFailure &operator=(const KeptFileFailure &) = delete;
-
-private:
-    int error_, kind_, way_kind_;
-    std::string path_, way_path_;
-    bool removal_;
-};
-
 // Which file a name reads and as what it stands there (see orvex.h): found as a read
 // finds it, without the program directory's check of its size (a file cut short has an
 // identity too), then asked of the file system by its static name. The thread's last
@@ -432,12 +406,13 @@ bool FileIdentity(const char *arg, const char **reply)
     *reply = nullptr;
     if (!arg || !arg[0])
         return true;
-    KeptFileFailure kept;
+    const OVFS_KeptFileFailure kept;
     ov_file_t *f = OVFS_OpenFile(arg, "rb");
     if (!f) {
         const int error = OVFS_GetFileError();
         if (error == ENOENT || error == ENOTDIR || error == 0)
             *reply = "nothing";
+        kept.Restore();
         return true;
     }
     identity = std::string(f->name ? f->name : arg) + "\t" + std::to_string(f->size);
@@ -450,6 +425,7 @@ bool FileIdentity(const char *arg, const char **reply)
                     "." + std::to_string((long)st.st_ctim.tv_nsec);
     nStringFree(native);
     OVFS_CloseFile(f);
+    kept.Restore();
     *reply = identity.c_str();
     return true;
 }
