@@ -2,6 +2,7 @@
 // entities and every complaint it raises, with the exact message texts.
 #include "app/services/xmlreader.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/xml_trailers.h"
 
 #include <string.h>
 
@@ -326,42 +327,19 @@ TEST_F(XMLReaderTest, AnyElementLeftOpenAtTheEndIsDamaged)
 // and read until the end of the data as the loaders do.
 TEST_F(XMLReaderTest, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
 {
-    const char kAfter[] = "it goes on after its root element is closed";
     const char *const documents[] = {
         "<root/>",
         "<root><a/></root>",
         "<?xml version=\"1.0\"?>\n<!-- before --><root a=\"1\">\n\t<array id=\"A\"><node id=\"n\"/></array>\n</root>",
         "<root>text</root>",
     };
-    const struct {
-        const char *text;
-        bool fine;
-    } trailers[] = {
-        {"", true},
-        {"\n \t\r\n", true},
-        {"\n<!-- a note -->\n", true},
-        {"<!---->", true},
-        {"\n<?pi a=\"1\"?>\n", true},
-        {"tail", false},
-        {"\ntail\n", false},
-        {" &amp; ", false},
-        {"\"quoted", false},
-        {"\"quoted <b/>\"", false},
-        {"<b/>", false},
-        {"\n<b a=\"1\"/>\n", false},
-        {"<b>", false},
-        {"</root>", false},
-        {"<root/>", false},
-        {"<b", false},
-        {"x<!-- a note -->", false},
-    };
     for (const char *document : documents) {
         ASSERT_EQ(ProblemOf(document), "") << document;
-        for (const auto &trailer : trailers) {
-            for (const char *after : {"", "\n<!-- last -->\n"}) {
+        for (const testsupport::XmlTrailer &trailer : testsupport::XmlTrailers()) {
+            for (const char *after : testsupport::XmlTrailerEndings()) {
                 const std::string text = std::string(document) + trailer.text + after;
                 SCOPED_TRACE(text);
-                const std::string said = trailer.fine ? "" : kAfter;
+                const std::string said = trailer.fine ? "" : testsupport::kAfterRoot;
                 EXPECT_EQ(ProblemOf(text), said);
                 EXPECT_EQ(ProblemAtEndOfData(text), said);
             }

@@ -4,6 +4,7 @@
 // fails with the message a run that cannot start gives ("Orvex cannot start: "), naming
 // the file and the true reason, whatever the mode and the verbose level.
 #include "tests/core/data/data_fixture.h"
+#include "tests/support/xml_trailers.h"
 
 #include "core/data/dataman.h"
 #include "core/settings.h"
@@ -140,28 +141,10 @@ TEST_F(DamagedSettings, EachDamageEndsTheStartWithItsReasonInEveryMode)
 // same trailers before a last comment.
 TEST_F(DamagedSettings, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
 {
-    const char kAfter[] = "it goes on after its root element is closed";
-    const struct {
-        const char *text;
-        bool fine;
-    } trailers[] = {
-        {"", true},
-        {"\n \t\r\n", true},
-        {"<!-- a note -->\n", true},
-        {"<?pi data?>\n", true},
-        {"tail", false},
-        {"tail\n", false},
-        {"\"quoted", false},
-        {"<b/>\n", false},
-        {"<b a=\"1\"/>", false},
-        {"<b", false},
-        {"<b a=\"1\"", false},
-        {"</root>", false},
-        {"<!DOCTYPE root>", false},
-        {"x<!-- a note -->", false},
-    };
-    for (const auto &trailer : trailers) {
-        for (const char *after : {"", "\n<!-- last -->\n"}) {
+    std::vector<testsupport::XmlTrailer> trailers = testsupport::XmlTrailers();
+    trailers.push_back({"<!DOCTYPE root>", false});  // a declaration this reader reads
+    for (const testsupport::XmlTrailer &trailer : trailers) {
+        for (const char *after : testsupport::XmlTrailerEndings()) {
             const std::string text = std::string(kWhole) + trailer.text + after;
             SCOPED_TRACE(text.substr(sizeof kWhole - 1));
             bool started = false;
@@ -170,7 +153,7 @@ TEST_F(DamagedSettings, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
                 EXPECT_TRUE(started) << err;
                 EXPECT_FALSE(OVI_ProgramSettingsFailed());
             } else {
-                ExpectCannotStart(started, err, kAfter);
+                ExpectCannotStart(started, err, testsupport::kAfterRoot);
             }
         }
     }
