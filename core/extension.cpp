@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "nstring.h"
 #include "ntextnumber.h"
+#include "ovrecords.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -26,6 +27,7 @@
 #include <stdlib.h>
 #include <strings.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -58,6 +60,7 @@ bool SharedUserDataPath(const char *arg, const char **reply);
 bool ReplaceFile(const char *arg, const char **reply);
 bool LastFileError(const char *arg, const char **reply);
 bool FileKind(const char *arg, const char **reply);
+bool FileIdentity(const char *arg, const char **reply);
 bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
 bool ProgramFileList(const char *arg, const char **reply);
@@ -82,6 +85,7 @@ const EngineCommand kEngineCommands[] = {
     {"ReplaceFile", false, ReplaceFile},
     {"LastFileError", false, LastFileError},
     {"FileKind", false, FileKind},
+    {"FileIdentity", false, FileIdentity},
     {"ClearLeftover", false, ClearLeftover},
     {"ListPlayerFolder", false, ListPlayerFolder},
     {"ProgramFileList", false, ProgramFileList},
@@ -389,6 +393,40 @@ bool FileKind(const char *arg, const char **reply)
     else if (!(error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK) &&
              !(error == OVFS_GetFileError() && OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER))
         OVFS_SetFileError(error ? error : EIO);
+    return true;
+}
+
+// Which file a name reads and as what it stands there (see orvex.h): found as a read
+// finds it, without the program directory's check of its size (a file cut short has an
+// identity too), then asked of the file system by its static name. The thread's last
+// failure is left as it was: asking is no file operation.
+bool FileIdentity(const char *arg, const char **reply)
+{
+    thread_local std::string identity;
+    *reply = nullptr;
+    if (!arg || !arg[0])
+        return true;
+    const OVFS_KeptFileFailure kept;
+    ov_file_t *f = OVFS_OpenFile(arg, "rb");
+    if (!f) {
+        const int error = OVFS_GetFileError();
+        if (error == ENOENT || error == ENOTDIR || error == 0)
+            *reply = "nothing";
+        kept.Restore();
+        return true;
+    }
+    identity = std::string(f->name ? f->name : arg) + "\t" + std::to_string(f->size);
+    char *native = f->name ? OVFS_NativeOfName(f->name, OVFS_OP_ASK) : nullptr;
+    struct stat st;
+    if (native && OVFS_KindAt(native, OVFS_FollowsLinks(f->name), nullptr, &st) == OVFS_KIND_FILE)
+        identity += "\t" + std::to_string((unsigned long long)st.st_dev) + ":" +
+                    std::to_string((unsigned long long)st.st_ino) + "\t" + std::to_string((long long)st.st_mtim.tv_sec) +
+                    "." + std::to_string((long)st.st_mtim.tv_nsec) + "\t" + std::to_string((long long)st.st_ctim.tv_sec) +
+                    "." + std::to_string((long)st.st_ctim.tv_nsec);
+    nStringFree(native);
+    OVFS_CloseFile(f);
+    kept.Restore();
+    *reply = identity.c_str();
     return true;
 }
 

@@ -339,15 +339,22 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
                    std::to_string(OV_XMLReader::kLongestBlock) + " characters the XML reader holds";
             return false;
         }
+        // After the root is closed only blanks, comments and processing instructions
+        // may stand: a text, an element or a declaration is more of the document.
+        const bool after_root = any_element && open.empty();
         if (!b->name) {
             if (open.empty() && !OV_XMLReader::OnlyWhitespace(b->attr_values[0])) {
-                *why = "text stands outside the elements";
+                *why = after_root ? "it goes on after its root element is closed" : "text stands outside the elements";
                 return false;
             }
             continue;
         }
+        if (b->name[0] == '!' && after_root) {
+            *why = "it goes on after its root element is closed";
+            return false;
+        }
         if (b->name[0] == '?' || b->name[0] == '!')
-            continue;  // the XML declaration
+            continue;  // the XML declaration, a processing instruction
         if (any_element && open.empty()) {
             *why = "it goes on after its root element is closed";
             return false;
@@ -375,6 +382,12 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
     }
     if (!any_element) {
         *why = "it is empty";
+        return false;
+    }
+    // A text or a tag the data end inside, after the root is closed, is more of the
+    // document after its root (the reader gives it as no block).
+    if (open.empty() && reader.DroppedAtEnd()) {
+        *why = "it goes on after its root element is closed";
         return false;
     }
     if (!open.empty()) {

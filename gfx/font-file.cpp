@@ -1,7 +1,10 @@
 // The ".mft" font file: reading versions 1 to 6 into a font record and writing
 // version 6. Every number is little-endian (converted on a big-endian host); pixels
 // are stored R, G, B, A in versions 5 and 6 and with red and blue exchanged in 1 to 4.
-// A file that ends early fails the load; glyph counts and sides are capped first.
+// A file that ends early fails the load, said with where it ends; glyph counts, sides and
+// kerning rows are held to the bytes the file still holds before anything of their size
+// is taken, so a font's memory follows what its file holds. A glyph has a kerning row
+// only when its file gives it one.
 #include "gfx/font.h"
 
 #include "core/fs/fs.h"
@@ -12,16 +15,31 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 namespace {
 
+// Reads the file's fields in order. The first fault ends the read and keeps its reason in
+// words: the part of the file the read was in when the data ended, or what a field
+// declares that the file cannot hold.
 struct Reader {
+    explicit Reader(ov_file_t *f) : file(f) {}
+
     ov_file_t *file;
     bool ok = true;
+    std::string why;   // the first fault, in words
+    std::string part;  // the part being read ("its header", "the record of its glyph 12")
 
+    void Fail(const std::string &reason)
+    {
+        if (ok)
+            why = reason;
+        ok = false;
+    }
     void Bytes(void *dst, unsigned n)
     {
         if (ok && n && ov->OV_fread(dst, 1, n, file) != n)
-            ok = false;
+            Fail("it ends after " + std::to_string(file->size) + " bytes, inside " + part);
     }
     int32_t I32()
     {
@@ -51,9 +69,9 @@ struct Reader {
     {
         int n = 0;
         for (;;) {
-            int c = ov->OV_fgetc(file);
+            int c = ok ? ov->OV_fgetc(file) : EOF;
             if (c == EOF) {
-                ok = false;
+                Fail("it ends after " + std::to_string(file->size) + " bytes, inside " + part);
                 break;
             }
             if (c == 0)
@@ -67,17 +85,27 @@ struct Reader {
 
 // Font metrics a sane file holds: heights and advances from 0, offsets either way, none
 // beyond the largest glyph side (larger values overflow text layout and measuring).
-bool MetricsSane(const ov_font_t *f)
+bool MetricsSane(const ov_font_t *f, Reader &r)
 {
-    return f->height >= 0 && f->height <= OV_MAX_GLYPH_SIDE && f->line_height >= 0 &&
-           f->line_height <= OV_MAX_GLYPH_SIDE && f->top_offset >= -OV_MAX_GLYPH_SIDE &&
-           f->top_offset <= OV_MAX_GLYPH_SIDE;
+    if (f->height >= 0 && f->height <= OV_MAX_GLYPH_SIDE && f->line_height >= 0 &&
+        f->line_height <= OV_MAX_GLYPH_SIDE && f->top_offset >= -OV_MAX_GLYPH_SIDE &&
+        f->top_offset <= OV_MAX_GLYPH_SIDE)
+        return true;
+    r.Fail("its metrics are out of bounds (height " + std::to_string(f->height) + ", line height " +
+           std::to_string(f->line_height) + ", top offset " + std::to_string(f->top_offset) + "; each within " +
+           std::to_string((int)OV_MAX_GLYPH_SIDE) + ")");
+    return false;
 }
 
-bool GlyphSane(const ov_glyph_t &g)
+bool GlyphSane(const ov_glyph_t &g, Reader &r)
 {
     auto offset_ok = [](int v) { return v >= -OV_MAX_GLYPH_SIDE && v <= OV_MAX_GLYPH_SIDE; };
-    return offset_ok(g.x_offset) && offset_ok(g.y_offset) && g.advance >= 0 && g.advance <= OV_MAX_GLYPH_SIDE;
+    if (offset_ok(g.x_offset) && offset_ok(g.y_offset) && g.advance >= 0 && g.advance <= OV_MAX_GLYPH_SIDE)
+        return true;
+    r.Fail("its glyph " + std::to_string(g.code) + " has metrics out of bounds (x offset " +
+           std::to_string(g.x_offset) + ", y offset " + std::to_string(g.y_offset) + ", advance " +
+           std::to_string(g.advance) + ")");
+    return false;
 }
 
 // The header bytes as printable text: other bytes, quotes and backslashes escaped.
@@ -112,116 +140,120 @@ bool ReadImage(Reader &r, ov_glyph_t &g, int w, int h, bool swap)
     g.image.pixels = nullptr;
     g.image.width = g.image.src_width = w;
     g.image.height = g.image.src_height = h;
-    if (w < 1 || h < 1)
-        return true;
+    if (w < 1 || h < 1 || !r.ok)
+        return r.ok;
+    const std::string image = std::to_string(w) + "x" + std::to_string(h) + " image";
     if (w > OV_MAX_GLYPH_SIDE || h > OV_MAX_GLYPH_SIDE) {
-        OV_PrintDebugf(OV_WARNING, "Font glyph %d declares a %dx%d image, larger than %d pixels a side.\n", g.code, w,
-                       h, (int)OV_MAX_GLYPH_SIDE);
-        r.ok = false;
+        r.Fail("its glyph " + std::to_string(g.code) + " declares a " + image + ", larger than " +
+               std::to_string((int)OV_MAX_GLYPH_SIDE) + " pixels a side");
         return false;
     }
     long left = r.Left();
     if ((long long)w * h * 4 > left) {
-        OV_PrintDebugf(OV_WARNING, "Font glyph %d declares a %dx%d image (%lld bytes) but only %ld bytes are left.\n",
-                       g.code, w, h, (long long)w * h * 4, left);
-        r.ok = false;
+        r.Fail("its glyph " + std::to_string(g.code) + " declares a " + image + " (" +
+               std::to_string((long long)w * h * 4) + " bytes) but only " + std::to_string(left) + " bytes are left");
         return false;
     }
     g.image.pixels = (uint8_t *)malloc((size_t)w * h * 4);
     if (!g.image.pixels) {
-        OV_PrintDebugf(OV_WARNING, "Font glyph %d: out of memory for its %dx%d image.\n", g.code, w, h);
-        r.ok = false;
+        r.Fail("there is no memory for the " + image + " of its glyph " + std::to_string(g.code));
         return false;
     }
     g.image.flags |= OV_BITMAP_ALPHA;
+    r.part = "the image of its glyph " + std::to_string(g.code);
     r.Bytes(g.image.pixels, (unsigned)(w * h * 4));
     if (swap)
         SwapRedBlue(g.image.pixels, (long)w * h);
     return r.ok;
 }
 
-// A kerning row of glyph_count bytes for the glyph (kept when it has one), zeroed; null,
-// said and the read failed, when there is no memory for it.
-int8_t *KerningRow(ov_font_t *f, ov_glyph_t &g, Reader &r)
+// The glyph's kerning row: read from the file when the file holds one (`bytes` long; a
+// row holds an entry for every glyph, the missing ones zero), otherwise none, so that a
+// font takes memory for the kerning its file holds and no more.
+void ReadKerningRow(ov_font_t *f, ov_glyph_t &g, Reader &r, bool in_file, int bytes)
 {
+    if (!in_file || !r.ok) {
+        free(g.kerning);
+        g.kerning = nullptr;
+        return;
+    }
+    long left = r.Left();
+    if (bytes > left) {
+        r.Fail("its glyph " + std::to_string(g.code) + " declares a kerning row of " + std::to_string(bytes) +
+               " bytes but only " + std::to_string(left) + " bytes are left");
+        return;
+    }
     if (!g.kerning)
         g.kerning = (int8_t *)malloc((size_t)f->glyph_count);
     if (!g.kerning) {
-        OV_PrintDebugf(OV_WARNING, "Font file '%s': out of memory for a kerning row of %d bytes.\n", f->name,
-                       f->glyph_count);
-        r.ok = false;
-        return nullptr;
+        r.Fail("there is no memory for the kerning row of its glyph " + std::to_string(g.code) + " (" +
+               std::to_string(f->glyph_count) + " bytes)");
+        return;
     }
     memset(g.kerning, 0, (size_t)f->glyph_count);
-    return g.kerning;
+    r.part = "the kerning row of its glyph " + std::to_string(g.code);
+    r.Bytes(g.kerning, (unsigned)(bytes < f->glyph_count ? bytes : f->glyph_count));
 }
 
 // A new array of `count` zeroed glyph records; false, said, when there is no memory for it
 // (the font is then left without glyphs).
-bool ReplaceGlyphArray(ov_font_t *f, int count)
+bool ReplaceGlyphArray(ov_font_t *f, int count, Reader &r)
 {
     OVI_FreeFontGlyphs(f);
     f->glyph_count = count;
     f->glyphs = count > 0 ? (ov_glyph_t *)calloc((size_t)count, sizeof(ov_glyph_t)) : nullptr;
     if (count > 0 && !f->glyphs) {
-        OV_PrintDebugf(OV_WARNING, "Font file '%s': out of memory for %d glyph records.\n", f->name, count);
+        r.Fail("there is no memory for its " + std::to_string(count) + " glyph records");
         f->glyph_count = 0;
         return false;
     }
     return true;
 }
 
-// Whether `count` version 6 glyph records can be in the `left` bytes that follow (each
-// takes at least 15), and whether their kerning rows (one of `count` bytes per glyph,
-// with or without kerning in the file) stay within what a file of that size warrants.
-bool GlyphTableFits(const ov_font_t *f, int count, long left)
+// Whether `count` version 6 glyph records can be in the `left` bytes that follow: each
+// takes at least 15, so the records in memory stay within a multiple of the file's size.
+bool GlyphTableFits(int count, long left, Reader &r)
 {
     const long long kRecordBytes = 15;
-    if ((long long)count * kRecordBytes > left) {
-        OV_PrintDebugf(OV_WARNING, "Font file '%s' declares %d glyphs (at least %lld bytes) but only %ld bytes are left.\n",
-                       f->name, count, (long long)count * kRecordBytes, left);
-        return false;
-    }
-    long long rows = (long long)count * count, allowed = (16LL << 20) + 4LL * left;
-    if (rows > allowed) {
-        OV_PrintDebugf(OV_WARNING, "Font file '%s' declares %d glyphs, whose kerning rows (%lld bytes) are more than "
-                       "its %ld bytes warrant.\n", f->name, count, rows, left);
-        return false;
-    }
-    return true;
+    if ((long long)count * kRecordBytes <= left)
+        return true;
+    r.Fail("it declares " + std::to_string(count) + " glyphs (at least " + std::to_string(count * kRecordBytes) +
+           " bytes) but only " + std::to_string(left) + " bytes are left");
+    return false;
 }
 
 // Versions 1 to 5 after the magic: 256 records without a code field.
 int ReadOldVersion(ov_font_t *f, Reader &r, int version)
 {
     char encoding[512];
+    r.part = "its header";
     r.Text(encoding, sizeof encoding);
     f->encoding = strcmp(encoding, "UTF-8") == 0 ? OV_FONT_UTF8 : OV_FONT_LATIN1;
     f->top_offset = r.I32();
     f->height = r.I32();
     f->line_height = r.I32();
-    if (!r.ok || !MetricsSane(f))
+    if (!r.ok || !MetricsSane(f, r))
         return 0;
     uint8_t skipped[256];
     r.Bytes(skipped, sizeof skipped);
-    if ((f->glyph_count != 256 || !f->glyphs) && !ReplaceGlyphArray(f, 256))
+    if (r.ok && (f->glyph_count != 256 || !f->glyphs) && !ReplaceGlyphArray(f, 256, r))
         return 0;
     bool swap = version == 5 ? ov_state.texture_format == 1 : ov_state.texture_format != 1;
     for (int i = 0; i < 256 && r.ok; i++) {
         ov_glyph_t &g = f->glyphs[i];
         g.code = i;
+        r.part = "the record of its glyph " + std::to_string(i);
         g.y_offset = r.I16();
         g.x_offset = version >= 2 ? r.I16() : 0;
         g.advance = r.I16();
-        int8_t *row = KerningRow(f, g, r);
-        if (version >= 4 && row)
-            r.Bytes(row, 256);
+        ReadKerningRow(f, g, r, version >= 4, 256);
+        r.part = "the record of its glyph " + std::to_string(i);
         int w = r.U16(), h = r.U16();
         if (version >= 3)
             g.advance = r.I16();
         else
             g.advance = (int16_t)(w + 1);
-        if (!GlyphSane(g))
+        if (r.ok && !GlyphSane(g, r))
             return 0;
         ReadImage(r, g, w, h, swap);
     }
@@ -231,42 +263,41 @@ int ReadOldVersion(ov_font_t *f, Reader &r, int version)
 int ReadVersion6(ov_font_t *f, Reader &r)
 {
     char encoding[512];
+    r.part = "its header";
     r.Text(encoding, sizeof encoding);
     f->encoding = strcmp(encoding, "UTF-8") == 0 ? OV_FONT_UTF8 : OV_FONT_LATIN1;
     f->top_offset = r.I32();
     f->height = r.I32();
     f->line_height = r.I32();
     int count = r.I32();
-    if (r.ok && !MetricsSane(f)) {
-        OV_PrintDebugf(OV_WARNING, "Font file '%s' has bad metrics (height %d, line height %d, top offset %d).\n",
-                       f->name, f->height, f->line_height, f->top_offset);
+    if (!r.ok || !MetricsSane(f, r))
         return 0;
-    }
     // A negative count is as damaged as one over the cap (it used to load as an empty font).
-    if (!r.ok || count < 0 || count > OV_MAX_FONT_GLYPHS) {
-        if (r.ok)
-            OV_PrintDebugf(OV_WARNING, "Font file '%s' has a bad glyph count %d.\n", f->name, count);
+    if (count < 0 || count > OV_MAX_FONT_GLYPHS) {
+        r.Fail("its glyph count " + std::to_string(count) + " is not from 0 to " +
+               std::to_string((int)OV_MAX_FONT_GLYPHS));
         return 0;
     }
-    if (!GlyphTableFits(f, count, r.Left()))
+    if (!GlyphTableFits(count, r.Left(), r))
         return 0;
-    if ((count != 256 || f->glyph_count != 256 || !f->glyphs) && !ReplaceGlyphArray(f, count))
+    if ((count != 256 || f->glyph_count != 256 || !f->glyphs) && !ReplaceGlyphArray(f, count, r))
         return 0;
     f->glyph_count = count;
     bool swap = ov_state.texture_format == 1;
     for (int i = 0; i < count && r.ok; i++) {
         ov_glyph_t &g = f->glyphs[i];
+        r.part = "the record of its glyph number " + std::to_string(i);
         g.code = r.I32();
+        r.part = "the record of its glyph " + std::to_string(g.code);
         g.y_offset = r.I16();
         g.x_offset = r.I16();
         g.advance = r.I16();
-        if (r.ok && !GlyphSane(g))
+        if (r.ok && !GlyphSane(g, r))
             return 0;
         uint8_t flag = 0;
         r.Bytes(&flag, 1);
-        int8_t *row = KerningRow(f, g, r);
-        if (flag == 1 && row)
-            r.Bytes(row, (unsigned)count);
+        ReadKerningRow(f, g, r, flag == 1, count);
+        r.part = "the record of its glyph " + std::to_string(g.code);
         int w = r.U16(), h = r.U16();
         ReadImage(r, g, w, h, swap);
     }
@@ -284,8 +315,9 @@ int OVI_LoadFontMFT(ov_font_t *f)
         OV_Printf("(not found)");
         return 0;
     }
-    Reader r{file};
+    Reader r(file);
     char magic[12] = {0};
+    r.part = "its header";
     r.Bytes(magic, 11);
     int version = 0;
     for (int v = 1; v <= 6 && r.ok; v++) {
@@ -306,7 +338,8 @@ int OVI_LoadFontMFT(ov_font_t *f)
     int result = version < 6 ? ReadOldVersion(f, r, version) : ReadVersion6(f, r);
     ov->OV_CloseFile(file);
     if (!result) {
-        OV_PrintDebugf(OV_WARNING, "Font file '%s' is truncated or damaged.\n", f->name);
+        OV_PrintDebugf(OV_WARNING, "Font file '%s' is refused: %s.\n", f->name,
+                       r.why.empty() ? "it does not read whole" : r.why.c_str());
         // Nothing of a refused file is measured or drawn.
         f->height = f->line_height = f->top_offset = 0;
     }

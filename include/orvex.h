@@ -436,6 +436,13 @@ typedef int (*ov_key_chord_fn)(int key);
 //   name is no static one or the path cannot be asked (the reason in "LastFileError";
 //   an answer leaves the thread's "LastFileError" as it was). Any thread.
 //   The way to ask whether a file exists: no code opens a file to learn that.
+// "FileIdentity", arg = a name in any form the engine's files accept for reading: which
+//   file a read of it finds and what stands there now, as one text that changes when
+//   the file is replaced, written or cut: its static name, a tab and its size, then
+//   (when the file system can be asked, not for a file in a package) a tab, its device
+//   and inode, a tab, its modification time and a tab, its change time. "nothing" when
+//   no file is found at the name; null when what is there cannot be asked. Any thread;
+//   the thread's "LastFileError" is left as it was.
 // "ClearLeftover", arg = a static "user://" name of a write's leftover (a ".tmp"
 //   sibling): removes what stands there, never opening it: a file, a link (never what
 //   it leads to), a named pipe, a socket, a device node, an empty folder. Reply "OK"

@@ -2,6 +2,8 @@
 // are in dbfiles.cpp).
 #include "app/services/dataman.h"
 
+#include "app/services/filehelpers.h"
+
 #include "ntextnumber.h"
 #include "nstring.h"
 
@@ -310,11 +312,48 @@ void DMDatabase::Free()
     for (int i = 0; i < arrays.Count(); i++)
         delete arrays[i];
     arrays.Clear();
+    for (DMArray *array : retired)
+        delete array;
+    retired.clear();
     nStringFree(name);
     name = nullptr;
 }
 
+void DMDatabase::TakeLoad(DMDatabase *other)
+{
+    for (int i = 0; i < arrays.Count(); i++)
+        retired.push_back(arrays[i]);
+    arrays.Clear();
+    for (int i = 0; i < other->arrays.Count(); i++)
+        arrays.InsertLast(other->arrays[i]);
+    other->arrays.Clear();
+    parse_error = other->parse_error;
+    no_element = other->no_element;
+    damage.swap(other->damage);
+}
+
 // --- DataMan
+
+namespace {
+
+// A load that gives the game nothing whole: the file is missing, does not read whole or
+// holds no array.
+bool LoadFailed(const DMDatabase &db)
+{
+    return !db.Damage().empty() || db.HadParseError() || db.GetNumberOfArrays() == 0;
+}
+
+// The records as the file writer writes them: equal texts, equal records.
+std::string RecordsText(const DMDatabase &db)
+{
+    size_t length = 0;
+    char *text = db.FormatXML(&length);
+    std::string records = text ? std::string(text, length) : std::string();
+    free(text);
+    return records;
+}
+
+}  // namespace
 
 DataMan::DataMan()
 {
@@ -332,6 +371,7 @@ void DataMan::ReleaseAllDatabases()
     for (int i = 0; i < databases_.Count(); i++)
         delete databases_[i];
     databases_.Clear();
+    failed_loads_.clear();
 }
 
 // Caller holds the mutex.
@@ -343,16 +383,48 @@ DMDatabase *DataMan::Find(const char *name)
     return nullptr;
 }
 
-DMDatabase *DataMan::GetDatabase(const char *name)
+DMDatabase *DataMan::LoadNew(const char *name, const std::string &identity)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (DMDatabase *db = Find(name))
-        return db;
     DMDatabase *db = new DMDatabase;
     db->Load(name);
     for (const auto &rule : load_checks_)
         if (nStringsMatch(rule.first.c_str(), name))
             rule.second(db);
+    if (LoadFailed(*db))
+        failed_loads_.push_back({db, identity, RecordsText(*db)});
+    return db;
+}
+
+void DataMan::JudgeAgainIfChanged(DMDatabase *db)
+{
+    for (size_t i = 0; i < failed_loads_.size(); i++) {
+        if (failed_loads_[i].db != db)
+            continue;
+        // The identity is taken before the load, so a change while it reads is seen too.
+        const std::string now = FileIdentity(db->name);
+        if (now == failed_loads_[i].identity)
+            return;
+        const bool untouched = RecordsText(*db) == failed_loads_[i].records;
+        failed_loads_.erase(failed_loads_.begin() + (long)i);
+        if (!untouched)
+            return;  // the game has made these records its own since
+        DMDatabase *fresh = LoadNew(db->name, now);
+        db->TakeLoad(fresh);
+        if (!failed_loads_.empty() && failed_loads_.back().db == fresh)
+            failed_loads_.back().db = db;
+        delete fresh;
+        return;
+    }
+}
+
+DMDatabase *DataMan::GetDatabase(const char *name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (DMDatabase *db = Find(name)) {
+        JudgeAgainIfChanged(db);
+        return db;
+    }
+    DMDatabase *db = LoadNew(name, FileIdentity(name));
     databases_.InsertLast(db);
     return db;
 }
@@ -384,6 +456,12 @@ DMDatabase *DataMan::CreateDatabase(const char *name)
 // Caller holds the mutex.
 void DataMan::Remove(DMDatabase *db)
 {
+    for (size_t i = 0; i < failed_loads_.size(); i++) {
+        if (failed_loads_[i].db == db) {
+            failed_loads_.erase(failed_loads_.begin() + (long)i);
+            break;
+        }
+    }
     for (int i = 0; i < databases_.Count(); i++) {
         if (databases_[i] == db) {
             databases_.Remove(i);

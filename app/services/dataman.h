@@ -2,7 +2,8 @@
 // database (`DMDatabase`), a named list of arrays; an array (`DMArray`) is an
 // identified list of nodes; a node (`DMNode`) an ordered list of key/value string
 // pairs (`DMValue`). `DataMan` loads each file once, on first request, and hands the
-// same database to every later caller.
+// same database to every later caller. A file whose load failed (missing, unreadable,
+// damaged, holding no array) is judged again when it changes (see GetDatabase).
 //
 // All values are strings; every string is an owned heap copy (a null given where a copy
 // is made becomes ""). Names, ids and keys compare exactly; lookups are linear and the
@@ -142,8 +143,14 @@ public:
     // blanks only, or only its declaration).
     bool HeldNoElement() const { return no_element; }
 
+    // Takes the records and the verdict of the other's load, which is left empty; the
+    // arrays held until now stay allocated (retired) until this database is freed, so a
+    // caller still holding one of them, or a string of it, reads what it read before.
+    void TakeLoad(DMDatabase *other);
+
     char *name = nullptr;
     nArray<DMArray *> arrays;
+    std::vector<DMArray *> retired;
     bool parse_error = false;
     bool no_element = false;
     std::string damage;
@@ -156,7 +163,11 @@ public:
     ~DataMan();  // frees every registered database
 
     // The registered database of that name, or a new one loaded from the file and
-    // registered even when the load failed. Never null.
+    // registered even when the load failed. Never null. A failed load is not the last
+    // word: when the file has changed since (FileIdentity: put back, replaced, cut again)
+    // and the records are still as that load left them, the file is loaded again into
+    // the same database, its new verdict with it. Records the game has changed since
+    // are its own and are kept.
     DMDatabase *GetDatabase(const char *name);
     // The registered database of that name, or a new empty one (nothing read).
     DMDatabase *CreateDatabase(const char *name);
@@ -177,8 +188,20 @@ public:
     void SetLoadCheck(const char *name, void (*check)(DMDatabase *db));
 
 private:
+    // A registered database whose load failed: the file's identity before that load and
+    // the records the load left, as written (what tells that the game has not changed them).
+    struct FailedLoad {
+        DMDatabase *db;
+        std::string identity;
+        std::string records;
+    };
     DMDatabase *Find(const char *name);
     void Remove(DMDatabase *db);
+    // Loads the file into a new database and runs its rules (caller holds the mutex).
+    DMDatabase *LoadNew(const char *name, const std::string &identity);
+    // Loads the file again when it changed since its load failed (caller holds the mutex).
+    void JudgeAgainIfChanged(DMDatabase *db);
+    std::vector<FailedLoad> failed_loads_;
 
     std::mutex mutex_;
     nArray<DMDatabase *> databases_;

@@ -190,6 +190,12 @@ std::string FileKindAt(const char *name)
     return kind ? kind : "";
 }
 
+std::string FileIdentity(const char *name)
+{
+    const char *identity = name && name[0] ? ov->OV_CallExtension("FileIdentity", name) : nullptr;
+    return identity ? identity : "";
+}
+
 bool FileMissing(const char *name)
 {
     const std::string kind = FileKindAt(name);

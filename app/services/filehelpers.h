@@ -77,6 +77,11 @@ bool FileOpens(const char *name);
 // socket", "a link"; in the player's folder a link is never followed); "" when it
 // cannot be asked.
 std::string FileKindAt(const char *name);
+// Which file a read of the name finds and as what it stands there, as one text that
+// changes when the file is replaced, written, cut or put back (the engine's
+// "FileIdentity": its name, size, inode and times; "nothing" when no file is found);
+// "" when it cannot be asked. Nothing is read.
+std::string FileIdentity(const char *name);
 // True when nothing is at the name (FileKindAt: "nothing"); nothing is opened to learn
 // it. A folder or anything else in its place is not missing (a new file could not take
 // the name).

@@ -16,6 +16,8 @@ namespace {
 
 const int kFirstBuffer = 4096;
 
+const char kAfterRoot[] = "it goes on after its root element is closed";
+
 bool IsBlank(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
@@ -347,8 +349,10 @@ bool XMLReader::GetNextBlock()
             return false;
     }
     buffer_[gathered_] = '\0';
+    // Whatever is left after the root element is closed is what damages the document,
+    // a text or the start of a tag alike.
     if (!OnlyWhitespace(buffer_))
-        NoteProblem("it ends inside a tag or a text");
+        NoteProblem(root_ended_ ? kAfterRoot : "it ends inside a tag or a text");
     return false;
 }
 
@@ -427,7 +431,8 @@ void XMLReader::ParseXMLEntities(char *text)
 }
 
 // Follows the nesting of the elements read: a document is whole when its one root
-// element is closed at the end of the data, nothing but blanks and comments follow it,
+// element is closed at the end of the data, nothing but blanks, comments and processing
+// instructions follow it,
 // and no element is opened deeper than XML_MAX_DEPTH. Otherwise the document is damaged
 // (said in words once), whether the caller stops at the end of the data or reads on.
 XMLBlock *XMLReader::ReadNextBlock()
@@ -437,9 +442,11 @@ XMLBlock *XMLReader::ReadNextBlock()
         NoteOpenAtEnd();
         return nullptr;
     }
+    // After the root only blanks, comments (skipped by the tokenizer) and processing
+    // instructions may stand: an element, a text or a declaration is more of the document.
     const bool element = block->name && block->name[0] != '?' && block->name[0] != '!';
-    if (root_ended_ && (element || !block->name))
-        NoteProblem("it goes on after its root element is closed");
+    if (root_ended_ && (!block->name || block->name[0] != '?'))
+        NoteProblem(kAfterRoot);
     if (element) {
         if (buffer_[0] == '<' && buffer_[1] == '/') {
             if (depth_ > 0 && --depth_ == 0)

@@ -11,12 +11,14 @@ namespace {
 
 const char kPopup[] = "PopupOk";
 
-// A settled stack: nothing loading, the top screen shown and staying.
+// A settled stack: nothing loading, no switch of screens under way (it would sweep the
+// popup away before it is read), the top screen shown and staying.
 bool ScreensSettled()
 {
     if (!sman.all_screens_preloaded.load(std::memory_order_acquire) || sman.edit_mode)
         return false;
-    if (sman.IsScreenInStack("Loading"))
+    if (sman.IsScreenInStack("Loading") || sman.IsScreenInStack("Transition") ||
+        sman.IsScreenInStack("LoaderTransition"))
         return false;
     Screen *top = sman.PeekScreen(0);
     return top && top->shown && !top->leaving;

@@ -59,6 +59,7 @@ bool OV_XMLReader::OpenFile(const char *name, bool native)
         return false;
     open_error_ = 0;
     too_long_line_ = 0;
+    dropped_at_end_ = false;
     free(data_);
     data_ = nullptr;
     size_ = 0;
@@ -100,6 +101,7 @@ bool OV_XMLReader::OpenFileInMemory(const void *data, int size)
     size_ = size;
     position_ = 0;
     too_long_line_ = 0;
+    dropped_at_end_ = false;
     name_ = nStringDuplicate("FromMem");
     return true;
 }
@@ -352,6 +354,10 @@ char *OV_XMLReader::GetNextBlock()
                 PrintParsingError("Comment block not ended properly.", data_[size_ - 1]);
         }
     }
+    // A text or a tag the data end inside is no block: it is dropped, and that is told.
+    work_[written_] = 0;
+    if (!OnlyWhitespace(work_))
+        dropped_at_end_ = true;
     return nullptr;
 }
 
@@ -362,8 +368,10 @@ bool OV_XMLReader::ParseAttributes(char *at)
     bool reported = false;
     char *cur = at;
     for (;;) {
-        if (position_ >= size_)
+        if (position_ >= size_) {
+            dropped_at_end_ = true;
             return false;
+        }
 
         // The name runs to '='; a blank or the tag's end first means a name without
         // a value, which is reported and skipped.

@@ -60,6 +60,9 @@ public:
     // The line (from 1) where the first block longer than kLongestBlock begins; 0 while
     // none has been met since the data were opened.
     int GetTooLongLine() const { return too_long_line_; }
+    // True when the data ended inside a text or a tag (which no block gave) since they
+    // were opened: whatever stood there is more of the document than the blocks read.
+    bool DroppedAtEnd() const { return dropped_at_end_; }
 
     // True when the text holds only tab, space, CR and LF (an empty text included).
     static bool OnlyWhitespace(const char *text);
@@ -88,6 +91,7 @@ private:
     int32_t block_start_ = 0;  // where the block being built begins in the data
     bool cut_ = false;         // the block being built was cut (said once)
     int too_long_line_ = 0;
+    bool dropped_at_end_ = false;
     int open_error_ = 0;
 };
 

@@ -342,9 +342,10 @@ int OVFS_KindOfMode(unsigned mode)
     return OVFS_KIND_OTHER;
 }
 
-int OVFS_KindIn(const ovPlace &place, bool follow_links, int *error)
+int OVFS_KindIn(const ovPlace &place, bool follow_links, int *error, struct stat *told)
 {
-    struct stat st;
+    struct stat own;
+    struct stat &st = told ? *told : own;
     const int got = fstatat(place.folder, place.leaf.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW);
     if (error)
         *error = got == 0 ? 0 : errno;

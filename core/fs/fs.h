@@ -178,15 +178,30 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how);
 // The kind (OVFS_KIND_*) of a stat mode.
 int OVFS_KindOfMode(unsigned mode);
 // What stands at the place, asked without opening it (never through a link at the
-// leaf unless follow_links); *error (may be null) gets the errno of a failed ask.
-int OVFS_KindIn(const ovPlace &place, bool follow_links, int *error);
+// leaf unless follow_links); *error (may be null) gets the errno of a failed ask, and
+// *st (may be null) what the system tells of it when it answered.
+int OVFS_KindIn(const ovPlace &place, bool follow_links, int *error, struct stat *st = nullptr);
 // Opens the folder at a native path for reading its entries (O_RDONLY, never a link in
 // the player's folder, never blocking); -1 with the reason recorded and, when something
 // other than a folder stands there or on its way, *kind (may be null) saying what.
 int OVFS_OpenFolder(const char *native, int *kind);
+// The calling thread's last file failure (its error, kind, path, the part of the way and
+// whether it was a removal), kept to be put back as it was after an ask that is no file
+// operation of the caller's.
+class OVFS_KeptFileFailure {
+public:
+    OVFS_KeptFileFailure();
+    void Restore() const;
+
+private:
+    int error_, kind_, way_kind_;
+    std::string path_, way_path_;
+    bool removal_;
+};
 // What stands at the native path, asked without opening it (lstat, or stat when links
-// are followed); *error (may be null) gets the errno of a failed ask.
-int OVFS_KindAt(const char *native, bool follow_links, int *error);
+// are followed); *error (may be null) gets the errno of a failed ask, *st (may be null)
+// what the system tells of it when it answered.
+int OVFS_KindAt(const char *native, bool follow_links, int *error, struct stat *st = nullptr);
 // Records that the native path holds something of that kind other than a file, as the
 // opener's refusals do (its kind and path for "LastFileError"); gives -1.
 int OVFS_RefuseNotAFile(const char *native, int kind);

@@ -56,15 +56,28 @@ const char *OVFS_KindWords(int kind)
     }
 }
 
-int OVFS_KindAt(const char *native, bool follow_links, int *error)
+OVFS_KeptFileFailure::OVFS_KeptFileFailure()
+    : error_(OVFS_GetFileError()), kind_(OVFS_GetFileErrorKind()), way_kind_(OVFS_GetFileErrorWayKind()),
+      path_(OVFS_GetFileErrorPath()), way_path_(OVFS_GetFileErrorWayPath()), removal_(OVFS_FileErrorIsRemoval())
+{
+}
+
+void OVFS_KeptFileFailure::Restore() const
+{
+    if (way_kind_ != OVFS_KIND_NOTHING)
+        OVFS_SetFileErrorOnWay(error_, way_kind_, way_path_.c_str());
+    else if (kind_ != OVFS_KIND_NOTHING)
+        OVFS_SetFileErrorAt(error_, kind_, path_.c_str(), removal_);
+    else
+        OVFS_SetFileError(error_);
+}
+
+int OVFS_KindAt(const char *native, bool follow_links, int *error, struct stat *st)
 {
     // Asking records nothing, unless a link stands on the way, or a folder on it refuses
     // to be searched: that is then the answer's reason (ELOOP, the link named as what is
     // in the way; EACCES, the folder named).
-    const int kept_error = OVFS_GetFileError(), kept_kind = OVFS_GetFileErrorKind();
-    const int kept_way_kind = OVFS_GetFileErrorWayKind();
-    const std::string kept_path = OVFS_GetFileErrorPath();
-    const bool kept_removal = OVFS_FileErrorIsRemoval();
+    const OVFS_KeptFileFailure kept;
     ovPlace place;
     if (!OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER)) {
         const int failed = OVFS_GetFileError();
@@ -75,15 +88,10 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error)
         // stays recorded as the reason, as does a folder that cannot be searched.
         if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER)
             return OVFS_KIND_UNKNOWN;
-        if (kept_way_kind != OVFS_KIND_NOTHING)
-            OVFS_SetFileErrorOnWay(kept_error, kept_way_kind, kept_path.c_str());
-        else if (kept_kind != OVFS_KIND_NOTHING)
-            OVFS_SetFileErrorAt(kept_error, kept_kind, kept_path.c_str(), kept_removal);
-        else
-            OVFS_SetFileError(kept_error);
+        kept.Restore();
         return failed == ENOENT || failed == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
     }
-    return OVFS_KindIn(place, follow_links && !place.beneath, error);
+    return OVFS_KindIn(place, follow_links && !place.beneath, error, st);
 }
 
 bool OVFS_FollowsLinks(const char *name)

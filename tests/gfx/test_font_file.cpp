@@ -3,6 +3,8 @@
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_font_util.h"
 
+#include <functional>
+
 using namespace gfxtest;
 using namespace fonttest;
 
@@ -63,9 +65,10 @@ void ExpectSame(ov_font_t *a, ov_font_t *b)
         EXPECT_EQ(x.x_offset, y.x_offset) << i;
         EXPECT_EQ(x.y_offset, y.y_offset) << i;
         EXPECT_EQ(x.advance, y.advance) << i;
-        ASSERT_NE(y.kerning, nullptr) << i;  // the reader gives every glyph a row
-        for (int k = 0; k < a->glyph_count; k++)
-            ASSERT_EQ(x.kerning ? x.kerning[k] : 0, y.kerning[k]) << i << "," << k;
+        // A row read back for every glyph written with one, and none for the others.
+        ASSERT_EQ(x.kerning != nullptr, y.kerning != nullptr) << i;
+        for (int k = 0; x.kerning && k < a->glyph_count; k++)
+            ASSERT_EQ(x.kerning[k], y.kerning[k]) << i << "," << k;
         ASSERT_EQ(x.image.width, y.image.width) << i;
         ASSERT_EQ(x.image.height, y.image.height) << i;
         if (x.image.width > 0 && x.image.height > 0)
@@ -182,7 +185,11 @@ TEST_F(FontFile, OldVersionsReadWithTheirFieldOrdersAndColourOrder)
         EXPECT_EQ(a.x_offset, version >= 2 ? 1 : 0) << version;
         EXPECT_EQ(a.advance, version <= 2 ? 8 : 9) << version;   // width 7 + 1, or the later field
         EXPECT_EQ(f.glyphs['B'].advance, version <= 2 ? 1 : 4) << version;
-        EXPECT_EQ(a.kerning['V'], version >= 4 ? -3 : 0) << version;
+        // Versions 4 and 5 hold a kerning row for every glyph; the older ones hold none.
+        ASSERT_EQ(a.kerning != nullptr, version >= 4) << version;
+        if (a.kerning) {
+            EXPECT_EQ(a.kerning['V'], -3) << version;
+        }
         ASSERT_EQ(a.image.width, 7);
         // Versions 1-4 store blue first; version 5 red first (texture format 0 here).
         if (version <= 4)
@@ -223,31 +230,99 @@ TEST_F(FontFile, ShortFileAndHugeCountsFailTheLoad)
     FreeFont(&rich);
 }
 
-// Counts and sides a file declares must fit in the bytes it still holds: refused before
-// anything of their size is taken, with what was declared and what is left.
+// Counts, sides and kerning rows a file declares must fit in the bytes it still holds:
+// refused before anything of their size is taken, with what was declared and what is
+// left. A glyph count whose records fit loads, whatever the square of the count.
 TEST_F(FontFile, DeclaredSizesPastTheFileAreRefusedWithTheirReason)
 {
     struct Case {
         const char *name;
         Bytes bytes;
-        const char *said;
+        const char *said;  // null: the font loads
     };
     Bytes head;
     head.str("TSK_Font_v6").str("UTF-8").i32(7).i32(9).i32(11);
+    // Glyphs 65 and 66 with a kerning row of 3 bytes each, then glyph 67's record whose row
+    // the file holds 2 bytes of.
+    Bytes rows = Bytes(head).i32(3);
+    for (int code : {65, 66})
+        rows.i32(code).i16(0).i16(0).i16(5).u8(1).fill(2, 3).i16(0).i16(0);
+    rows.i32(67).i16(0).i16(0).i16(5).u8(1).fill(2, 2);
     Case cases[] = {
         {"fonts/count.mft", Bytes(head).i32(65536).fill(0, 8),
-         "declares 65536 glyphs (at least 983040 bytes) but only 8 bytes are left."},
-        {"fonts/kerning.mft", Bytes(head).i32(20000).fill(0, 300000),
-         "declares 20000 glyphs, whose kerning rows (400000000 bytes) are more than its 300000 bytes warrant."},
+         "is refused: it declares 65536 glyphs (at least 983040 bytes) but only 8 bytes are left."},
+        {"fonts/records.mft", Bytes(head).i32(20000).fill(0, 300000), nullptr},
+        {"fonts/records-short.mft", Bytes(head).i32(20000).fill(0, 299999),
+         "is refused: it declares 20000 glyphs (at least 300000 bytes) but only 299999 bytes are left."},
         {"fonts/glyph.mft", Bytes(head).i32(1).i32(65).i16(0).i16(0).i16(5).u8(0).i16(4096).i16(4096).fill(0, 16),
-         "Font glyph 65 declares a 4096x4096 image (67108864 bytes) but only 16 bytes are left."},
+         "is refused: its glyph 65 declares a 4096x4096 image (67108864 bytes) but only 16 bytes are left."},
+        {"fonts/row.mft", rows,
+         "is refused: its glyph 67 declares a kerning row of 3 bytes but only 2 bytes are left."},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile((std::string("app/native/") + c.name).c_str(), c.bytes.b);
         ov_font_t f;
-        EXPECT_EQ(Read(&f, c.name), 0);
-        EXPECT_TRUE(Logged(c.said)) << c.said;
+        EXPECT_EQ(Read(&f, c.name), c.said ? 0 : 1);
+        if (c.said) {
+            EXPECT_TRUE(Logged(std::string("Font file '") + c.name + "' " + c.said)) << c.said;
+        }
+        FreeFont(&f);
+    }
+}
+
+// Every cut of a font file is refused with its true reason: where the file ends (its
+// header, a glyph's record) or what the part it ends in declares that the rest cannot
+// hold (the glyph records, a kerning row, an image). The file: glyph 65 with a 6x6 image,
+// then glyph 66 with a kerning row and a 1x1 image; the cases are every length short of
+// it, each said by the part of the layout it ends in.
+TEST_F(FontFile, EveryCutIsRefusedWithWhereItEnds)
+{
+    Bytes whole;
+    whole.str("TSK_Font_v6").str("UTF-8").i32(7).i32(9).i32(11).i32(2);
+    whole.i32(65).i16(0).i16(0).i16(7).u8(0).i16(6).i16(6).fill(0x80, 6 * 6 * 4);
+    whole.i32(66).i16(0).i16(0).i16(3).u8(1).u8(0xfe).u8(0x01).i16(1).i16(1).fill(0x40, 4);
+    ASSERT_EQ(whole.b.size(), 214u);
+    const auto ends = [](size_t cut, const char *part) {
+        return "it ends after " + std::to_string(cut) + " bytes, inside " + part;
+    };
+    const auto left = [](size_t cut, size_t from) { return " but only " + std::to_string(cut - from) + " bytes are left"; };
+    // Each part: the first length past it, and what a cut inside it says.
+    struct Part {
+        size_t end;
+        std::function<std::string(size_t)> said;
+    };
+    const Part parts[] = {
+        {11, nullptr},  // the magic: an unknown header
+        {34, [&](size_t c) { return ends(c, "its header"); }},
+        {64, [&](size_t c) { return "it declares 2 glyphs (at least 30 bytes)" + left(c, 34); }},
+        {193, [&](size_t c) { return "its glyph 65 declares a 6x6 image (144 bytes)" + left(c, 49); }},
+        {197, [&](size_t c) { return ends(c, "the record of its glyph number 1"); }},
+        {204, [&](size_t c) { return ends(c, "the record of its glyph 66"); }},
+        {206, [&](size_t c) { return "its glyph 66 declares a kerning row of 2 bytes" + left(c, 204); }},
+        {210, [&](size_t c) { return ends(c, "the record of its glyph 66"); }},
+        {214, [&](size_t c) { return "its glyph 66 declares a 1x1 image (4 bytes)" + left(c, 210); }},
+    };
+    size_t part = 0;
+    for (size_t cut = 0; cut <= whole.b.size(); cut++) {
+        while (part < sizeof parts / sizeof parts[0] && cut >= parts[part].end)
+            part++;
+        const std::string name = "fonts/cut" + std::to_string(cut) + ".mft";
+        WriteFile("app/native/" + name, std::vector<uint8_t>(whole.b.begin(), whole.b.begin() + (long)cut));
+        ov_font_t f;
+        const int read = Read(&f, name.c_str());
+        if (cut == whole.b.size()) {
+            EXPECT_EQ(read, 1);
+            ASSERT_NE(f.glyphs[1].kerning, nullptr);
+            EXPECT_EQ(f.glyphs[0].kerning, nullptr);
+            EXPECT_EQ(f.glyphs[1].kerning[0], -2);
+            EXPECT_EQ(f.glyphs[1].kerning[1], 1);
+        } else {
+            EXPECT_EQ(read, 0) << cut;
+            const std::string said = parts[part].said ? "Font file '" + name + "' is refused: " + parts[part].said(cut) + "."
+                                                      : "Font '" + name + "' has unknown or bad header";
+            EXPECT_TRUE(Logged(said)) << said;
+        }
         FreeFont(&f);
     }
 }
@@ -260,8 +335,7 @@ TEST_F(FontFile, NegativeGlyphCountFailsTheLoadWithItsMessage)
     WriteFile("app/native/fonts/neg.mft", neg.b);
     ov_font_t f;
     EXPECT_EQ(Read(&f, "fonts/neg.mft"), 0);
-    EXPECT_TRUE(Logged("Font file 'fonts/neg.mft' has a bad glyph count -5."));
-    EXPECT_TRUE(Logged("Font file 'fonts/neg.mft' is truncated or damaged."));
+    EXPECT_TRUE(Logged("Font file 'fonts/neg.mft' is refused: its glyph count -5 is not from 0 to 65536."));
     FreeFont(&f);
 }
 
@@ -283,6 +357,7 @@ struct Metrics {
     const char *what;
     int top = 8, height = 8, line = 10;
     int x_offset = 0, y_offset = 0, advance = 5;
+    const char *said = "";  // the reason the refusal gives
 };
 
 std::vector<uint8_t> FileWith(const Metrics &m)
@@ -301,14 +376,16 @@ std::vector<uint8_t> FileWith(const Metrics &m)
 TEST_F(FontFile, MetricsOutOfBoundsAreRefusedAsDamaged)
 {
     Metrics cases[] = {
-        {"negative height", 8, -1},
-        {"height beyond the atlas", 8, 5000},
-        {"huge line height", 8, 8, 0x7B00000B},
-        {"negative line height", 8, 8, -3},
-        {"huge top offset", 0x40000000},
-        {"x offset beyond the atlas", 8, 8, 10, 5000},
-        {"y offset beyond the atlas", 8, 8, 10, 0, -5000},
-        {"negative advance", 8, 8, 10, 0, 0, -2},
+        {"negative height", 8, -1, 10, 0, 0, 5, "its metrics are out of bounds (height -1, line height 10, top offset 8; each within 4096)"},
+        {"height beyond the atlas", 8, 5000, 10, 0, 0, 5, "its metrics are out of bounds (height 5000, line height 10, top offset 8; each within 4096)"},
+        {"huge line height", 8, 8, 0x7B00000B, 0, 0, 5, "its metrics are out of bounds (height 8, line height 2063597579, top offset 8; each within 4096)"},
+        {"negative line height", 8, 8, -3, 0, 0, 5, "its metrics are out of bounds (height 8, line height -3, top offset 8; each within 4096)"},
+        {"huge top offset", 0x40000000, 8, 10, 0, 0, 5, "its metrics are out of bounds (height 8, line height 10, top offset 1073741824; each within 4096)"},
+        {"x offset beyond the atlas", 8, 8, 10, 5000, 0, 5,
+         "its glyph 65 has metrics out of bounds (x offset 5000, y offset 0, advance 5)"},
+        {"y offset beyond the atlas", 8, 8, 10, 0, -5000, 5,
+         "its glyph 65 has metrics out of bounds (x offset 0, y offset -5000, advance 5)"},
+        {"negative advance", 8, 8, 10, 0, 0, -2, "its glyph 65 has metrics out of bounds (x offset 0, y offset 0, advance -2)"},
     };
     int n = 0;
     for (const Metrics &m : cases) {
@@ -317,7 +394,8 @@ TEST_F(FontFile, MetricsOutOfBoundsAreRefusedAsDamaged)
         WriteFile("app/native/" + name, FileWith(m));
         ov_font_t f;
         EXPECT_EQ(Read(&f, name.c_str()), 0);
-        EXPECT_TRUE(Logged("Font file '" + name + "' is truncated or damaged."));
+        const std::string said = "Font file '" + name + "' is refused: " + m.said + ".";
+        EXPECT_TRUE(Logged(said)) << said;
         FreeFont(&f);
         // Loaded as an application does: nothing to measure.
         ov_font_t *loaded = ov->OV_LoadFont(name.c_str());

@@ -784,13 +784,15 @@ Bytes FontFile(int declared, int held, int side, int declared_side, size_t pad =
     return b;
 }
 
-// Address space a font read may add for what its file holds: the glyph records and their
-// kerning rows (one of a glyph count's bytes each, with the heap's own words), the glyph
-// pixels, and what the file itself warrants.
+// Address space a font read may add for what its file holds: the glyph records (with the
+// heap's own words), the kerning rows the file holds (their bytes are in the file), the
+// glyph pixels, and what the file itself warrants. Nothing grows with the square of the
+// glyph count.
 size_t FontAllowance(int glyphs, size_t pixel_bytes, size_t file_size)
 {
-    const size_t records = (size_t)glyphs * (sizeof(ov_glyph_t) + (size_t)glyphs + 64);
-    return records + pixel_bytes + pixel_bytes / 4 + OVI_DecoderMemoryFor(file_size) + ((size_t)16 << 20);
+    const size_t records = (size_t)glyphs * (sizeof(ov_glyph_t) + 64);
+    return records + pixel_bytes + pixel_bytes / 4 + file_size + OVI_DecoderMemoryFor(file_size) +
+           ((size_t)16 << 20);
 }
 
 // Reads res://file into a fresh record, as the font pool does, under the allowance.
@@ -819,7 +821,7 @@ TEST_F(ImageBounds, FontsAreReadWithinWhatTheirRecordsHold)
             const Bytes bytes = FontFile(declared, held, 0, 0);
             ASSERT_TRUE(WriteBytes("app/native/count.mft", bytes));
             const std::string said = declared > OV_MAX_FONT_GLYPHS
-                                         ? "has a bad glyph count " + std::to_string(declared) + "."
+                                         ? "its glyph count " + std::to_string(declared) + " is not from 0 to"
                                          : "declares " + std::to_string(declared) + " glyphs (at least";
             const int said_before = gfxtest::CountLogged(said), out_of_memory = gfxtest::CountLogged("out of memory");
             const double start = Seconds();
@@ -846,23 +848,52 @@ TEST_F(ImageBounds, FontsAreReadWithinWhatTheirRecordsHold)
     }
 }
 
-// Every glyph has a kerning row of the glyph count's bytes, with or without one in the
-// file, so a count's rows may take what the file warrants and no more: 16 MB and four
-// times the bytes after the count. 4127 glyphs of 15 bytes need 1824 bytes more than
-// their records to warrant their rows: with them the font reads, one byte fewer is
-// refused for its rows.
-TEST_F(ImageBounds, AFontsKerningRowsStayWithinWhatItsFileWarrants)
+// A glyph has a kerning row only when its file gives it one, so a font's memory follows
+// its file, not the square of its glyph count: 8,000 glyphs of 16 x 16 (8.3 MB) load
+// within their records and pixels, with kerning rows on none of them, on the first
+// tenth of them (each row 8,000 bytes of the file), and at the edge of what the file
+// holds: the last glyph's row one byte short is refused with that reason.
+TEST_F(ImageBounds, AFontsMemoryFollowsTheKerningItsFileHolds)
 {
-    const int glyphs = 4127;
-    for (size_t pad : {(size_t)1824, (size_t)1823}) {
-        SCOPED_TRACE(std::to_string(pad) + " bytes past the records");
-        const Bytes bytes = FontFile(glyphs, glyphs, 0, 0, pad);
-        ASSERT_TRUE(WriteBytes("app/native/rows.mft", bytes));
-        const std::string said = "declares 4127 glyphs, whose kerning rows (17032129 bytes) are more than its " +
-                                 std::to_string(bytes.size() - 36) + " bytes warrant.";
-        const int before = gfxtest::CountLogged(said);
-        EXPECT_EQ(ReadFont("rows.mft", FontAllowance(glyphs, 0, bytes.size())), pad == 1824);
-        EXPECT_EQ(gfxtest::CountLogged(said), before + (pad == 1823)) << said;
+    const int glyphs = 8000, side = 16;
+    struct Case {
+        const char *what;
+        int rows;       // glyphs (the first ones) whose record carries a kerning row
+        bool last_row;  // the last glyph has a row too, and the file ends one byte inside it
+    };
+    const Case cases[] = {{"no kerning", 0, false}, {"a tenth kerned", glyphs / 10, false}, {"cut in a row", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = FontFile(glyphs, 0, 0, 0);
+        size_t rows_bytes = 0;
+        for (int i = 0; i < glyphs; i++) {
+            const bool row = i < c.rows || (c.last_row && i == glyphs - 1);
+            Le(bytes, (uint32_t)(0x100 + i), 4);
+            Le(bytes, 0, 2);
+            Le(bytes, 0, 2);
+            Le(bytes, (uint32_t)side, 2);
+            bytes.push_back(row ? 1 : 0);
+            if (row) {
+                const size_t kept = c.last_row && i == glyphs - 1 ? (size_t)glyphs - 1 : (size_t)glyphs;
+                bytes.insert(bytes.end(), kept, (uint8_t)(i % 5));
+                rows_bytes += kept;
+                if (kept < (size_t)glyphs)
+                    break;
+            }
+            Le(bytes, (uint32_t)side, 2);
+            Le(bytes, (uint32_t)side, 2);
+            bytes.insert(bytes.end(), (size_t)side * side * 4, (uint8_t)(0x40 + i % 64));
+        }
+        ASSERT_TRUE(WriteBytes("app/native/many.mft", bytes));
+        const size_t pixels = (size_t)glyphs * side * side * 4;
+        const std::string said = "its glyph " + std::to_string(0x100 + glyphs - 1) + " declares a kerning row of " +
+                                 std::to_string(glyphs) + " bytes but only " + std::to_string(glyphs - 1) +
+                                 " bytes are left.";
+        const int before = gfxtest::CountLogged(said), refused = gfxtest::CountLogged("is refused");
+        EXPECT_EQ(ReadFont("many.mft", FontAllowance(glyphs, pixels, bytes.size())), !c.last_row);
+        EXPECT_EQ(gfxtest::CountLogged(said), before + (c.last_row ? 1 : 0)) << said;
+        EXPECT_EQ(gfxtest::CountLogged("is refused"), refused + (c.last_row ? 1 : 0));
+        EXPECT_GT(bytes.size(), pixels + rows_bytes);
     }
 }
 

@@ -1,10 +1,12 @@
 // The data registry and its records: lookups, node and pair editing, conversions, and
 // the registry's load-once behaviour.
 #include "app/services/dataman.h"
+#include "app/services/data-at-stake.h"
 #include "tests/app/services/data_fixture.h"
 
 #include <limits.h>
 
+using datatest::CountContaining;
 using datatest::CountMessages;
 using datatest::DataTest;
 
@@ -201,3 +203,116 @@ TEST_F(DataManTest, RemovingTheOnlyNodeKeepsTheListBlock)
 }
 
 }  // namespace
+
+namespace {
+
+const char kWholeUnits[] =
+    "<?xml version=\"1.0\"?>\n<root>\n\t<array id=\"UNITS\">\n"
+    "\t\t<node id=\"tank\" hp=\"300\" />\n\t\t<node id=\"jeep\" hp=\"90\" />\n"
+    "\t</array>\n</root>\n";
+
+// The verdict a load of the file as it is now gives, read aside from the registry, in
+// the words the game tells it ("it is not there", "it holds no array", the damage).
+std::string VerdictAside(const char *name)
+{
+    DMDatabase aside;
+    aside.Load(name);
+    return LoadedDataDamage(aside, name);
+}
+
+}  // namespace
+
+// A file whose load failed is judged again when it changes, in the same run: cut after
+// each of its tags, the database the registry hands out says that cut's own damage (the
+// one a fresh load gives), says it again without reading the file while the file stays as
+// it is, and once the file is put back byte for byte the same database holds its records.
+// Strings a caller took from the damaged records stay readable.
+TEST_F(DataManTest, AFileFoundDamagedIsJudgedAgainWhenItChanges)
+{
+    const std::string whole = kWholeUnits;
+    const std::string path = ResPath("units.xml");
+    const char name[] = "res://units.xml";
+    int cuts = 0;
+    for (size_t at = whole.find('>', whole.find("<array")); at + 1 < whole.rfind('>'); at = whole.find('>', at + 1)) {
+        const std::string cut = whole.substr(0, at + 1);
+        SCOPED_TRACE("cut after byte " + std::to_string(at));
+        ASSERT_TRUE(WriteNative(path, cut));
+        const std::string why = VerdictAside(name);
+        ASSERT_NE(why, "");
+        DMDatabase *db = dman().GetDatabase(name);
+        EXPECT_EQ(LoadedDataDamage(*db, name), why);
+        const char *taken = db->GetValue("UNITS", "tank", "hp");
+        const std::string taken_copy = taken ? taken : "";
+        const int said = CountContaining("is damaged");
+        EXPECT_EQ(dman().GetDatabase(name), db);
+        EXPECT_EQ(LoadedDataDamage(*db, name), why);
+        EXPECT_EQ(CountContaining("is damaged"), said) << "read again though the file did not change";
+
+        ASSERT_TRUE(WriteNative(path, whole));
+        EXPECT_EQ(dman().GetDatabase(name), db);
+        EXPECT_EQ(db->Damage(), "");
+        EXPECT_FALSE(db->HadParseError());
+        EXPECT_STREQ(db->GetValue("UNITS", "jeep", "hp"), "90");
+        EXPECT_EQ(db->GetArraySize("UNITS"), 2);
+        if (taken) {
+            EXPECT_EQ(std::string(taken), taken_copy);
+        }
+        dman().ReleaseDatabase(name);
+        cuts++;
+    }
+    EXPECT_GE(cuts, 4);
+}
+
+// One file going from one fault to another, then missing, then whole, in one run: each
+// state is told with its own reason; a file found whole is not read again when it changes
+// (the game may hold and change its records).
+TEST_F(DataManTest, AChangedFaultIsToldWithItsNewReason)
+{
+    const std::string path = ResPath("units.xml");
+    const char name[] = "res://units.xml";
+    const std::string whole = kWholeUnits;
+    const std::string states[] = {
+        whole.substr(0, whole.size() - 9),                      // its root left open
+        "not XML at all\n",                                     // not XML
+        whole + "<extra/>\n",                                   // more after its root
+        "<?xml version=\"1.0\"?>\n<root>\n</root>\n",            // no array
+        "-",                                                    // missing
+        whole,
+    };
+    DMDatabase *db = nullptr;
+    for (const std::string &state : states) {
+        SCOPED_TRACE(state);
+        if (state == "-") {
+            ASSERT_EQ(remove(path.c_str()), 0);
+        } else {
+            ASSERT_TRUE(WriteNative(path, state));
+        }
+        DMDatabase *now = dman().GetDatabase(name);
+        EXPECT_TRUE(!db || now == db);
+        db = now;
+        const std::string why = VerdictAside(name);
+        EXPECT_EQ(why == "", state == whole) << why;
+        EXPECT_EQ(LoadedDataDamage(*db, name), why);
+    }
+    EXPECT_STREQ(db->GetValue("UNITS", "tank", "hp"), "300");
+    // Whole: a later change is not read into it.
+    ASSERT_TRUE(WriteNative(path, "cut"));
+    EXPECT_EQ(dman().GetDatabase(name), db);
+    EXPECT_STREQ(db->GetValue("UNITS", "tank", "hp"), "300");
+}
+
+// Records the game has changed since a failed load are its own: a change of the file does
+// not replace them.
+TEST_F(DataManTest, RecordsChangedSinceAFailedLoadAreKept)
+{
+    const std::string path = ResPath("units.xml");
+    const char name[] = "res://units.xml";
+    ASSERT_TRUE(WriteNative(path, "<root><array id=\"UNITS\">"));
+    DMDatabase *db = dman().GetDatabase(name);
+    ASSERT_NE(db->Damage(), "");
+    db->SetValue("UNITS", "own", "hp", "7");
+    ASSERT_TRUE(WriteNative(path, kWholeUnits));
+    EXPECT_EQ(dman().GetDatabase(name), db);
+    EXPECT_STREQ(db->GetValue("UNITS", "own", "hp"), "7");
+    EXPECT_EQ(db->GetValue("UNITS", "tank", "hp"), nullptr);
+}

@@ -2,6 +2,7 @@
 // entities and every complaint it raises, with the exact message texts.
 #include "app/services/xmlreader.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/xml_trailers.h"
 
 #include <string.h>
 
@@ -319,24 +320,29 @@ TEST_F(XMLReaderTest, AnyElementLeftOpenAtTheEndIsDamaged)
     }
 }
 
-// After its root element a document holds only blanks and comments.
-TEST_F(XMLReaderTest, NothingButBlanksAndCommentsFollowTheRoot)
+// After its root element a document holds only blanks, comments and processing
+// instructions. The cases are generated: every whole document (each read clean alone)
+// followed by every trailer, so that what follows the root is the file's only fault; a
+// trailer at the very end of the data and one before a last comment alike, read to null
+// and read until the end of the data as the loaders do.
+TEST_F(XMLReaderTest, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
 {
-    const char kAfter[] = "it goes on after its root element is closed";
-    const struct {
-        const char *text;
-        const char *said;
-    } cases[] = {
-        {"<root><a/></root>\n \t\r\n", ""},
-        {"<root><a/></root>\n<!-- a note -->\n", ""},
-        {"<?xml version=\"1.0\"?>\n<!-- before --><root/>\n<!-- after -->\n", ""},
-        {"<root><a/></root>\n<root><a/></root>\n", kAfter},
-        {"<root/><b/>\n", kAfter},
-        {"<root></root>words<x/>", kAfter},
-        {"<root></root></root>\n", kAfter},
+    const char *const documents[] = {
+        "<root/>",
+        "<root><a/></root>",
+        "<?xml version=\"1.0\"?>\n<!-- before --><root a=\"1\">\n\t<array id=\"A\"><node id=\"n\"/></array>\n</root>",
+        "<root>text</root>",
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ProblemOf(c.text), c.said);
+    for (const char *document : documents) {
+        ASSERT_EQ(ProblemOf(document), "") << document;
+        for (const testsupport::XmlTrailer &trailer : testsupport::XmlTrailers()) {
+            for (const char *after : testsupport::XmlTrailerEndings()) {
+                const std::string text = std::string(document) + trailer.text + after;
+                SCOPED_TRACE(text);
+                const std::string said = trailer.fine ? "" : testsupport::kAfterRoot;
+                EXPECT_EQ(ProblemOf(text), said);
+                EXPECT_EQ(ProblemAtEndOfData(text), said);
+            }
+        }
     }
 }

@@ -4,6 +4,7 @@
 // fails with the message a run that cannot start gives ("Orvex cannot start: "), naming
 // the file and the true reason, whatever the mode and the verbose level.
 #include "tests/core/data/data_fixture.h"
+#include "tests/support/xml_trailers.h"
 
 #include "core/data/dataman.h"
 #include "core/settings.h"
@@ -43,7 +44,8 @@ const Damage kDamages[] = {
     {"binary garbage", std::string("\x89\x01\x02garbage\xff\xfe", 12), "it does not begin with a tag"},
     {"garbage in brackets", "<<>> <x <y", "'</"},  // any complaint will do; the line is what counts
     {"stray end tag", "<root><array id=\"A\"></array></array></root>", "'</array>' closes no open element"},
-    {"text outside", "<root><array id=\"A\"></array></root> words <root/>", "text stands outside the elements"},
+    {"text before the root", "<?xml version=\"1.0\"?> words <root><array id=\"A\"></array></root>",
+     "text stands outside the elements"},
     {"no array", "<root><node id=\"A\"/></root>", "it holds no array"},
     {"a second root", std::string(kWhole) + "<root><array id=\"B\"></array></root>\n",
      "it goes on after its root element is closed"},
@@ -129,6 +131,30 @@ TEST_F(DamagedSettings, EachDamageEndsTheStartWithItsReasonInEveryMode)
             bool started = true;
             const std::string err = Run(d.text, developer, &started);
             ExpectCannotStart(started, err, d.reason);
+        }
+    }
+}
+
+// After its root a settings file holds only blanks, comments and processing
+// instructions: the whole file followed by each trailer, so that the trailer is the
+// file's only fault, ends the start with that reason or starts, trailer by trailer; the
+// same trailers before a last comment.
+TEST_F(DamagedSettings, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
+{
+    std::vector<testsupport::XmlTrailer> trailers = testsupport::XmlTrailers();
+    trailers.push_back({"<!DOCTYPE root>", false});  // a declaration this reader reads
+    for (const testsupport::XmlTrailer &trailer : trailers) {
+        for (const char *after : testsupport::XmlTrailerEndings()) {
+            const std::string text = std::string(kWhole) + trailer.text + after;
+            SCOPED_TRACE(text.substr(sizeof kWhole - 1));
+            bool started = false;
+            const std::string err = Run(text, false, &started);
+            if (trailer.fine) {
+                EXPECT_TRUE(started) << err;
+                EXPECT_FALSE(OVI_ProgramSettingsFailed());
+            } else {
+                ExpectCannotStart(started, err, testsupport::kAfterRoot);
+            }
         }
     }
 }

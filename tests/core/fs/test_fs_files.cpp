@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/fs/fs.h"
@@ -506,3 +507,46 @@ TEST_F(FileTest, RequestCallHasNoNetwork)
 }
 
 }  // namespace
+
+// A file's identity: which file a read of the name finds (a relative name along the search
+// paths, as a read finds it) and as what it stands there, changing whenever the file is
+// rewritten in place (even at its size), replaced by a new file or cut; "nothing" where
+// no file is; the thread's last failure left as it was.
+TEST_F(FileTest, FileIdentityChangesWithTheFileAndSaysNothingWhereNoneIs)
+{
+    const std::string at = ResDir() + "/ui/id.txt";
+    WriteNative(at, "first");
+    const std::string first = OV_CallExtension("FileIdentity", "ui/id.txt");
+    EXPECT_EQ(first.rfind("res://ui/id.txt\t5\t", 0), 0u) << first;
+    EXPECT_EQ(OV_CallExtension("FileIdentity", "res://ui/id.txt"), first);
+    EXPECT_EQ(OV_CallExtension("FileIdentity", "ui/id.txt"), first) << "asked again, the file unchanged";
+
+    std::vector<std::string> seen = {first};
+    const std::vector<std::function<void()>> changes = {
+        [&] {  // rewritten in place at the same size
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            FILE *f = fopen(at.c_str(), "r+");
+            ASSERT_NE(f, nullptr);
+            fputs("other", f);
+            fclose(f);
+        },
+        [&] {  // replaced by a new file of the same bytes
+            WriteNative(at + ".new", "other");
+            ASSERT_EQ(rename((at + ".new").c_str(), at.c_str()), 0);
+        },
+        [&] { ASSERT_EQ(truncate(at.c_str(), 2), 0); },  // cut
+    };
+    for (const auto &change : changes) {
+        change();
+        const std::string now = OV_CallExtension("FileIdentity", "ui/id.txt");
+        for (const std::string &before : seen)
+            EXPECT_NE(now, before);
+        seen.push_back(now);
+    }
+    OVFS_SetFileError(EACCES);
+    ASSERT_EQ(remove(at.c_str()), 0);
+    EXPECT_STREQ(OV_CallExtension("FileIdentity", "ui/id.txt"), "nothing");
+    EXPECT_STREQ(OV_CallExtension("FileIdentity", "user://none/at/all.txt"), "nothing");
+    EXPECT_EQ(OVFS_GetFileError(), EACCES) << "asking is no file operation";
+    EXPECT_EQ(OV_CallExtension("FileIdentity", ""), nullptr);
+}

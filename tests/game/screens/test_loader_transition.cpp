@@ -5,6 +5,7 @@
 // square by square.
 #include "tests/game/screens/battle_screens_fixture.h"
 
+#include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
@@ -188,7 +189,8 @@ TEST_F(LoaderTransition, AMissionWithoutALevelActsAsALeave)
 // player is told why, nothing is set up, the road leads back to the menus and the profile
 // records nothing. The damaged forms are made from the fixture's level: cut after each of
 // its tags but the last, empty, blanks, the declaration only, an empty root, plain words,
-// missing.
+// missing. They follow one another in one run, as a file changes under a running game:
+// each is told with its own reason, and the level put back whole is entered.
 TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
 {
     const std::string at = "app/native/levels/field.xml";
@@ -216,7 +218,12 @@ TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
             std::remove(at.c_str());
         else
             apptest::WriteFile("levels/field.xml", c.second);
-        dman().ReleaseDatabase("levels/field.xml");
+        // The file as it is now, judged aside: the verdict the player is to be told, not
+        // the one of the form before it.
+        DMDatabase aside;
+        aside.Load("levels/field.xml");
+        const std::string why = LoadedDataDamage(aside, "levels/field.xml");
+        ASSERT_NE(why, "");
         std::string taken;
         TakeFailedSaveNotice(&taken);
         sman.SwitchScreen("PlayMenu");
@@ -228,8 +235,7 @@ TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
         EXPECT_EQ("Leaving Battlefield...", Text("text"));
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice.find("This mission cannot be played: levels/field.xml cannot be read: "), 0u)
-            << notice;
+        EXPECT_EQ(notice, UnplayableMissionNotice("levels/field.xml", why));
         EXPECT_TRUE(apptest::Logged("Mission 'CHAPTER2:MISSION2_4' is not entered"));
         sman.SwitchScreen("LoaderTransition");
         ASSERT_TRUE(RunToHandOver());
@@ -238,9 +244,8 @@ TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
         EXPECT_EQ(0, game.won);
         EXPECT_EQ(profile_text(), before) << "the profile recorded the mission";
     }
-    // The level whole again: the mission is entered.
+    // The level whole again, in the same run: the mission is entered.
     apptest::WriteFile("levels/field.xml", level);
-    dman().ReleaseDatabase("levels/field.xml");
     SendAndSwitch("ENTER_BATTLE", "CHAPTER2:MISSION2_4");
     EXPECT_STREQ("levels/field.xml", new_game_parms.level_file);
     ASSERT_TRUE(RunToHandOver());
