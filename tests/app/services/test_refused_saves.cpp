@@ -95,6 +95,15 @@ const char *CauseName(Cause cause)
 // The refused content is larger than the full disk lets a file be.
 const rlim_t kFullDiskBytes = 512;
 
+// Runs undo when the last holder lets go (never null, so that a block that stands tests true).
+std::shared_ptr<void> Until(std::function<void()> undo)
+{
+    return std::shared_ptr<void>(new int(0), [undo](void *p) {
+        undo();
+        delete static_cast<int *>(p);
+    });
+}
+
 class RefusedSavesTest : public DataTest {
 protected:
     void SetUp() override
@@ -129,7 +138,7 @@ protected:
             small.rlim_cur = kFullDiskBytes;
             signal(SIGXFSZ, SIG_IGN);
             EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-            return std::shared_ptr<void>(nullptr, [old](void *) {
+            return Until([old] {
                 setrlimit(RLIMIT_FSIZE, &old);
                 signal(SIGXFSZ, SIG_DFL);
             });
@@ -141,7 +150,7 @@ protected:
             fs::create_directories(outside);
             fs::rename(folder, away);
             fs::create_directory_symlink(outside, folder);
-            return std::shared_ptr<void>(nullptr, [folder, away](void *) {
+            return Until([folder, away] {
                 fs::remove(folder);
                 fs::rename(away, folder);
             });
@@ -150,7 +159,7 @@ protected:
         case Cause::Unsearchable: {
             EXPECT_EQ(chmod(folder.c_str(), cause == Cause::ReadOnlyFolder ? 0555 : 0), 0);
             auto as_a_user = std::make_shared<PermissionsEnforced>();
-            return std::shared_ptr<void>(nullptr, [folder, as_a_user](void *) mutable {
+            return Until([folder, as_a_user]() mutable {
                 as_a_user.reset();
                 chmod(folder.c_str(), 0755);
             });
@@ -158,7 +167,7 @@ protected:
         case Cause::FolderAtTheName:
             fs::remove(file);
             fs::create_directories(file / "kept");
-            return std::shared_ptr<void>(nullptr, [file](void *) { fs::remove_all(file); });
+            return Until([file] { fs::remove_all(file); });
         }
         return nullptr;
     }
@@ -190,7 +199,9 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
     const std::vector<std::string> names = OneOfEachKind();
     for (const char *expected : {"user://user/stats-v111.dat", "user://profiles/index.xml", "user://profiles/1.xml"})
         ASSERT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " in " << testing::PrintToString(names);
-    int round = 0;
+    int round = 0, cases = 0, own_folders = 0;
+    for (const std::string &name : names)
+        own_folders += name.substr(7).find('/') != std::string::npos;
     for (const std::string &name : names) {
         for (Cause cause : kCauses) {
             for (int moment : kMoments) {
@@ -207,6 +218,7 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                 std::shared_ptr<void> blocked = Block(name, cause);
                 if (!blocked)
                     continue;
+                cases++;
                 // Two saves refused: the latest wins.
                 const std::string first = Content(name, 1), latest = Content(name, 2);
                 EXPECT_FALSE(SaveFileReplacing(name.c_str(), first.data(), first.size()));
@@ -253,6 +265,10 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
             }
         }
     }
+    // Every cause stood for every file, but a link on the way for a file with no folder
+    // of its own.
+    const int moments = (int)(sizeof kMoments / sizeof kMoments[0]);
+    EXPECT_EQ(cases, moments * ((int)names.size() * 4 + own_folders));
 }
 
 // A save still refused at the end of the run is said as not saved, and the file keeps
