@@ -8,6 +8,7 @@
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"
+#include "app/services/refused-saves.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
@@ -193,6 +194,8 @@ void OV_Shutdown()
 
 void OV_Update(float dt)
 {
+    // A save refused earlier is made once its cause clears, whatever the screens do.
+    RetryRefusedSaves();
     if (TestPlayerHoldsFrame())
         return;
     dt = TestPlayerFrameSeconds(dt);

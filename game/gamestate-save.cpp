@@ -71,7 +71,7 @@ int CountWaveNodes(const char *level_file)
 void SetDamagedSaveGameAside(const char *name, long length)
 {
     DamagedCopy copy = KeepDamagedCopy(name);
-    if (copy.kept && ov->OV_DeleteFile(name)) {
+    if (copy.kept && DeletePlayerFile(name)) {
         ov->OV_PrintDebugf(2, "The saved game '%s' is damaged (%ld bytes): kept aside as '%s'.\n", name, length,
                            copy.name.c_str());
         return;
@@ -490,7 +490,7 @@ int GameState::DeleteSaveGameState()
     // aside; it offers no battle meanwhile (it fails its checks).
     if (!KeepHeldFileAside(name))
         return 1;
-    bool deleted = ov->OV_DeleteFile(name) != 0;
+    bool deleted = DeletePlayerFile(name) != 0;
     const FileFailure why = deleted ? FailureInWords("the file is still there") : LastFileFailure(name, false);
     if (FileMissing(name)) {
         saved_battle_digest.clear();

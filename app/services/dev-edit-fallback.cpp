@@ -39,7 +39,7 @@ bool SetDamagedDevEditAside(const char *static_name, const char *why)
 {
     why = why && why[0] ? why : "damaged";
     DamagedCopy copy = KeepDamagedCopy(static_name);
-    bool aside = copy.kept && ov->OV_DeleteFile(static_name);
+    bool aside = copy.kept && DeletePlayerFile(static_name);
     std::string reason = copy.kept ? LastFileErrorText() : copy.reason;
     char line[1024];
     if (aside)

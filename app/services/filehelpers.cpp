@@ -3,6 +3,7 @@
 // files and the rule that a damaged or unreadable file is written over only once its
 // copy is kept, and the clearing of what writes cut short left.
 #include "app/services/filehelpers.h"
+#include "app/services/refused-saves.h"
 #include "ntextnumber.h"
 
 #include "nstring.h"
@@ -28,7 +29,18 @@ const char kNoticePrefix[] = "Your progress could not be saved: ";
 // The player's notice of a failed save: written by any thread, taken by the screens.
 std::mutex s_notice_lock;
 std::string s_notice;
-bool s_notice_raised = false;  // once per run
+bool s_notice_raised = false;  // once per run, until the refused saves are made after all
+// The player's file the waiting notice is about (empty for another notice), and the one
+// whose refusal the player was last shown: a save made after all takes its notice back.
+std::string s_notice_file;
+std::string s_told_file;
+
+// A refused save made again (RetryRefusedSaves) says nothing of a new failure: it was
+// said when the save was refused. Its reason is kept here for the save that waits.
+thread_local bool t_quiet = false;
+// The last refusal reported on this thread, for the refused save that waits.
+thread_local FileFailure t_last_why;
+thread_local FailedStep t_last_step = FailedStep::Write;
 
 // The player's files that were found unreadable (or damaged without a copy) and must be
 // kept aside before they are written.
@@ -251,6 +263,8 @@ std::string LastFileErrorText()
 
 void ReportFailedWrite(const char *name, const char *reason)
 {
+    if (t_quiet)
+        return;
     ov->OV_PrintDebugf(2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
 }
 
@@ -465,6 +479,10 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     if (step == FailedStep::KeepAside && !why.in_the_way.empty() &&
         why.in_the_way.compare(0, strlen(name), name) != 0)
         step = FailedStep::Write;
+    t_last_why = why;
+    t_last_step = step;
+    if (t_quiet)
+        return;
     const std::string reason = WhatAndWhy(name, why);
     if (step == FailedStep::KeepAside)
         ReportFailedWrite(name,
@@ -491,13 +509,16 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
         return;
     s_notice_raised = true;
     s_notice = text;
+    s_notice_file = name;
 }
 
 void RaisePlayerNotice(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    if (s_notice.empty())
+    if (s_notice.empty()) {
         s_notice = text;
+        s_notice_file.clear();
+    }
 }
 
 bool TakeFailedSaveNotice(std::string *text)
@@ -508,6 +529,9 @@ bool TakeFailedSaveNotice(std::string *text)
     if (text)
         *text = s_notice;
     s_notice.clear();
+    if (!s_notice_file.empty())
+        s_told_file = s_notice_file;
+    s_notice_file.clear();
     return true;
 }
 
@@ -515,7 +539,48 @@ void ResetFailedSaveNotice()
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
     s_notice.clear();
+    s_notice_file.clear();
+    s_told_file.clear();
     s_notice_raised = false;
+}
+
+std::string SavedAfterAllText(const char *name, bool deleted)
+{
+    return std::string("Your progress is saved now: \"") + Shown(name ? name : "") +
+           "\" in the game's save folder could " + (deleted ? "be deleted" : "be written") + " after all.";
+}
+
+void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted)
+{
+    if (!IsPlayersFile(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    const bool waiting = s_notice_file == name;
+    const bool told = s_told_file == name;
+    if (!waiting && !told)
+        return;
+    if (told)
+        s_told_file.clear();
+    if (waiting) {
+        // Not read yet: it is no longer true, and goes (or gives way to a save still refused).
+        s_notice.clear();
+        s_notice_file.clear();
+    }
+    if (next_name && next_name[0] && IsPlayersFile(next_name)) {
+        // Another save still waits: its refusal is what the player needs to know now.
+        if (s_notice.empty()) {
+            s_notice = next_text;
+            s_notice_file = next_name;
+        }
+        return;
+    }
+    // Every refused save is made: a later refusal is told again; the player who read that
+    // this one was refused reads that it is saved.
+    s_notice_raised = false;
+    if (told && s_notice.empty()) {
+        s_notice = SavedAfterAllText(name, deleted);
+        s_notice_file.clear();
+    }
 }
 
 namespace {
@@ -560,18 +625,20 @@ bool FileHolds(const char *name, const char *data, long size)
 
 }  // namespace
 
-bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
+SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, bool players_data)
 {
-    if (!name || !name[0])
-        return false;
     if (!MayWriteUnreached(name))
-        return false;
+        return SaveOutcome::NotReadYet;
     if (!KeepHeldFileAside(name))
-        return false;
+        return SaveOutcome::Failed;
     FileFailure why;
     WriteFailure failure = WriteThroughSibling(name, data, size, &why);
     if (failure == WriteFailure::None)
-        return true;
+        return SaveOutcome::Done;
+    t_last_why = why;
+    t_last_step = FailedStep::Write;
+    if (t_quiet)
+        return SaveOutcome::Failed;
     if (failure == WriteFailure::Open)
         ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
     else
@@ -580,6 +647,68 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         ReportFailedSave(name, why);
     else
         ReportFailedWrite(name, WhatAndWhy(name, why).c_str());
+    return SaveOutcome::Failed;
+}
+
+bool DeleteFileNow(const char *name)
+{
+    return ov->OV_DeleteFile(name) != 0 || FileMissing(name);
+}
+
+void QuietRefusals(bool quiet)
+{
+    t_quiet = quiet;
+}
+
+std::string LastRefusalNotice(const char *name)
+{
+    return SaveNoticeText(name, t_last_why, t_last_step);
+}
+
+std::string LastRefusalWords(const char *name)
+{
+    return WhatAndWhy(name, t_last_why);
+}
+
+bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
+{
+    if (!name || !name[0])
+        return false;
+    PlayerWritesLock lock;
+    t_last_why = FileFailure();
+    t_last_step = FailedStep::Write;
+    switch (WritePlayerFile(name, data, size, players_data)) {
+    case SaveOutcome::Done:
+        // A newer save is made: what waited of the file is older, and never written.
+        SaveMadeAfterAll(name, false);
+        return true;
+    case SaveOutcome::NotReadYet:
+        // Not written before it has been read: what waited of it is dropped as well.
+        DropRefusedSave(name);
+        return false;
+    case SaveOutcome::Failed:
+        break;
+    }
+    if (IsPlayersFile(name))
+        KeepRefusedSave(name, data, size, players_data, LastRefusalNotice(name));
+    return false;
+}
+
+bool DeletePlayerFile(const char *name)
+{
+    if (!name || !name[0])
+        return false;
+    PlayerWritesLock lock;
+    if (ov->OV_DeleteFile(name)) {
+        // A save of the file that waited would bring it back: it goes.
+        SaveMadeAfterAll(name, true);
+        return true;
+    }
+    // Refused, with the file still there: the deletion waits, as a refused save does (in
+    // place of a write of the file that waited: the latest wins).
+    const FileFailure why = LastFileFailure(name, false);
+    if (IsPlayersFile(name) && !FileMissing(name))
+        KeepRefusedDeletion(name, SaveNoticeText(name, why, FailedStep::Delete));
     return false;
 }
 
@@ -735,9 +864,12 @@ void HoldUnreadFile(const char *name)
 
 void ReleaseHeldFiles()
 {
-    std::lock_guard<std::mutex> lock(s_held_lock);
-    s_held.clear();
-    s_unreached.clear();
+    {
+        std::lock_guard<std::mutex> lock(s_held_lock);
+        s_held.clear();
+        s_unreached.clear();
+    }
+    ForgetRefusedSaves();
 }
 
 namespace {

@@ -95,8 +95,15 @@ bool FileMissing(const char *name);
 // failure, after the popup "Unable to open file '%s' for writing.\n" (the sibling could
 // not be made) or "Unable to write file '%s'.\n" (anything later), and the report of
 // ReportFailedSave with the reason (with players_data false, for files that are not the
-// player's progress, only its error line).
+// player's progress, only its error line). A refused write waits with its content and is
+// made once its cause clears (refused-saves.h); one refused until the file has been read
+// (MayWriteUnreached) does not wait. A write that goes through takes the place of what
+// waited of the file.
 bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data = true);
+// The one deletion of a player's file (OV_DeleteFile): what waited of the file goes with
+// it; a refused deletion, with the file still there, waits and is made once its cause
+// clears, as a refused save is. The caller tells a refusal (TellRefusedDeletion).
+bool DeletePlayerFile(const char *name);
 
 // A player's file that exists but could not be read, or is damaged and could not be
 // kept aside: every later write of it (SaveFileReplacing) first keeps a copy of it
@@ -126,7 +133,7 @@ bool MayWriteUnreached(const char *name);
 // since): it may replace the file once the way is clear, though a later read did not
 // reach it.
 void KeepsWhatWasRead(const char *name);
-// A new run: nothing is held.
+// A new run: nothing is held, and no refused save waits.
 void ReleaseHeldFiles();
 
 // A player's file: the one registry of every path the program keeps in the player's
@@ -200,8 +207,10 @@ void ReportFailedWrite(const char *name, const char *reason);
 // already waiting is kept. Any thread.
 void RaisePlayerNotice(const std::string &text);
 
-// Hands over the player's notice of a failed save, once per run: true with the text
-// when one waits (the screens show it), false otherwise.
+// Hands over the player's notice of a failed save, once per run (again once every refused
+// save was made after all): true with the text when one waits (the screens show it),
+// false otherwise. A refused save made after all takes its notice back while it waits
+// unread, and once read follows it with "Your progress is saved now: ..." (refused-saves.h).
 bool TakeFailedSaveNotice(std::string *text);
 
 // A new run (the service manager's start): no notice waits and the next failed save of

@@ -176,7 +176,7 @@ void GameManager::DeleteSaveGame()
     if (const char *save = SaveFileOfTimeline(timeline)) {
         char path[300];
         snprintf(path, sizeof path, "user://%s", save);
-        if (!ov->OV_DeleteFile(path)) {
+        if (!DeletePlayerFile(path)) {
             ov->OV_PrintDebugf(1, "Deleting save file '%s' failed.\n", save);
             TellRefusedDeletion(path);
         }

@@ -11,6 +11,7 @@
 #include "app/services/data-at-stake.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
+#include "app/services/refused-saves.h"
 #include "orvex.h"
 
 #include <string.h>
@@ -151,4 +152,7 @@ void Manager::Shutdown()
     // No analytics after this point.
     if (calls_.enable_analyst)
         calls_.enable_analyst(false);
+    // The last of the player's files are written: a save refused during the run is tried
+    // once more (its cause may have cleared since its last try), or said as not saved.
+    FinishRefusedSaves();
 }

@@ -267,13 +267,13 @@ void Profile::Delete()
         }
         char path[600];
         snprintf(path, sizeof path, "user://%s", save);
-        if (!ov->OV_DeleteFile(path)) {
+        if (!DeletePlayerFile(path)) {
             ov->OV_PrintDebugf(1, "Deleting save file '%s' failed.\n", path);
             TellRefusedDeletion(path);
         }
     }
     ov->OV_Printf("Deleting file '%s'\n", db_->name ? db_->name : "");
-    if (db_->name && !ov->OV_DeleteFile(db_->name))
+    if (db_->name && !DeletePlayerFile(db_->name))
         TellRefusedDeletion(db_->name);
     ReleaseDatabase();
 }

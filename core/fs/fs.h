@@ -260,6 +260,12 @@ bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written)
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name);
 // The same as OVFS_FinishTempSibling for a file from OVFS_OpenTempSiblingFile.
 bool OVFS_FinishTempSiblingFile(struct ov_file_t *file, const char *name, bool written);
+// For tests: called by both sibling openers with the sibling's native path at the moment
+// its name has been cleared and before it is made (O_EXCL), the step another program
+// could put something at that name; null (the default) calls nothing. Not thread-safe:
+// set while no writer runs.
+typedef void (*ovfs_sibling_step_fn)(const char *native_sibling);
+void OVFS_SetSiblingClearedHook(ovfs_sibling_step_fn hook);
 
 // --- http.cpp: the download cache, shared with the bitmap loader's downloads.
 // True when the cache file opens and is not empty; an empty one is removed.

@@ -34,6 +34,15 @@ namespace {
 
 const char kTempSuffix[] = ".tmp";
 
+// The tests' hook at the step between a sibling's clearing and its making.
+ovfs_sibling_step_fn s_sibling_cleared = nullptr;
+
+void SiblingCleared(const char *native_sibling)
+{
+    if (s_sibling_cleared)
+        s_sibling_cleared(native_sibling);
+}
+
 // Forces the data of an open descriptor to the disk; true when it is there (or when
 // the file system has nothing to sync, which it says with EINVAL).
 bool SyncDescriptor(int fd)
@@ -260,6 +269,7 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
     const std::string temp_leaf = place.leaf + kTempSuffix;
     if (!OVFS_ClearAt(place.folder, temp_leaf.c_str(), temp.Get()))
         return nullptr;
+    SiblingCleared(temp.Get());
     int fd = openat(place.folder, temp_leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         int error = errno;
@@ -286,6 +296,11 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
     std::lock_guard<std::mutex> lock(s_cookies_lock);
     Cookies()[stream] = cookie;
     return stream;
+}
+
+void OVFS_SetSiblingClearedHook(ovfs_sibling_step_fn hook)
+{
+    s_sibling_cleared = hook;
 }
 
 // Ends a write begun with OVFS_OpenTempSibling (see fs.h).
@@ -367,6 +382,8 @@ struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
         return nullptr;
     }
     bool clear = OVFS_ClearWay(native);
+    if (clear)
+        SiblingCleared(native);
     nStringFree(native);
     return clear ? OVFS_OpenFile(temp.Get(), "wbx") : nullptr;
 }

@@ -9,7 +9,9 @@
 // after writing "killed before step N" to the log; with ORVEX_PAUSE_AFTER_STEP=N and
 // ORVEX_PAUSE_UNTIL=<path> the thread that made the N-th step writes "paused after step
 // N" to the log once the step is done and waits there until that path exists, so that
-// a test changes the player's folder at exactly that moment of the program.
+// a test changes the player's folder at exactly that moment of the program. Several
+// steps may be given ("ORVEX_PAUSE_AFTER_STEP=2,5"): the program pauses after each, the
+// first until <path> exists, each later one until "<path>-N" exists (N its step).
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -66,20 +68,43 @@ void Step(const char *what, const char *path)
     LogLine(line);
 }
 
-// After the step: the pause, when this was the step to pause after.
+// Where the pause after the step waits until a path exists: the path of
+// ORVEX_PAUSE_UNTIL when the step is the first of ORVEX_PAUSE_AFTER_STEP, that path with
+// "-N" for a later one; empty when the step is none of them.
+std::string PauseUntil(int step)
+{
+    const char *pause_after = getenv("ORVEX_PAUSE_AFTER_STEP");
+    const char *until = getenv("ORVEX_PAUSE_UNTIL");
+    if (!pause_after || !until || !until[0])
+        return "";
+    bool first = true;
+    for (const char *at = pause_after; *at; first = false) {
+        char *end = nullptr;
+        const long n = strtol(at, &end, 10);
+        if (end == at)
+            break;
+        if (n == step)
+            return first ? std::string(until) : std::string(until) + "-" + std::to_string(step);
+        at = *end == ',' ? end + 1 : end;
+    }
+    return "";
+}
+
+// After the step: the pause, when this was a step to pause after.
 void AfterStep(const char *path)
 {
     const char *match = getenv("ORVEX_STEP_MATCH");
-    const char *pause_after = getenv("ORVEX_PAUSE_AFTER_STEP");
-    const char *until = getenv("ORVEX_PAUSE_UNTIL");
-    if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp") || !pause_after || !until ||
-        atoi(pause_after) != s_steps.load())
+    if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp"))
+        return;
+    const int step = s_steps.load();
+    const std::string until = PauseUntil(step);
+    if (until.empty())
         return;
     const int saved_errno = errno;  // the step's own, for its caller
     char line[64];
-    snprintf(line, sizeof line, "paused after step %d\n", s_steps.load());
+    snprintf(line, sizeof line, "paused after step %d\n", step);
     LogLine(line);
-    while (access(until, F_OK) != 0)
+    while (access(until.c_str(), F_OK) != 0)
         usleep(10000);
     errno = saved_errno;
 }

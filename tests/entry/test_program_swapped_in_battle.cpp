@@ -288,3 +288,110 @@ TEST_F(ProgramSwappedInBattle, TheWonBattlePlaysWithFewDescriptors)
     EXPECT_NE(won.find("Deleting save game.."), std::string::npos) << won;
     EXPECT_EQ(Count(won + Output(), "Too many open files"), 0u) << won;
 }
+
+namespace {
+
+// The steps of the player's folder a won battle makes (a rename onto a file, a deletion),
+// counted over every file of the player's: the profiles at the start (6), the battle's
+// first save, and after it, with user/ a link, only the profiles' saves: at the win (3),
+// again at the win (3), after the result screen (3) and as the run ends (3).
+const char kEveryPlayerFile[] = "Orvex_Game/";
+const int kBattlesFirstSave = 7;
+
+// When user/ is put back, as a step after which the program pauses: the win's first
+// profile save (the statistics were refused just before it), after the result screen,
+// and the last step of the run (its profiles' save as it ends; the run's last try of a
+// refused save comes after it).
+struct PutBack {
+    const char *name;
+    int step;
+};
+const PutBack kPutBacks[] = {{"at_the_win", 8}, {"after_the_result_screen", 14}, {"right_before_quit", 19}};
+
+}  // namespace
+
+// The player's statistics of a won battle are saved although user/ was a link when the
+// battle ended: user/ is swapped for a link to a copy outside after the battle's first
+// save and put back at a moment after the win; the refused save of the statistics (and
+// the refused deletion of the saved battle) are made once it is back, before the run
+// ends, and the statistics file holds what a run without the swap saves. Nothing outside
+// changes.
+class ProgramRefusedStatistics : public ProgramRunTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ProgramRefusedStatistics, TheWinsStatisticsAreSavedOnceUserIsBack)
+{
+    const PutBack &put_back = kPutBacks[GetParam()];
+    const fs::path player = Player();
+    const fs::path stats = player / "user/stats-v111.dat";
+    // What the win saves when nothing is swapped.
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
+    const std::string expected = ReadAll(stats);
+    ASSERT_EQ(expected.size(), 376u);
+    fs::remove_all(dir_ / "data");
+
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    const fs::path swapped = dir_ / "swapped", back = dir_ / ("swapped-" + std::to_string(put_back.step));
+    const std::string wrapper =
+        AtFileSteps(ORVEX_STEP_KILLER, dir_, kEveryPlayerFile,
+                    "ORVEX_PAUSE_AFTER_STEP=" + std::to_string(kBattlesFirstSave) + "," +
+                        std::to_string(put_back.step) + " ORVEX_PAUSE_UNTIL='" + swapped.string() + "'");
+    std::atomic<bool> ended{false};
+    int status = -1;
+    std::thread run([&] {
+        status = RunScript(kUntilThePlayerStops, kWinFirstMission, wrapper);
+        ended = true;
+    });
+    // Each pause is waited for where the program makes it (or the run's end, which fails).
+    auto await_pause = [&](int step) {
+        const std::string line = "paused after step " + std::to_string(step) + "\n";
+        while (!ended && ReadAll(dir_ / "steps.txt").find(line) == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string steps = ReadAll(dir_ / "steps.txt");
+        return steps.find(line) != std::string::npos;
+    };
+    std::map<std::string, std::string> outside_before;
+    bool first = await_pause(kBattlesFirstSave);
+    std::string steps = ReadAll(dir_ / "steps.txt");
+    EXPECT_NE(steps.find("user/save-15.dat\npaused after step " + std::to_string(kBattlesFirstSave)), std::string::npos)
+        << steps;
+    EXPECT_FALSE(fs::exists(stats)) << "no statistics before the win";
+    if (first) {
+        fs::copy(player / "user", outside / "user", fs::copy_options::recursive);
+        fs::rename(player / "user", player / "user-away");
+        fs::create_directory_symlink(outside / "user", player / "user");
+        outside_before = Tree(outside);
+    }
+    std::ofstream(swapped) << "go";
+    const bool second = first && await_pause(put_back.step);
+    steps = ReadAll(dir_ / "steps.txt");
+    if (second) {
+        fs::remove(player / "user");
+        fs::rename(player / "user-away", player / "user");
+    }
+    std::ofstream(back) << "go";
+    run.join();
+    ASSERT_TRUE(first && second) << Output() << Log(1) << steps;
+    EXPECT_EQ(status, 0) << Output();
+    // Up to the pause, the statistics were refused and nothing of user/ was renamed.
+    EXPECT_EQ(Count(steps.substr(steps.find("paused after step " + std::to_string(kBattlesFirstSave))), "/user/"), 0u)
+        << steps;
+
+    const std::string won = Log(1);
+    EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
+    EXPECT_NE(won.find("Unable to save 'user://user/stats-v111.dat': 'user://user' is a link in the way"),
+              std::string::npos)
+        << won;
+    EXPECT_NE(won.find("Saved 'user://user/stats-v111.dat' after all"), std::string::npos) << won;
+    // The saved battle's deletion at the win, refused while user/ was a link, is made too.
+    const bool deletion_refused = won.find("Refused to delete 'user://user/save-15.dat'") != std::string::npos;
+    EXPECT_EQ(won.find("Deleted 'user://user/save-15.dat' after all") != std::string::npos, deletion_refused) << won;
+    EXPECT_EQ(deletion_refused, put_back.step > kBattlesFirstSave + 1) << won;
+    EXPECT_EQ(Count(won, "the run ends before it could be saved"), 0u) << won;
+    EXPECT_EQ(ReadAll(stats), expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(player / "user/save-15.dat")));
+    EXPECT_EQ(Tree(outside), outside_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(PutBack, ProgramRefusedStatistics, ::testing::Range(size_t{0}, std::size(kPutBacks)),
+                         [](const ::testing::TestParamInfo<size_t> &p) { return kPutBacks[p.param].name; });

@@ -477,3 +477,77 @@ TEST_F(ReplaceFileTest, ANewSiblingIsNeverAnOpenedOne)
 }
 
 }  // namespace
+
+namespace {
+
+// What another program puts at a writer's sibling name in the moment after the writer
+// cleared it and before it makes the sibling, and the file outside it points at.
+std::string s_plant;
+std::string s_plant_outside;
+
+void PlantAtTheClearedSibling(const char *native_sibling)
+{
+    int made = -1;
+    if (s_plant == "a link")
+        made = symlink(s_plant_outside.c_str(), native_sibling);
+    else if (s_plant == "a dangling link")
+        made = symlink((s_plant_outside + ".none").c_str(), native_sibling);
+    else if (s_plant == "a hard link")
+        made = link(s_plant_outside.c_str(), native_sibling);
+    EXPECT_EQ(made, 0) << s_plant << " at " << native_sibling;
+}
+
+// The hook is set for one write and always taken away again.
+struct PlantedOnce {
+    PlantedOnce() { OVFS_SetSiblingClearedHook(PlantAtTheClearedSibling); }
+    ~PlantedOnce() { OVFS_SetSiblingClearedHook(nullptr); }
+};
+
+// Every writer, with each thing put at its sibling's name right after its clearing: the
+// sibling is made new or not at all, so the write is refused, told with what stands
+// there; nothing outside is written, truncated or made, the file keeps its old content,
+// and what was put there stays as it is.
+TEST_F(ReplaceFileTest, WhatTakesTheSiblingsNameAfterItsClearingIsNeverWrittenThrough)
+{
+    s_plant_outside = std::filesystem::absolute(ResDir() + "/../outside-raced.txt").string();
+    std::filesystem::create_directories(UserDir() + "/cache");
+    int round = 0;
+    for (const Writer &writer : EngineWriters()) {
+        for (const char *plant : {"a link", "a dangling link", "a hard link"}) {
+            SCOPED_TRACE(std::string(writer.how) + ", " + plant);
+            WriteNative(s_plant_outside, "outside");
+            std::filesystem::remove(s_plant_outside + ".none");
+            const std::string name = "user://cache/raced-" + std::to_string(++round);
+            const std::string sibling = OVFS_TempSibling(Native(name.c_str()).c_str()).Get();
+            WriteNative(Native(name.c_str()), "old");
+            s_plant = plant;
+            bool saved;
+            {
+                PlantedOnce planted;
+                saved = writer.write(name.c_str(), "new");
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(ReadNative(Native(name.c_str())), "old");
+            EXPECT_EQ(ReadNative(s_plant_outside), "outside");
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s_plant_outside + ".none")));
+            const bool is_link = s_plant != "a hard link";
+            EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(sibling)), is_link);
+            const char *reason = ov->OV_CallExtension("LastFileError", nullptr);
+            const char *in_the_way = ov->OV_CallExtension("LastFileError", "InTheWay");
+            if (is_link) {
+                const std::string told = "'" + name + ".tmp' is a link, not a file";
+                EXPECT_STREQ(reason, told.c_str());
+                EXPECT_STREQ(in_the_way, (name + ".tmp").c_str());
+                EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWayKind"), "a link");
+            } else {
+                EXPECT_STREQ(reason, "File exists");
+                EXPECT_EQ(in_the_way, nullptr);
+                EXPECT_EQ(ReadNative(sibling), "outside");
+            }
+            std::filesystem::remove(sibling);
+        }
+    }
+    s_plant.clear();
+}
+
+}  // namespace

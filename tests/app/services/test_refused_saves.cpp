@@ -1,0 +1,355 @@
+// A save the game refused is made once its cause clears, through the real file layer:
+// for every kind of player's file the program registers, every cause of a refusal (a
+// full disk, a folder on the way swapped for a link, a read-only folder, a folder that
+// cannot be searched, a folder at the file's name) cleared at each moment (before the
+// next frame, after frames of refused tries, only at the end of the run), the file ends
+// with the latest content refused, the notice of the refusal is taken back or followed
+// by one that says it is saved, and what waited never goes over a newer save.
+#include "app/services/filehelpers.h"
+#include "app/services/manager.h"
+#include "app/services/profiles.h"
+#include "app/services/refused-saves.h"
+#include "tests/app/services/data_fixture.h"
+#include "tests/support/permissions.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using datatest::CountContaining;
+using datatest::DataTest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The player's files of the battle, the settings and the online services, named as their
+// owners name them (their libraries are not part of this program): the registry then
+// holds every kind of file the game writes.
+const PlayerFile kBattleFiles[] = {PlayerFile("user/save-15.dat"), PlayerFile("user/stats-v111.dat"),
+                                   PlayerFile("user/config.dat")};
+const PlayerFile kOnlineFiles[] = {PlayerFile("leaderboards-db.xml"), PlayerFile("talvik-news.txt"),
+                                   PlayerFile("logs/playlog-*.csv")};
+
+// The services' own registrations (the profiles and their index, the run logs and the
+// download cache) are part of the program through the services themselves.
+const void *const kServicesWithFiles[] = {&man, (const void *)&profile_man};
+
+// One name of each registered kind: a numbered run gives its first, a pattern a name it
+// takes ("x" for its '*', "x/y" below a "**" folder).
+std::vector<std::string> OneOfEachKind()
+{
+    EXPECT_NE(kServicesWithFiles[0], nullptr);
+    std::vector<std::string> patterns;
+    std::vector<std::string> names;
+    std::string last_shape;
+    for (const std::string &name : RegisteredPlayerPaths(&patterns)) {
+        std::string shape = name;
+        for (char &c : shape)
+            if (c >= '0' && c <= '9')
+                c = '#';
+        if (shape == last_shape)
+            continue;
+        last_shape = shape;
+        names.push_back(name);
+    }
+    for (std::string pattern : patterns) {
+        const size_t star = pattern.find('*');
+        const bool deep = pattern.compare(star, 2, "**") == 0;
+        pattern.replace(star, deep ? 2 : 1, deep ? "x/y" : "x");
+        names.push_back(pattern);
+    }
+    return names;
+}
+
+// How a save is refused.
+enum class Cause { FullDisk, LinkOnTheWay, ReadOnlyFolder, Unsearchable, FolderAtTheName };
+const Cause kCauses[] = {Cause::FullDisk, Cause::LinkOnTheWay, Cause::ReadOnlyFolder, Cause::Unsearchable,
+                         Cause::FolderAtTheName};
+const char *CauseName(Cause cause)
+{
+    switch (cause) {
+    case Cause::FullDisk:
+        return "a full disk";
+    case Cause::LinkOnTheWay:
+        return "a link on the way";
+    case Cause::ReadOnlyFolder:
+        return "a read-only folder";
+    case Cause::Unsearchable:
+        return "a folder that cannot be searched";
+    case Cause::FolderAtTheName:
+        return "a folder at the name";
+    }
+    return "";
+}
+
+// The refused content is larger than the full disk lets a file be.
+const rlim_t kFullDiskBytes = 512;
+
+// Runs undo when the last holder lets go (never null, so that a block that stands tests true).
+std::shared_ptr<void> Until(std::function<void()> undo)
+{
+    return std::shared_ptr<void>(new int(0), [undo](void *p) {
+        undo();
+        delete static_cast<int *>(p);
+    });
+}
+
+class RefusedSavesTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        ReleaseHeldFiles();
+        ResetFailedSaveNotice();
+    }
+    void TearDown() override
+    {
+        ReleaseHeldFiles();
+        ResetFailedSaveNotice();
+        DataTest::TearDown();
+    }
+
+    // The native path of a "user://" name.
+    std::string Native(const std::string &name) const { return UserPath(name.substr(7)); }
+
+    // Blocks the way of the file's saves by the cause; the returned object clears it again
+    // when destroyed. Null when the cause cannot stand for this file (a link on the way
+    // needs a folder of its own between the player's folder and the file).
+    std::shared_ptr<void> Block(const std::string &name, Cause cause)
+    {
+        const fs::path file = Native(name);
+        const fs::path folder = file.parent_path();
+        const bool own_folder = name.substr(7).find('/') != std::string::npos;
+        switch (cause) {
+        case Cause::FullDisk: {
+            struct rlimit old;
+            getrlimit(RLIMIT_FSIZE, &old);
+            struct rlimit small = old;
+            small.rlim_cur = kFullDiskBytes;
+            signal(SIGXFSZ, SIG_IGN);
+            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            return Until([old] {
+                setrlimit(RLIMIT_FSIZE, &old);
+                signal(SIGXFSZ, SIG_DFL);
+            });
+        }
+        case Cause::LinkOnTheWay: {
+            if (!own_folder)
+                return nullptr;
+            const fs::path away = folder.string() + "-away", outside = fs::path(dir) / "outside";
+            fs::create_directories(outside);
+            fs::rename(folder, away);
+            fs::create_directory_symlink(outside, folder);
+            return Until([folder, away] {
+                fs::remove(folder);
+                fs::rename(away, folder);
+            });
+        }
+        case Cause::ReadOnlyFolder:
+        case Cause::Unsearchable: {
+            EXPECT_EQ(chmod(folder.c_str(), cause == Cause::ReadOnlyFolder ? 0555 : 0), 0);
+            auto as_a_user = std::make_shared<PermissionsEnforced>();
+            return Until([folder, as_a_user]() mutable {
+                as_a_user.reset();
+                chmod(folder.c_str(), 0755);
+            });
+        }
+        case Cause::FolderAtTheName:
+            fs::remove(file);
+            fs::create_directories(file / "kept");
+            return Until([file] { fs::remove_all(file); });
+        }
+        return nullptr;
+    }
+};
+
+// The content of the n-th save of a file: larger than the full disk lets a file be.
+std::string Content(const std::string &name, int n)
+{
+    return "save " + std::to_string(n) + " of " + name + "\n" + std::string(kFullDiskBytes * 2, 'x');
+}
+
+std::string ReadOrNothing(const std::string &path)
+{
+    if (!fs::is_regular_file(fs::symlink_status(path)))
+        return "(nothing)";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// When the cause clears: before the next frame, after some frames of refused tries, or
+// only at the end of the run.
+const int kAtTheEnd = -1;
+const int kMoments[] = {0, 1, 2, 5, 40, 300, kAtTheEnd};
+
+}  // namespace
+
+TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
+{
+    const std::vector<std::string> names = OneOfEachKind();
+    for (const char *expected : {"user://user/stats-v111.dat", "user://profiles/index.xml", "user://profiles/1.xml"})
+        ASSERT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " in " << testing::PrintToString(names);
+    int round = 0, cases = 0, own_folders = 0;
+    for (const std::string &name : names)
+        own_folders += name.substr(7).find('/') != std::string::npos;
+    for (const std::string &name : names) {
+        for (Cause cause : kCauses) {
+            for (int moment : kMoments) {
+                const bool notice_read = ++round % 2 == 0;
+                SCOPED_TRACE(name + ", " + CauseName(cause) + ", cleared " +
+                             (moment == kAtTheEnd ? "at the end" : "after " + std::to_string(moment) + " frames") +
+                             (notice_read ? ", the notice read" : ""));
+                ReleaseHeldFiles();
+                ResetFailedSaveNotice();
+                datatest::ClearMessages();
+                const std::string file = Native(name);
+                fs::create_directories(fs::path(file).parent_path());
+                ASSERT_TRUE(SaveFileReplacing(name.c_str(), "old", 3));
+                std::shared_ptr<void> blocked = Block(name, cause);
+                if (!blocked)
+                    continue;
+                cases++;
+                // Two saves refused: the latest wins.
+                const std::string first = Content(name, 1), latest = Content(name, 2);
+                EXPECT_FALSE(SaveFileReplacing(name.c_str(), first.data(), first.size()));
+                EXPECT_FALSE(SaveFileReplacing(name.c_str(), latest.data(), latest.size()));
+                EXPECT_EQ(RefusedSavesWaiting(), 1u);
+                EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 2) << datatest::Dump();
+                std::string notice;
+                if (notice_read) {
+                    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+                    EXPECT_NE(notice.find("Your progress could not be saved"), std::string::npos) << notice;
+                }
+                for (int frame = 0; moment != kAtTheEnd && frame < moment; frame++)
+                    RetryRefusedSaves();
+                EXPECT_EQ(RefusedSavesWaiting(), 1u) << "made while its cause stands";
+                EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 2) << "a refused try is said again";
+                blocked.reset();
+                EXPECT_EQ(ReadOrNothing(file), cause == Cause::FolderAtTheName ? "(nothing)" : "old");
+                if (moment == kAtTheEnd) {
+                    EXPECT_EQ(FinishRefusedSaves(), 0u);
+                } else {
+                    // Tried again within the longest wait of its back-off.
+                    int frames = 0;
+                    while (RefusedSavesWaiting() > 0 && frames < 200) {
+                        RetryRefusedSaves();
+                        frames++;
+                    }
+                    EXPECT_LE(frames, 129);
+                }
+                EXPECT_EQ(RefusedSavesWaiting(), 0u);
+                EXPECT_EQ(ReadOrNothing(file), latest);
+                EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp")));
+                EXPECT_EQ(CountContaining("Saved '" + name + "' after all"), 1) << datatest::Dump();
+                // The notice no longer says the progress is unsaved: unread, it is taken
+                // back; read, the player reads that it is saved.
+                const bool told = TakeFailedSaveNotice(&notice);
+                EXPECT_EQ(told, notice_read) << notice;
+                if (told) {
+                    EXPECT_EQ(notice, "Your progress is saved now: \"" + name.substr(7) +
+                                          "\" in the game's save folder could be written after all.");
+                }
+                // Nothing more waits: the end of the run has nothing to do.
+                EXPECT_EQ(FinishRefusedSaves(), 0u);
+                EXPECT_EQ(ReadOrNothing(file), latest);
+            }
+        }
+    }
+    // Every cause stood for every file, but a link on the way for a file with no folder
+    // of its own.
+    const int moments = (int)(sizeof kMoments / sizeof kMoments[0]);
+    EXPECT_EQ(cases, moments * ((int)names.size() * 4 + own_folders));
+}
+
+// A save still refused at the end of the run is said as not saved, and the file keeps
+// what it held.
+TEST_F(RefusedSavesTest, ASaveStillRefusedAtTheEndIsSaidAsNotSaved)
+{
+    const std::string name = "user://user/stats-v111.dat";
+    fs::create_directories(fs::path(Native(name)).parent_path());
+    ASSERT_TRUE(SaveFileReplacing(name.c_str(), "old", 3));
+    std::shared_ptr<void> blocked = Block(name, Cause::ReadOnlyFolder);
+    EXPECT_FALSE(SaveFileReplacing(name.c_str(), "new", 3));
+    EXPECT_EQ(FinishRefusedSaves(), 1u);
+    blocked.reset();
+    EXPECT_EQ(RefusedSavesWaiting(), 0u);
+    EXPECT_EQ(ReadNative(Native(name)), "old");
+    EXPECT_EQ(CountContaining("Unable to save '" + name + "': Permission denied; the run ends before it could be saved"),
+              1)
+        << datatest::Dump();
+}
+
+// What waited never goes over a newer save of the same file, nor brings back a file
+// deleted meanwhile; a write of another file that goes through makes every waiting save
+// due at once.
+TEST_F(RefusedSavesTest, WhatWaitedNeverGoesOverANewerChange)
+{
+    const std::string stats = "user://user/stats-v111.dat", config = "user://user/config.dat";
+    const std::string index = "user://profiles/index.xml";
+    fs::create_directories(fs::path(Native(stats)).parent_path());
+    fs::create_directories(fs::path(Native(index)).parent_path());
+    const struct {
+        const char *then;  // what happens after the cause cleared, before a try
+    } kCases[] = {{"newer save"}, {"deleted"}, {"another file saved"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.then);
+        ReleaseHeldFiles();
+        ResetFailedSaveNotice();
+        ASSERT_TRUE(SaveFileReplacing(stats.c_str(), "old", 3));
+        std::shared_ptr<void> blocked = Block(stats, Cause::ReadOnlyFolder);
+        EXPECT_FALSE(SaveFileReplacing(stats.c_str(), "refused", 7));
+        // Tried and refused: the back-off waits more than a frame now.
+        for (int frame = 0; frame < 20; frame++)
+            RetryRefusedSaves();
+        blocked.reset();
+        const std::string then = c.then;
+        if (then == "newer save") {
+            EXPECT_TRUE(SaveFileReplacing(stats.c_str(), "newer", 5));
+        } else if (then == "deleted") {
+            EXPECT_TRUE(DeletePlayerFile(stats.c_str()));
+        } else {
+            EXPECT_TRUE(SaveFileReplacing(config.c_str(), "config", 6));
+            RetryRefusedSaves();
+            EXPECT_EQ(RefusedSavesWaiting(), 0u) << "not tried at the frame after another write went through";
+        }
+        for (int frame = 0; frame < 200; frame++)
+            RetryRefusedSaves();
+        EXPECT_EQ(FinishRefusedSaves(), 0u);
+        const std::string expected = then == "newer save" ? "newer" : then == "deleted" ? "(nothing)" : "refused";
+        EXPECT_EQ(ReadOrNothing(Native(stats)), expected);
+    }
+}
+
+// A refused deletion waits as a refused save does, and is made once its cause clears.
+TEST_F(RefusedSavesTest, ARefusedDeletionIsMadeOnceItsCauseClears)
+{
+    const std::string name = "user://user/save-15.dat";
+    fs::create_directories(fs::path(Native(name)).parent_path());
+    ASSERT_TRUE(SaveFileReplacing(name.c_str(), "battle", 6));
+    std::shared_ptr<void> blocked = Block(name, Cause::ReadOnlyFolder);
+    EXPECT_FALSE(DeletePlayerFile(name.c_str()));
+    TellRefusedDeletion(name.c_str());
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_NE(notice.find("could not be deleted"), std::string::npos) << notice;
+    RetryRefusedSaves();
+    EXPECT_TRUE(fs::exists(Native(name)));
+    blocked.reset();
+    for (int frame = 0; frame < 200 && RefusedSavesWaiting() > 0; frame++)
+        RetryRefusedSaves();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Native(name))));
+    EXPECT_EQ(CountContaining("Deleted '" + name + "' after all"), 1) << datatest::Dump();
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice, "Your progress is saved now: \"user/save-15.dat\" in the game's save folder could be deleted "
+                      "after all.");
+}
