@@ -265,7 +265,7 @@ TEST_F(Input, GamePadTabStopsAtTheEnds)
     UICursor *pad = &sman.cursors[UI_GAMEPAD_CURSOR];
     sman.UpdateGamePadCursor(pad, 0.0f);
     EXPECT_EQ(pad->over, a) << "the first interactive component";
-    ov->OV_SetKeyStatei(9, 2);
+    ov->OV_SetKeyStatei(OV_KEY_TAB, 2);
     std::vector<UIComp *> seen;
     for (int i = 0; i < 4; i++) {
         pad->repeat_timer = 0.0f;
@@ -276,12 +276,12 @@ TEST_F(Input, GamePadTabStopsAtTheEnds)
     EXPECT_EQ(s->default_comp, c);
     EXPECT_FLOAT_EQ(pad->pos.x, 100.0f);
     EXPECT_FLOAT_EQ(pad->pos.y, 20.0f);
-    ov->OV_SetKeyStatei(16, 2);
+    ov->OV_SetKeyStatei(OV_KEY_SHIFT, 2);
     pad->repeat_timer = 0.0f;
     sman.UpdateGamePadCursor(pad, 0.01f);
     EXPECT_EQ(pad->over, b) << "SHIFT goes back";
-    ov->OV_SetKeyStatei(9, 0);
-    ov->OV_SetKeyStatei(16, 0);
+    ov->OV_SetKeyStatei(OV_KEY_TAB, 0);
+    ov->OV_SetKeyStatei(OV_KEY_SHIFT, 0);
     ov->OV_SetKeyStatei(800, 0);
 }
 

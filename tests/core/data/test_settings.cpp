@@ -134,8 +134,8 @@ TEST(SettingsValues, KeyNames)
         const char *name;
         int code;
     } cases[] = {
-        {"BACK", 8},         {"BACKSPACE", 8},      {"TAB", 9},          {"RETURN", 13},         {"ESCAPE", 27},
-        {"SPACE", 32},       {"DELETE", 46},        {"HELP", 47},        {"0", 48},              {"9", 57},
+        {"BACK", 8},         {"BACKSPACE", 8},      {"TAB", OV_KEY_TAB}, {"RETURN", 13},         {"ESCAPE", OV_KEY_ESCAPE},
+        {"SPACE", 32},       {"DELETE", OV_KEY_DELETE}, {"HELP", 0},     {"0", 48},              {"9", 57},
         {"a", 97},           {"z", 122},            {"A", 0},            {"MOUSE_X", 504},       {"MOUSE_WHEEL", 507},
         {"MOUSE_BUTTON_LEFT", 510}, {"MOUSE_BUTTON_1", 511}, {"MOUSE_BUTTON_7", 517}, {"MOUSE_BUTTON_8", 0},
         {"ACCELEROMETER_Z", 1612}, {"VOLUME_DOWN", 1633}, {"escape", 0},    {"ESCAPE ", 0},         {"", 0},
