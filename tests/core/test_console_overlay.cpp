@@ -535,14 +535,14 @@ TEST_F(ConsoleOverlay, ControlCCopiesAndControlVPastesOncePerHold)
     Start();
     Record();
     OVI_SendCharEvent(167);
-    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 17);
+    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, OV_KEY_CONTROL);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 67);
-    OVI_SendKeyEvent(OV_EVENT_KEY_UP, 17);
-    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 17);
+    OVI_SendKeyEvent(OV_EVENT_KEY_UP, OV_KEY_CONTROL);
+    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, OV_KEY_CONTROL);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);
-    OVI_SendKeyEvent(OV_EVENT_KEY_UP, 17);
+    OVI_SendKeyEvent(OV_EVENT_KEY_UP, OV_KEY_CONTROL);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);  // without control
     std::vector<std::string> want = {"Clipboard_GetText", "Clipboard_SetText", "Clipboard_GetText"};
     EXPECT_EQ(extension_calls, want);

@@ -15,6 +15,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-listbox.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tools/level-editor-screens.h"
@@ -111,6 +112,9 @@ protected:
     {
         if (ov) {
             sman.PopAllScreens();
+            // The editor lives for the process; what a case placed (its bitmaps and
+            // obstacle types this engine's) goes with the case.
+            GetLevelEditorScreen()->ClearPlaced();
             timeline.FreeTimeline();
         }
         GameTest::TearDown();

@@ -323,9 +323,16 @@ TEST_F(Input, KeyNames)
     struct Case {
         int code;
         const char *name;
-    } cases[] = {{44, "UNKNOWN"}, {58, "UNKNOWN"}, {67, "C"}, {65, "A"},        {90, "Z"},
-                 {48, "0"},       {9, "TAB"},      {18, "MENU"}, {510, "MOUSE_BUTTON_0"}, {517, "MOUSE_BUTTON_7"},
-                 {1633, "VOLUME_DOWN"}, {97, "UNKNOWN"}, {-1, "UNKNOWN"}};
+    } cases[] = {{44, "UNKNOWN"},        {58, "UNKNOWN"},       {67, "C"},
+                 {65, "A"},              {90, "Z"},             {48, "0"},
+                 {OV_KEY_TAB, "TAB"},    {OV_KEY_MENU, "MENU"}, {OV_KEY_F1, "F1"},
+                 {OV_KEY_F24, "F24"},    {OV_KEY_PAD_0, "NUMPAD0"}, {510, "MOUSE_BUTTON_0"},
+                 {517, "MOUSE_BUTTON_7"}, {1633, "VOLUME_DOWN"}, {-1, "UNKNOWN"},
+                 // A letter is one key in either case: a script hears its capital.
+                 {97, "A"},              {122, "Z"},
+                 // The codes the named keys once had are punctuation and letters now.
+                 {9, "UNKNOWN"},         {18, "UNKNOWN"},       {37, "UNKNOWN"},
+                 {112, "P"}};
     for (const Case &k : cases)
         EXPECT_STREQ(OV_GetKeyName(k.code), k.name) << k.code;
 }

@@ -680,14 +680,15 @@ TEST_F(Settings, ConsoleToggleKey)
     struct Case {
         const char *key;
         int code;
-    } cases[] = {{nullptr, -89}, {"ESCAPE", 27}, {"a", 97}, {"F1", 0}};
+        int character;  // the character that toggles the console
+    } cases[] = {{nullptr, -89, 167}, {"ESCAPE", OV_KEY_ESCAPE, 0}, {"a", 97, 97}, {"F1", OV_KEY_F1, 0}, {"F25", 0, 0}};
     for (const Case &c : cases) {
         Keys developer = {{"console", "1"}};
         if (c.key)
             developer.push_back({"console_toggle_key", c.key});
         ASSERT_TRUE(RunDeveloper(developer)) << err;
         EXPECT_EQ(ov_state.console_toggle_key, c.code) << Text(c.key);
-        EXPECT_EQ(ov_con.toggle_key, (uint8_t)(c.code & 0xff)) << Text(c.key);
+        EXPECT_EQ(ov_con.toggle_key, c.character) << Text(c.key) << ": a named key types no character";
     }
 }
 
