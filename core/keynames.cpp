@@ -42,40 +42,6 @@ const KeyName kKeyNames[] = {
     {"DELETE", OV_KEY_DELETE},
     {"APPS", OV_KEY_APPS},
     {"SWIPE_DOWN", OV_KEY_SWIPE_DOWN},
-    {"F1", OV_KEY_F1},
-    {"F2", OV_KEY_F1 + 1},
-    {"F3", OV_KEY_F1 + 2},
-    {"F4", OV_KEY_F1 + 3},
-    {"F5", OV_KEY_F1 + 4},
-    {"F6", OV_KEY_F1 + 5},
-    {"F7", OV_KEY_F1 + 6},
-    {"F8", OV_KEY_F1 + 7},
-    {"F9", OV_KEY_F1 + 8},
-    {"F10", OV_KEY_F1 + 9},
-    {"F11", OV_KEY_F1 + 10},
-    {"F12", OV_KEY_F1 + 11},
-    {"F13", OV_KEY_F1 + 12},
-    {"F14", OV_KEY_F1 + 13},
-    {"F15", OV_KEY_F1 + 14},
-    {"F16", OV_KEY_F1 + 15},
-    {"F17", OV_KEY_F1 + 16},
-    {"F18", OV_KEY_F1 + 17},
-    {"F19", OV_KEY_F1 + 18},
-    {"F20", OV_KEY_F1 + 19},
-    {"F21", OV_KEY_F1 + 20},
-    {"F22", OV_KEY_F1 + 21},
-    {"F23", OV_KEY_F1 + 22},
-    {"F24", OV_KEY_F24},
-    {"NUMPAD0", OV_KEY_PAD_0},
-    {"NUMPAD1", OV_KEY_PAD_0 + 1},
-    {"NUMPAD2", OV_KEY_PAD_0 + 2},
-    {"NUMPAD3", OV_KEY_PAD_0 + 3},
-    {"NUMPAD4", OV_KEY_PAD_0 + 4},
-    {"NUMPAD5", OV_KEY_PAD_0 + 5},
-    {"NUMPAD6", OV_KEY_PAD_0 + 6},
-    {"NUMPAD7", OV_KEY_PAD_0 + 7},
-    {"NUMPAD8", OV_KEY_PAD_0 + 8},
-    {"NUMPAD9", OV_KEY_PAD_9},
     {"DECIMAL", OV_KEY_PAD_POINT},
     {"DIVIDE", OV_KEY_PAD_DIVIDE},
     {"MULTIPLY", OV_KEY_PAD_MULTIPLY},
@@ -102,6 +68,15 @@ const KeyName kKeyNames[] = {
     {"VOLUME_DOWN", 1633},
 };
 
+// F1 to F24 and the keypad's digits, in the order of their codes.
+const char *const kFunctionKeyNames[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
+                                         "F9",  "F10", "F11", "F12", "F13", "F14", "F15", "F16",
+                                         "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
+const char *const kPadDigitNames[] = {"NUMPAD0", "NUMPAD1", "NUMPAD2", "NUMPAD3", "NUMPAD4",
+                                      "NUMPAD5", "NUMPAD6", "NUMPAD7", "NUMPAD8", "NUMPAD9"};
+static_assert(sizeof kFunctionKeyNames / sizeof *kFunctionKeyNames == OV_KEY_F24 - OV_KEY_F1 + 1, "F1 to F24");
+static_assert(sizeof kPadDigitNames / sizeof *kPadDigitNames == OV_KEY_PAD_9 - OV_KEY_PAD_0 + 1, "0 to 9");
+
 }  // namespace
 
 int OV_GetKeyByName(const char *name)
@@ -114,11 +89,21 @@ int OV_GetKeyByName(const char *name)
     for (const KeyName &k : kKeyNames)
         if (strcmp(k.name, name) == 0)
             return k.code;
+    for (int i = 0; i <= OV_KEY_F24 - OV_KEY_F1; i++)
+        if (strcmp(kFunctionKeyNames[i], name) == 0)
+            return OV_KEY_F1 + i;
+    for (int i = 0; i <= OV_KEY_PAD_9 - OV_KEY_PAD_0; i++)
+        if (strcmp(kPadDigitNames[i], name) == 0)
+            return OV_KEY_PAD_0 + i;
     return 0;
 }
 
 const char *OV_GetNameOfKey(int code)
 {
+    if (code >= OV_KEY_F1 && code <= OV_KEY_F24)
+        return kFunctionKeyNames[code - OV_KEY_F1];
+    if (code >= OV_KEY_PAD_0 && code <= OV_KEY_PAD_9)
+        return kPadDigitNames[code - OV_KEY_PAD_0];
     for (const KeyName &k : kKeyNames)
         if (k.code == code)
             return k.name;
