@@ -87,7 +87,9 @@ void ovConsole::Init()
     visible = 0;
     enabled = 0;
     shown = 0;
-    toggle_key = (uint8_t)(ov_state.console_toggle_key & 0xff);
+    // A character toggles the console; a named key types none.
+    const int key = ov_state.console_toggle_key;
+    toggle_key = key > 0 && (key & OV_KEY_NAMED) ? 0 : (uint8_t)(key & 0xff);
     log_path[0] = 0;
     memset(level_count, 0, sizeof level_count);
     input[0] = 0;

@@ -9,6 +9,7 @@
 #include "nmaths.h"
 #include "nnumber.h"
 #include "nstring.h"
+#include "ovkeynames.h"
 #include "ovrecords.h"
 
 #include <math.h>
@@ -221,7 +222,7 @@ int ovConsole::ProcessEvent(ov_event_t *ev)
     }
     case OV_EVENT_KEY_DOWN: {
         int count = (int)history.size();
-        switch (ev->key) {
+        switch (OV_KeyCapital(ev->key)) {
         case OV_KEY_HOME: cursor = 0; break;
         case OV_KEY_END: cursor = len; break;
         case OV_KEY_LEFT: cursor = cursor > 0 ? cursor - 1 : 0; break;

@@ -10,11 +10,34 @@
 #include <stdlib.h>
 #include <string.h>
 
+// The key-state slot of a key: a named key's own slot under its flag, any other key
+// its index; -1 for a key with no slot.
+int OVI_KeyStateSlot(int key)
+{
+    if (key & OV_KEY_NAMED) {
+        const int slot = key & ~OV_KEY_NAMED;
+        return slot >= OV_KEY_NAMED_FIRST && slot <= OV_KEY_NAMED_LAST ? slot : -1;
+    }
+    return key >= 0 && key < OV_KEY_STATES ? key : -1;
+}
+
 namespace {
 
-bool ValidKey(int key)
+// The keyboard's slots (the keys an activation change clears), which the engine's own
+// key record follows: the characters' 1 to 255 and the named keys'. The navigator's
+// gesture is a named key too.
+bool KeyboardSlot(int slot)
 {
-    return key >= 0 && key < OV_KEY_STATES;
+    return (slot >= 1 && slot <= 255) || (slot >= OV_KEY_NAMED_FIRST && slot <= OV_KEY_NAMED_LAST);
+}
+
+template <typename F>
+void ForEachKeyboardSlot(F f)
+{
+    for (int k = 1; k <= 255; k++)
+        f(k);
+    for (int k = OV_KEY_NAMED_FIRST; k <= OV_KEY_NAMED_LAST; k++)
+        f(k);
 }
 
 ov_event_t NewEvent(int type)
@@ -33,12 +56,12 @@ int PointerSlot(int pointer)
 }
 
 // Forgets a keyboard key's press in the engine's own record (its chord, and a tap the
-// next frame was to see).
-void ForgetKey(int key)
+// next frame was to see), by its slot.
+void ForgetKey(int slot)
 {
-    ov_state.key_chord[key] = 0;
-    ov_state.key_seen_by_frame[key] = 0;
-    ov_state.key_tap_unseen[key] = 0;
+    ov_state.key_chord[slot] = 0;
+    ov_state.key_seen_by_frame[slot] = 0;
+    ov_state.key_tap_unseen[slot] = 0;
 }
 
 }  // namespace
@@ -50,37 +73,47 @@ void ForgetKey(int key)
 
 int OV_GetKeyStatei(int key)
 {
-    if (!ValidKey(key))
+    const int slot = OVI_KeyStateSlot(key);
+    if (slot < 0)
         return 0;
-    int v = __atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED);
-    if (key < 1280)
-        __atomic_store_n(&ov_state.key_i[key], v & ~1, __ATOMIC_RELAXED);  // a press is seen once
+    int v = __atomic_load_n(&ov_state.key_i[slot], __ATOMIC_RELAXED);
+    if (slot < 1280)
+        __atomic_store_n(&ov_state.key_i[slot], v & ~1, __ATOMIC_RELAXED);  // a press is seen once
     return v;
 }
 
 void OV_SetKeyStatei(int key, int value)
 {
-    if (ValidKey(key))
-        __atomic_store_n(&ov_state.key_i[key], value, __ATOMIC_RELAXED);
+    const int slot = OVI_KeyStateSlot(key);
+    if (slot >= 0)
+        __atomic_store_n(&ov_state.key_i[slot], value, __ATOMIC_RELAXED);
 }
 
 float OV_GetKeyStatef(int key)
 {
     float v = 0.0f;
-    if (ValidKey(key))
-        __atomic_load(&ov_state.key_f[key], &v, __ATOMIC_RELAXED);
+    const int slot = OVI_KeyStateSlot(key);
+    if (slot >= 0)
+        __atomic_load(&ov_state.key_f[slot], &v, __ATOMIC_RELAXED);
     return v;
 }
 
 void OV_SetKeyStatef(int key, float value)
 {
-    if (ValidKey(key))
-        __atomic_store(&ov_state.key_f[key], &value, __ATOMIC_RELAXED);
+    const int slot = OVI_KeyStateSlot(key);
+    if (slot >= 0)
+        __atomic_store(&ov_state.key_f[slot], &value, __ATOMIC_RELAXED);
 }
 
+// The keyboard's keys as an activation change clears them: the characters' 0 to 254 (255
+// keeps its state) and the named keys.
 void OVI_ClearKeyStates(void)
 {
     for (int k = 0; k < 255; k++) {
+        OV_SetKeyStatei(k, 0);
+        ForgetKey(k);
+    }
+    for (int k = OV_KEY_NAMED_FIRST; k <= OV_KEY_NAMED_LAST; k++) {
         OV_SetKeyStatei(k, 0);
         ForgetKey(k);
     }
@@ -88,10 +121,9 @@ void OVI_ClearKeyStates(void)
 
 void OVI_ResetKeyboardKeyStates(void)
 {
-    for (int k = 0; k <= 255; k++) {
-        OV_SetKeyStatei(k, 0);
-        ForgetKey(k);
-    }
+    OVI_ClearKeyStates();
+    OV_SetKeyStatei(255, 0);
+    ForgetKey(255);
     for (int k = 510; k <= 517; k++)
         OV_SetKeyStatei(k, 0);
 }
@@ -112,33 +144,27 @@ const struct {
     int key, bit;
 } kModifiers[] = {{OV_KEY_SHIFT, OV_MOD_SHIFT}, {OV_KEY_CONTROL, OV_MOD_CONTROL}, {OV_KEY_MENU, OV_MOD_MENU}};
 
-// The keyboard's keys (the keys an activation change clears), which the engine's own key
-// record follows. The navigator's gesture key 300 is none of them.
-bool KeyboardKey(int key)
+bool Held(int slot)
 {
-    return key >= 1 && key <= 255;
+    return (__atomic_load_n(&ov_state.key_i[slot], __ATOMIC_RELAXED) & 2) != 0;
 }
 
-bool Held(int key)
-{
-    return (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 2) != 0;
-}
-
-// A key goes down: its chord is the modifiers held now; a modifier going down joins the
-// chord of every key held at this moment.
-int PressKey(int key)
+// A key goes down (by its code and its slot): its chord is the modifiers held now; a
+// modifier going down joins the chord of every other key held at this moment.
+int PressKey(int key, int slot)
 {
     const int modifiers = OVI_HeldModifiers();
     for (const auto &m : kModifiers)
         if (m.key == key)
-            for (int k = 1; k <= 255; k++)
-                if (k != key && Held(k))
+            ForEachKeyboardSlot([&](int k) {
+                if (k != slot && Held(k))
                     ov_state.key_chord[k] |= m.bit;
-    if (KeyboardKey(key)) {
-        ForgetKey(key);
-        ov_state.key_chord[key] = modifiers;
+            });
+    if (KeyboardSlot(slot)) {
+        ForgetKey(slot);
+        ov_state.key_chord[slot] = modifiers;
     }
-    OV_SetKeyStatei(key, 3);
+    OV_SetKeyStatei(slot, 3);
     return modifiers;
 }
 
@@ -148,23 +174,24 @@ int OVI_HeldModifiers(void)
 {
     int modifiers = 0;
     for (const auto &m : kModifiers)
-        if (Held(m.key))
+        if (Held(OVI_KeyStateSlot(m.key)))
             modifiers |= m.bit;
     return modifiers;
 }
 
 int OVE_KeyChord(int key)
 {
-    if (!KeyboardKey(key))
-        return ValidKey(key) && Held(key) ? 0 : -1;
-    return Held(key) || ov_state.key_tap_unseen[key] ? ov_state.key_chord[key] : -1;
+    const int slot = OVI_KeyStateSlot(key);
+    if (!KeyboardSlot(slot))
+        return slot >= 0 && Held(slot) ? 0 : -1;
+    return Held(slot) || ov_state.key_tap_unseen[slot] ? ov_state.key_chord[slot] : -1;
 }
 
 // Every key down now has been down through a frame: its release is no tap. The taps of
 // the frame before are over: their presses and chords are forgotten.
 void OVI_KeyFrameSeen(void)
 {
-    for (int k = 1; k <= 255; k++) {
+    ForEachKeyboardSlot([](int k) {
         if (ov_state.key_tap_unseen[k]) {
             ForgetKey(k);
             if (__atomic_load_n(&ov_state.key_i[k], __ATOMIC_RELAXED) == 1)
@@ -172,7 +199,7 @@ void OVI_KeyFrameSeen(void)
         } else if (Held(k)) {
             ov_state.key_seen_by_frame[k] = 1;
         }
-    }
+    });
 }
 
 // ---- delivery
@@ -261,15 +288,16 @@ void OVI_SendKeyEvent(int type, int key)
     ov_event_t ev = NewEvent(type);
     ev.key = key;
     bool unseen_tap = false;
-    if (key >= 1 && key < OV_KEY_STATES) {
+    const int slot = OVI_KeyStateSlot(key);
+    if (slot >= 1) {
         if (type == OV_EVENT_KEY_DOWN) {
-            ev.modifiers = PressKey(key);
+            ev.modifiers = PressKey(key, slot);
         } else if (type == OV_EVENT_KEY_UP) {
-            unseen_tap = KeyboardKey(key) && !ov_state.key_seen_by_frame[key] &&
-                         (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) & 1) != 0;
-            OV_SetKeyStatei(key, 0);
-            if (KeyboardKey(key) && !unseen_tap)
-                ForgetKey(key);
+            unseen_tap = KeyboardSlot(slot) && !ov_state.key_seen_by_frame[slot] &&
+                         (__atomic_load_n(&ov_state.key_i[slot], __ATOMIC_RELAXED) & 1) != 0;
+            OV_SetKeyStatei(slot, 0);
+            if (KeyboardSlot(slot) && !unseen_tap)
+                ForgetKey(slot);
         }
     }
     if (ov_state.queue_events)
@@ -277,11 +305,11 @@ void OVI_SendKeyEvent(int type, int key)
     else
         OVI_SendEvent(&ev);
     if (unseen_tap) {
-        if (__atomic_load_n(&ov_state.key_i[key], __ATOMIC_RELAXED) == 0) {
-            OV_SetKeyStatei(key, 1);
-            ov_state.key_tap_unseen[key] = 1;
+        if (__atomic_load_n(&ov_state.key_i[slot], __ATOMIC_RELAXED) == 0) {
+            OV_SetKeyStatei(slot, 1);
+            ov_state.key_tap_unseen[slot] = 1;
         } else {
-            ForgetKey(key);
+            ForgetKey(slot);
         }
     }
 }

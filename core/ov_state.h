@@ -133,14 +133,14 @@ struct ov_state_t {
     std::vector<ov_event_t> *event_queue;
     int key_i[OV_KEY_STATES];
     float key_f[OV_KEY_STATES];
-    // The engine's own record of the keyboard's keys (1 to 255), apart from the public
-    // key states (events.cpp): each key's chord, the modifiers (OV_MOD_*) it went down
-    // with and those pressed while it was held; whether a frame has run while it was
-    // down; and the keys released before any frame saw their press, whose press lasts
-    // until the next frame's update has run.
-    int key_chord[256];
-    uint8_t key_seen_by_frame[256];
-    uint8_t key_tap_unseen[256];
+    // The engine's own record of the keyboard's keys (1 to 255 and the named keys, by
+    // their key-state slots), apart from the public key states (events.cpp): each key's
+    // chord, the modifiers (OV_MOD_*) it went down with and those pressed while it was
+    // held; whether a frame has run while it was down; and the keys released before any
+    // frame saw their press, whose press lasts until the next frame's update has run.
+    int key_chord[OV_KEY_STATES];  // by key-state slot, as the two below
+    uint8_t key_seen_by_frame[OV_KEY_STATES];
+    uint8_t key_tap_unseen[OV_KEY_STATES];
     uint8_t mouse_button_down;
     uint8_t input_scaling;
     float input_offset_x, input_offset_y;
@@ -274,6 +274,9 @@ int OVI_HeldModifiers(void);
 int OVE_KeyChord(int key);
 // Engine key code of a platform key symbol (0 for keys the engine does not name).
 int OVI_MapKeySymbol(int sym);
+// The key-state slot of a key code: a named key's own slot, any other key its index;
+// -1 for a key with no slot (core/events.cpp).
+int OVI_KeyStateSlot(int key);
 namespace ovdev { struct bps_event_t; }
 void HandleScreenEvent(ovdev::bps_event_t *event);
 void HandleNavigatorEvent(ovdev::bps_event_t *event);

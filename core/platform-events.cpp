@@ -13,31 +13,73 @@ struct KeyMapEntry {
     int key;
 };
 
-// Keys the rest of the system reads by name (console, overlays, editors).
-const KeyMapEntry kNamedKeys[] = {
+// The engine's code of each named key of the device. Backspace and return type their
+// character and have its code; every other named key has a code of its own, never a
+// character's (include/orvex.h).
+constexpr KeyMapEntry kNamedKeys[] = {
     {KEYCODE_BACKSPACE, OV_KEY_BACKSPACE},   {KEYCODE_RETURN, OV_KEY_RETURN},
     {KEYCODE_TAB, OV_KEY_TAB},               {KEYCODE_ESCAPE, OV_KEY_ESCAPE},
+    {KEYCODE_PAUSE, OV_KEY_PAUSE},           {KEYCODE_SCROLL_LOCK, OV_KEY_SCROLL_LOCK},
     {KEYCODE_PG_UP, OV_KEY_PAGE_UP},         {KEYCODE_PG_DOWN, OV_KEY_PAGE_DOWN},
     {KEYCODE_END, OV_KEY_END},               {KEYCODE_HOME, OV_KEY_HOME},
     {KEYCODE_LEFT, OV_KEY_LEFT},             {KEYCODE_UP, OV_KEY_UP},
     {KEYCODE_RIGHT, OV_KEY_RIGHT},           {KEYCODE_DOWN, OV_KEY_DOWN},
-    {KEYCODE_INSERT, OV_KEY_INSERT},         {KEYCODE_DELETE, OV_KEY_DELETE},
+    {KEYCODE_PRINT, OV_KEY_PRINT},           {KEYCODE_INSERT, OV_KEY_INSERT},
+    {KEYCODE_MENU, OV_KEY_APPS},             {KEYCODE_NUM_LOCK, OV_KEY_NUM_LOCK},
+    {KEYCODE_DELETE, OV_KEY_DELETE},         {KEYCODE_CAPS_LOCK, OV_KEY_CAPS_LOCK},
+    {KEYCODE_KP_MULTIPLY, OV_KEY_PAD_MULTIPLY},
+    {KEYCODE_KP_PLUS, OV_KEY_PAD_PLUS},      {KEYCODE_KP_MINUS, OV_KEY_PAD_MINUS},
+    {KEYCODE_KP_POINT, OV_KEY_PAD_POINT},    {KEYCODE_KP_DIVIDE, OV_KEY_PAD_DIVIDE},
     {KEYCODE_LEFT_SHIFT, OV_KEY_SHIFT},      {KEYCODE_RIGHT_SHIFT, OV_KEY_SHIFT},
     {KEYCODE_LEFT_CTRL, OV_KEY_CONTROL},     {KEYCODE_RIGHT_CTRL, OV_KEY_CONTROL},
     {KEYCODE_LEFT_ALT, OV_KEY_MENU},         {KEYCODE_RIGHT_ALT, OV_KEY_MENU},
 };
 
-static_assert(OV_KEY_F12 - OV_KEY_F1 == KEYCODE_F12 - KEYCODE_F1, "F1 to F12 map one to one");
+static_assert(OV_KEY_F24 - OV_KEY_F1 == KEYCODE_F24 - KEYCODE_F1, "F1 to F24 map one to one");
+static_assert(OV_KEY_PAD_9 - OV_KEY_PAD_0 == KEYCODE_KP_9 - KEYCODE_KP_0, "the keypad's digits map one to one");
+
+// The engine's code of a device key symbol; 0 for a key the engine has no code for.
+constexpr int MapKeySymbol(int sym)
+{
+    if ((sym >= 'a' && sym <= 'z') || (sym >= 'A' && sym <= 'Z') || (sym >= '0' && sym <= '9') || sym == ' ')
+        return sym;
+    if (sym >= KEYCODE_F1 && sym <= KEYCODE_F24)
+        return OV_KEY_F1 + (sym - KEYCODE_F1);
+    if (sym >= KEYCODE_KP_0 && sym <= KEYCODE_KP_9)
+        return OV_KEY_PAD_0 + (sym - KEYCODE_KP_0);
+    for (const KeyMapEntry &e : kNamedKeys)
+        if (e.sym == sym)
+            return e.key;
+    return 0;
+}
+
+// The device's named keys have codes no character has (the two that type their
+// character aside), each in the key-state tables: no F-key, arrow or modifier reads as
+// a letter, a digit or punctuation.
+constexpr bool NamedKeysShareNoCodeWithACharacter()
+{
+    for (const NamedKeycode &k : kNamedKeycodes) {
+        const int key = MapKeySymbol(k.sym);
+        if (k.sym == KEYCODE_BACKSPACE || k.sym == KEYCODE_RETURN) {
+            if (key != (k.sym & 0xFF))
+                return false;
+            continue;
+        }
+        const int slot = key & ~OV_KEY_NAMED;
+        if (!(key & OV_KEY_NAMED) || key <= 0x10FFFF || slot < OV_KEY_NAMED_FIRST || slot > OV_KEY_NAMED_LAST)
+            return false;
+    }
+    return true;
+}
+static_assert(NamedKeysShareNoCodeWithACharacter(), "a named key's code is never a character's");
 
 // The named keys other than backspace and return.
 bool IsNonTypingKey(int sym)
 {
     if (sym == KEYCODE_BACKSPACE || sym == KEYCODE_RETURN)
         return false;
-    if (sym >= KEYCODE_F1 && sym <= KEYCODE_F12)
-        return true;
-    for (const KeyMapEntry &e : kNamedKeys)
-        if (e.sym == sym)
+    for (const NamedKeycode &k : kNamedKeycodes)
+        if (k.sym == sym)
             return true;
     return false;
 }
@@ -88,14 +130,7 @@ void HandleKeyboardEvent(screen_event_t se)
 
 int OVI_MapKeySymbol(int sym)
 {
-    if ((sym >= 'a' && sym <= 'z') || (sym >= 'A' && sym <= 'Z') || (sym >= '0' && sym <= '9') || sym == ' ')
-        return sym;
-    if (sym >= KEYCODE_F1 && sym <= KEYCODE_F12)
-        return OV_KEY_F1 + (sym - KEYCODE_F1);
-    for (const KeyMapEntry &e : kNamedKeys)
-        if (e.sym == sym)
-            return e.key;
-    return 0;
+    return MapKeySymbol(sym);
 }
 
 void HandleScreenEvent(bps_event_t *event)

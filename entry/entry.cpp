@@ -230,7 +230,7 @@ void OV_Update(float dt)
 
     // MENU + X ends the program in every mode (the letter under either of its codes),
     // when the two went down together.
-    if (ChordDown(OV_MOD_MENU, kKeyQuit) || ChordDown(OV_MOD_MENU, kKeyQuit + 32))
+    if (LetterChordDown(OV_MOD_MENU, kKeyQuit))
         ov->OV_SignalShutdown();
 
     // The battlefield's terrain bitmap is rebuilt when the display lost it (or, for the

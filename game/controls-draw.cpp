@@ -20,7 +20,7 @@
 
 namespace {
 
-const int kKeyHoverReadout = 'Y';
+const char kKeyHoverReadout = 'Y';
 
 vec2_t ScreenPointOf(Scape *world, vec2_t p)
 {
@@ -84,7 +84,7 @@ void Controls::Draw()
     ov->OV_SetAlpha(1.0f);
     if (stock == nullptr)
         return;
-    if (prog.parms.developer_mode && KeyHeld(kKeyHoverReadout))
+    if (prog.parms.developer_mode && LetterHeld(kKeyHoverReadout))
         ov->OV_DrawTextf(stock->font_medium, 0.0f, 10.0f, "x %.2f  x %.0f\r\ny %.2f  y %.0f", p_hover.x / 1024.0f,
                          p_hover.x, p_hover.y / 768.0f, p_hover.y);
     if (input_flags & CONTROLS_TOUCH_COMMANDS) {

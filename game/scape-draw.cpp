@@ -23,8 +23,8 @@
 
 namespace {
 
-const int kObstacleOutlineKey = 82;
-const int kVectorFieldKey = 86;
+const char kObstacleOutlineKey = 'R';
+const char kVectorFieldKey = 'V';
 const int kTopPassPickups = 10;
 const int kIncomingMarkers = 8;
 const float kStrikeCountdown = 3.0f;
@@ -202,7 +202,7 @@ void Scape::Draw(float dt)
     drawing_top_pass = 0;
 
     bool developer = prog.parms.developer_mode != 0;
-    bool outlines = developer && KeyHeld(kObstacleOutlineKey);
+    bool outlines = developer && LetterHeld(kObstacleOutlineKey);
     bool flames_due = sman.IsIntervalElapsed(0.05f);
     if (cells) {
         for (int row = 0; row < num_rows; ++row) {
@@ -249,7 +249,7 @@ void Scape::Draw(float dt)
 
     if (stock)
         DrawArtilleryPrompt(stock);
-    if (developer && KeyHeld(kVectorFieldKey))
+    if (developer && LetterHeld(kVectorFieldKey))
         DrawVectorField(vector_field);
     ov->OV_SetColor(1.0f, 1.0f, 1.0f);
     ov->OV_SetAlpha(1.0f);

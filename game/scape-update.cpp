@@ -27,7 +27,7 @@ const float kBorder = 5.0f;
 const float kMinInterval = 0.001f;  // 1 ms: the interval test divides by it
 // The most trail marks a body lays in a frame.
 const int kMostTrailMarks = 64;
-const int kDeveloperScoreKey = 72;
+const char kDeveloperScoreKey = 'H';
 
 // Burning: damage over time, credited to the burner's root owner in the PLAYERS group.
 void Burn(Scape *world, Entity *e, float t)
@@ -113,7 +113,7 @@ void Scape::Update(float dt)
     float t = game.paused ? 0.0f : dt;
     game.game_clock = (uint32_t)(uint64_t)((double)game.game_clock + (double)t * 1000.0);
 
-    if (prog.parms.developer_mode && KeyHeld(kDeveloperScoreKey))
+    if (prog.parms.developer_mode && LetterHeld(kDeveloperScoreKey))
         game.AddScore((int)(t * 10000.0f), mpos);
 
     shake_time -= t;

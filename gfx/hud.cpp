@@ -1,5 +1,5 @@
 // The per-frame HUD step: frame-rate measurement and box, the developer overlays that
-// key states 112 to 116 switch on, the frame-time graph, and last the log console.
+// the keys F2 to F6 switch on, the frame-time graph, and last the log console.
 // Everything is drawn through the interface table in device pixels (the screen
 // transform is already popped), on the main thread under MAIN_LOOP.
 #include "gfx/hud.h"

@@ -1,6 +1,6 @@
 // The HUD overlays drawn over each frame after the screen transform is popped: the
-// frame-rate box, the developer overlays switched by key states 112 to 116 (frame
-// rate, memory watchdog graph, frame-time graph, resource listing, information panel)
+// frame-rate box, the developer overlays switched by the keys F2 to F6 (frame rate,
+// memory watchdog graph, frame-time graph, resource listing, information panel)
 // and the memory watchdog that samples the engine's memory estimates.
 #ifndef OV_HUD_H
 #define OV_HUD_H
@@ -12,13 +12,15 @@
 
 struct ov_font_t;
 
-// Developer key states that switch the overlays on.
+// Developer key states that switch the overlays on: F2 to F6, in this order. F1 is the
+// developer tools' help key (the UI edit mode's and the level editor's), which an
+// overlay drawn with it would clutter; and no letter's code is a function key's.
 enum {
-    OV_KEY_HUD_FPS = 112,
-    OV_KEY_HUD_MEMORY = 113,
-    OV_KEY_HUD_FRAME_TIMES = 114,
-    OV_KEY_HUD_RESOURCES = 115,
-    OV_KEY_HUD_INFO = 116,
+    OV_KEY_HUD_FPS = OV_KEY_F1 + 1,
+    OV_KEY_HUD_MEMORY = OV_KEY_F1 + 2,
+    OV_KEY_HUD_FRAME_TIMES = OV_KEY_F1 + 3,
+    OV_KEY_HUD_RESOURCES = OV_KEY_F1 + 4,
+    OV_KEY_HUD_INFO = OV_KEY_F1 + 5,
 };
 
 // Integer key states the memory-estimate refresh fills (bytes).

@@ -99,50 +99,73 @@ enum {
 };
 
 // Key-state indices beyond the keyboard: the pointer buttons and position, the game pad,
-// the navigator's swipe-down gesture, and the size of the key-state tables.
+// and the size of the key-state tables.
 enum {
     OV_KEY_POINTER_X = 504,
     OV_KEY_POINTER_Y = 505,
     OV_KEY_POINTER_BUTTON = 510,
     OV_KEY_POINTER_BUTTON_RIGHT = 511,
     OV_KEY_PAD_PRESENT = 800,    // non-zero while a game pad is connected
-    OV_KEY_SWIPE_DOWN = 300,
     OV_KEY_STATES = 2048,
 };
 
-// The key codes of the keyboard's named keys, as key events carry them and the integer
-// key states are indexed by them. Letters and digits are their own character codes
-// ('A' to 'Z' and 'a' to 'z', '0' to '9'), and so is the space bar; F1 to F12 follow
-// each other. The modifier keys are below, with the chord bits.
+// Key codes, as key events carry them. A key that types a character has that character's
+// code: the letters ('A' to 'Z' and 'a' to 'z', a keyboard gives the letter's own case),
+// the digits, the space bar, backspace (8) and return (13). Every other key is a named
+// key: the flag OV_KEY_NAMED, above every character code (Unicode ends at 0x10FFFF),
+// over the key's own slot in the key-state tables (OV_KEY_NAMED_FIRST to
+// OV_KEY_NAMED_LAST), so that no named key ever reads as a character, a letter or a
+// digit. The integer and float key states of a named key are read and written under its
+// code (or its slot); the modifier keys are named keys too, below with the chord bits.
+#define OV_KEY_NAMED 0x40000000
+#define OV_KEY_NAMED_FIRST 1024
+#define OV_KEY_NAMED_LAST 1279
+#define OV_NAMED_KEY(n) (OV_KEY_NAMED | (OV_KEY_NAMED_FIRST + (n)))
 enum {
     OV_KEY_BACKSPACE = 8,
-    OV_KEY_TAB = 9,
     OV_KEY_RETURN = 13,
-    OV_KEY_ESCAPE = 27,
     OV_KEY_SPACE = 32,
-    OV_KEY_PAGE_UP = 33,
-    OV_KEY_PAGE_DOWN = 34,
-    OV_KEY_END = 35,
-    OV_KEY_HOME = 36,
-    OV_KEY_LEFT = 37,
-    OV_KEY_UP = 38,
-    OV_KEY_RIGHT = 39,
-    OV_KEY_DOWN = 40,
-    OV_KEY_INSERT = 45,
-    OV_KEY_DELETE = 46,
-    OV_KEY_F1 = 112,
-    OV_KEY_F12 = 123,
+    OV_KEY_TAB = OV_NAMED_KEY(0),
+    OV_KEY_ESCAPE = OV_NAMED_KEY(1),
+    OV_KEY_PAGE_UP = OV_NAMED_KEY(2),
+    OV_KEY_PAGE_DOWN = OV_NAMED_KEY(3),
+    OV_KEY_END = OV_NAMED_KEY(4),
+    OV_KEY_HOME = OV_NAMED_KEY(5),
+    OV_KEY_LEFT = OV_NAMED_KEY(6),
+    OV_KEY_UP = OV_NAMED_KEY(7),
+    OV_KEY_RIGHT = OV_NAMED_KEY(8),
+    OV_KEY_DOWN = OV_NAMED_KEY(9),
+    OV_KEY_INSERT = OV_NAMED_KEY(10),
+    OV_KEY_DELETE = OV_NAMED_KEY(11),
+    OV_KEY_PAUSE = OV_NAMED_KEY(12),
+    OV_KEY_CAPS_LOCK = OV_NAMED_KEY(13),
+    OV_KEY_NUM_LOCK = OV_NAMED_KEY(14),
+    OV_KEY_SCROLL_LOCK = OV_NAMED_KEY(15),
+    OV_KEY_PRINT = OV_NAMED_KEY(16),
+    OV_KEY_APPS = OV_NAMED_KEY(17),       // the context-menu key
+    OV_KEY_SWIPE_DOWN = OV_NAMED_KEY(18),  // the navigator's swipe-down gesture
+    OV_KEY_F1 = OV_NAMED_KEY(32),          // F1 to F24 follow each other
+    OV_KEY_F12 = OV_KEY_F1 + 11,
+    OV_KEY_F24 = OV_KEY_F1 + 23,
+    OV_KEY_PAD_0 = OV_NAMED_KEY(64),       // the keypad's 0 to 9 follow each other
+    OV_KEY_PAD_9 = OV_KEY_PAD_0 + 9,
+    OV_KEY_PAD_POINT = OV_NAMED_KEY(74),
+    OV_KEY_PAD_DIVIDE = OV_NAMED_KEY(75),
+    OV_KEY_PAD_MULTIPLY = OV_NAMED_KEY(76),
+    OV_KEY_PAD_MINUS = OV_NAMED_KEY(77),
+    OV_KEY_PAD_PLUS = OV_NAMED_KEY(78),
 };
 
 // The modifier keys, and the bits of a chord's modifiers: the modifiers held down when
 // a key went down. A key-down event carries them in word 7 (modifiers), and the engine's
-// own key record keeps them for a keyboard key's (1 to 255) latest press, with the
-// modifiers pressed later while it is held, for as long as it is down (the extension
-// slot OV_EXT_KEY_CHORD reads them). The key states, integer and float, hold no chord.
+// own key record keeps them for a keyboard key's (a character's 1 to 255, or a named
+// key's) latest press, with the modifiers pressed later while it is held, for as long as
+// it is down (the extension slot OV_EXT_KEY_CHORD reads them). The key states, integer
+// and float, hold no chord.
 enum {
-    OV_KEY_SHIFT = 16,
-    OV_KEY_CONTROL = 17,
-    OV_KEY_MENU = 18,
+    OV_KEY_SHIFT = OV_NAMED_KEY(24),
+    OV_KEY_CONTROL = OV_NAMED_KEY(25),
+    OV_KEY_MENU = OV_NAMED_KEY(26),  // Alt
     OV_MOD_SHIFT = 1,
     OV_MOD_CONTROL = 2,
     OV_MOD_MENU = 4,
@@ -387,8 +410,9 @@ typedef int (*ov_player_path_check_fn)(const char *name);
 typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);
 // 9: int (*)(int key): the chord of a key that is down now: the modifiers (OV_MOD_*) held
 //    when it went down, with those pressed while it is held; -1 when the key is not down.
-//    A keyboard key (1 to 255) is down while it is held, and a tap that went down and up
-//    between two frames stays down until the next frame's update has run; it is up from
+//    A keyboard key (a character 1 to 255, or a named key) is down while it is held, and
+//    a tap that went down and up between two frames stays down until the next frame's
+//    update has run; it is up from
 //    its release once a frame has seen it held. Any other key has the chord 0 while its
 //    key state's held bit is set. Main thread.
 #define OV_EXT_KEY_CHORD 9

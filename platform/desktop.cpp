@@ -8,7 +8,8 @@
 //   touch screen     touches with ids 0..9 (lowest free), positions in buffer pixels
 //   typed text       one key-down event per character, symbol = character code
 //   special keys     Backspace, Return, Tab, Escape, arrows, Page Up/Down, Home, End,
-//                    Insert, Delete, Shift, Ctrl, F1-F12: KEYCODE_* down and up events
+//                    Insert, Delete, Shift, Ctrl, Alt, the locks, Pause, Print, the
+//                    keypad, F1-F24: KEYCODE_* down and up events
 //   Menu key         the navigator's swipe-down gesture
 //   minimise / hide  window state thumbnail (1) / invisible (2); restore or show: 0
 //   close, SIGINT    navigator exit

@@ -27,11 +27,20 @@ const KeyEntry kKeys[] = {
     {SDLK_DELETE, KEYCODE_DELETE},       {SDLK_LSHIFT, KEYCODE_LEFT_SHIFT},
     {SDLK_RSHIFT, KEYCODE_RIGHT_SHIFT},  {SDLK_LCTRL, KEYCODE_LEFT_CTRL},
     {SDLK_RCTRL, KEYCODE_RIGHT_CTRL},    {SDLK_LALT, KEYCODE_LEFT_ALT},
-    {SDLK_RALT, KEYCODE_RIGHT_ALT},
+    {SDLK_RALT, KEYCODE_RIGHT_ALT},      {SDLK_CAPSLOCK, KEYCODE_CAPS_LOCK},
+    {SDLK_NUMLOCKCLEAR, KEYCODE_NUM_LOCK}, {SDLK_SCROLLLOCK, KEYCODE_SCROLL_LOCK},
+    {SDLK_PAUSE, KEYCODE_PAUSE},         {SDLK_PRINTSCREEN, KEYCODE_PRINT},
+    {SDLK_KP_PERIOD, KEYCODE_KP_POINT},
+    {SDLK_KP_DIVIDE, KEYCODE_KP_DIVIDE}, {SDLK_KP_MULTIPLY, KEYCODE_KP_MULTIPLY},
+    {SDLK_KP_MINUS, KEYCODE_KP_MINUS},   {SDLK_KP_PLUS, KEYCODE_KP_PLUS},
 };
 
-const SDL_Keycode kFunctionKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4,  SDLK_F5,  SDLK_F6,
-                                     SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12};
+// F1 to F24 and the keypad's digits, in order.
+const SDL_Keycode kFunctionKeys[] = {SDLK_F1,  SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7,  SDLK_F8,
+                                     SDLK_F9,  SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15, SDLK_F16,
+                                     SDLK_F17, SDLK_F18, SDLK_F19, SDLK_F20, SDLK_F21, SDLK_F22, SDLK_F23, SDLK_F24};
+const SDL_Keycode kPadDigits[] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
+                                  SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
 
 int ButtonBit(Uint8 button) {
     switch (button) {
@@ -49,8 +58,11 @@ KeyMapping MapKey(SDL_Keycode key) {
     for (const KeyEntry &e : kKeys) {
         if (e.key == key) return {KeyAction::Key, e.symbol};
     }
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 24; ++i) {
         if (kFunctionKeys[i] == key) return {KeyAction::Key, KEYCODE_F1 + i};
+    }
+    for (int i = 0; i < 10; ++i) {
+        if (kPadDigits[i] == key) return {KeyAction::Key, KEYCODE_KP_0 + i};
     }
     // Printable keys have their character as keycode (the unshifted one of the layout);
     // the others carry SDL's scancode bit.

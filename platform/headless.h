@@ -16,11 +16,15 @@
 //                                     its up; press is down then up at once. The symbol
 //                                     is a number (decimal or 0x hex), one character in
 //                                     quotes ('a', 'ä': UTF-8, up to U+07FF) giving
-//                                     its code point, or a key name: backspace, tab,
-//                                     return, escape, home, end, left, up, right, down,
-//                                     pgup, pgdown, insert, delete, f1..f12, lshift,
-//                                     rshift, lctrl, rctrl, lalt, ralt (Alt is the
-//                                     engine's MENU key); at most 0x10FFFF. A letter is
+//                                     its code point, or a key name of kNamedKeycodes
+//                                     (platform/screen.h): backspace, tab, return,
+//                                     escape, home, end, left, up, right, down, pgup,
+//                                     pgdown, insert, delete, f1..f24, kp0..kp9,
+//                                     kpplus, kpminus, kpmultiply, kpdivide, kppoint,
+//                                     lshift, rshift, lctrl, rctrl, lalt, ralt (Alt is
+//                                     the engine's MENU key), capslock, numlock,
+//                                     scrolllock, pause, print, menu (the context-menu
+//                                     key); at most 0x10FFFF. A letter is
 //                                     the key of its own case: 'X' is key 88, 'x' 120
 //   text <characters>                 one key press (down, then up) per byte after "text "
 //   window fullscreen|thumbnail|invisible|0|1|2   navigator window state

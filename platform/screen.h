@@ -77,11 +77,14 @@ enum {
 };
 
 // Key symbols. Printable characters use their character code; the keys below use
-// codes of the 0xF000 page. Backspace and return are fixed by the engine.
+// codes of the 0xF000 page. Backspace and return are fixed by the engine; the keypad's
+// Enter is the return key.
 enum {
     KEYCODE_BACKSPACE = 0xF008,
     KEYCODE_TAB = 0xF009,
     KEYCODE_RETURN = 0xF00D,
+    KEYCODE_PAUSE = 0xF013,
+    KEYCODE_SCROLL_LOCK = 0xF014,
     KEYCODE_ESCAPE = 0xF01B,
     KEYCODE_HOME = 0xF050,
     KEYCODE_LEFT = 0xF051,
@@ -91,16 +94,71 @@ enum {
     KEYCODE_PG_UP = 0xF055,
     KEYCODE_PG_DOWN = 0xF056,
     KEYCODE_END = 0xF057,
+    KEYCODE_PRINT = 0xF061,
     KEYCODE_INSERT = 0xF063,
-    KEYCODE_F1 = 0xF0BE,               // F1..F12 are consecutive
+    KEYCODE_MENU = 0xF067,             // the context-menu key
+    KEYCODE_NUM_LOCK = 0xF07F,
+    KEYCODE_KP_MULTIPLY = 0xF0AA,
+    KEYCODE_KP_PLUS = 0xF0AB,
+    KEYCODE_KP_MINUS = 0xF0AD,
+    KEYCODE_KP_POINT = 0xF0AE,
+    KEYCODE_KP_DIVIDE = 0xF0AF,
+    KEYCODE_KP_0 = 0xF0B0,             // the keypad's 0..9 are consecutive
+    KEYCODE_KP_9 = 0xF0B9,
+    KEYCODE_F1 = 0xF0BE,               // F1..F24 are consecutive
     KEYCODE_F12 = 0xF0C9,
+    KEYCODE_F24 = 0xF0D5,
     KEYCODE_LEFT_SHIFT = 0xF0E1,
     KEYCODE_RIGHT_SHIFT = 0xF0E2,
     KEYCODE_LEFT_CTRL = 0xF0E3,
     KEYCODE_RIGHT_CTRL = 0xF0E4,
+    KEYCODE_CAPS_LOCK = 0xF0E5,
     KEYCODE_LEFT_ALT = 0xF0E9,
     KEYCODE_RIGHT_ALT = 0xF0EA,
     KEYCODE_DELETE = 0xF0FF,
+};
+
+// Every named key of the device (every key symbol above) with the name a script gives
+// it (platform/headless.h): one list that the script's reader, the desktop's key table
+// and the engine's key map are checked against.
+struct NamedKeycode {
+    const char *name;
+    int sym;
+};
+inline constexpr NamedKeycode kNamedKeycodes[] = {
+    {"backspace", KEYCODE_BACKSPACE}, {"tab", KEYCODE_TAB},
+    {"return", KEYCODE_RETURN},       {"pause", KEYCODE_PAUSE},
+    {"scrolllock", KEYCODE_SCROLL_LOCK}, {"escape", KEYCODE_ESCAPE},
+    {"home", KEYCODE_HOME},           {"left", KEYCODE_LEFT},
+    {"up", KEYCODE_UP},               {"right", KEYCODE_RIGHT},
+    {"down", KEYCODE_DOWN},           {"pgup", KEYCODE_PG_UP},
+    {"pgdown", KEYCODE_PG_DOWN},      {"end", KEYCODE_END},
+    {"print", KEYCODE_PRINT},         {"insert", KEYCODE_INSERT},
+    {"menu", KEYCODE_MENU},           {"numlock", KEYCODE_NUM_LOCK},
+    {"kpmultiply", KEYCODE_KP_MULTIPLY},
+    {"kpplus", KEYCODE_KP_PLUS},      {"kpminus", KEYCODE_KP_MINUS},
+    {"kppoint", KEYCODE_KP_POINT},    {"kpdivide", KEYCODE_KP_DIVIDE},
+    {"kp0", KEYCODE_KP_0},            {"kp1", KEYCODE_KP_0 + 1},
+    {"kp2", KEYCODE_KP_0 + 2},        {"kp3", KEYCODE_KP_0 + 3},
+    {"kp4", KEYCODE_KP_0 + 4},        {"kp5", KEYCODE_KP_0 + 5},
+    {"kp6", KEYCODE_KP_0 + 6},        {"kp7", KEYCODE_KP_0 + 7},
+    {"kp8", KEYCODE_KP_0 + 8},        {"kp9", KEYCODE_KP_9},
+    {"f1", KEYCODE_F1},               {"f2", KEYCODE_F1 + 1},
+    {"f3", KEYCODE_F1 + 2},           {"f4", KEYCODE_F1 + 3},
+    {"f5", KEYCODE_F1 + 4},           {"f6", KEYCODE_F1 + 5},
+    {"f7", KEYCODE_F1 + 6},           {"f8", KEYCODE_F1 + 7},
+    {"f9", KEYCODE_F1 + 8},           {"f10", KEYCODE_F1 + 9},
+    {"f11", KEYCODE_F1 + 10},         {"f12", KEYCODE_F12},
+    {"f13", KEYCODE_F1 + 12},         {"f14", KEYCODE_F1 + 13},
+    {"f15", KEYCODE_F1 + 14},         {"f16", KEYCODE_F1 + 15},
+    {"f17", KEYCODE_F1 + 16},         {"f18", KEYCODE_F1 + 17},
+    {"f19", KEYCODE_F1 + 18},         {"f20", KEYCODE_F1 + 19},
+    {"f21", KEYCODE_F1 + 20},         {"f22", KEYCODE_F1 + 21},
+    {"f23", KEYCODE_F1 + 22},         {"f24", KEYCODE_F24},
+    {"lshift", KEYCODE_LEFT_SHIFT},   {"rshift", KEYCODE_RIGHT_SHIFT},
+    {"lctrl", KEYCODE_LEFT_CTRL},     {"rctrl", KEYCODE_RIGHT_CTRL},
+    {"capslock", KEYCODE_CAPS_LOCK},  {"lalt", KEYCODE_LEFT_ALT},
+    {"ralt", KEYCODE_RIGHT_ALT},      {"delete", KEYCODE_DELETE},
 };
 
 // Domain of screen events in bps_event_get_domain.

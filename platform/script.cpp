@@ -89,21 +89,6 @@ bool parse_script(const std::string &text, std::vector<ScriptStep> *steps, std::
 
 namespace {
 
-struct KeyName {
-    const char *name;
-    int symbol;
-};
-
-const KeyName kKeyNames[] = {
-    {"backspace", KEYCODE_BACKSPACE}, {"tab", KEYCODE_TAB},       {"return", KEYCODE_RETURN},
-    {"escape", KEYCODE_ESCAPE},       {"home", KEYCODE_HOME},     {"end", KEYCODE_END},
-    {"left", KEYCODE_LEFT},           {"up", KEYCODE_UP},         {"right", KEYCODE_RIGHT},
-    {"down", KEYCODE_DOWN},           {"pgup", KEYCODE_PG_UP},    {"pgdown", KEYCODE_PG_DOWN},
-    {"insert", KEYCODE_INSERT},       {"delete", KEYCODE_DELETE}, {"lshift", KEYCODE_LEFT_SHIFT},
-    {"rshift", KEYCODE_RIGHT_SHIFT},  {"lctrl", KEYCODE_LEFT_CTRL}, {"rctrl", KEYCODE_RIGHT_CTRL},
-    {"lalt", KEYCODE_LEFT_ALT},       {"ralt", KEYCODE_RIGHT_ALT},
-};
-
 // A whole word as an int: a decimal number by the rule of numbers in text (a fraction,
 // text after it or a value past the int range is none), or a key code in hex after 0x.
 bool ParseInt(const std::string &word, int *out) {
@@ -149,16 +134,9 @@ bool ParseKeySymbol(const std::string &word, int *out) {
         OneUtf8Character(word.substr(1, word.size() - 2), out)) {
         return true;
     }
-    for (const KeyName &k : kKeyNames) {
+    for (const NamedKeycode &k : kNamedKeycodes) {
         if (word == k.name) {
-            *out = k.symbol;
-            return true;
-        }
-    }
-    if (word.size() >= 2 && word[0] == 'f' && std::isdigit(static_cast<unsigned char>(word[1]))) {
-        int n = 0;
-        if (ParseInt(word.substr(1), &n) && n >= 1 && n <= 12) {
-            *out = KEYCODE_F1 + n - 1;
+            *out = k.sym;
             return true;
         }
     }

@@ -358,7 +358,7 @@ void AIPlayerMan::ProcessEvent(ov_event_t &event)
 {
     if (!prog.parms.developer_mode || event.type != OV_EVENT_KEY_DOWN)
         return;
-    if (event.key != 'A' || !ChordAtEvent(event, OV_MOD_CONTROL))
+    if (OV_KeyLetter(event.key) != 'A' || !ChordAtEvent(event, OV_MOD_CONTROL))
         return;
     enabled = !enabled;
     ov->OV_Printf("AI Player is now %s\n", enabled ? "ENABLED" : "DISABLED");

@@ -2,7 +2,7 @@
 // selection, the position and parent-anchor icons, the selected component's info box,
 // the tool tip of the component under the mouse, the virtual screen's centre lines,
 // the Shift-drag ruler, the "Resize Mode" label, the isolated component, the pop-up
-// menu and, while key 112 is held, the command help. Also the hooks into the frame.
+// menu and, while F1 is held, the command help. Also the hooks into the frame.
 #include "tools/edit-mode.h"
 
 #include "app/services/key-state.h"

@@ -465,7 +465,7 @@ void KeyClone(UIComp *comp)
 int SelectedKey(UIComp *comp, int key)
 {
     bool shift = KeyHeld(OV_KEY_SHIFT), ctrl = KeyHeld(OV_KEY_CONTROL);
-    if (key == 'W') {
+    if (OV_KeyLetter(key) == 'W') {
         sman.edit_comp = sman.edit_comp ? nullptr : sman.last_locked_comp;
         return 0;
     }
@@ -481,7 +481,7 @@ int SelectedKey(UIComp *comp, int key)
             static_cast<UICompTextbox *>(comp)->textbox_align = align;
         return 0;
     }
-    switch (key) {
+    switch (OV_KeyCapital(key)) {
     case 'P': KeyParent(comp); break;
     case 'R':
         comp->ConvertPositionType(comp->position_type == UIPOS_ABSOLUTE ? UIPOS_RELATIVE_TO_SCREEN : UIPOS_ABSOLUTE);
@@ -537,7 +537,7 @@ PopMenuEdit &EditMenu()
 int NumPadAlignment(int key)
 {
     static const int kAlign[9] = {1, 8, 0, 5, 12, 4, 3, 10, 2};
-    return key >= 97 && key <= 105 ? kAlign[key - 97] : -1;
+    return key >= OV_KEY_PAD_0 + 1 && key <= OV_KEY_PAD_9 ? kAlign[key - (OV_KEY_PAD_0 + 1)] : -1;
 }
 
 void EditModeForgetComponents()
@@ -557,8 +557,7 @@ int EditModeProcessEvent(ov_event_t &event)
 
     // 1. Keys handled whatever is selected.
     if (event.type == OV_EVENT_KEY_DOWN) {
-        // Letters are their upper-case codes; 97 to 105 are the "NumPad" keys.
-        switch (event.key) {
+        switch (OV_KeyCapital(event.key)) {
         case 'L': ReloadTopSet(); break;
         case 'O':
             sman.PushScreen("ScreenBrowser", 0);

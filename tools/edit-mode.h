@@ -41,7 +41,7 @@ void EditModeForgetComponents();
 // Hooks the handler, update and overlays into the screen manager's frame.
 void InstallEditMode();
 
-// The alignment a "NumPad" key (97..105) gives, -1 for other keys.
+// The alignment a keypad digit 1 to 9 gives, -1 for other keys.
 int NumPadAlignment(int key);
 
 #endif

@@ -6,6 +6,7 @@
 #include "app/services/key-state.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
+#include "ovkeynames.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "game/entities/stock.h"
@@ -264,73 +265,76 @@ void ScreenLevelEditor::PlaceAtPointer()
     }
 }
 
-void ScreenLevelEditor::Update(float dt)
+void ScreenLevelEditor::TurnAndScale(float turn, float grow)
 {
-    Screen::Update(dt);
-    float turn = 0.0f, grow = 0.0f;
-    if (LetterHeld('D'))
-        turn -= 0.1f * dt;
-    if (LetterHeld('C'))
-        turn += 0.1f * dt;
-    if (LetterHeld('F'))
-        grow -= 0.25f * dt;
-    if (LetterHeld('V'))
-        grow += 0.25f * dt;
     if (mode == MODE_DECALS) {
         brush.angle += turn;
         brush.scale += grow;
-    } else if (preview.type && (turn != 0.0f || grow != 0.0f)) {
+    } else if (preview.type) {
         preview.Init(preview.type, preview.pos, preview.angle + turn, preview.scale + grow);
+    }
+}
+
+void ScreenLevelEditor::TogglePanel()
+{
+    if (UIComp *panel = GetComp("panel"))
+        panel->fading = !panel->fading;
+}
+
+void ScreenLevelEditor::StepAsset(int step)
+{
+    if (mode == MODE_DECALS)
+        SetDecal(decal_index + step);
+    else if (mode == MODE_OBSTACLES)
+        SetObstacle(obstacle_index + step);
+}
+
+void ScreenLevelEditor::RemoveLastPlaced()
+{
+    if (mode == MODE_DECALS && decals.Count() > 0) {
+        decals.Remove(decals.Count() - 1);
+    } else if (mode == MODE_OBSTACLES && obstacles.Count() > 0) {
+        Obstacle *last = obstacles[obstacles.Count() - 1];
+        obstacles.Remove(obstacles.Count() - 1);
+        last->Free();
+        delete last;
+    }
+}
+
+vec2_t ScreenLevelEditor::Pointer() const
+{
+    return {ov->OV_GetKeyStatef(OV_KEY_POINTER_X), ov->OV_GetKeyStatef(OV_KEY_POINTER_Y)};
+}
+
+namespace {
+
+// Whether a key of the table is held: a letter under either of its codes.
+bool CodeHeld(int code)
+{
+    return OV_KeyLetter(code) ? LetterHeld(OV_KeyLetter(code)) : KeyHeld(code);
+}
+
+}  // namespace
+
+void ScreenLevelEditor::Update(float dt)
+{
+    Screen::Update(dt);
+    for (int i = 0; i < kLevelEditorKeyCount; i++) {
+        const LevelEditorKey &k = kLevelEditorKeys[i];
+        if (!k.held || !k.act)
+            continue;
+        for (int j = 0; j < 4 && k.codes[j]; j++)
+            if (CodeHeld(k.codes[j]))
+                k.act(*this, k.codes[j], dt);
     }
 }
 
 int ScreenLevelEditor::ProcessEvent(ov_event_t *event)
 {
     if (event->type == OV_EVENT_KEY_DOWN) {
-        int key = event->key;
-        if (key == OV_KEY_ESCAPE) {
-            if (UIComp *panel = GetComp("panel"))
-                panel->fading = !panel->fading;
-        } else if (key >= '1' && key <= '7') {
-            SetBackground(key - '1');
-        } else if (key == OV_KEY_LEFT) {
-            offset.x -= 1.0f;
-        } else if (key == OV_KEY_RIGHT) {
-            offset.x += 1.0f;
-        } else if (key == OV_KEY_UP) {
-            offset.y -= 1.0f;
-        } else if (key == OV_KEY_DOWN) {
-            offset.y += 1.0f;
-        } else if (key == 'B') {
-            bunker = mouse;
-        } else if (key == 'L') {
-            BrowseForLevel();
-        }
-        if (mode == MODE_DECALS) {
-            if (key == 'A')
-                SetDecal(decal_index - 1);
-            else if (key == 'Z')
-                SetDecal(decal_index + 1);
-            else if (key == OV_KEY_BACKSPACE && decals.Count() > 0)
-                decals.Remove(decals.Count() - 1);
-        } else if (mode == MODE_OBSTACLES) {
-            if (key == 'A') {
-                SetObstacle(obstacle_index - 1);
-            } else if (key == 'Z') {
-                SetObstacle(obstacle_index + 1);
-            } else if (key == OV_KEY_BACKSPACE && obstacles.Count() > 0) {
-                Obstacle *last = obstacles[obstacles.Count() - 1];
-                obstacles.Remove(obstacles.Count() - 1);
-                last->Free();
-                delete last;
-            }
-        }
-        if (key == 'S')
-            ExportTerrain(kExportName);
-        else if (key == 'I')
-            brush.blend = brush.blend == 1 ? 0 : 1;
-        else if (key == 'M')
-            mode = mode == MODE_DECALS ? MODE_OBSTACLES : MODE_DECALS;
+        const LevelEditorKey *k = FindLevelEditorKey(event->key);
+        if (k && !k->held && k->act)
+            k->act(*this, OV_KeyCapital(event->key), 0.0f);
     } else if (event->type == 4) {  // mouse wheel
         float turn = (float)event->wheel / 120.0f * kPi * 0.0625f;
         if (mode == MODE_DECALS)
@@ -363,7 +367,7 @@ bool ScreenLevelEditor::ProcessUICompClick(UIComp *comp, int)
 
 void ScreenLevelEditor::Draw(float)
 {
-    vec2_t m = {ov->OV_GetKeyStatef(OV_KEY_POINTER_X), ov->OV_GetKeyStatef(OV_KEY_POINTER_Y)};
+    const vec2_t m = Pointer();
     ov->OV_SetColor(1, 1, 1);
     ov->OV_SetAlpha(1);
     ov->OV_SetBlend(0);
@@ -428,31 +432,115 @@ void ScreenLevelEditor::DrawReadouts()
         ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
         ov->OV_SetTextAlign(0);
     } else {
-        static const char *const kHelp[][2] = {
-            {"1..9", "Change background bitmap."},
-            {"a/z", "Set next/prev asset."},
-            {"f/v", "Scale asset bigger/smaller."},
-            {"d/c", "Rotate asset left/right."},
-            {"s", "Exports terrain to terrain-export.xml."},
-            {"m", "Switchs mode between decals and obstacles."},
-            {"b", "Sets bunker position to mouse position."},
-        };
-        ov->OV_SetColor(0, 0, 0);
-        ov->OV_SetAlpha(0.8f);
-        ov->OV_DrawRect(100, 100, 800, 500);
-        ov->OV_SetColor(1, 1, 1);
-        ov->OV_SetAlpha(1);
-        ov->OV_DrawTextf(font, 130, 130, "INSTRUCTIONS");
-        float line = ov->OV_GetTextHeightf(font, "X");
-        float y = 130 + 2 * line;
-        for (const auto &entry : kHelp) {
-            ov->OV_DrawTextf(font, 130, y, "%s", entry[0]);
-            ov->OV_DrawTextf(font, 230, y, "%s", entry[1]);
-            y += line;
-        }
+        DrawHelp(font);
     }
-    ov->OV_DrawTextf(font, 0, 10, "x %.2f\r\ny %.2f", mouse.x / 1024.0f, mouse.y / 768.0f);
-    ov->OV_DrawTextf(font, 75, 10, "x %.0f\r\ny %.0f", mouse.x, mouse.y);
+    // Each read-out on its own lines: x over y.
+    const float line = ov->OV_GetTextHeightf(font, "X");
+    ov->OV_DrawTextf(font, 0, 10, "x %.2f", mouse.x / 1024.0f);
+    ov->OV_DrawTextf(font, 0, 10 + line, "y %.2f", mouse.y / 768.0f);
+    ov->OV_DrawTextf(font, 75, 10, "x %.0f", mouse.x);
+    ov->OV_DrawTextf(font, 75, 10 + line, "y %.0f", mouse.y);
+}
+
+// The help: one line per entry of the key table, its keys and what they do, on a dark
+// box that holds them all.
+void ScreenLevelEditor::DrawHelp(ov_font_t *font)
+{
+    const float line = ov->OV_GetTextHeightf(font, "X");
+    float keys_width = 0.0f;
+    for (int i = 0; i < kLevelEditorKeyCount; i++) {
+        const float w = ov->OV_GetTextWidthf(font, "%s", LevelEditorKeyLabel(kLevelEditorKeys[i]).c_str());
+        keys_width = w > keys_width ? w : keys_width;
+    }
+    const float help_x = 130.0f + (keys_width + 20.0f > 100.0f ? keys_width + 20.0f : 100.0f);
+    ov->OV_SetColor(0, 0, 0);
+    ov->OV_SetAlpha(0.8f);
+    ov->OV_DrawRect(100, 100, 800, 500);
+    ov->OV_SetColor(1, 1, 1);
+    ov->OV_SetAlpha(1);
+    ov->OV_DrawTextf(font, 130, 130, "INSTRUCTIONS");
+    float y = 130 + 2 * line;
+    for (int i = 0; i < kLevelEditorKeyCount; i++) {
+        const LevelEditorKey &k = kLevelEditorKeys[i];
+        ov->OV_DrawTextf(font, 130, y, "%s", LevelEditorKeyLabel(k).c_str());
+        ov->OV_DrawTextf(font, help_x, y, "%s", k.help);
+        y += line;
+    }
+}
+
+namespace {
+
+void ActBackground(ScreenLevelEditor &e, int code, float)
+{
+    e.SetBackground(code - '1');
+}
+void ActOffset(ScreenLevelEditor &e, int code, float)
+{
+    e.offset.x += code == OV_KEY_LEFT ? -1.0f : code == OV_KEY_RIGHT ? 1.0f : 0.0f;
+    e.offset.y += code == OV_KEY_UP ? -1.0f : code == OV_KEY_DOWN ? 1.0f : 0.0f;
+}
+void ActBunker(ScreenLevelEditor &e, int, float)
+{
+    const vec2_t p = e.Pointer();
+    e.bunker = {p.x + e.offset.x, p.y + e.offset.y};
+}
+
+}  // namespace
+
+const LevelEditorKey kLevelEditorKeys[] = {
+    {{OV_KEY_F1}, false, true, "Shows this help while held.", nullptr},
+    {{OV_KEY_ESCAPE}, false, false, "Hides or shows the panel.", [](ScreenLevelEditor &e, int, float) { e.TogglePanel(); }},
+    {{'1', '7'}, true, false, "Changes background bitmap.", ActBackground},
+    {{'A', 'Z'}, false, false, "Sets previous/next asset.",
+     [](ScreenLevelEditor &e, int code, float) { e.StepAsset(code == 'A' ? -1 : 1); }},
+    {{'D', 'C'}, false, true, "Rotates asset left/right.",
+     [](ScreenLevelEditor &e, int code, float dt) { e.TurnAndScale((code == 'D' ? -0.1f : 0.1f) * dt, 0.0f); }},
+    {{'F', 'V'}, false, true, "Scales asset smaller/bigger.",
+     [](ScreenLevelEditor &e, int code, float dt) { e.TurnAndScale(0.0f, (code == 'F' ? -0.25f : 0.25f) * dt); }},
+    {{OV_KEY_LEFT, OV_KEY_RIGHT, OV_KEY_UP, OV_KEY_DOWN}, false, false, "Moves the brush off the pointer.", ActOffset},
+    {{OV_KEY_BACKSPACE}, false, false, "Removes the last placed decal or obstacle.",
+     [](ScreenLevelEditor &e, int, float) { e.RemoveLastPlaced(); }},
+    {{'I'}, false, false, "Switches the brush between additive and normal blend.",
+     [](ScreenLevelEditor &e, int, float) { e.brush.blend = e.brush.blend == 1 ? 0 : 1; }},
+    {{'M'}, false, false, "Switches mode between decals and obstacles.",
+     [](ScreenLevelEditor &e, int, float) {
+         e.mode = e.mode == ScreenLevelEditor::MODE_DECALS ? ScreenLevelEditor::MODE_OBSTACLES
+                                                           : ScreenLevelEditor::MODE_DECALS;
+     }},
+    {{'B'}, false, false, "Sets bunker position to mouse position.", ActBunker},
+    {{'S'}, false, false, "Exports terrain to terrain-export.xml.",
+     [](ScreenLevelEditor &e, int, float) { e.ExportTerrain(ScreenLevelEditor::kExportName); }},
+    {{'L'}, false, false, "Loads a level.", [](ScreenLevelEditor &e, int, float) { e.BrowseForLevel(); }},
+};
+const int kLevelEditorKeyCount = (int)(sizeof kLevelEditorKeys / sizeof kLevelEditorKeys[0]);
+
+const LevelEditorKey *FindLevelEditorKey(int code)
+{
+    const int c = OV_KeyCapital(code);
+    for (const LevelEditorKey &k : kLevelEditorKeys) {
+        if (k.run ? c >= k.codes[0] && c <= k.codes[1] : c != 0 && (c == k.codes[0] || c == k.codes[1] ||
+                                                                   c == k.codes[2] || c == k.codes[3]))
+            return &k;
+    }
+    return nullptr;
+}
+
+std::string LevelEditorKeyLabel(const LevelEditorKey &key)
+{
+    auto name = [](int code) -> std::string {
+        if (char letter = OV_KeyLetter(code))
+            return std::string(1, (char)(letter - 'A' + 'a'));
+        if (code > ' ' && code < 127)
+            return std::string(1, (char)code);
+        const char *n = OV_GetNameOfKey(code);
+        return n ? n : "?";
+    };
+    if (key.run)
+        return name(key.codes[0]) + ".." + name(key.codes[1]);
+    std::string label;
+    for (int j = 0; j < 4 && key.codes[j]; j++)
+        label += (j ? "/" : "") + name(key.codes[j]);
+    return label;
 }
 
 ScreenLevelEditor *GetLevelEditorScreen()

@@ -17,6 +17,8 @@
 #include "narray.h"
 #include "tools/terrain-format.h"
 
+#include <string>
+
 class DMArray;
 
 class ScreenLevelEditor : public Screen {
@@ -73,12 +75,42 @@ public:
     vec2_t mouse = {0, 0};
     ov_bitmap_t *bunker_bitmap = nullptr;  // the bunker's picture, looked up on the first draw after Enter
 
+    // What the keys do (the actions of kLevelEditorKeys).
+    void TogglePanel();
+    void StepAsset(int step);
+    void RemoveLastPlaced();
+    void TurnAndScale(float turn, float grow);
+    // The pointer in program coordinates, where the brush is drawn and placed.
+    vec2_t Pointer() const;
+
 private:
     bool PanelHidden();
     bool AbovePanel(float y);
     void PlaceAtPointer();
     void DrawReadouts();
+    void DrawHelp(ov_font_t *font);
+
 };
+
+// The editor's keys: each key (or run of keys) with what it does and its line in the
+// help that F1 shows. The key handling and the help both read this one table. A key
+// acts on its press, or (held) in every frame while it is held; letters are read in
+// either case (OV_KeyLetter) by their capitals here.
+struct LevelEditorKey {
+    int codes[4];      // the key codes, 0 after the last; with `run`, the first and last of a run
+    bool run;          // codes[0] to codes[1], each its own key
+    bool held;         // acts every frame while held, rather than on its press
+    const char *help;  // the help line's description
+    void (*act)(ScreenLevelEditor &editor, int code, float dt);
+};
+extern const LevelEditorKey kLevelEditorKeys[];
+extern const int kLevelEditorKeyCount;
+
+// The entry of the table that a key code belongs to; null for a key the editor does not read.
+const LevelEditorKey *FindLevelEditorKey(int code);
+// The help line's key column of an entry: letters small, a run as "1..7", named keys by
+// their key names, several keys joined by '/'.
+std::string LevelEditorKeyLabel(const LevelEditorKey &key);
 
 // The level editor screen, made and registered on first use.
 ScreenLevelEditor *GetLevelEditorScreen();

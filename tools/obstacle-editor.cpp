@@ -4,6 +4,7 @@
 #include "app/services/dataman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
+#include "ovkeynames.h"
 #include "ovrecords.h"
 #include "tools/dev-edits.h"
 #include "tools/obstacle-editor-outline.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum { KEY_BACK = 8, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40 };
+enum { KEY_BACK = OV_KEY_BACKSPACE, KEY_LEFT = OV_KEY_LEFT, KEY_UP = OV_KEY_UP, KEY_RIGHT = OV_KEY_RIGHT, KEY_DOWN = OV_KEY_DOWN };
 
 const char kUnableToSave[] = "Unable to open file for saving";
 // The most the edited bitmap is magnified by to fill the grid's area.
@@ -219,11 +220,11 @@ int ScreenObstacleEditor::ProcessEvent(ov_event_t *event)
             TempToObstacle();
         }
         // A type that cannot be edited keeps its own feedback.
-        if (key == 'A') {
+        if (OV_KeyLetter(key) == 'A') {
             SetObstacle(index + 1);
             if (editable)
                 SetFeedback("Set next obstacle");
-        } else if (key == 'Z') {
+        } else if (OV_KeyLetter(key) == 'Z') {
             SetObstacle(index - 1);
             if (editable)
                 SetFeedback("Set previous obstacle");

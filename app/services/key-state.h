@@ -8,6 +8,7 @@
 #define APP_SERVICES_KEY_STATE_H
 
 #include "orvex.h"
+#include "ovkeynames.h"
 
 // Whether the key (an engine key code) is held down now. Asking leaves its press for the
 // reader that wants the press: the developer's slow motion holds keys 1-3 while the
@@ -20,11 +21,24 @@ inline bool KeyHeld(int code)
     return (state & 2) != 0;
 }
 
-// A letter key held, under its capital or its small code (a keyboard gives the letter's
-// own case).
+// The two codes of a letter, by its capital: a keyboard gives the letter's own case, and
+// a letter is read under both (events read it through OV_KeyLetter, ovkeynames.h).
+inline int SmallLetter(char capital)
+{
+    return capital - 'A' + 'a';
+}
+
+// A letter key held, under its capital or its small code.
 inline bool LetterHeld(char capital)
 {
-    return KeyHeld(capital) || KeyHeld(capital + 32);
+    return KeyHeld(capital) || KeyHeld(SmallLetter(capital));
+}
+
+// A letter's key state, under its capital and its small code together (reading takes
+// the press of both).
+inline int LetterState(char capital)
+{
+    return ov->OV_GetKeyStatei(capital) | ov->OV_GetKeyStatei(SmallLetter(capital));
 }
 
 // Chords: keys down together, in the order their events came. The engine decides a
@@ -51,6 +65,12 @@ inline bool ChordDown(int modifier, int code)
         return true;
     const int modifier_key = modifier == OV_MOD_SHIFT ? OV_KEY_SHIFT : modifier == OV_MOD_CONTROL ? OV_KEY_CONTROL : OV_KEY_MENU;
     return KeyHeld(code) && KeyHeld(modifier_key);
+}
+
+// ChordDown of a letter, under its capital or its small code.
+inline bool LetterChordDown(int modifier, char capital)
+{
+    return ChordDown(modifier, capital) || ChordDown(modifier, SmallLetter(capital));
 }
 
 #endif

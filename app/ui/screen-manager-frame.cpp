@@ -81,8 +81,8 @@ void ScreenMan::Update(float dt)
             SetVirtualScreenDimensions(w, h);
         }
         // Control + Q toggles fast-forward when the two went down together.
-        const bool control_q = ChordDown(OV_MOD_CONTROL, 'Q') || ChordDown(OV_MOD_CONTROL, 'q');
-        bool q_pressed = (ov->OV_GetKeyStatei('Q') & 1) || (ov->OV_GetKeyStatei('q') & 1);
+        const bool control_q = LetterChordDown(OV_MOD_CONTROL, 'Q');
+        bool q_pressed = (LetterState('Q') & 1) != 0;
         if (control_q && q_pressed) {
             fast_forward = !fast_forward;
         } else if (LetterHeld('Q')) {
@@ -124,7 +124,7 @@ void ScreenMan::UpdateScreens(float dt)
         dt = dt > kMaxStep ? kMaxStep : 0.0f;
     mpos.x = ov->OV_GetKeyStatef(504);
     mpos.y = ov->OV_GetKeyStatef(505);
-    if (prog.parms.developer_mode && (ChordDown(OV_MOD_MENU, 'X') || ChordDown(OV_MOD_MENU, 'x')))
+    if (prog.parms.developer_mode && LetterChordDown(OV_MOD_MENU, 'X'))
         ov->OV_SignalShutdown();
     if (reset_next_frame_time_delta.exchange(false, std::memory_order_acq_rel))
         dt = 0.0f;

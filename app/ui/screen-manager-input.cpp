@@ -4,6 +4,7 @@
 // Cursors find the component under them, lock onto it when pressed and click it when
 // the press ends over it; the game-pad cursor moves between interactive components.
 #include "ntextnumber.h"
+#include "ovkeynames.h"
 #include "app/services/audioman.h"
 #include "app/services/key-state.h"
 #include "app/services/luaman.h"
@@ -23,12 +24,6 @@
 #include <string.h>
 
 namespace {
-
-// A letter key, under its capital or its small code.
-bool IsLetter(int code, char capital)
-{
-    return code == capital || code == capital + 32;
-}
 
 // The top screen when it has a UI set (a screen without one takes no cursor input).
 Screen *TopWithUI(ScreenMan &sm)
@@ -211,7 +206,7 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
     // The edit mode's handler has every event (Ctrl+E and Ctrl+R stay the manager's).
     if (edit_mode && frame_services.edit_event &&
         !(developer && ChordAtEvent(event, OV_MOD_CONTROL) &&
-          (IsLetter(event.key, 'E') || IsLetter(event.key, 'R'))))
+          (OV_KeyLetter(event.key) == 'E' || OV_KeyLetter(event.key) == 'R')))
         frame_services.edit_event(event);
 
     // 4. Pre-initialisation: the interface table arrives and the services start. With a
@@ -250,13 +245,13 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
 
     // 8. Developer keys.
     if (developer && type == OV_EVENT_KEY_DOWN) {
-        if (ChordAtEvent(event, OV_MOD_CONTROL) && IsLetter(event.key, 'E')) {
+        if (ChordAtEvent(event, OV_MOD_CONTROL) && OV_KeyLetter(event.key) == 'E') {
             edit_mode = !edit_mode;
             ov->OV_Printf(edit_mode ? "UI edit mode on.\n" : "UI edit mode off.\n");
             EnterDeveloperWindow(*this);
             return 1;
         }
-        if (ChordAtEvent(event, OV_MOD_CONTROL) && IsLetter(event.key, 'R')) {
+        if (ChordAtEvent(event, OV_MOD_CONTROL) && OV_KeyLetter(event.key) == 'R') {
             virtual_resize_mode = !virtual_resize_mode;
             if (virtual_resize_mode)
                 EnterDeveloperWindow(*this);
@@ -297,7 +292,7 @@ int ScreenMan::ProcessEvent(ov_event_t &event)
     case OV_EVENT_KEY_UP: {
         bool down = type == OV_EVENT_KEY_DOWN;
         Screen *top = TopWithUI(*this);
-        bool hidden_key = developer && (IsLetter(event.key, 'E') || event.key == OV_KEY_CONTROL);
+        bool hidden_key = developer && (OV_KeyLetter(event.key) == 'E' || event.key == OV_KEY_CONTROL);
         if (top && top->in_stack && top->trans_phase >= 1.0f && !edit_mode && !hidden_key &&
             (down ? top->ui->has_OnKeyDown : top->ui->has_OnKeyUp))
             CallKeyCallback(top->ui->L, down ? "OnKeyDown" : "OnKeyUp", event.key);
@@ -736,30 +731,13 @@ vec2_t ScreenMan::GetStaticPos(UIComp *comp)
 
 const char *OV_GetKeyName(int code)
 {
-    static const struct {
-        int code;
-        const char *name;
-    } kNames[] = {
-        {8, "BACKSPACE"}, {9, "TAB"},      {12, "CLEAR"},   {13, "RETURN"},   {16, "SHIFT"},   {17, "CONTROL"},
-        {18, "MENU"},     {19, "PAUSE"},   {20, "CAPITAL"}, {27, "ESCAPE"},   {32, "SPACE"},   {33, "PAGEUP"},
-        {34, "PAGEDOWN"}, {35, "END"},     {36, "HOME"},    {37, "LEFT"},     {38, "UP"},      {39, "RIGHT"},
-        {40, "DOWN"},     {41, "SELECT"},  {42, "PRINT"},   {43, "EXECUTE"},  {45, "INSERT"},  {46, "DELETE"},
-        {47, "HELP"},     {504, "MOUSE_X"}, {505, "MOUSE_Y"}, {506, "MOUSE_Z"}, {507, "MOUSE_WHEEL"},
-        {1632, "VOLUME_UP"}, {1633, "VOLUME_DOWN"},
-    };
     static const char *const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     static const char *const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                            "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
-    static const char *const kButtons[] = {"MOUSE_BUTTON_0", "MOUSE_BUTTON_1", "MOUSE_BUTTON_2", "MOUSE_BUTTON_3",
-                                           "MOUSE_BUTTON_4", "MOUSE_BUTTON_5", "MOUSE_BUTTON_6", "MOUSE_BUTTON_7"};
-    if (code >= 48 && code <= 57)
-        return kDigits[code - 48];
-    if (code >= 65 && code <= 90)
-        return kLetters[code - 65];
-    if (code >= 510 && code <= 517)
-        return kButtons[code - 510];
-    for (const auto &k : kNames)
-        if (k.code == code)
-            return k.name;
-    return "UNKNOWN";
+    if (code >= '0' && code <= '9')
+        return kDigits[code - '0'];
+    if (char letter = OV_KeyLetter(code))
+        return kLetters[letter - 'A'];
+    const char *name = OV_GetNameOfKey(code);
+    return name ? name : "UNKNOWN";
 }

@@ -5,6 +5,7 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/key-state.h"
 #include "app/services/gameman.h"
 #include "app/services/prog.h"
 #include "app/services/profiles.h"
@@ -380,13 +381,13 @@ void Timeline::SimulateGameToTimelineEvent(const char *id)
 
 void Timeline::Update(float)
 {
-    if (prog.parms.developer_mode && ov->OV_GetKeyStatei('C'))
+    if (prog.parms.developer_mode && LetterState('C'))
         EndEvent();
 }
 
 bool Timeline::ProcessEvent(const ov_event_t &event)
 {
-    if (prog.parms.developer_mode && event.type == OV_EVENT_KEY_DOWN && event.key == 'C')
+    if (prog.parms.developer_mode && event.type == OV_EVENT_KEY_DOWN && OV_KeyLetter(event.key) == 'C')
         EndEvent();
     return false;
 }

@@ -296,7 +296,7 @@ void EntityType::Draw(Entity *e)
             const vec2_t g = EntityScreenPoint(gun);
             ov->OV_DrawBitmapRS(bm_move2, g.x, g.y, e->aim_angle + barrel_angle, size);
         }
-        if (prog.parms.developer_mode && e->weapon && (KeyHeld('I') || KeyHeld('i')))
+        if (prog.parms.developer_mode && e->weapon && LetterHeld('I'))
             DrawBarrelMarks(e, body);
     }
 

@@ -4,6 +4,7 @@
 #include "app/services/audioman.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"
+#include "ovkeynames.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
@@ -195,7 +196,7 @@ int ScreenGame::ProcessEvent(ov_event_t *event)
         return 1;
     }
     if (Developer() && event->type == OV_EVENT_KEY_DOWN)
-        Cheat(event->key);
+        Cheat(OV_KeyCapital(event->key));
     controls.ProcessEvent(event);
     return 0;
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-const int kResetKey = 82;  // 'R': developer replay of the animation while held
+const char kResetKey = 'R';  // developer replay of the animation while held
 
 void SetOffset(Screen *screen, const char *name, float x, float y)
 {
@@ -161,7 +161,7 @@ void ScreenGameOver::Update(float dt)
 {
     if (sman.PeekScreen(0) != this)
         return;
-    if (prog.parms.developer_mode && KeyHeld(kResetKey))
+    if (prog.parms.developer_mode && LetterHeld(kResetKey))
         Reset();
     const float target = leaving ? 0.0f : 1.0f;
     if (fabsf(trans_phase - target) <= 0.000001f)

@@ -232,22 +232,22 @@ TEST_F(ConsoleOverlay, EditingTheInputLine)
     OVI_SendCharEvent(167);
     Type("hello");
     EXPECT_EQ(ov_con.cursor, 5);
-    Key(37);
-    Key(37);
+    Key(OV_KEY_LEFT);
+    Key(OV_KEY_LEFT);
     OVI_SendCharEvent(8);
     EXPECT_STREQ(ov_con.input, "helo");
     EXPECT_EQ(ov_con.cursor, 2);
     Type("X");
     EXPECT_STREQ(ov_con.input, "heXlo");
-    Key(36);
+    Key(OV_KEY_HOME);
     EXPECT_EQ(ov_con.cursor, 0);
     OVI_SendCharEvent(8);
     EXPECT_STREQ(ov_con.input, "heXlo") << "backspace at the start does nothing";
-    Key(37);
+    Key(OV_KEY_LEFT);
     EXPECT_EQ(ov_con.cursor, 0);
-    Key(35);
+    Key(OV_KEY_END);
     EXPECT_EQ(ov_con.cursor, 5);
-    Key(39);
+    Key(OV_KEY_RIGHT);
     EXPECT_EQ(ov_con.cursor, 5);
     OVI_SendCharEvent(31);
     OVI_SendCharEvent(200);
@@ -296,25 +296,25 @@ TEST_F(ConsoleOverlay, UpAndDownWalkTheHistoryAndWrap)
         OVI_SendCharEvent(13);
     }
     Type("draft");
-    Key(38);
+    Key(OV_KEY_UP);
     EXPECT_STREQ(ov_con.input, "three") << "Up after a submit recalls the last command";
     EXPECT_EQ(ov_con.cursor, 5);
-    Key(38);
+    Key(OV_KEY_UP);
     EXPECT_STREQ(ov_con.input, "two");
-    Key(38);
+    Key(OV_KEY_UP);
     EXPECT_STREQ(ov_con.input, "one");
-    Key(38);
+    Key(OV_KEY_UP);
     EXPECT_STREQ(ov_con.input, "draft") << "wraps to the newest: the line saved when browsing began";
-    Key(38);
+    Key(OV_KEY_UP);
     EXPECT_STREQ(ov_con.input, "three");
     // Down walks forward from the position and wraps from the newest to the oldest.
-    Key(40);
+    Key(OV_KEY_DOWN);
     EXPECT_STREQ(ov_con.input, "two");
-    Key(40);
+    Key(OV_KEY_DOWN);
     EXPECT_STREQ(ov_con.input, "three");
-    Key(40);
+    Key(OV_KEY_DOWN);
     EXPECT_STREQ(ov_con.input, "draft");
-    Key(40);
+    Key(OV_KEY_DOWN);
     EXPECT_STREQ(ov_con.input, "one");
     // Submitting drops the saved draft and records the recalled command.
     OVI_SendCharEvent(13);
@@ -329,8 +329,8 @@ TEST_F(ConsoleOverlay, UpAndDownWithoutHistoryDoNothing)
     Start();
     OVI_SendCharEvent(167);
     Type("x");
-    Key(38);
-    Key(40);
+    Key(OV_KEY_UP);
+    Key(OV_KEY_DOWN);
     EXPECT_STREQ(ov_con.input, "x");
     EXPECT_TRUE(ov_con.history.empty());
 }
@@ -352,9 +352,9 @@ TEST_F(ConsoleOverlay, WheelAndPageKeysScroll)
     ev.wheel = -360;
     OVI_ConsoleProcessEvent(&ev, &answer);
     EXPECT_EQ(ov_con.scroll, -1);
-    Key(33);
+    Key(OV_KEY_PAGE_UP);
     EXPECT_EQ(ov_con.scroll, 3);
-    Key(34);
+    Key(OV_KEY_PAGE_DOWN);
     EXPECT_EQ(ov_con.scroll, -1);
 }
 
@@ -535,14 +535,14 @@ TEST_F(ConsoleOverlay, ControlCCopiesAndControlVPastesOncePerHold)
     Start();
     Record();
     OVI_SendCharEvent(167);
-    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 17);
+    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, OV_KEY_CONTROL);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 67);
-    OVI_SendKeyEvent(OV_EVENT_KEY_UP, 17);
-    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 17);
+    OVI_SendKeyEvent(OV_EVENT_KEY_UP, OV_KEY_CONTROL);
+    OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, OV_KEY_CONTROL);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);
-    OVI_SendKeyEvent(OV_EVENT_KEY_UP, 17);
+    OVI_SendKeyEvent(OV_EVENT_KEY_UP, OV_KEY_CONTROL);
     OVI_SendKeyEvent(OV_EVENT_KEY_DOWN, 86);  // without control
     std::vector<std::string> want = {"Clipboard_GetText", "Clipboard_SetText", "Clipboard_GetText"};
     EXPECT_EQ(extension_calls, want);

@@ -135,8 +135,8 @@ TEST_F(Events, EveryKeyIsHeldFromItsPressToItsRelease)
         bool types_char;
     } cases[] = {
         {'q', 113, true}, {'X', 88, true},  {'1', '1', true},  {' ', 32, true},
-        {0xF051, 37, false}, {0xF0BE, 112, false}, {0xF0E9, 18, false}, {0xF0EA, 18, false},
-        {0xF0E3, 17, false}, {0xF0E2, 16, false},
+        {0xF051, OV_KEY_LEFT, false}, {0xF0BE, OV_KEY_F1, false}, {0xF0E9, OV_KEY_MENU, false},
+        {0xF0EA, OV_KEY_MENU, false}, {0xF0E3, OV_KEY_CONTROL, false}, {0xF0E2, OV_KEY_SHIFT, false},
     };
     StartWithRequests();
     for (const Case &c : cases) {
@@ -156,7 +156,7 @@ TEST_F(Events, EveryKeyIsHeldFromItsPressToItsRelease)
         EXPECT_EQ(ov->OV_GetKeyStatei(c.key), 3) << "pressed since the last read, and held";
         EXPECT_EQ(ov->OV_GetKeyStatei(c.key), 2) << "still held";
         OVI_Frame(16);  // a frame sees the press
-        EXPECT_EQ(ov_state.key_i[c.key], 2) << "held across the frame";
+        EXPECT_EQ(ov_state.key_i[OVI_KeyStateSlot(c.key)], 2) << "held across the frame";
         app.events.clear();
         app.key_state_at_event.clear();
         hl::inject_key(c.sym, false);
@@ -188,16 +188,16 @@ TEST_F(Events, KeysPressedMeanwhileComeBetweenTheDownAndUpOfAHeldKey)
     RunUntilExit();
     const struct {
         int type, key, state, modifiers;
-    } expected[] = {{OV_EVENT_KEY_DOWN, 18, 3, 0},  {OV_EVENT_KEY_DOWN, 'X', 3, OV_MOD_MENU},
+    } expected[] = {{OV_EVENT_KEY_DOWN, OV_KEY_MENU, 3, 0},  {OV_EVENT_KEY_DOWN, 'X', 3, OV_MOD_MENU},
                     {OV_EVENT_CHAR, 0, -1, 0},      {OV_EVENT_KEY_UP, 'X', 0, 0},
-                    {OV_EVENT_KEY_UP, 18, 0, 0},    {OV_EVENT_KEY_DOWN, 17, 3, 0},
+                    {OV_EVENT_KEY_UP, OV_KEY_MENU, 0, 0},    {OV_EVENT_KEY_DOWN, OV_KEY_CONTROL, 3, 0},
                     {OV_EVENT_KEY_DOWN, 'e', 3, OV_MOD_CONTROL}, {OV_EVENT_CHAR, 0, -1, 0},
-                    {OV_EVENT_KEY_UP, 'e', 0, 0},   {OV_EVENT_KEY_UP, 17, 0, 0},
-                    {OV_EVENT_KEY_DOWN, 18, 3, 0},  {OV_EVENT_KEY_UP, 18, 0, 0},
+                    {OV_EVENT_KEY_UP, 'e', 0, 0},   {OV_EVENT_KEY_UP, OV_KEY_CONTROL, 0, 0},
+                    {OV_EVENT_KEY_DOWN, OV_KEY_MENU, 3, 0},  {OV_EVENT_KEY_UP, OV_KEY_MENU, 0, 0},
                     {OV_EVENT_KEY_DOWN, 'X', 3, 0}, {OV_EVENT_CHAR, 0, -1, 0},
-                    {OV_EVENT_KEY_UP, 'X', 0, 0},   {OV_EVENT_KEY_DOWN, 16, 3, 0},
-                    {OV_EVENT_KEY_UP, 16, 0, 0},    {OV_EVENT_KEY_DOWN, 9, 3, 0},
-                    {OV_EVENT_KEY_UP, 9, 0, 0}};
+                    {OV_EVENT_KEY_UP, 'X', 0, 0},   {OV_EVENT_KEY_DOWN, OV_KEY_SHIFT, 3, 0},
+                    {OV_EVENT_KEY_UP, OV_KEY_SHIFT, 0, 0},    {OV_EVENT_KEY_DOWN, OV_KEY_TAB, 3, 0},
+                    {OV_EVENT_KEY_UP, OV_KEY_TAB, 0, 0}};
     ASSERT_EQ(app.events.size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < app.events.size(); i++) {
         SCOPED_TRACE(i);
@@ -259,7 +259,7 @@ TEST_F(Events, AKeyByItsLabelAndACharacterAloneAreHeldAndTypedApart)
 TEST_F(Events, AKeyTappedBetweenTwoFramesIsAPressForTheNextFrame)
 {
     StartWithRequests();
-    app.watched_keys = {18, 'X', 'q', 32, 37};
+    app.watched_keys = {OV_KEY_MENU, 'X', 'q', 32, OV_KEY_LEFT};
     // Frame 1: Alt+X, q and space tapped, space pressed again; the left arrow held.
     hl::inject_key(ovdev::KEYCODE_LEFT_ALT, true);
     hl::inject_key('X', true);
@@ -288,7 +288,7 @@ TEST_F(Events, AKeyTappedBetweenTwoFramesIsAPressForTheNextFrame)
     EXPECT_EQ(app.key_states_at_update[2], (std::vector<int>{0, 0, 0, 0, 0}));
     const std::vector<ov_event_t> ups = EventsOfType(OV_EVENT_KEY_UP);
     ASSERT_EQ(ups.size(), 6u);
-    const int released[] = {'X', 18, 'q', 32, 37, 32};
+    const int released[] = {'X', OV_KEY_MENU, 'q', 32, OV_KEY_LEFT, 32};
     for (size_t i = 0; i < ups.size(); i++)
         EXPECT_EQ(ups[i].key, released[i]) << i;
     for (int state : app.key_state_at_event) {
@@ -334,7 +334,7 @@ TEST_F(Events, ChordsFollowTheKeysDownInOrderAndLeaveTheFloatStatesAlone)
         {"D tapped alone, Alt + D tapped, one frame", {{{'D', true}, {'D', false}, {A, true}, {'D', true}, {'D', false}, {A, false}}, {}},
          {menu, -1}, {1, 0}},
     };
-    const std::vector<int> watched = {'D', 16, 17, 18};
+    const std::vector<int> watched = {'D', OV_KEY_SHIFT, OV_KEY_CONTROL, OV_KEY_MENU};
     app.watched_keys = watched;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +371,7 @@ TEST_F(Events, ChordsFollowTheKeysDownInOrderAndLeaveTheFloatStatesAlone)
 TEST_F(Events, EveryOrderOfShiftAndDGivesTheChordOfTheKeysDownTogether)
 {
     StartWithRequests();
-    app.watched_keys = {'D', 16};
+    app.watched_keys = {'D', OV_KEY_SHIFT};
     // The four events, 0 Shift down, 1 Shift up, 2 D down, 3 D up, in every order that
     // has each key's down before its up.
     std::vector<int> order = {0, 1, 2, 3};
@@ -385,7 +385,7 @@ TEST_F(Events, EveryOrderOfShiftAndDGivesTheChordOfTheKeysDownTogether)
             SCOPED_TRACE("order " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
                          std::to_string(order[3]) + ", frames " + std::to_string(frames));
             ov->OV_SetKeyStatef('D', 7.5f);
-            ov->OV_SetKeyStatef(16, -2.0f);
+            ov->OV_SetKeyStatef(OV_KEY_SHIFT, -2.0f);
             app.key_states_at_update.clear();
             app.float_states_at_update.clear();
             app.chords_at_update.clear();
@@ -439,9 +439,11 @@ TEST_F(Events, KeySymbolMapping)
         bool types_char;
     } cases[] = {
         {'a', 'a', true},   {'Z', 'Z', true},  {'7', '7', true},   {' ', 32, true},
-        {0xF008, 8, true},  {0xF00D, 13, true}, {'!', 0, true},    {0xF051, 37, false},
-        {0xF052, 38, false}, {0xF055, 33, false}, {0xF0FF, 46, false}, {0xF0BE, 112, false},
-        {0xF0C9, 123, false}, {0xF01B, 27, false}, {0xF0E9, 18, false}, {0xF0EA, 18, false},
+        {0xF008, 8, true},  {0xF00D, 13, true}, {'!', 0, true},    {0xF051, OV_KEY_LEFT, false},
+        {0xF052, OV_KEY_UP, false}, {0xF055, OV_KEY_PAGE_UP, false}, {0xF0FF, OV_KEY_DELETE, false},
+        {0xF0BE, OV_KEY_F1, false}, {0xF0C9, OV_KEY_F12, false}, {0xF0D5, OV_KEY_F24, false},
+        {0xF0B7, OV_KEY_PAD_0 + 7, false}, {0xF01B, OV_KEY_ESCAPE, false}, {0xF0E9, OV_KEY_MENU, false},
+        {0xF0EA, OV_KEY_MENU, false},
     };
     StartWithRequests();
     for (const Case &c : cases) {
@@ -475,16 +477,16 @@ TEST_F(Events, KeyStateReadClearsThePressedBitBelow1280)
     EXPECT_EQ(ov->OV_GetKeyStatef(2048), 0.0f);
 }
 
-TEST_F(Events, SwipeDownSendsKey300DownAndUp)
+TEST_F(Events, SwipeDownSendsItsKeyDownAndUp)
 {
     StartWithRequests();
     hl::inject_swipe_down();
     RunUntilExit();
     ASSERT_EQ(app.events.size(), 2u);
     EXPECT_EQ(app.events[0].type, OV_EVENT_KEY_DOWN);
-    EXPECT_EQ(app.events[0].key, 300);
+    EXPECT_EQ(app.events[0].key, OV_KEY_SWIPE_DOWN);
     EXPECT_EQ(app.events[1].type, OV_EVENT_KEY_UP);
-    EXPECT_EQ(ov_state.key_i[300], 0);
+    EXPECT_EQ(ov->OV_GetKeyStatei(OV_KEY_SWIPE_DOWN), 0);
 }
 
 TEST_F(Events, WindowStateChangesActivationAndClearsKeys)
@@ -492,12 +494,14 @@ TEST_F(Events, WindowStateChangesActivationAndClearsKeys)
     StartWithRequests();
     ov->OV_SetKeyStatei(65, 2);
     ov->OV_SetKeyStatei(255, 2);
+    ov->OV_SetKeyStatei(OV_KEY_MENU, 2);  // Alt held as the window goes: not held after
     hl::inject_window_state(ovdev::NAVIGATOR_WINDOW_THUMBNAIL);
     RunUntilExit();
     ASSERT_EQ(EventsOfType(OV_EVENT_ACTIVATION).size(), 1u);
     EXPECT_EQ(EventsOfType(OV_EVENT_ACTIVATION)[0].inactive, 1);
     EXPECT_FALSE(ov_state.app_active);
     EXPECT_EQ(ov_state.key_i[65], 0);
+    EXPECT_EQ(ov->OV_GetKeyStatei(OV_KEY_MENU), 0);
     EXPECT_EQ(ov_state.key_i[255], 2) << "key 255 keeps its state";
 
     // Back to full screen (handled directly: the loop itself starts active).
@@ -713,7 +717,7 @@ protected:
 TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesArePressesInTheNextFrame)
 {
     StartWithRequests();
-    app.watched_keys = {18, 'X', 'Q'};
+    app.watched_keys = {OV_KEY_MENU, 'X', 'Q'};
     for (const SDL_Event &e : {Key(true, SDLK_LALT), Key(true, SDLK_x), Key(false, SDLK_x), Key(false, SDLK_LALT),
                                Key(true, SDLK_q), Key(false, SDLK_q)})
         ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&e)), 1) << SDL_GetError();
@@ -725,7 +729,7 @@ TEST_F(DesktopTyping, KeysTappedBetweenTwoFramesArePressesInTheNextFrame)
     FakeClock::Uninstall();
     ASSERT_EQ(app.key_states_at_update.size(), 1u);
     EXPECT_EQ(app.key_states_at_update[0], (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(ov_state.key_i[18] | ov_state.key_i['X'] | ov_state.key_i['Q'], 0) << "forgotten after it";
+    EXPECT_EQ(ov_state.key_i[OVI_KeyStateSlot(OV_KEY_MENU)] | ov_state.key_i['X'] | ov_state.key_i['Q'], 0) << "forgotten after it";
     EXPECT_EQ(app.chords_at_update[0], (std::vector<int>{0, OV_MOD_MENU, 0}));
     EXPECT_EQ(app.float_states_at_update[0], (std::vector<float>{0.0f, 0.0f, 0.0f})) << "no chord in a float state";
     EXPECT_EQ(EventsOfType(OV_EVENT_KEY_UP).size(), 3u);

@@ -23,6 +23,7 @@
 #include "game/screens/flags.h"
 #include "game/screens/loading.h"
 #include "core/console.h"
+#include "core/ov_state.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "app/ui/frame-services.h"
@@ -340,6 +341,94 @@ TEST_F(Entry, MenuAndXSignalShutdownInEveryMode)
     OV_Update(0.016f);
     EXPECT_EQ(shutdowns, 0);
     Keys({'X'}, false);
+}
+
+int probe_updates = 0;  // the probe screen's updates since the counter was cleared
+
+// Every named key of the device, alone and held down with each modifier (Shift, Control
+// and either Alt), goes through the device's keyboard events into a frame of the whole
+// program in developer mode: none acts as a letter (no letter's key state, no letter's
+// name to the screen's script), as a chord (Alt + X quits, Control + E, R, A and Q) or as
+// a developer key (P slows the screens, Q runs them 64 times, 1 to 3 sleep). F1 to F12
+// once had the codes of p to {, so that Alt + F9 quit as Alt + X does and F2 ran the
+// screens as Q does. The table of what each key did is printed, one row a key.
+TEST_F(Entry, NoNamedKeyActsAsALetterAChordOrADeveloperKey)
+{
+    using ovdev::kNamedKeycodes;
+    using ovdev::NamedKeycode;
+    const struct {
+        const char *name;
+        int sym;
+    } kModifiers[] = {{"alone", 0},
+                      {"Shift", ovdev::KEYCODE_LEFT_SHIFT},
+                      {"Control", ovdev::KEYCODE_LEFT_CTRL},
+                      {"left Alt", ovdev::KEYCODE_LEFT_ALT},
+                      {"right Alt", ovdev::KEYCODE_RIGHT_ALT}};
+    ProbeScreen *s = Shown("Probe");
+    s->on_update = [](ProbeScreen *) { probe_updates++; };
+    prog.Update = OV_Update;
+    prog.parms.developer_mode = 1;
+    prog.parms.console_visible = 0;
+    Keys({}, true);
+    const float plain_dt = s->last_update_dt;
+    ASSERT_GT(plain_dt, 0.0f);
+    std::string table = "key          code        alone Shift Control Alt(l) Alt(r)\n";
+    for (const NamedKeycode &k : kNamedKeycodes) {
+        char row[96];
+        snprintf(row, sizeof row, "%-12s 0x%08x ", k.name, (unsigned)OVI_MapKeySymbol(k.sym));
+        table += row;
+        for (const auto &m : kModifiers) {
+            SCOPED_TRACE(testing::Message() << k.name << " " << m.name);
+            probe_updates = 0;
+            if (m.sym) {
+                ASSERT_TRUE(ovdev::headless::inject_key(m.sym, true));
+            }
+            ASSERT_TRUE(ovdev::headless::inject_key(k.sym, true));
+            PumpFrame();
+            std::string acted;
+            for (int letter = 'A'; letter <= 'Z'; letter++)
+                if ((ov->OV_GetKeyStatei(letter) | ov->OV_GetKeyStatei(letter + 32)) & 3)
+                    acted += std::string(" letter ") + (char)letter;
+            if (shutdowns)
+                acted += " quit";
+            if (slept_ms)
+                acted += " slept";
+            if (probe_updates != 1)
+                acted += " updates " + std::to_string(probe_updates);
+            if (s->last_update_dt != plain_dt)
+                acted += " time step " + std::to_string(s->last_update_dt);
+            if (sman.edit_mode)
+                acted += " edit mode";
+            if (sman.virtual_resize_mode)
+                acted += " resize mode";
+            if (ai_man.enabled)
+                acted += " test player";
+            if (sman.fast_forward)
+                acted += " fast forward";
+            const char *script_name = OV_GetKeyName(OVI_MapKeySymbol(k.sym));
+            if (script_name[0] && !script_name[1])
+                acted += std::string(" named ") + script_name;
+            EXPECT_EQ(acted, "");
+            table += acted.empty() ? "  -   " : " ACTED";
+            ASSERT_TRUE(ovdev::headless::inject_key(k.sym, false));
+            if (m.sym) {
+                ASSERT_TRUE(ovdev::headless::inject_key(m.sym, false));
+            }
+            Keys({}, false);
+            sman.edit_mode = sman.virtual_resize_mode = sman.fast_forward = false;
+            ai_man.enabled = false;
+        }
+        table += "\n";
+    }
+    printf("%s", table.c_str());
+    // The letters themselves still act: Alt + X quits, and Alt + x.
+    for (int x : {'X', 'x'}) {
+        ASSERT_TRUE(ovdev::headless::inject_key(ovdev::KEYCODE_LEFT_ALT, true));
+        ASSERT_TRUE(ovdev::headless::inject_key(x, true));
+        PumpFrame();
+        EXPECT_GT(shutdowns, 0) << (char)x;
+        Keys({x, ovdev::KEYCODE_LEFT_ALT}, false);
+    }
 }
 
 std::vector<int> key_up_states;  // the key's integer state as each key-up event arrived

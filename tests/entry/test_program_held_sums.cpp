@@ -145,10 +145,10 @@ protected:
 
 TEST_F(ProgramHugeBitmaps, DeveloperRunCountsTheirBytesWithoutAReport)
 {
-    // F2 draws the memory watchdog's graph while held; F4 held for a few frames lists the
+    // F3 draws the memory watchdog's graph while held; F5 held for a few frames lists the
     // resources once, the listing ending with the ranking.
-    const int status = RunScript(Await(LogName(1), kShown) + "key f2 down\nkey f4 down\nwait 100\nkey f4 up\n" +
-                                     Await(LogName(1), "Memory Hogs") + "wait 200\nkey f2 up\nexit\n",
+    const int status = RunScript(Await(LogName(1), kShown) + "key f3 down\nkey f5 down\nwait 100\nkey f5 up\n" +
+                                     Await(LogName(1), "Memory Hogs") + "wait 200\nkey f3 up\nexit\n",
                                  "--developer", std::string("env ") + kHaltOnSanitizerReport);
     const std::string out = Output(), log = Log(1);
     EXPECT_EQ(status, 0) << out;

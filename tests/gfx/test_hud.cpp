@@ -1,5 +1,5 @@
 // The HUD overlays on the real renderer: frame-rate measurement, the frame-rate box,
-// the developer keys 112 to 116, the memory watchdog and its graph, the information
+// the developer keys F2 to F6, the memory watchdog and its graph, the information
 // panel and the console overlay, checked by recorded drawing calls and read-back
 // pixels. With ORVEX_SCREENSHOT_DIR set, the information panel and the open console
 // are also written there as PPM images to look at.
@@ -157,7 +157,7 @@ protected:
     }
     void ClearKeys()
     {
-        for (int k = 112; k <= 116; k++)
+        for (int k = OV_KEY_HUD_FPS; k <= OV_KEY_HUD_INFO; k++)
             ov->OV_SetKeyStatei(k, 0);
     }
 };
@@ -259,7 +259,7 @@ TEST_F(Hud, DeveloperKeysSwitchTheOverlays)
     EXPECT_EQ(Count("line"), 0);
     EXPECT_EQ(Count("text"), 0);
 
-    ov->OV_SetKeyStatei(112, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_FPS, 3);
     calls.clear();
     OVI_Frame(16);
     ASSERT_EQ(Count("text"), 1);
@@ -267,14 +267,14 @@ TEST_F(Hud, DeveloperKeysSwitchTheOverlays)
     EXPECT_EQ(calls.back().b, 50);
     ClearKeys();
 
-    ov->OV_SetKeyStatei(113, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_MEMORY, 3);
     calls.clear();
     OVI_Frame(16);
     EXPECT_TRUE(HasRect(0, 0, 1024, 600)) << "the memory graph covers the program";
     EXPECT_TRUE(HasRect(0, 600, 1024, 4));
     ClearKeys();
 
-    ov->OV_SetKeyStatei(114, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_FRAME_TIMES, 3);
     calls.clear();
     OVI_Frame(16);
     EXPECT_TRUE(HasRect(10, 10, 1004, 100));
@@ -289,14 +289,14 @@ TEST_F(Hud, DeveloperKeysSwitchTheOverlays)
     ClearKeys();
 
     // The resource listing runs once per press, however long the key is held.
-    ov->OV_SetKeyStatei(115, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_RESOURCES, 3);
     calls.clear();
     for (int i = 0; i < 5; i++)
         OVI_Frame(16);
     EXPECT_EQ(Count("ext", "ListResourceUsage"), 1);
     ClearKeys();
 
-    ov->OV_SetKeyStatei(116, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_INFO, 3);
     calls.clear();
     OVI_Frame(16);
     EXPECT_EQ(Count("text", "Device Info:"), 1);
@@ -317,7 +317,7 @@ TEST_F(Hud, WithoutDeveloperModeTheKeysDoNothing)
     Start();
     Record();
     ov_state.developer_mode = 0;
-    for (int k = 112; k <= 116; k++)
+    for (int k = OV_KEY_HUD_FPS; k <= OV_KEY_HUD_INFO; k++)
         ov->OV_SetKeyStatei(k, 3);
     OVI_Frame(16);
     EXPECT_TRUE(calls.empty());
@@ -329,7 +329,7 @@ TEST_F(Hud, FrameTimeGraphDrawsTheOldestAtTheLeft)
 {
     Start();
     Record();
-    ov->OV_SetKeyStatei(114, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_FRAME_TIMES, 3);
     for (int i = 0; i < 3; i++) {
         calls.clear();
         OVI_UpdateAndDrawHUDs(0.05f * (float)(i + 1));
@@ -421,7 +421,7 @@ TEST_F(Hud, InformationPanelScreenshot)
 {
     bool have_font = InstallConsoleFont();
     Start();
-    ov->OV_SetKeyStatei(116, 3);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_INFO, 3);
     app.draw = [](float) { ov->OV_ClearScreen(0.2f, 0.4f, 0.2f); };
     OVI_Frame(16);
     Screenshot("hud-info-panel");
@@ -433,7 +433,7 @@ TEST_F(Hud, InformationPanelScreenshot)
     // The grey column separators.
     Rgba sep = Pixel(190, 100);
     EXPECT_GT(sep[0], in[0] + 60);
-    ov->OV_SetKeyStatei(116, 0);
+    ov->OV_SetKeyStatei(OV_KEY_HUD_INFO, 0);
     if (!have_font)
         GTEST_SKIP() << "panel checked; no console font in the tree yet, so no texts in the image";
 }

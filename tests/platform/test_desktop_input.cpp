@@ -49,7 +49,10 @@ TEST(DesktopKeys, SpecialKeysMapToDeviceSymbols) {
         {SDLK_z, KeyAction::Cap, 'Z'},            {SDLK_SPACE, KeyAction::Cap, ' '},
         {SDLK_1, KeyAction::Cap, '1'},            {SDLK_MINUS, KeyAction::Cap, '-'},
         {0xA7, KeyAction::Cap, 0xA7},             // '§' of some layouts
-        {SDLK_F13, KeyAction::Ignored, 0},           {SDLK_KP_1, KeyAction::Ignored, 0},
+        {SDLK_F13, KeyAction::Key, 0xF0CA},       {SDLK_F24, KeyAction::Key, 0xF0D5},
+        {SDLK_KP_1, KeyAction::Key, 0xF0B1},      {SDLK_KP_0, KeyAction::Key, 0xF0B0},
+        {SDLK_KP_9, KeyAction::Key, 0xF0B9},      {SDLK_KP_PLUS, KeyAction::Key, 0xF0AB},
+        {SDLK_KP_ENTER, KeyAction::Key, 0xF00D},  {SDLK_CAPSLOCK, KeyAction::Key, 0xF0E5},
         {SDLK_LGUI, KeyAction::Ignored, 0},
     };
     for (const KeyCase &c : cases) {
@@ -62,9 +65,37 @@ TEST(DesktopKeys, SpecialKeysMapToDeviceSymbols) {
 }
 
 TEST(DesktopKeys, FunctionKeysAreConsecutive) {
-    const SDL_Keycode keys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4,  SDLK_F5,  SDLK_F6,
-                                SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(MapKey(keys[i]).symbol, KEYCODE_F1 + i) << "F" << i + 1;
+    const SDL_Keycode keys[] = {SDLK_F1,  SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7,  SDLK_F8,
+                                SDLK_F9,  SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15, SDLK_F16,
+                                SDLK_F17, SDLK_F18, SDLK_F19, SDLK_F20, SDLK_F21, SDLK_F22, SDLK_F23, SDLK_F24};
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(MapKey(keys[i]).symbol, KEYCODE_F1 + i) << "F" << i + 1;
+}
+
+// Every key SDL names maps to a named key of the device's list (kNamedKeycodes), to a
+// printable key by its label, to the swipe-down gesture or to nothing: SDL's named keys
+// never reach the engine as a character.
+TEST(DesktopKeys, EveryNamedKeyIsOneOfTheDevicesNamedKeys) {
+    // SDL's keys: the characters' own (printable ones, and escape, backspace, tab,
+    // return and delete), and a key of every scancode.
+    std::vector<SDL_Keycode> keys = {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_DELETE};
+    for (SDL_Keycode c = ' '; c < 127; ++c) keys.push_back(c);
+    for (int scancode = 1; scancode < SDL_NUM_SCANCODES; ++scancode)
+        keys.push_back(SDL_SCANCODE_TO_KEYCODE(scancode));
+    int named = 0;
+    for (const SDL_Keycode key : keys) {
+        const desktop::KeyMapping m = MapKey(key);
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        if (m.action == KeyAction::Key) {
+            bool listed = false;
+            for (const NamedKeycode &k : kNamedKeycodes) listed = listed || k.sym == m.symbol;
+            EXPECT_TRUE(listed) << std::hex << m.symbol;
+            named++;
+        } else if (m.action == KeyAction::Cap) {
+            EXPECT_FALSE(key & SDLK_SCANCODE_MASK);
+            EXPECT_LT(m.symbol, 0xF000) << "a label, not a named key's symbol";
+        }
+    }
+    EXPECT_GE(named, 60) << "F1 to F24, the keypad, arrows, editing keys and modifiers";
 }
 
 struct Utf8Case {

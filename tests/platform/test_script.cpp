@@ -109,7 +109,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"\n\npointer 1 2", "line 3: pointer takes"},
         {"key 'q' hold", "line 1: key takes down"},
         {"key nokey down", "line 1: unknown key symbol"},
-        {"key f13 down", "line 1: unknown key symbol"},
+        {"key f25 down", "line 1: unknown key symbol"},
         {"key '\xe2\x82\xac' down", "line 1: unknown key symbol"},  // beyond U+07FF
         {"key '\xc3' down", "line 1: unknown key symbol"},             // cut short
         {"window upside", "line 1: unknown window state"},

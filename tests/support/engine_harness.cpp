@@ -70,13 +70,13 @@ void AppUpdate(float s)
     app.updates.push_back(s);
     std::vector<int> states;
     for (int key : app.watched_keys)
-        states.push_back(key >= 0 && key < OV_KEY_STATES ? ov_state.key_i[key] : -1);
+        states.push_back(OVI_KeyStateSlot(key) >= 0 ? ov_state.key_i[OVI_KeyStateSlot(key)] : -1);
     app.key_states_at_update.push_back(states);
     std::vector<float> floats;
     std::vector<int> chords;
     auto chord = reinterpret_cast<ov_key_chord_fn>(ov->ext[OV_EXT_KEY_CHORD]);
     for (int key : app.watched_keys) {
-        floats.push_back(key >= 0 && key < OV_KEY_STATES ? ov_state.key_f[key] : 0.0f);
+        floats.push_back(OVI_KeyStateSlot(key) >= 0 ? ov_state.key_f[OVI_KeyStateSlot(key)] : 0.0f);
         chords.push_back(chord(key));
     }
     app.float_states_at_update.push_back(floats);
@@ -91,7 +91,8 @@ int AppEvent(ov_event_t ev)
 {
     app.events.push_back(ev);
     bool keyish = ev.type == OV_EVENT_KEY_DOWN || ev.type == OV_EVENT_KEY_UP;
-    app.key_state_at_event.push_back(keyish && ev.key >= 0 && ev.key < OV_KEY_STATES ? ov_state.key_i[ev.key] : -1);
+    const int slot = keyish ? OVI_KeyStateSlot(ev.key) : -1;
+    app.key_state_at_event.push_back(slot >= 0 ? ov_state.key_i[slot] : -1);
     return ev.type == OV_EVENT_WINDOW_CLOSED ? close_answer : 0;
 }
 

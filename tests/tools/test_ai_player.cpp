@@ -117,7 +117,7 @@ protected:
         AppSetRandomSource(nullptr);
         ai_man.Reset();
         prog.parms.developer_mode = 0;
-        ov->OV_SetKeyStatei(17, 0);
+        ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
         ov->OV_SetKeyStatei(510, 0);
         WidgetTest::TearDown();
     }
@@ -294,9 +294,9 @@ TEST_F(TestPlayer, ControlAFlipsOnlyInDeveloperMode)
     // Without Ctrl nothing flips, nor with Ctrl held now but not when A went down.
     ev.modifiers = 0;
     sman.ProcessEvent(ev);
-    ov->OV_SetKeyStatei(17, 2);
+    ov->OV_SetKeyStatei(OV_KEY_CONTROL, 2);
     sman.ProcessEvent(ev);
-    ov->OV_SetKeyStatei(17, 0);
+    ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
     EXPECT_FALSE(ai_man.enabled);
 }
 

@@ -4,6 +4,7 @@
 // with touches from the headless device; no script, property, parent or asset message
 // comes up; a picture of each goes to the shots folder (dev-screens/) to be looked at.
 #include "tests/game/screens/shipped_screens_fixture.h"
+#include "tests/support/draw_recorder.h"
 #include "tests/support/headless_engine.h"
 
 #include "app/services/dataman.h"
@@ -14,6 +15,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-listbox.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tools/level-editor-screens.h"
@@ -30,6 +32,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -76,11 +79,13 @@ std::string Statements(const std::string &text)
 
 class DevScreensShipped : public gametest::GameTest {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpAt(1024, 768, 0, 0); }
+    // The program on a w x h display whose layout is ref_w x ref_h (0: the display's).
+    void SetUpAt(int w, int h, int ref_w, int ref_h)
     {
         GameTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(screentest::CopyProgramDir(ORVEX_CONTENT_DIR));
-        StartGame(1024, 768);
+        StartGame(w, h, ref_w, ref_h);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(prog.parms.developer_mode);
@@ -107,6 +112,9 @@ protected:
     {
         if (ov) {
             sman.PopAllScreens();
+            // The editor lives for the process; what a case placed (its bitmaps and
+            // obstacle types this engine's) goes with the case.
+            GetLevelEditorScreen()->ClearPlaced();
             timeline.FreeTimeline();
         }
         GameTest::TearDown();
@@ -314,5 +322,60 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     EXPECT_FALSE(sman.IsScreenInStack(screen));
     ExpectNoLayoutFaults();
 }
+
+// The level editor as the game shows it (its layout made for 1024 x 768) on three
+// displays: B puts the bunker under the pointer, and F1 held shows the help of its keys,
+// every line on the screen; a picture of each goes to the shots folder.
+class DevScreensShippedAtSize : public DevScreensShipped, public testing::WithParamInterface<std::array<int, 2>> {
+protected:
+    void SetUp() override { SetUpAt(GetParam()[0], GetParam()[1], 1024, 768); }
+};
+
+TEST_P(DevScreensShippedAtSize, LevelEditorHelpAndBunker)
+{
+    const int w = GetParam()[0], h = GetParam()[1];
+    Console("PushScreen (\"LevelEditor\", 0)");
+    Frames(40);
+    ScreenLevelEditor *editor = GetLevelEditorScreen();
+    ASSERT_EQ(sman.PeekScreen(0), editor);
+    ASSERT_TRUE(hl::inject_pointer(500, 300, 0));
+    ASSERT_TRUE(hl::inject_key('b', true));
+    ASSERT_TRUE(hl::inject_key('b', false));
+    Frames(2);
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
+    Frames(30);
+    enginetest::DrawRecorder rec;
+    PumpFrame();
+    enginetest::Box screen;
+    screen.Add(0, 0);
+    screen.Add((float)w, (float)h);
+    int bunkers = 0, lines = 0;
+    for (const enginetest::DrawnPiece &p : rec.Take()) {
+        if (p.kind == enginetest::DrawnPiece::BITMAP && p.label == "bunker/bunker-0001.png") {
+            bunkers++;
+            EXPECT_NEAR((p.box.x0 + p.box.x1) / 2, 500.0f, 1.5f) << p.box.Str();
+            EXPECT_NEAR((p.box.y0 + p.box.y1) / 2, 300.0f, 1.5f) << p.box.Str();
+        } else if (p.kind == enginetest::DrawnPiece::TEXT) {
+            for (int i = 0; i < kLevelEditorKeyCount; i++)
+                lines += p.label == kLevelEditorKeys[i].help;
+            EXPECT_TRUE(screen.Contains(p.box, 0.5f)) << p.label << " " << p.box.Str();
+        }
+    }
+    EXPECT_EQ(bunkers, 1);
+    EXPECT_EQ(lines, kLevelEditorKeyCount);
+    widgettest::Frame f = widgettest::ReadFrame();
+    EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("t-devscreens", "level-editor-help-" + std::to_string(w) +
+                                                                             "x" + std::to_string(h) + ".png")));
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
+    Frames(2);
+    ExpectNoLayoutFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DevScreensShippedAtSize,
+                         testing::Values(std::array<int, 2>{1024, 768}, std::array<int, 2>{1024, 600},
+                                         std::array<int, 2>{1920, 1080}),
+                         [](const testing::TestParamInfo<std::array<int, 2>> &i) {
+                             return std::to_string(i.param[0]) + "x" + std::to_string(i.param[1]);
+                         });
 
 }  // namespace

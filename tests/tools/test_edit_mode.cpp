@@ -65,8 +65,8 @@ protected:
     {
         EditModeForgetComponents();
         hl::clear_answers();
-        ov->OV_SetKeyStatei(16, 0);
-        ov->OV_SetKeyStatei(17, 0);
+        ov->OV_SetKeyStatei(OV_KEY_SHIFT, 0);
+        ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
         sman.edit_mode = false;
         sman.virtual_resize_mode = false;
         WidgetTest::TearDown();
@@ -83,9 +83,9 @@ protected:
     }
     void ShiftKey(int key)
     {
-        ov->OV_SetKeyStatei(16, 2);
+        ov->OV_SetKeyStatei(OV_KEY_SHIFT, 2);
         SendKey(key);
-        ov->OV_SetKeyStatei(16, 0);
+        ov->OV_SetKeyStatei(OV_KEY_SHIFT, 0);
     }
     int SendButton(int type, int button, int x, int y)
     {
@@ -113,13 +113,13 @@ typedef std::vector<std::string> Names;
 
 TEST_F(EditMode, ControlEAndControlRSwitchThroughEvents)
 {
-    ov->OV_SetKeyStatei(17, 2);
+    ov->OV_SetKeyStatei(OV_KEY_CONTROL, 2);
     EXPECT_EQ(SendKey('e'), 1);
     EXPECT_FALSE(sman.edit_mode);
     EXPECT_EQ(SendKey('R'), 1);
     EXPECT_TRUE(sman.virtual_resize_mode);
     EXPECT_EQ(SendKey('E'), 1);
-    ov->OV_SetKeyStatei(17, 0);
+    ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
     EXPECT_TRUE(sman.edit_mode);
     for (const std::string &command : wtest::extension_calls)
         EXPECT_EQ(command.find("EditValue"), std::string::npos) << "Ctrl+E is not the E key of the edit mode";
@@ -127,14 +127,14 @@ TEST_F(EditMode, ControlEAndControlRSwitchThroughEvents)
 
 TEST_F(EditMode, TabWithNothingSelectedStepsOnFromTheFirst)
 {
-    SendKey(9);
+    SendKey(OV_KEY_TAB);
     EXPECT_EQ(edit_state.selected, Comp("b"));
     EXPECT_EQ(sman.last_locked_comp, Comp("b")) << "cursor 0 holds it too";
     EXPECT_TRUE(Logged("Component 'a'.."));
     EditModeForgetComponents();
-    ShiftKey(9);
+    ShiftKey(OV_KEY_TAB);
     EXPECT_EQ(edit_state.selected, Comp("a")) << "no previous: the first stays";
-    ShiftKey(9);
+    ShiftKey(OV_KEY_TAB);
     EXPECT_EQ(edit_state.selected, Comp("a"));
 }
 
@@ -162,20 +162,23 @@ TEST_F(EditMode, NumPadKeysAlign)
     UIComp *a = Comp("a");
     edit_state.selected = a;
     for (int k = 0; k < 9; k++) {
-        SendKey(97 + k);
+        SendKey(OV_KEY_PAD_0 + 1 + k);
         EXPECT_EQ(a->align, expected[k]) << "NumPad " << k + 1;
-        EXPECT_EQ(NumPadAlignment(97 + k), expected[k]);
+        EXPECT_EQ(NumPadAlignment(OV_KEY_PAD_0 + 1 + k), expected[k]);
     }
-    EXPECT_EQ(NumPadAlignment(96), -1);
+    // The keypad's 0, and the letters a to i whose codes the keypad once had, align nothing.
+    EXPECT_EQ(NumPadAlignment(OV_KEY_PAD_0), -1);
+    for (int letter = 'a'; letter <= 'i'; letter++)
+        EXPECT_EQ(NumPadAlignment(letter), -1) << (char)letter;
     // With Ctrl a text box takes it as its text alignment; other kinds are left alone.
     UICompTextbox *t = static_cast<UICompTextbox *>(Comp("t"));
     int before = t->align;
     edit_state.selected = t;
-    ov->OV_SetKeyStatei(17, 2);
-    SendKey(104);   // NumPad 8
+    ov->OV_SetKeyStatei(OV_KEY_CONTROL, 2);
+    SendKey(OV_KEY_PAD_0 + 8);
     edit_state.selected = a;
-    SendKey(97);
-    ov->OV_SetKeyStatei(17, 0);
+    SendKey(OV_KEY_PAD_0 + 1);
+    ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
     EXPECT_EQ(t->textbox_align, 10);
     EXPECT_EQ(t->align, before);
     EXPECT_EQ(a->align, 2);
@@ -185,24 +188,24 @@ TEST_F(EditMode, ArrowStepsByPositionType)
 {
     UIComp *a = Comp("a"), *c = Comp("c"), *b = Comp("b");
     edit_state.selected = a;
-    SendKey(39);
-    SendKey(40);
-    SendKey(40);
+    SendKey(OV_KEY_RIGHT);
+    SendKey(OV_KEY_DOWN);
+    SendKey(OV_KEY_DOWN);
     EXPECT_FLOAT_EQ(a->position_x, 21.0f);
     EXPECT_FLOAT_EQ(a->position_y, 32.0f);
     edit_state.selected = c;
-    SendKey(37);
-    SendKey(38);
+    SendKey(OV_KEY_LEFT);
+    SendKey(OV_KEY_UP);
     EXPECT_FLOAT_EQ(c->position_x, 0.5f - 1.0f / (float)sman.virtual_width);
     EXPECT_FLOAT_EQ(c->position_y, 0.5f - 1.0f / (float)sman.virtual_height);
     // Relative to a parent: its size; a parent without size counts as none.
     c->parent = b;
     c->position_type = UIPOS_RELATIVE_TO_PARENT;
     c->position_x = c->position_y = 0.0f;
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_FLOAT_EQ(c->position_x, 1.0f / b->width);
     b->width = 0.0f;
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_FLOAT_EQ(c->position_x, 1.0f / 50.0f + 1.0f / (float)sman.virtual_width);
 }
 
@@ -300,11 +303,11 @@ TEST_F(EditMode, RJKSpaceAndW)
     sman.last_locked_comp = a;
     SendKey('W');
     EXPECT_EQ(sman.edit_comp, a);
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_EQ(a->position_x, 20.0f);
     SendKey('W');
     EXPECT_EQ(sman.edit_comp, nullptr);
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_EQ(a->position_x, 21.0f);
 }
 
@@ -366,14 +369,14 @@ TEST_F(EditMode, ArrowsAfterDeleteChangeNothing)
     sman.last_locked_comp = b;
     SendKey('W');
     SendKey('W');
-    SendKey(46);
+    SendKey(OV_KEY_DELETE);
     EXPECT_TRUE(Logged("Deleting component 'b'.."));
     EXPECT_EQ(Comp("b"), nullptr);
     EXPECT_EQ(edit_state.selected, nullptr);
     EXPECT_EQ(sman.edit_comp, nullptr);
     float ax = Comp("a")->position_x;
-    SendKey(39);
-    SendKey(40);
+    SendKey(OV_KEY_RIGHT);
+    SendKey(OV_KEY_DOWN);
     EXPECT_EQ(Comp("a")->position_x, ax);
     delete b;   // only taken out of its set
 }
@@ -392,9 +395,9 @@ TEST_F(EditMode, KeysAfterReloadTouchOnlyTheNewSet)
     set_ = screen_->ui;
     for (int key : {39, (int)'Z', (int)'C', (int)'W', 46, 32})
         SendKey(key);
-    SendKey(9);
+    SendKey(OV_KEY_TAB);
     EXPECT_EQ(edit_state.selected, Comp("b"));
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_EQ(Comp("b")->position_x, 101.0f);
 }
 
@@ -550,7 +553,7 @@ TEST_F(EditMode, RightButtonOpensTheMenuAndItsItemsPressKeys)
     EXPECT_STREQ(menu.items[4].text, "-");
     SendButton(OV_EVENT_BUTTON_UP, 511, 60, 60);
     EXPECT_EQ(edit_state.selected, Comp("a")) << "a click on nothing keeps the selection";
-    SendKey(27);
+    SendKey(OV_KEY_ESCAPE);
     EXPECT_FALSE(menu.visible);
     // A left click on a component selects it.
     SendButton(OV_EVENT_BUTTON_DOWN, 510, 120, 60);
@@ -577,13 +580,13 @@ TEST_F(EditMode, SAndTheMenusSaveUiWriteTheScriptUnderDevEdits)
 {
     const char kSaved[] = "user://dev-edits/ui/Fixture.lua";
     edit_state.selected = Comp("a");
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_EQ(SendKey('S'), 1) << "consumed";
     std::string text = ReadText(kSaved);
     // The writer converts absolute positions (x 21 of 320, y 30 of 240).
     EXPECT_NE(text.find("CreateComp (\"Rectangle\", \"a\");\nSetProperty (\"position\", 0.065625, 0.125);"),
               std::string::npos) << text;
-    SendKey(39);
+    SendKey(OV_KEY_RIGHT);
     EXPECT_EQ(EditMenu().ProcessClick("save_ui"), 1);
     text = ReadText(kSaved);
     EXPECT_NE(text.find("SetProperty (\"position\", 0.06875, 0.125);"), std::string::npos) << text;
@@ -665,7 +668,7 @@ TEST_F(EditMode, OverlaysDrawInOrderOverTheScreen)
     EXPECT_FALSE(Logged("Length:")) << "the ruler's text is drawn, not logged";
 
     // Key 112 held: the command help in the console font from x 54.
-    ov->OV_SetKeyStatei(112, 2);
+    ov->OV_SetKeyStatei(OV_KEY_F1, 2);
     Frame();
     Shot("edit-mode-help.png");
     int lit_labels = 0, lit_texts = 0;
@@ -677,7 +680,7 @@ TEST_F(EditMode, OverlaysDrawInOrderOverTheScreen)
     }
     EXPECT_GT(lit_labels, 50);
     EXPECT_GT(lit_texts, 50);
-    ov->OV_SetKeyStatei(112, 0);
+    ov->OV_SetKeyStatei(OV_KEY_F1, 0);
     ov->OV_SetKeyStatei(510, 0);
     sman.edit_drag = false;
     sman.edit_comp = nullptr;

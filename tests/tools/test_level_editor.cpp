@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/draw_recorder.h"
 #include "tools/dev-edits.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -70,10 +72,12 @@ widgettest::Rgba Solid(int r, int g, int b)
 
 class LevelEditorTest : public gametest::GameTest {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpAt(1024, 768); }
+    // The editor on a w x h display whose layout is made for 1024 x 768, as the game's.
+    void SetUpAt(int w, int h)
     {
         GameTest::SetUp();
-        StartGame(1024, 768);
+        StartGame(w, h, 1024, 768);
         if (HasFatalFailure())
             return;
         widgettest::InstallFonts();
@@ -144,8 +148,9 @@ protected:
         apptest::draw = nullptr;
     }
     std::string Exported() { return Read(DevEditPath(ScreenLevelEditor::kExportName)); }
-    // One engine frame of the editor after the device's events: its update (the frame's
-    // seconds kept in frame_seconds) and its drawing.
+    // One engine frame of the editor after the device's events, which go to the editor
+    // as to the top screen: its update (the frame's seconds kept in frame_seconds) and
+    // its drawing.
     void PumpEditorFrame(int ms = 16)
     {
         shown = editor.get();
@@ -158,7 +163,10 @@ protected:
             ov->OV_ClearScreen(0, 0, 0);
             editor->Draw(dt);
         };
+        const auto events = prog.EventProc;
+        prog.EventProc = [](ov_event_t ev) { return shown->ProcessEvent(&ev); };
         PumpEvents();
+        prog.EventProc = events;
         OVI_Frame(ms);
         apptest::draw = nullptr;
     }
@@ -201,7 +209,7 @@ TEST_F(LevelEditorTest, EdgeCasesAreWrittenByteExact)
     EXPECT_EQ(std::string(kHead) + "\t</array>\n\n\t<array id=\"obstacles\">\n\t</array>\n\n</root>\n", Exported());
     EXPECT_TRUE(Logged("Exporting terrain...\n"));
 
-    Key(27);  // the panel hides: a click anywhere places
+    Key(OV_KEY_ESCAPE);  // the panel hides: a click anywhere places
     editor->brush.x = 10.9f;
     editor->brush.y = 20.0f;
     editor->brush.angle = 0.5f;
@@ -245,7 +253,7 @@ TEST_F(LevelEditorTest, KeysAtTheEnds)
     Key('Z');  // the second obstacle node names no type: nothing to place
     EXPECT_EQ(1, editor->obstacle_index);
     EXPECT_EQ(nullptr, editor->preview.type);
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     Press(100, 100);
     EXPECT_EQ(0, editor->obstacles.Count());
     Key('A');
@@ -255,25 +263,22 @@ TEST_F(LevelEditorTest, KeysAtTheEnds)
     Key(8);
     EXPECT_EQ(0, editor->obstacles.Count());
     // Below the panel's top with the panel shown nothing is placed; above it, it is.
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     Key('M');
     Press(100, 650);
     EXPECT_EQ(0, editor->decals.Count());
     Press(100, 500);
     EXPECT_EQ(1, editor->decals.Count());
     // Arrows move the placement offset; B puts the bunker at the pointer.
-    Key(37);
-    Key(40);
+    Key(OV_KEY_LEFT);
+    Key(OV_KEY_DOWN);
     EXPECT_FLOAT_EQ(-1.0f, editor->offset.x);
     EXPECT_FLOAT_EQ(1.0f, editor->offset.y);
-    ov_event_t move{};
-    move.type = OV_EVENT_POINTER_MOVE;
-    move.x = 123;
-    move.y = 45;
-    editor->ProcessEvent(&move);
+    ov->OV_SetKeyStatef(OV_KEY_POINTER_X, 123);
+    ov->OV_SetKeyStatef(OV_KEY_POINTER_Y, 45);
     Key('B');
-    EXPECT_FLOAT_EQ(123.0f, editor->bunker.x);
-    EXPECT_FLOAT_EQ(45.0f, editor->bunker.y);
+    EXPECT_FLOAT_EQ(122.0f, editor->bunker.x) << "where the brush goes: the pointer and the offset";
+    EXPECT_FLOAT_EQ(46.0f, editor->bunker.y);
 }
 
 TEST_F(LevelEditorTest, WheelAndHeldKeysTurnAndScale)
@@ -367,7 +372,7 @@ TEST_F(LevelEditorTest, ImportTakesTheDefaults)
 
 TEST_F(LevelEditorTest, ExportThenImportWithoutAChooserRestoresTheItems)
 {
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     editor->brush.x = 40;
     editor->brush.y = 60;
     Press(1, 1);
@@ -396,7 +401,7 @@ TEST_F(LevelEditorTest, ExportThenImportWithoutAChooserRestoresTheItems)
 
 TEST_F(LevelEditorTest, ChosenPaths)
 {
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     Press(1, 1);
     ovdev::headless::set_answer("SaveFileDialog", "proj\\data\\levels\\mine.xml");
     Click("Save");
@@ -424,7 +429,7 @@ TEST_F(LevelEditorTest, ChosenPaths)
 
 TEST_F(LevelEditorTest, AFailedImportKeepsTheItems)
 {
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     Press(1, 1);
     Press(2, 2);
     WriteFile("levels/waves-only.xml", "<?xml version=\"1.0\"?>\n<root><array id=\"waves\"><node /></array></root>\n");
@@ -522,7 +527,7 @@ TEST_F(LevelEditorTest, TheBrushOnTheScreenTurnsOnlyWhileDIsHeld)
 // A picture of the editor to look at (the shots folder, editors/).
 TEST_F(LevelEditorTest, Screenshot)
 {
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     for (int i = 0; i < 3; i++) {
         editor->brush.x = 200.0f + 150 * i;
         editor->brush.y = 250.0f;
@@ -532,7 +537,7 @@ TEST_F(LevelEditorTest, Screenshot)
     Key('M');
     DrawAt(600, 450);
     Press(600, 450);
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     DrawAt(300, 420);
     widgettest::Frame f = widgettest::ReadFrame();
     widgettest::Rgba ground = f.At(5, 300);
@@ -542,7 +547,7 @@ TEST_F(LevelEditorTest, Screenshot)
     EXPECT_EQ(128, rock[0]);
     widgettest::Rgba pad = f.At(512, 384);
     EXPECT_EQ(220, pad[0]);
-    // While F1 (key 112) is held, the help box over the ground; from its release, none.
+    // While F1 is held, the help box over the ground; from its release, none.
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
     PumpEditorFrame();
     PumpEditorFrame();
@@ -553,12 +558,228 @@ TEST_F(LevelEditorTest, Screenshot)
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
     PumpEditorFrame();
     EXPECT_EQ(widgettest::ReadFrame().At(105, 700 - 105)[1], 60) << "the help goes with the key";
-    ov->OV_SetKeyStatef(112, 1.0f);  // a script's number in its float state shows no help
+    ov->OV_SetKeyStatef(OV_KEY_F1, 1.0f);  // a script's number in its float state shows no help
     PumpEditorFrame();
-    ov->OV_SetKeyStatef(112, 0.0f);
+    ov->OV_SetKeyStatef(OV_KEY_F1, 0.0f);
     EXPECT_EQ(widgettest::ReadFrame().At(105, 700 - 105)[1], 60);
     EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("editors", "level-editor.png")));
     EXPECT_TRUE(widgettest::SavePng(help, enginetest::ShotPath("editors", "level-editor-help.png")));
 }
+
+
+// The texts drawn in one frame of the editor, in order.
+std::vector<std::string> TextsDrawn(const std::vector<enginetest::DrawnPiece> &pieces)
+{
+    std::vector<std::string> texts;
+    for (const enginetest::DrawnPiece &p : pieces)
+        if (p.kind == enginetest::DrawnPiece::TEXT)
+            texts.push_back(p.label);
+    return texts;
+}
+
+// F1 held on the device shows the help: "INSTRUCTIONS", then one line per entry of the
+// editor's key table (its keys, then what they do), and besides them only the pointer's
+// read-outs, each line of them its own text; without F1 the mode instead.
+TEST_F(LevelEditorTest, TheHelpIsTheKeyTableAndNothingElse)
+{
+    ASSERT_TRUE(hl::inject_pointer(500, 300, 0));
+    PumpEditorFrame();
+    std::vector<std::string> expected = {"INSTRUCTIONS"};
+    for (int i = 0; i < kLevelEditorKeyCount; i++) {
+        expected.push_back(LevelEditorKeyLabel(kLevelEditorKeys[i]));
+        expected.push_back(kLevelEditorKeys[i].help);
+    }
+    for (const char *line : {"x 0.49", "y 0.39", "x 500", "y 300"})
+        expected.push_back(line);
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
+    {
+        enginetest::DrawRecorder rec;
+        PumpEditorFrame();
+        EXPECT_EQ(TextsDrawn(rec.Take()), expected);
+    }
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
+    enginetest::DrawRecorder rec;
+    PumpEditorFrame();
+    EXPECT_EQ(TextsDrawn(rec.Take()),
+              (std::vector<std::string>{"MODE: Decals", "x 0.49", "y 0.39", "x 500", "y 300"}));
+    // The help's keys, as a player reads them.
+    std::vector<std::string> labels;
+    for (int i = 0; i < kLevelEditorKeyCount; i++)
+        labels.push_back(LevelEditorKeyLabel(kLevelEditorKeys[i]));
+    EXPECT_EQ(labels, (std::vector<std::string>{"F1", "ESCAPE", "1..7", "a/z", "d/c", "f/v", "LEFT/RIGHT/UP/DOWN",
+                                                "BACKSPACE", "i", "m", "b", "s", "l"}));
+}
+
+// What the editor shows and keeps, to tell whether a key did anything.
+std::string EditorState(ScreenLevelEditor &e, const std::vector<enginetest::DrawnPiece> &drawn)
+{
+    char text[512];
+    UIComp *panel = e.GetComp("panel");
+    snprintf(text, sizeof text,
+             "mode %d panel %d background %d decal %d obstacle %d offset %g,%g bunker %g,%g brush %.6f %.6f %d "
+             "placed %d %d preview %.6f %.6f",
+             e.mode, panel && panel->fading, e.background_index, e.decal_index, e.obstacle_index, e.offset.x,
+             e.offset.y, e.bunker.x, e.bunker.y, e.brush.angle, e.brush.scale, e.brush.blend, e.decals.Count(),
+             e.obstacles.Count(), e.preview.angle, e.preview.scale);
+    std::string state = text;
+    for (const std::string &t : TextsDrawn(drawn))
+        state += " [" + t + "]";
+    return state;
+}
+
+// Every key of the device, each letter in both cases, pressed and held through a frame
+// in the two states below, does something in one of them exactly when the editor's key
+// table has it: a key the editor read beside the table, or an entry whose key does
+// nothing (as 8 and 9 once listed among the backgrounds), shows here. Saving and loading
+// show in the terrain they leave and bring.
+TEST_F(LevelEditorTest, EveryKeyActsExactlyWhenTheKeyTableHasIt)
+{
+    std::vector<std::pair<std::string, int>> keys;  // the name and the device's symbol
+    for (int c = ' '; c < 127; c++)
+        keys.push_back({std::string("'") + (char)c + "'", c});
+    for (const ovdev::NamedKeycode &k : ovdev::kNamedKeycodes)
+        keys.push_back({k.name, k.sym});
+    const std::string saved_terrain = std::string(kHead) + "\t\t<node bitmap=\"decals/glow.png\" x=\"5\" y=\"6\" />\n"
+                                                           "\t</array>\n\n\t<array id=\"obstacles\">\n\t</array>\n\n</root>\n";
+    // Two states between them let every key act that can: the first and the last
+    // asset and background, nothing and something placed, in both modes.
+    const auto prepare = [&](int which) {
+        editor->ClearPlaced();
+        editor->Enter();
+        if (UIComp *panel = editor->GetComp("panel"))
+            panel->fading = false;
+        editor->brush.angle = 0.0f;
+        editor->brush.scale = 1.0f;
+        if (which == 1) {
+            editor->SetBackground(2);
+            editor->SetDecal(1);
+            editor->SetObstacle(1);
+            editor->decals.InsertLast(editor->brush);
+            editor->mode = ScreenLevelEditor::MODE_OBSTACLES;
+            editor->SetObstacle(0);
+            ov_event_t place{};
+            place.type = OV_EVENT_BUTTON_DOWN;
+            place.y = 10;
+            editor->ProcessEvent(&place);
+            editor->SetObstacle(1);
+            editor->SetObstacle(0);
+            editor->mode = ScreenLevelEditor::MODE_DECALS;
+        }
+        ASSERT_TRUE(WriteDevEdit(ScreenLevelEditor::kExportName, saved_terrain, "%s"));
+    };
+    ASSERT_TRUE(hl::inject_pointer(300, 200, 0));
+    // The engine's own developer overlays (F2 to F6, gfx/hud.h) are no keys of the editor.
+    const uint8_t developer = ov_state.developer_mode;
+    ov_state.developer_mode = 0;
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.first);
+        bool acted = false;
+        for (int which = 0; which < 2; which++) {
+            prepare(which);
+            enginetest::DrawRecorder rec;
+            PumpEditorFrame();
+            const std::string before = EditorState(*editor, rec.Take());
+            ASSERT_TRUE(hl::inject_key(key.second, true));
+            PumpEditorFrame();
+            std::string after = EditorState(*editor, rec.Take());
+            ASSERT_TRUE(hl::inject_key(key.second, false));
+            PumpEditorFrame();
+            rec.Take();
+            if (after != before || Exported() != saved_terrain)
+                acted = true;
+        }
+        const int code = OVI_MapKeySymbol(key.second);
+        EXPECT_EQ(acted, FindLevelEditorKey(code) != nullptr) << "code " << code;
+    }
+    ov_state.developer_mode = developer;
+}
+
+// The bunker as B puts it, drawn where the pointer is, as a decal placed there is, at
+// three display sizes of a layout made for 1024 x 768; the terrain it exports holds that
+// place, and importing it draws the bunker there again.
+class LevelEditorAtSize : public LevelEditorTest, public testing::WithParamInterface<std::array<int, 2>> {
+protected:
+    void SetUp() override { SetUpAt(GetParam()[0], GetParam()[1]); }
+};
+
+TEST_P(LevelEditorAtSize, TheBunkerLandsUnderThePointerAsADecalDoes)
+{
+    const auto centre = [](const std::vector<enginetest::DrawnPiece> &pieces, const char *name) {
+        std::vector<std::array<float, 2>> centres;
+        for (const enginetest::DrawnPiece &p : pieces)
+            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label == name)
+                centres.push_back({(p.box.x0 + p.box.x1) / 2, (p.box.y0 + p.box.y1) / 2});
+        return centres;
+    };
+    const int w = GetParam()[0], h = GetParam()[1];
+    const std::array<int, 2> points[] = {{500, 300}, {w / 4, h - 200}, {w - 40, 40}};
+    Key(OV_KEY_ESCAPE);  // the panel away: a click anywhere places
+    for (const auto &pt : points) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " pointer " << pt[0] << "," << pt[1]);
+        ASSERT_TRUE(hl::inject_pointer(pt[0], pt[1], 0));
+        ASSERT_TRUE(hl::inject_key('b', true));
+        ASSERT_TRUE(hl::inject_key('b', false));
+        PumpEditorFrame();
+        editor->decals.Clear();
+        ASSERT_TRUE(hl::inject_touch(ovdev::headless::TouchPhase::Down, 0, pt[0], pt[1]));
+        ASSERT_TRUE(hl::inject_touch(ovdev::headless::TouchPhase::Up, 0, pt[0], pt[1]));
+        ASSERT_TRUE(hl::inject_pointer(w / 2, h / 2, 0));  // the brush away from both
+        PumpEditorFrame();
+        ASSERT_EQ(1, editor->decals.Count());
+        enginetest::DrawRecorder rec;
+        PumpEditorFrame();
+        const auto pieces = rec.Take();
+        const auto bunker = centre(pieces, "bunker/bunker-0001.png");
+        const auto decal = centre(pieces, "decals/crack.png");
+        ASSERT_EQ(1u, bunker.size());
+        ASSERT_EQ(2u, decal.size()) << "the placed decal and the brush";
+        EXPECT_NEAR(bunker[0][0], pt[0], 1.0f);
+        EXPECT_NEAR(bunker[0][1], pt[1], 1.0f);
+        EXPECT_NEAR(decal[0][0], bunker[0][0], 1.0f);
+        EXPECT_NEAR(decal[0][1], bunker[0][1], 1.0f);
+        // Exported and imported, it lands there again.
+        Key('S');
+        char node[96];
+        snprintf(node, sizeof node, "<node id=\"bunker\" x=\"%d\" y=\"%d\" />", pt[0], pt[1]);
+        EXPECT_NE(std::string::npos, Exported().find(node)) << Exported();
+        editor->bunker = {0, 0};
+        Key('L');
+        PumpEditorFrame();
+        const auto again = centre(rec.Take(), "bunker/bunker-0001.png");
+        ASSERT_EQ(1u, again.size());
+        EXPECT_NEAR(again[0][0], pt[0], 1.0f);
+        EXPECT_NEAR(again[0][1], pt[1], 1.0f);
+    }
+    // The help at this size, to look at: every line inside its box and on the screen.
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
+    enginetest::DrawRecorder rec;
+    PumpEditorFrame();
+    enginetest::Box box, screen;
+    screen.Add(0, 0);
+    screen.Add((float)w, (float)h);
+    std::vector<enginetest::DrawnPiece> lines;
+    for (const enginetest::DrawnPiece &p : rec.Take()) {
+        if (p.kind == enginetest::DrawnPiece::RECT && p.box.W() * p.box.H() > box.W() * box.H())
+            box = p.box;  // the help's box, the largest
+        else if (p.kind == enginetest::DrawnPiece::TEXT && p.box.y0 >= 100)
+            lines.push_back(p);
+    }
+    ASSERT_EQ(lines.size(), 1u + 2 * kLevelEditorKeyCount);
+    for (const enginetest::DrawnPiece &p : lines) {
+        EXPECT_TRUE(box.Contains(p.box, 0.5f)) << p.label << " " << p.box.Str() << " in " << box.Str();
+        EXPECT_TRUE(screen.Contains(p.box, 0.5f)) << p.label;
+    }
+    EXPECT_TRUE(widgettest::SavePng(widgettest::ReadFrame(),
+                                    enginetest::ShotPath("editors", "level-editor-help-" + std::to_string(w) + "x" +
+                                                                       std::to_string(h) + ".png")));
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LevelEditorAtSize,
+                         testing::Values(std::array<int, 2>{1024, 768}, std::array<int, 2>{1024, 600},
+                                         std::array<int, 2>{1920, 1080}),
+                         [](const testing::TestParamInfo<std::array<int, 2>> &i) {
+                             return std::to_string(i.param[0]) + "x" + std::to_string(i.param[1]);
+                         });
 
 }  // namespace

@@ -185,8 +185,8 @@ TEST_F(ObstacleEditorTest, VerticesByMouseAndKeys)
     Press({2, 0}, OV_KEY_POINTER_BUTTON + 1);
     EXPECT_EQ(1, editor->selected);
     EXPECT_EQ("Selected vertex", Feedback());
-    Key(40);
-    Key(37);
+    Key(OV_KEY_DOWN);
+    Key(OV_KEY_LEFT);
     EXPECT_FLOAT_EQ(3.0f, editor->vertices[1].x);
     EXPECT_FLOAT_EQ(1.0f, editor->vertices[1].y);
     EXPECT_EQ("Moved vertex", Feedback());

@@ -133,7 +133,7 @@ TEST_F(Browser, StepsThroughTheRegistryWrappingAndSkippingItself)
     EXPECT_EQ(browser_->index, 1);
     Key(109);
     EXPECT_EQ(browser_->index, 0);
-    Key(27);
+    Key(OV_KEY_ESCAPE);
     EXPECT_EQ(browser_->index, self);
     EXPECT_EQ(browser_->browsed, first);
 }

@@ -157,7 +157,7 @@ int UICompEditbox::ProcessKey(int key)
 
 int UICompEditbox::ProcessCursorMove(UICursor *, int key, float)
 {
-    return key >= 37 && key <= 40 ? 1 : 0;
+    return key == OV_KEY_LEFT || key == OV_KEY_UP || key == OV_KEY_RIGHT || key == OV_KEY_DOWN ? 1 : 0;
 }
 
 int UICompEditbox::ProcessCursorMove(UICursor *c, const vec2_t &p, float)

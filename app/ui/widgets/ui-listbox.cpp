@@ -233,8 +233,8 @@ int UICompListbox::ProcessKey(int key)
     case OV_KEY_DOWN: selected++; break;
     case OV_KEY_PAGE_UP: selected = SaturatedInt((double)selected - v / 2); break;
     case OV_KEY_PAGE_DOWN: selected = SaturatedInt((double)selected + v / 2); break;
-    case 36: selected = 0; break;
-    case 35: selected = count - 1; break;
+    case OV_KEY_HOME: selected = 0; break;
+    case OV_KEY_END: selected = count - 1; break;
     default: return 0;
     }
     if (selected > count - 1)

@@ -313,7 +313,8 @@ TEST_F(BuiltinsTest, KeyStatesByName)
 {
     EXPECT_EQ(Run("OV_GetKeyState('A')"), Calls{"GetKeyStatei 0"});
     EXPECT_EQ(Run("OV_GetKeyState('a')"), Calls{"GetKeyStatei 97"});
-    EXPECT_EQ(Run("OV_GetKeyState('ESCAPE')"), Calls{"GetKeyStatei 27"});
+    EXPECT_EQ(Run("OV_GetKeyState('ESCAPE')"), Calls{"GetKeyStatei " + std::to_string(OV_KEY_ESCAPE)});
+    EXPECT_EQ(Run("OV_GetKeyState('F1')"), Calls{"GetKeyStatei " + std::to_string(OV_KEY_F1)});
     Run("OV_SetKeyStateFloat('MOUSE_X', 12.5)");
     EXPECT_EQ(Result("result = OV_GetKeyStateFloat('MOUSE_X')"), "12.5");
     Run("OV_SetKeyState('MOUSE_BUTTON_7', 2)");

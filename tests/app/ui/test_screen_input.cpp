@@ -265,7 +265,7 @@ TEST_F(Input, GamePadTabStopsAtTheEnds)
     UICursor *pad = &sman.cursors[UI_GAMEPAD_CURSOR];
     sman.UpdateGamePadCursor(pad, 0.0f);
     EXPECT_EQ(pad->over, a) << "the first interactive component";
-    ov->OV_SetKeyStatei(9, 2);
+    ov->OV_SetKeyStatei(OV_KEY_TAB, 2);
     std::vector<UIComp *> seen;
     for (int i = 0; i < 4; i++) {
         pad->repeat_timer = 0.0f;
@@ -276,12 +276,12 @@ TEST_F(Input, GamePadTabStopsAtTheEnds)
     EXPECT_EQ(s->default_comp, c);
     EXPECT_FLOAT_EQ(pad->pos.x, 100.0f);
     EXPECT_FLOAT_EQ(pad->pos.y, 20.0f);
-    ov->OV_SetKeyStatei(16, 2);
+    ov->OV_SetKeyStatei(OV_KEY_SHIFT, 2);
     pad->repeat_timer = 0.0f;
     sman.UpdateGamePadCursor(pad, 0.01f);
     EXPECT_EQ(pad->over, b) << "SHIFT goes back";
-    ov->OV_SetKeyStatei(9, 0);
-    ov->OV_SetKeyStatei(16, 0);
+    ov->OV_SetKeyStatei(OV_KEY_TAB, 0);
+    ov->OV_SetKeyStatei(OV_KEY_SHIFT, 0);
     ov->OV_SetKeyStatei(800, 0);
 }
 
@@ -323,9 +323,16 @@ TEST_F(Input, KeyNames)
     struct Case {
         int code;
         const char *name;
-    } cases[] = {{44, "UNKNOWN"}, {58, "UNKNOWN"}, {67, "C"}, {65, "A"},        {90, "Z"},
-                 {48, "0"},       {9, "TAB"},      {18, "MENU"}, {510, "MOUSE_BUTTON_0"}, {517, "MOUSE_BUTTON_7"},
-                 {1633, "VOLUME_DOWN"}, {97, "UNKNOWN"}, {-1, "UNKNOWN"}};
+    } cases[] = {{44, "UNKNOWN"},        {58, "UNKNOWN"},       {67, "C"},
+                 {65, "A"},              {90, "Z"},             {48, "0"},
+                 {OV_KEY_TAB, "TAB"},    {OV_KEY_MENU, "MENU"}, {OV_KEY_F1, "F1"},
+                 {OV_KEY_F24, "F24"},    {OV_KEY_PAD_0, "NUMPAD0"}, {510, "MOUSE_BUTTON_0"},
+                 {517, "MOUSE_BUTTON_7"}, {1633, "VOLUME_DOWN"}, {-1, "UNKNOWN"},
+                 // A letter is one key in either case: a script hears its capital.
+                 {97, "A"},              {122, "Z"},
+                 // The codes the named keys once had are punctuation and letters now.
+                 {9, "UNKNOWN"},         {18, "UNKNOWN"},       {37, "UNKNOWN"},
+                 {112, "P"}};
     for (const Case &k : cases)
         EXPECT_STREQ(OV_GetKeyName(k.code), k.name) << k.code;
 }

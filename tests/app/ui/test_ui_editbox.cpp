@@ -161,8 +161,9 @@ TEST_F(Editbox, EditingKeys)
         EXPECT_STREQ(box->text, st.text);
         EXPECT_EQ(box->cursor, st.cursor);
     }
-    EXPECT_EQ(box->ProcessKey(112), 1);   // every key is the edit box's
-    EXPECT_EQ(box->ProcessCursorMove(&sman.cursors[3], 38, 0.1f), 1);
+    EXPECT_EQ(box->ProcessKey(OV_KEY_F1), 1);   // every key is the edit box's
+    EXPECT_EQ(box->ProcessCursorMove(&sman.cursors[3], OV_KEY_UP, 0.1f), 1);
+    EXPECT_EQ(box->ProcessCursorMove(&sman.cursors[3], '&', 0.1f), 0) << "the character the up arrow's code once was";
     (void)s;
 }
 

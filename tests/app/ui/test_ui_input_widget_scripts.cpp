@@ -91,7 +91,7 @@ TEST_F(InputWidgetScripts, MalformedValuesGivePopupsAndDefinedComponents)
         Key(ovdev::KEYCODE_BACKSPACE);
         OVI_SendMouseWheelEvent(4, 0, 32767, 60, 40);
         Touch(hl::TouchPhase::Up, 300, 230);
-        c->ProcessCursorMove(&sman.cursors[3], 37, 0.1f);
+        c->ProcessCursorMove(&sman.cursors[3], OV_KEY_LEFT, 0.1f);
         c->ProcessChar(-28);
         c->ProcessChar(13);
         Steps(20, 0.05f);

@@ -337,7 +337,7 @@ TEST_F(Listbox, KeysMoveTheSelectionAndScrollItIntoView)
     // 24 - (0 + 10 - 2) would show a blank line below the last: the view stops at 25 - 10.
     EXPECT_FLOAT_EQ(list->scroll_offset + list->pending_scroll, 15.0f);
     EXPECT_EQ(list->ProcessKey('A'), 0);
-    EXPECT_EQ(list->ProcessCursorMove(&sman.cursors[3], 38, 0.1f), 1);
+    EXPECT_EQ(list->ProcessCursorMove(&sman.cursors[3], OV_KEY_UP, 0.1f), 1);
     EXPECT_EQ(list->selected, 23);
 }
 

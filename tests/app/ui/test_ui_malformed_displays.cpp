@@ -108,7 +108,7 @@ TEST_F(MalformedDisplays, PopupsAndNoCrash)
                 UIComp *c = s->ui->GetCompByIndex(i);
                 c->Update(0.1f);
                 c->ProcessClick();
-                c->ProcessKey(27);
+                c->ProcessKey(OV_KEY_ESCAPE);
                 c->EditUpdate(0.1f);
             }
         };

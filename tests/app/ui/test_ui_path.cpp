@@ -147,7 +147,7 @@ TEST_F(Path, NearestPointAndEditEvents)
     const struct {
         int key;
         float dx, dy;
-    } moves[] = {{38, 0, -1}, {40, 0, 1}, {37, -1, 0}, {39, 1, 0}};
+    } moves[] = {{OV_KEY_UP, 0, -1}, {OV_KEY_DOWN, 0, 1}, {OV_KEY_LEFT, -1, 0}, {OV_KEY_RIGHT, 1, 0}};
     for (const auto &m : moves) {
         SCOPED_TRACE(m.key);
         const float x = p->points[4].x, y = p->points[4].y;
@@ -165,7 +165,7 @@ TEST_F(Path, NearestPointAndEditEvents)
     ov->OV_SetKeyStatei(OV_KEY_POINTER_BUTTON, 0);
     move = Event(OV_EVENT_POINTER_MOVE, 0, (int)s.x + 10, (int)s.y + 10);
     EXPECT_EQ(p->EditProcessEvent(&move), 0);
-    ov_event_t del = Event(OV_EVENT_KEY_DOWN, 46);
+    ov_event_t del = Event(OV_EVENT_KEY_DOWN, OV_KEY_DELETE);
     p->EditProcessEvent(&del);
     EXPECT_EQ(p->GetNumberOfPoints(), 4);
     EXPECT_EQ(p->selected_point, -1);

@@ -65,7 +65,7 @@ TEST_F(Scriptable, CallsReachTheScriptWithItsSet)
     EXPECT_EQ(Eval(sc->state, "click_comp"), "sc");   // the current component during OnClick
     EXPECT_EQ(s_->ui->active_comp, nullptr);          // cleared after it
 
-    EXPECT_EQ(sc->ProcessKey(27), 1);
+    EXPECT_EQ(sc->ProcessKey(OV_KEY_ESCAPE), 1);
     EXPECT_EQ(sc->ProcessKey(1999), 1);
     EXPECT_EQ(Eval(sc->state, "keys"), "ESCAPE;UNKNOWN;");
     EXPECT_EQ(Eval(sc->state, "key_comp"), "sc");
@@ -87,7 +87,7 @@ TEST_F(Scriptable, WithoutMethodsClicksAreTakenAndKeysPassOn)
     UICompScriptable *sc = Make("Plain", "ui/sc_b.lua");
     ASSERT_NE(sc, nullptr);
     EXPECT_EQ(sc->ProcessClick(), 1);
-    EXPECT_EQ(sc->ProcessKey(27), 0);
+    EXPECT_EQ(sc->ProcessKey(OV_KEY_ESCAPE), 0);
     UICompScriptable none;
     EXPECT_FALSE(none.IsMethodImplemented(UISCRIPT_ON_CLICK));
     EXPECT_EQ(none.ProcessClick(), 1);

@@ -87,15 +87,15 @@ TEST_F(Slider, DirectionKeysStepByATenthAndReportOnlyChanges)
         float value;
         const char *seen;
     } steps[] = {
-        {h, 37, 1, 0.0f, "h=0"},                   // LEFT from 0.05 gives 0, one report
-        {h, 37, 1, 0.0f, "h=0"},                   // LEFT at 0: taken, nothing reported
-        {h, 39, 1, 0.1f, "h=0 h=0.1"},
-        {h, 38, 0, 0.1f, "h=0 h=0.1"},             // UP is not a horizontal slider's
+        {h, OV_KEY_LEFT, 1, 0.0f, "h=0"},                   // LEFT from 0.05 gives 0, one report
+        {h, OV_KEY_LEFT, 1, 0.0f, "h=0"},                   // LEFT at 0: taken, nothing reported
+        {h, OV_KEY_RIGHT, 1, 0.1f, "h=0 h=0.1"},
+        {h, OV_KEY_UP, 0, 0.1f, "h=0 h=0.1"},             // UP is not a horizontal slider's
         {h, 13, 0, 0.1f, "h=0 h=0.1"},
-        {v, 38, 1, 0.4f, "h=0 h=0.1 v=0.4"},       // UP lowers a vertical slider
-        {v, 40, 1, 0.5f, "h=0 h=0.1 v=0.4 v=0.5"},
-        {v, 37, 0, 0.5f, "h=0 h=0.1 v=0.4 v=0.5"},
-        {bare, 39, 0, 0.5f, "h=0 h=0.1 v=0.4 v=0.5"},   // no panel: the cursor moves on
+        {v, OV_KEY_UP, 1, 0.4f, "h=0 h=0.1 v=0.4"},       // UP lowers a vertical slider
+        {v, OV_KEY_DOWN, 1, 0.5f, "h=0 h=0.1 v=0.4 v=0.5"},
+        {v, OV_KEY_LEFT, 0, 0.5f, "h=0 h=0.1 v=0.4 v=0.5"},
+        {bare, OV_KEY_RIGHT, 0, 0.5f, "h=0 h=0.1 v=0.4 v=0.5"},   // no panel: the cursor moves on
     };
     for (const auto &st : steps) {
         SCOPED_TRACE(st.seen);

@@ -134,8 +134,8 @@ TEST(SettingsValues, KeyNames)
         const char *name;
         int code;
     } cases[] = {
-        {"BACK", 8},         {"BACKSPACE", 8},      {"TAB", 9},          {"RETURN", 13},         {"ESCAPE", 27},
-        {"SPACE", 32},       {"DELETE", 46},        {"HELP", 47},        {"0", 48},              {"9", 57},
+        {"BACK", 8},         {"BACKSPACE", 8},      {"TAB", OV_KEY_TAB}, {"RETURN", 13},         {"ESCAPE", OV_KEY_ESCAPE},
+        {"SPACE", 32},       {"DELETE", OV_KEY_DELETE}, {"HELP", 0},     {"0", 48},              {"9", 57},
         {"a", 97},           {"z", 122},            {"A", 0},            {"MOUSE_X", 504},       {"MOUSE_WHEEL", 507},
         {"MOUSE_BUTTON_LEFT", 510}, {"MOUSE_BUTTON_1", 511}, {"MOUSE_BUTTON_7", 517}, {"MOUSE_BUTTON_8", 0},
         {"ACCELEROMETER_Z", 1612}, {"VOLUME_DOWN", 1633}, {"escape", 0},    {"ESCAPE ", 0},         {"", 0},
@@ -680,14 +680,15 @@ TEST_F(Settings, ConsoleToggleKey)
     struct Case {
         const char *key;
         int code;
-    } cases[] = {{nullptr, -89}, {"ESCAPE", 27}, {"a", 97}, {"F1", 0}};
+        int character;  // the character that toggles the console
+    } cases[] = {{nullptr, -89, 167}, {"ESCAPE", OV_KEY_ESCAPE, 0}, {"a", 97, 97}, {"F1", OV_KEY_F1, 0}, {"F25", 0, 0}};
     for (const Case &c : cases) {
         Keys developer = {{"console", "1"}};
         if (c.key)
             developer.push_back({"console_toggle_key", c.key});
         ASSERT_TRUE(RunDeveloper(developer)) << err;
         EXPECT_EQ(ov_state.console_toggle_key, c.code) << Text(c.key);
-        EXPECT_EQ(ov_con.toggle_key, (uint8_t)(c.code & 0xff)) << Text(c.key);
+        EXPECT_EQ(ov_con.toggle_key, c.character) << Text(c.key) << ": a named key types no character";
     }
 }
 

@@ -335,7 +335,7 @@ TEST_F(BattleScreen, EscapeOpensThePauseMenuInEveryMode)
         sman.PopScreen("PauseMenu");
         Frames(2);
     }
-    EXPECT_EQ(1, Press(27));
+    EXPECT_EQ(1, Press(OV_KEY_ESCAPE));
 }
 
 TEST_F(BattleScreen, CheatsOnlyInDeveloperMode)

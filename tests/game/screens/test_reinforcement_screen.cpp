@@ -112,7 +112,7 @@ TEST_F(ReinforcementScreenTest, EscapePicksTheMinigunEvenWhenHidden)
     Unlock("SNIPER_TROOPER");
     OpenFresh();
     EXPECT_FALSE(Pick().GetComp("Minigun")->visible);
-    Key(ovdev::KEYCODE_ESCAPE);  // within the gate: ignored (the engine's key 27)
+    Key(ovdev::KEYCODE_ESCAPE);  // within the gate: ignored (the engine's OV_KEY_ESCAPE)
     EXPECT_EQ(0, AllTroopers());
     Run(20, 0.02f);
     Key(ovdev::KEYCODE_ESCAPE);
