@@ -226,8 +226,8 @@ void SwapForLink(const fs::path &folder, const fs::path &outside_copy)
 // outside, after the battle's first save: the program holds its player data from the
 // start of the run, so the win and everything after it land in the player's own folder
 // and nothing outside changes; no file is called damaged, kept aside or unreachable. A
-// next start that finds data/ a link says it opens no player's folder and writes nothing
-// through it.
+// next start that finds data/ a link takes it as the player's own, made before the start,
+// and plays in the folder it leads to.
 TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside)
 {
     const fs::path data = dir_ / "data";
@@ -260,17 +260,18 @@ TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside
     for (const char *said : {"damaged", "kept aside", "cannot be reached", "is a link"})
         EXPECT_EQ(Count(won, said), 0u) << said << "\n" << won;
 
-    // A start with data/ a link: said, and nothing written through it.
+    // A start with data/ a link, made before it as a player keeps the saves on another
+    // disk: the folder it leads to is the player's for that run (its log is there), and
+    // the folder left behind is not touched.
     SwapForLink(data, outside / "data");
-    const std::map<std::string, std::string> outside_then = Tree(outside);
+    const std::map<std::string, std::string> away_then = Tree(dir_ / "data-away");
     const int second = RunScript("wait 1000\nexit\n");
-    const std::map<std::string, std::string> outside_later = Tree(outside);
+    const std::map<std::string, std::string> away_later = Tree(dir_ / "data-away");
     SwapForLink(data, outside / "data");
     EXPECT_EQ(second, 0) << Output();
-    EXPECT_NE(Output().find("The player's folder './data' cannot be opened (it or its run folder is a link)"),
-              std::string::npos)
-        << Output();
-    EXPECT_EQ(outside_later, outside_then);
+    EXPECT_EQ(Output().find("cannot be opened"), std::string::npos) << Output();
+    EXPECT_TRUE(fs::is_regular_file(outside / LogName(2))) << Output();
+    EXPECT_EQ(away_later, away_then);
 }
 
 // No descriptor is left open by the player's folder's walk, its writes or its logs: the
