@@ -2,8 +2,8 @@
 // data/ or a folder beneath (profiles/, user/) is made a link to a folder elsewhere that
 // holds a won campaign. The start follows the player's links and holds them for the run:
 // the campaign behind them is played (its third mission is open on the play menu, as the
-// first two are won), and the test player's win is saved into the link's target, the
-// link staying as the player made it. A player's folder that cannot be opened at all is
+// first two are won), and the test player's win is saved into the link's target (in the
+// profile of its own it makes there), the link staying as the player made it. A player's folder that cannot be opened at all is
 // told on the screen with what stands there, and with no advice that the run cannot keep.
 #include "tests/entry/program_run_fixture.h"
 
@@ -24,7 +24,7 @@ const char kWonCampaign[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value
 const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";
 // Play of the main menu, and the third mission's row on the play menu (1024 x 600).
-const char kPlay[] = "512 342", kThirdRow[] = "240 250";
+const char kPlay[] = "512 342", kThirdRow[] = "240 236";
 
 struct Linked {
     const char *name;
@@ -88,19 +88,25 @@ TEST_P(ProgramLinkedPlayerFolder, TheCampaignBehindThePlayersLinkIsPlayedAndTheW
     EXPECT_EQ(status, 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output() << ReadAll(log);
     const std::string first = ReadAll(log);
-    EXPECT_NE(first.find("Profiles listed: 'Far'; chosen: 'Far'."), std::string::npos) << first;
+    EXPECT_NE(first.find("Saving profile 'Far'"), std::string::npos) << first;
     EXPECT_EQ(Count(first + Output(), "cannot be opened"), 0u) << Output();
     EXPECT_EQ(Count(first, "is a link"), 0u) << first;
 
-    // The test player wins the first mission again: the win is saved behind the link.
+    // The test player wins the first mission: the win is saved behind the link.
     EXPECT_EQ(RunHere(linked, kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     const std::string won = ReadAll(behind / "logs/orvex-0002.log");
     EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won << Output();
-    const std::string profile = ReadAll(behind / "profiles/1.xml");
+    // The test player plays with a profile of its own, made and saved behind the link
+    // with the win in it.
+    std::string profile;
+    for (const fs::directory_entry &e : fs::directory_iterator(behind / "profiles"))
+        if (ReadAll(e.path()).find("dev_AIPlayer") != std::string::npos)
+            profile = ReadAll(e.path());
     const size_t mission = profile.find("<node id=\"MISSION1_1\"");
     ASSERT_NE(mission, std::string::npos) << profile;
     const std::string line = profile.substr(mission, profile.find('\n', mission) - mission);
-    EXPECT_NE(line.find("times_played=\"2\""), std::string::npos) << profile;
+    EXPECT_NE(line.find("times_played=\"1\""), std::string::npos) << profile;
+    EXPECT_NE(ReadAll(behind / "profiles/1.xml").find("name\" value=\"Far\""), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(at));
 }
 
@@ -139,7 +145,7 @@ TEST_F(ProgramLinkedPlayerFolder, APlayersFolderThatCannotBeOpenedIsToldInTrueWo
     const std::string log = (disk / "Talvik/Orvex_Game/logs/orvex-0001.log").string();
     EXPECT_EQ(RunScript(Await(log, "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    EXPECT_NE(ReadAll(log).find("Profiles listed: 'Far'; chosen: 'Far'."), std::string::npos) << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find("Saving profile 'Far'"), std::string::npos) << ReadAll(log);
 }
 
 }  // namespace
