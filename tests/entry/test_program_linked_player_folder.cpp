@@ -26,6 +26,16 @@ const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed
 // Play of the main menu, and the third mission's row on the play menu (1024 x 600).
 const char kPlay[] = "512 342", kThirdRow[] = "240 236";
 
+// The player's folder holds one profile, the active one, with the campaign won so far.
+void WriteWonCampaign(const fs::path &player)
+{
+    fs::create_directories(player / "profiles");
+    std::ofstream(player / "profiles/1.xml") << kXmlHead << kWonCampaign << FirstChapterTipsSeen() << "</root>\n";
+    std::ofstream(player / "profiles/index.xml")
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
+        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+}
+
 struct Linked {
     const char *name;
     // The folder made a link, beneath the run folder; "" for the run folder itself (the
@@ -64,11 +74,7 @@ TEST_P(ProgramLinkedPlayerFolder, TheCampaignBehindThePlayersLinkIsPlayedAndTheW
         fs::create_directories(run);
     }
     const fs::path player = run / kUserDir;
-    fs::create_directories(player / "profiles");
-    std::ofstream(player / "profiles/1.xml") << kXmlHead << kWonCampaign << FirstChapterTipsSeen() << "</root>\n";
-    std::ofstream(player / "profiles/index.xml")
-        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
-        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+    WriteWonCampaign(player);
     // The folder goes to the other disk, and the player's link takes its place.
     const fs::path at = linked.folder[0] ? run / linked.folder : run;
     const fs::path disk = dir_ / "disk" / at.filename();
@@ -137,11 +143,7 @@ TEST_F(ProgramLinkedPlayerFolder, APlayersFolderThatCannotBeOpenedIsToldInTrueWo
     EXPECT_FALSE(fs::exists(disk));
 
     // The disk back, with the campaign on it: the next start plays it.
-    fs::create_directories(disk / "Talvik/Orvex_Game/profiles");
-    std::ofstream(disk / "Talvik/Orvex_Game/profiles/1.xml") << kXmlHead << kWonCampaign << "</root>\n";
-    std::ofstream(disk / "Talvik/Orvex_Game/profiles/index.xml")
-        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t</array>\n"
-        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+    WriteWonCampaign(disk / "Talvik/Orvex_Game");
     const std::string log = (disk / "Talvik/Orvex_Game/logs/orvex-0001.log").string();
     EXPECT_EQ(RunScript(Await(log, "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
