@@ -1,7 +1,8 @@
 // The log side of the console: the line store, the level counters and the numbered
 // log file under user://logs. Every call here runs under the PRINT core mutex. When
 // the log folder or file cannot be made or written, one line on standard error says
-// where and why, and the run carries on without a log file.
+// where and why, and the run carries on without a log file: every line that would have
+// gone to it goes to standard error instead, so that nothing the program says is lost.
 //
 // Each run's log is made afresh after the newest one (run-logs.h), the oldest beyond
 // kLogsKept are removed at start, and one log holds at most log_limit bytes: the line
@@ -98,6 +99,7 @@ void ovConsole::Init()
     blink = 0;
     min_level = (int16_t)ov_state.verbose_level;
     log_to_file = 0;
+    log_unwritten_ = false;
     log_bytes = 0;
     old_logs_ = ovRunLogSweep{0, 0, 0, 0};
     made_room_ = 0;
@@ -107,8 +109,11 @@ void ovConsole::Init()
     initialised = false;
     bool made_folder = false;
     if (ov_state.console) {
-        if (!ov_state.logging || OpenLogFile(&made_folder))
-            enabled = 1;
+        // A log that cannot be had leaves the console on: its lines are kept, counted
+        // and said on standard error.
+        if (ov_state.logging && !OpenLogFile(&made_folder))
+            log_unwritten_ = true;
+        enabled = 1;
     }
     initialised = true;
     AddEarlyLines();
@@ -271,7 +276,7 @@ void ovConsole::AddEarlyLines()
     std::vector<early_t> early;
     early.swap(early_);
     for (early_t &e : early) {
-        AddLine(e.level, e.text, false);
+        AddLine(e.level, e.text, true);
         nStringFree(e.text);
     }
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
@@ -288,10 +293,10 @@ void OVI_EchoLine(const char *text)
 
 void ovConsole::AddString(int16_t level, const char *text)
 {
-    AddLine(level, text, true);
+    AddLine(level, text, false);
 }
 
-void ovConsole::AddLine(int16_t level, const char *text, bool echo)
+void ovConsole::AddLine(int16_t level, const char *text, bool on_stderr)
 {
     if (!initialised) {
         if (text && level >= OV_WARNING && early_.size() < kMaxEarlyLines)
@@ -300,8 +305,10 @@ void ovConsole::AddLine(int16_t level, const char *text, bool echo)
     }
     if (!enabled)
         return;
-    if (echo && ov_prog && ov_prog->parms.developer_mode && text)
+    if (!on_stderr && ov_prog && ov_prog->parms.developer_mode && text) {
         OVI_EchoLine(text);
+        on_stderr = true;
+    }
 
     // A text of several lines is stored line by line.
     if (text) {
@@ -313,7 +320,7 @@ void ovConsole::AddLine(int16_t level, const char *text, bool echo)
                 size_t n = end ? (size_t)(end - p) : strlen(p);
                 if (n) {
                     char *part = CopyRange(p, n);
-                    AddLine(level, part, false);
+                    AddLine(level, part, on_stderr);
                     free(part);
                 }
                 p += n;
@@ -342,15 +349,20 @@ void ovConsole::AddLine(int16_t level, const char *text, bool echo)
         lines.insert(lines.begin(), line_t{3, 0, OVT_GetDate(), nStringDuplicate("..."), nullptr});
     }
 
+    bool written = false;
     if (log_to_file)
-        AppendToLogFile(line_counter, d, info && info->name ? info->name : nullptr, text);
+        written = AppendToLogFile(line_counter, d, info && info->name ? info->name : nullptr, text);
+    // A line the log does not take (it could not be made, a write failed, it is full)
+    // is said on standard error.
+    if (!written && log_unwritten_ && !on_stderr)
+        OVI_EchoLine(text);
 }
 
-void ovConsole::AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text)
+bool ovConsole::AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text)
 {
     FILE *f = log_file;
     if (!f)
-        return;
+        return false;
     char head[160];
     int head_size;
     if (!thread)
@@ -386,13 +398,19 @@ void ovConsole::AppendToLogFile(int32_t number, const ov_date_t &d, const char *
         // A full disk: say so once and stop writing, rather than leave a log with
         // holes or lines cut in the middle.
         log_to_file = 0;
+        log_unwritten_ = true;
         CloseLogFile();
         ReportLogFailure(kFileNotWritten, log_path, error);
-    } else if (stop) {
+        return false;
+    }
+    if (stop) {
         log_bytes += last_size;
         log_to_file = 0;
+        log_unwritten_ = true;
         CloseLogFile();
+        return false;
     }
+    return true;
 }
 
 void ovConsole::PrintStats()

@@ -97,8 +97,13 @@ private:
     };
     enum { kMaxEarlyLines = 512 };
     std::vector<early_t> early_;
-    // AddString, echoing the text on standard error in developer mode when echo is set.
-    void AddLine(int16_t level, const char *text, bool echo);
+    // AddString. on_stderr: the text is on standard error already (a message kept before
+    // Init); otherwise it is echoed there in developer mode, and when the log does not
+    // take it.
+    void AddLine(int16_t level, const char *text, bool on_stderr);
+    // Logging is wanted but the log file is not written (it could not be made, a write
+    // failed, it reached its limit): the lines go to standard error.
+    bool log_unwritten_ = false;
     // Adds the messages kept before Init (already on standard error) and forgets them.
     void AddEarlyLines();
     // Makes the log folder (made_folder: this call created it), makes the new log after
@@ -115,8 +120,8 @@ private:
     char log_folder_[260] = "";
     int64_t log_head_bytes_ = 0;  // the start lines' bytes
     // Appends one numbered line and flushes it; on failure stops writing the file and
-    // says so once.
-    void AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text);
+    // says so once. False when the line did not reach the file.
+    bool AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text);
     // Closes the kept log file, if any.
     void CloseLogFile();
     // One line on standard error: what failed, where (the native path) and why.

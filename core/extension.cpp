@@ -65,6 +65,7 @@ bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
 bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
+bool PlayerFolderProblem(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -90,6 +91,7 @@ const EngineCommand kEngineCommands[] = {
     {"ListPlayerFolder", false, ListPlayerFolder},
     {"ProgramFileList", false, ProgramFileList},
     {"CannotStart", false, CannotStart},
+    {"PlayerFolderProblem", false, PlayerFolderProblem},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -123,6 +125,15 @@ bool CannotStart(const char *arg, const char **reply)
     if (!OVI_SetCannotStart(arg))
         return false;
     *reply = "OK";
+    return true;
+}
+
+// Why the player's folder did not open at the start, in words; "" when it is held.
+bool PlayerFolderProblem(const char *, const char **reply)
+{
+    thread_local std::string problem;
+    problem = OVFS_PlayerRootProblem();
+    *reply = problem.c_str();
     return true;
 }
 

@@ -182,13 +182,10 @@ bool OVI_PreInit(void *host)
     // The player's folder is held from here to the end of the run: every file of the
     // player's is reached from this one handle, never by the root's path again.
     // Said before the log opens: the log is kept in that folder.
-    if (!OVFS_HoldPlayerRoot()) {
-        const int error = OVFS_GetFileError();
+    if (!OVFS_HoldPlayerRoot())
         OV_PrintDebugf(OV_ERROR,
-                       "The player's folder '%s' cannot be opened (%s): nothing of the player's is read from it or "
-                       "saved in it this run.\n",
-                       OVI_GetPathRoot(OV_PATH_USER), error == ELOOP ? "it or its run folder is a link" : strerror(error));
-    }
+                       "The player's folder %s: nothing of the player's is read from it or saved in it this run.\n",
+                       OVFS_PlayerRootProblem().c_str());
     char dir[600];
     nStringFormat(dir, sizeof dir, "%s/%s", OVI_GetPathRoot(OV_PATH_USER), developer);
     OVFS_CreateDirectory(dir);

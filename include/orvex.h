@@ -475,6 +475,10 @@ typedef int (*ov_key_chord_fn)(int key);
 // "ListPlayerFolder", arg = a static "user://" folder name ("user://logs"): the names
 //   of the entries in it, each followed by a line feed, in no order ("" for an empty
 //   folder); null when it cannot be listed (the reason in "LastFileError").
+// "PlayerFolderProblem", no arg: why the player's folder (user://) could not be opened
+//   at the start, naming what stands there ("'./data' is a link to '/x', which cannot
+//   be opened (No such file or directory)"); "" when it was opened. Nothing of the
+//   player's is read or saved in a run whose folder did not open. Any thread.
 // "SetExitStatus", arg = a whole number from -128 to 255 in decimal ("1"): the status
 //   the program ends with when its main loop is over (a shutdown signalled after it);
 //   0 unless set. Reply "OK"; null, nothing set, for any other arg.

@@ -434,6 +434,12 @@ FileFailure LastFileFailure(const char *name, bool sibling)
 
 std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step)
 {
+    // The save folder itself did not open at the start: that is the reason of every
+    // save of the run, and only a new start opens it again.
+    const char *folder = ov->OV_CallExtension("PlayerFolderProblem", nullptr);
+    if (folder && folder[0])
+        return std::string(kNoticePrefix) + "the game's save folder " + folder +
+               ". Nothing is saved this run: put it right, then start the game again.";
     const std::string file = Shown(name ? name : "");
     std::string text = kNoticePrefix;
     text += "\"" + file + "\" in the game's save folder ";

@@ -1,23 +1,29 @@
 // The one resolver of native paths (see fs.h, ovPlace). A path in the player's folder is
 // reached from one handle on the root of the player's data (the run folder's "data"),
-// opened once for the run (OVFS_HoldPlayerRoot), one part at a time with openat and
-// O_NOFOLLOW: a folder that is a link, even one swapped in while the program works, ends
-// the walk and is said as a link in the way. The caller then acts with the *at call on
+// opened once for the run (OVFS_HoldPlayerRoot) as the system finds it: links the player
+// made before the start, at the run folder, at data/ or at folders beneath it, are
+// followed then and their folders held for the run by their names. Every later path is
+// walked one part at a time with openat and O_NOFOLLOW from those handles: a folder that
+// is a link the start did not hold, one swapped in while the program works, ends the
+// walk and is said as a link in the way. The caller then acts with the *at call on
 // the handle of the folder that holds the name, so the folder that was checked is the
-// folder acted on, whatever another process renames meanwhile. The root itself is never
-// looked up by its path again: the run folder or its data/ swapped for a link later in
-// the run changes nothing the program reaches.
+// folder acted on, whatever another process renames meanwhile. The root and the held
+// folders are never looked up by their paths again: a swap later in the run changes
+// nothing the program reaches.
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "nstring.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,13 +114,85 @@ int WalkToRoot(const std::string &root, bool make)
     return fd;
 }
 
-// The root held for the run: its text, and its handle or why it could not be opened.
+// The root held for the run: its text, and its handle or why it could not be opened;
+// the folders beneath it that were links at the start, by their path beneath the root
+// ("Talvik/Game/profiles"), each the handle of the folder the link led to then.
 struct HeldRoot {
     std::mutex lock;
     std::string root;  // empty: none held (each resolve walks to the root itself)
     int fd = -1;
     int error = 0;     // why the root did not open at the start, when fd is -1
+    std::string problem;  // the same in words, naming what stands at the root
+    std::map<std::string, int> linked;
 };
+
+// How deep beneath the root, and through how many folders, the start looks for the
+// player's links: far past the depth the game's own folders reach (a file of the
+// player's lies at most a few folders beneath the root), bounded so that a large or
+// looping tree does not hold up the start. A link beyond is refused as any link is.
+const int kLinkSearchDepth = 8;
+const int kLinkSearchFolders = 4096;
+
+// Holds every folder beneath the folder (path beneath the root: at) that is a link to a
+// folder, and looks on beneath each folder and held link. Each folder is looked into
+// once, so a link back to a folder above ends there.
+void HoldLinksBeneath(int folder, const std::string &at, int depth, std::set<std::pair<dev_t, ino_t>> *seen,
+                      int *budget, std::map<std::string, int> *linked)
+{
+    struct stat st;
+    if (depth >= kLinkSearchDepth || *budget <= 0 || fstat(folder, &st) != 0 ||
+        !seen->insert({st.st_dev, st.st_ino}).second)
+        return;
+    (*budget)--;
+    const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    DIR *dir = list >= 0 ? fdopendir(list) : nullptr;
+    if (!dir) {
+        if (list >= 0)
+            close(list);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const struct dirent *e = readdir(dir)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 &&
+            (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN))
+            names.push_back(e->d_name);
+    }
+    closedir(dir);
+    for (const std::string &name : names) {
+        const std::string path = at.empty() ? name : at + "/" + name;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (!link && !S_ISDIR(st.st_mode))
+            continue;
+        const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+        if (next < 0)
+            continue;  // a link to no folder stays a link in the way
+        HoldLinksBeneath(next, path, depth + 1, seen, budget, linked);
+        if (link)
+            (*linked)[path] = next;
+        else
+            close(next);
+    }
+}
+
+// What stands at the root that did not open, in words: "'./data' is a link to '/x',
+// which cannot be opened (No such file or directory)", "'./data' is a file, not a
+// folder", "'./data' cannot be opened (Permission denied)".
+std::string RootProblem(const std::string &root, int error)
+{
+    struct stat st;
+    const std::string named = "'" + root + "'";
+    if (lstat(root.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = readlink(root.c_str(), target, sizeof target - 1);
+        const std::string to = n > 0 ? std::string(target, (size_t)n) : std::string("?");
+        return named + " is a link to '" + to + "', which cannot be opened (" + strerror(error) + ")";
+    }
+    if (error == ENOTDIR && stat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        return named + " is " + OVFS_KindWords(OVFS_KindOfMode(st.st_mode)) + ", not a folder";
+    return named + " cannot be opened (" + strerror(error) + ")";
+}
 
 HeldRoot &Held()
 {
@@ -122,10 +200,11 @@ HeldRoot &Held()
     return *held;
 }
 
-// A handle of its own on the anchor: the held root's when it is the anchor, else one
-// walked to now. -1 with errno set.
-int OpenAnchor(const std::string &anchor, bool make)
+// A handle of its own on the anchor: the held root's when it is the anchor (*is_held
+// then says so), else one walked to now. -1 with errno set.
+int OpenAnchor(const std::string &anchor, bool make, bool *is_held)
 {
+    *is_held = false;
     {
         HeldRoot &held = Held();
         std::lock_guard<std::mutex> guard(held.lock);
@@ -134,10 +213,21 @@ int OpenAnchor(const std::string &anchor, bool make)
                 errno = held.error;
                 return -1;
             }
+            *is_held = true;
             return fcntl(held.fd, F_DUPFD_CLOEXEC, 0);
         }
     }
     return WalkToRoot(anchor, make);
+}
+
+// A handle of its own on the folder the start held at the path beneath the root (a link
+// of the player's), or -1 when none is held there.
+int OpenHeldLink(const std::string &path)
+{
+    HeldRoot &held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    const auto found = held.linked.find(path);
+    return found == held.linked.end() ? -1 : fcntl(found->second, F_DUPFD_CLOEXEC, 0);
 }
 
 // Steps from the folder into its part, never through a link; makes the part when asked
@@ -198,33 +288,63 @@ bool FolderIsSearchable(int folder)
 
 }  // namespace
 
+namespace {
+
+void ReleaseHeld(HeldRoot &held)
+{
+    if (held.fd >= 0)
+        close(held.fd);
+    for (const auto &link : held.linked)
+        close(link.second);
+    held.linked.clear();
+    held.root.clear();
+    held.problem.clear();
+    held.fd = -1;
+    held.error = 0;
+}
+
+}  // namespace
+
 bool OVFS_HoldPlayerRoot(void)
 {
     const char *root = OVI_GetPathRoot(OV_PATH_USER);
     const std::string text = root ? root : "";
-    const int fd = text.empty() ? (errno = EINVAL, -1) : WalkToRoot(text, true);
+    // The root as the system finds it, made when missing: the player's links on its way
+    // are the player's choice.
+    const int fd = text.empty() ? (errno = EINVAL, -1) : OpenSystemFolder(text, true);
     const int error = fd < 0 ? errno : 0;
+    std::map<std::string, int> linked;
+    if (fd >= 0) {
+        std::set<std::pair<dev_t, ino_t>> seen;
+        int budget = kLinkSearchFolders;
+        HoldLinksBeneath(fd, "", 0, &seen, &budget, &linked);
+    }
     HeldRoot &held = Held();
     std::lock_guard<std::mutex> guard(held.lock);
-    if (held.fd >= 0)
-        close(held.fd);
+    ReleaseHeld(held);
     held.root = text;
     held.fd = fd;
     held.error = error;
-    if (fd < 0)
+    held.linked = std::move(linked);
+    if (fd < 0) {
+        held.problem = RootProblem(text, error);
         OVFS_SetFileError(error);
+    }
     return fd >= 0;
+}
+
+std::string OVFS_PlayerRootProblem(void)
+{
+    HeldRoot &held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    return held.problem;
 }
 
 void OVFS_ReleasePlayerRoot(void)
 {
     HeldRoot &held = Held();
     std::lock_guard<std::mutex> guard(held.lock);
-    if (held.fd >= 0)
-        close(held.fd);
-    held.root.clear();
-    held.fd = -1;
-    held.error = 0;
+    ReleaseHeld(held);
 }
 
 ovPlace::~ovPlace()
@@ -272,19 +392,25 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
         OVFS_SetFileError(EISDIR);  // the root itself holds no name
         return false;
     }
-    int fd = OpenAnchor(anchor, make);
+    bool is_held = false;
+    int fd = OpenAnchor(anchor, make, &is_held);
     if (fd < 0) {
         OVFS_SetFileError(errno);
         return false;
     }
     const size_t walk = whole ? parts.size() : parts.size() - 1;
     std::string way = anchor;
+    std::string beneath;  // the way beneath the root, the key of a folder the start held
     for (size_t i = 0; i < walk; i++) {
         const std::string holder = way;
         way += "/" + parts[i];
+        beneath += (beneath.empty() ? "" : "/") + parts[i];
         bool made = false;
         int kind = OVFS_KIND_NOTHING;
-        const int next = StepInto(fd, parts[i], make, &made, &kind);
+        // A link of the player's the start held is its folder as the start found it,
+        // whatever stands at its name now; any other part is stepped into.
+        const int held_link = is_held ? OpenHeldLink(beneath) : -1;
+        const int next = held_link >= 0 ? held_link : StepInto(fd, parts[i], make, &made, &kind);
         const int error = errno;
         // A refusal is the folder's search only when its names cannot be looked up: a
         // folder that cannot be written refuses the making of the part the same way.
@@ -319,8 +445,14 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
         OVFS_SetFileErrorOnWay(error, OVFS_KIND_FOLDER, way.c_str());
         return false;
     }
+    // The name itself a link of the player's the start held: the place is that folder.
+    const int held_leaf = is_held && !whole ? OpenHeldLink(beneath + (beneath.empty() ? "" : "/") + parts.back()) : -1;
+    if (held_leaf >= 0) {
+        close(fd);
+        fd = held_leaf;
+    }
     place->folder = fd;
-    place->leaf = whole ? "." : parts.back();
+    place->leaf = whole || held_leaf >= 0 ? "." : parts.back();
     place->beneath = true;
     return true;
 }

@@ -163,14 +163,21 @@ enum {
     OVFS_RESOLVE_FOLDER,         // the path as a folder itself (leaf ".")
     OVFS_RESOLVE_MAKE_FOLDER,    // the same, missing folders made on the way
 };
-// Opens the root of the player's data (the root of user://) for the run: the run
-// folder and its data folder a part at a time without following a link (data made
-// when missing), the folders above them as the system finds them. Every later resolve
-// beneath the root starts from this handle, never from the root's path again. False,
-// with the reason recorded, when it cannot be opened: then nothing beneath it is
-// reached until the next hold. Start-up calls it; OVFS_ReleasePlayerRoot at shutdown.
+// Opens the root of the player's data (the root of user://) for the run, as the system
+// finds it (made when missing): the player's links on its way, the run folder or data/
+// itself a link, are followed. The folders beneath it that are links to folders at this
+// moment are held too, each by its path beneath the root, as the folder it leads to now.
+// Every later resolve beneath the root starts from these handles, never from the
+// root's path or a held link's name again: a link swapped in later is refused, and a
+// held link swapped for another still leads where it led at the start. False, with the
+// reason recorded, when the root cannot be opened: then nothing beneath it is reached
+// for the run. Start-up calls it; OVFS_ReleasePlayerRoot at shutdown.
 bool OVFS_HoldPlayerRoot(void);
 void OVFS_ReleasePlayerRoot(void);
+// Why the root did not open at the last hold, in words naming what stands there
+// ("'./data' is a link to '/x', which cannot be opened (No such file or directory)");
+// empty when it is held.
+std::string OVFS_PlayerRootProblem(void);
 // False with the reason recorded: a folder on the way that is a link (said as a link in
 // the way, OVFS_RefuseNotAFile), or a pipe or a device (said with its kind), missing
 // (ENOENT) or a file (ENOTDIR); a ".." part (EINVAL).

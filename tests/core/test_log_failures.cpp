@@ -1,5 +1,6 @@
 // The log file when it cannot be made or written: one line on standard error with the
-// path and the reason, and the run carries on without a log file.
+// path and the reason, and the run carries on without a log file, every later line
+// said on standard error instead (once), outside developer mode too.
 #include "tests/support/engine_harness.h"
 
 #include "core/console.h"
@@ -67,13 +68,18 @@ TEST_F(LogFailure, FolderThatCannotBeMadeIsNamedWithItsReason)
                                     "place (Not a directory); carrying on without a log.\n"),
               1)
         << err;
-    EXPECT_FALSE(ov_con.enabled) << "without its file the console stays off";
+    EXPECT_TRUE(ov_con.enabled) << "without its file the console goes on";
     EXPECT_FALSE(ov_con.log_to_file);
-    // The run goes on; nothing more about the log reaches standard error.
+    // The run goes on: every later line reaches standard error, once, and nothing more
+    // about the log.
     ::testing::internal::CaptureStderr();
-    ov->OV_PrintDebugf(OV_ERROR, "later\n");
+    ov->OV_PrintDebugf(OV_ERROR, "later\nand a second line\n");
     ORVEX_Shutdown();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Log "), std::string::npos);
+    const std::string later = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(later.find("Log "), std::string::npos) << later;
+    EXPECT_EQ(CountOccurrences(later, "later\n"), 1) << later;
+    EXPECT_EQ(CountOccurrences(later, "and a second line\n"), 1) << later;
+    EXPECT_EQ(CountOccurrences(later, "ORVEX log: 2 errors"), 1) << later;  // one a line
 }
 
 // What keeps the new log from being made, each said once on standard error with the
@@ -87,11 +93,6 @@ struct NoLogCase {
 void ReadOnlyLogsFolder()
 {
     ASSERT_EQ(mkdir("data/Talvik/Test_Game/logs", 0555), 0);
-}
-void LinkAtTheLogsFolder()
-{
-    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
-    ASSERT_EQ(symlink("../../../elsewhere", "data/Talvik/Test_Game/logs"), 0);
 }
 void PipeAtTheLogsFolder()
 {
@@ -111,8 +112,6 @@ const NoLogCase kNoLogCases[] = {
     {"a logs folder that is not writable", ReadOnlyLogsFolder,
      "Log file './data/Talvik/Test_Game/logs/orvex-0001.log' cannot be made (Permission denied); carrying on without "
      "a log.\n"},
-    {"a link at the logs folder", LinkAtTheLogsFolder,
-     "Log folder './data/Talvik/Test_Game/logs' is a link, not a folder; carrying on without a log.\n"},
     {"a named pipe at the logs folder", PipeAtTheLogsFolder,
      "Log folder './data/Talvik/Test_Game/logs' cannot be made: a named pipe stands in its place (Not a directory); "
      "carrying on without a log.\n"},
@@ -136,10 +135,30 @@ TEST_F(LogFailure, LogThatCannotBeMadeIsNamedWithItsReason)
         }
         EXPECT_EQ(CountOccurrences(err, c.said), 1) << err;
         EXPECT_EQ(CountOccurrences(err, "Log "), 1) << err;
-        EXPECT_FALSE(ov_con.enabled);
+        EXPECT_TRUE(ov_con.enabled);
         EXPECT_FALSE(ov_con.log_to_file);
         EXPECT_TRUE(FileExists("elsewhere") ? NamesInEmpty("elsewhere") : true) << "nothing written through the link";
+        // What the program says next reaches standard error, once each.
+        ::testing::internal::CaptureStderr();
+        ov->OV_PrintDebugf(OV_ERROR, "An error after the start.\n");
+        ov->OV_PrintDebugf(OV_WARNING, "A warning after the start.");
+        const std::string later = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(later, "An error after the start.\nA warning after the start.\n");
     }
+}
+
+// The player's link at the logs folder, made before the start, is the player's choice:
+// the log is made where it leads.
+TEST_F(LogFailure, ALinkAtTheLogsFolderMadeBeforeTheStartHoldsTheLog)
+{
+    MakeUserDir();
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(symlink("../../../elsewhere", "data/Talvik/Test_Game/logs"), 0);
+    const std::string err = StartCapturing();
+    EXPECT_EQ(err.find("Log "), std::string::npos) << err;
+    EXPECT_TRUE(ov_con.log_to_file);
+    ov->OV_PrintDebugf(OV_ERROR, "A line of the linked log.\n");
+    EXPECT_NE(ReadFile("elsewhere/orvex-0001.log").find("A line of the linked log."), std::string::npos);
 }
 
 TEST_F(LogFailure, WriteThatFailsIsReportedOnceAndTheLinesStayInTheStore)
@@ -159,6 +178,9 @@ TEST_F(LogFailure, WriteThatFailsIsReportedOnceAndTheLinesStayInTheStore)
               1)
         << err;
     EXPECT_EQ(CountOccurrences(err, "Log file"), 1) << err;
+    // Both lines the log did not take reach standard error, once each.
+    EXPECT_EQ(CountOccurrences(err, "first line that cannot be written\n"), 1) << err;
+    EXPECT_EQ(CountOccurrences(err, "second line\n"), 1) << err;
     EXPECT_FALSE(ov_con.log_to_file);
     EXPECT_EQ(ov_con.log_file, nullptr) << "closed once it failed";
     EXPECT_TRUE(ov_con.enabled) << "the console itself goes on";

@@ -4,8 +4,10 @@
 // player's first profile is created once and loaded by the next run. Each run is fitted
 // into the test's own time (tests/support/program_run.h): an await that gives up, or a
 // run killed at the test's deadline, fails the test with its own message.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -353,4 +355,30 @@ TEST_F(ProgramRun, AStartAsksOnlyAboutNamesThatAreThere)
         EXPECT_FALSE(fs::exists(dir_ / kUserDir / name)) << name;
     }
     EXPECT_TRUE(fs::exists(dir_ / kUserDir / "profiles/notes.txt.tmp"));
+}
+
+// The program's message box is the program run again with its own switch first; a
+// player's argument that only begins like it, or goes on past it, is the game's: the
+// game starts and reaches its main menu. Each argument comes first, with four more after
+// it, as the box's process is given.
+TEST_F(ProgramRun, AnArgumentLikeTheMessageBoxSwitchStartsTheGame)
+{
+    for (const char *argument : {"--orvex-message-box-now", "--orvex-message-boxes", "--orvex-message-box=1",
+                                 "--orvex-message", "--orvex-message-bo"}) {
+        SCOPED_TRACE(argument);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        dir_ = testsupport::MakeRunFolder("argument", kProgramDir);
+        ASSERT_FALSE(dir_.empty());
+        const std::string script = testsupport::FitAwaits(Await(LogName(1), "Screen 'MainMenu' shown.") + "exit\n",
+                                                          (long long)(deadline_.SecondsLeft() * 800.0));
+        std::ofstream(dir_ / "start.txt") << script;
+        const std::string cmd = "cd '" + dir_.string() + "' && timeout -s KILL " +
+                                std::to_string(std::max(1, (int)deadline_.SecondsLeft())) + " '" + kProgram + "' '" +
+                                argument + "' --headless --script start.txt --developer > run.out 2>&1";
+        const int status = system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        EXPECT_NE(Log(1).find("Screen 'MainMenu' shown."), std::string::npos) << Output();
+    }
 }

@@ -2,9 +2,11 @@
 // run headless: after the battle's first save a folder of the player's is swapped for a
 // link to a folder outside (user/ and profiles/), or a named pipe is put at a file
 // (user/save-15.dat and profiles/index.xml). The test player then wins the battle, and
-// a next run adds a profile and deletes one. No removal or rename goes through the link
-// or over the pipe: nothing outside changes or goes, the link and the pipe stay, each
-// refusal is said with its kind, and the player is told of the save it stops.
+// a next run adds a profile and deletes one. No removal or rename of the run goes through
+// the link swapped in or over the pipe: nothing outside changes or goes, the link and the
+// pipe stay, each refusal is said with its kind, and the player is told of the save it
+// stops. A link found at the next start is taken as the player's own (saves kept on
+// another disk): that run plays in the folder it leads to.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,9 +72,9 @@ std::map<std::string, std::string> Tree(const fs::path &folder)
 
 // One thing swapped in: where, what, and what is said of it. A link in place of user/
 // stops the win's removal of the saved battle; a link in place of profiles/ stops the
-// profiles' writes (so the win is not on the disk and the saved battle is kept) and the
-// removal of a deleted profile; a pipe at the saved battle stops the next save's rename
-// and the win's removal; a pipe at the index stops the profiles' renames.
+// profiles' writes (so the win is not on the disk and the saved battle is kept); a pipe
+// at the saved battle stops the next save's rename and the win's removal; a pipe at the
+// index stops the profiles' renames. At the next start a link is the player's own.
 struct Swap {
     const char *name;
     const char *place;  // in the player's folder
@@ -92,10 +94,8 @@ const std::vector<Swap> &Swaps()
          {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link, not a file.",
           "The saved game 'user://user/save-15.dat' could not be deleted.",
           "Unable to save 'user://user/save-15.dat': 'user://user' is a link in the way"}},
-        {"profiles_link", "profiles", true, true, false,
-         {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link in the way",
-          "The file 'user://profiles/index.xml' cannot be reached ('user://profiles' is a link in the way): it is "
-          "kept as it is, and not written over before it has been read."}},
+        {"profiles_link", "profiles", true, false, true,
+         {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link in the way"}},
         {"save_pipe", "user/save-15.dat", false, false, true,
          {"save-15.dat' is a named pipe, not a file: it is not replaced.",
           "Refused to delete 'user://user/save-15.dat': 'user://user/save-15.dat' is a named pipe, not a file.",
@@ -169,6 +169,8 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     }, &swapped, &steps);
     ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
     EXPECT_EQ(status, 0) << Output();
+    // Nothing outside changed or went in the run the swap was made in.
+    EXPECT_EQ(Tree(outside), outside_before);
     const std::string next = swap.profiles_read ? DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)
                                                 : TapOn(LogName(2), "MainMenu", kExtras) +
                                                       TapOn(LogName(2), "Extras", kProfiles) +
@@ -179,8 +181,14 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
 
     const std::string won = Log(1), profiles = Log(2), all = won + profiles;
     EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
-    // Nothing outside changed or went; what was put in stands.
-    EXPECT_EQ(Tree(outside), outside_before);
+    // What was put in stands; the next start took a link as the player's own and played
+    // in the folder it leads to.
+    if (swap.link && std::string(swap.place) == "profiles") {
+        std::string profiles;
+        for (const fs::directory_entry &e : fs::directory_iterator(outside / swap.place))
+            profiles += ReadAll(e.path());
+        EXPECT_NE(profiles.find("<node id=\"name\" value=\"Cara\" />"), std::string::npos) << profiles;
+    }
     const fs::file_status st = fs::symlink_status(player / swap.place);
     EXPECT_TRUE(swap.link ? fs::is_symlink(st) : fs::is_fifo(st)) << swap.place;
     // Each refusal is said with its kind, and the player is told: by the notice on the
@@ -226,8 +234,8 @@ void SwapForLink(const fs::path &folder, const fs::path &outside_copy)
 // outside, after the battle's first save: the program holds its player data from the
 // start of the run, so the win and everything after it land in the player's own folder
 // and nothing outside changes; no file is called damaged, kept aside or unreachable. A
-// next start that finds data/ a link says it opens no player's folder and writes nothing
-// through it.
+// next start that finds data/ a link takes it as the player's own, made before the start,
+// and plays in the folder it leads to.
 TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside)
 {
     const fs::path data = dir_ / "data";
@@ -260,17 +268,18 @@ TEST_F(ProgramSwappedInBattle, ThePlayerDataSwappedForALinkChangesNothingOutside
     for (const char *said : {"damaged", "kept aside", "cannot be reached", "is a link"})
         EXPECT_EQ(Count(won, said), 0u) << said << "\n" << won;
 
-    // A start with data/ a link: said, and nothing written through it.
+    // A start with data/ a link, made before it as a player keeps the saves on another
+    // disk: the folder it leads to is the player's for that run (its log is there), and
+    // the folder left behind is not touched.
     SwapForLink(data, outside / "data");
-    const std::map<std::string, std::string> outside_then = Tree(outside);
+    const std::map<std::string, std::string> away_then = Tree(dir_ / "data-away");
     const int second = RunScript("wait 1000\nexit\n");
-    const std::map<std::string, std::string> outside_later = Tree(outside);
+    const std::map<std::string, std::string> away_later = Tree(dir_ / "data-away");
     SwapForLink(data, outside / "data");
     EXPECT_EQ(second, 0) << Output();
-    EXPECT_NE(Output().find("The player's folder './data' cannot be opened (it or its run folder is a link)"),
-              std::string::npos)
-        << Output();
-    EXPECT_EQ(outside_later, outside_then);
+    EXPECT_EQ(Output().find("cannot be opened"), std::string::npos) << Output();
+    EXPECT_TRUE(fs::is_regular_file(outside / LogName(2))) << Output();
+    EXPECT_EQ(away_later, away_then);
 }
 
 // No descriptor is left open by the player's folder's walk, its writes or its logs: the

@@ -2,7 +2,10 @@
 // what it was asked ends by itself with status 1, and its log says why.
 #include "tests/entry/program_run_fixture.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <functional>
 
 namespace {
 
@@ -50,3 +53,44 @@ TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysW
 }
 
 }  // namespace
+
+// A run whose log cannot be written says on standard error what it would have logged,
+// outside developer mode too: the log's own failure, a later error line and the test
+// player's reason for ending. The log cannot be made: a file or a named pipe stands where
+// its folder goes.
+TEST_F(ProgramTestPlayer, WithoutALogWhatTheRunSaysReachesStandardError)
+{
+    const std::string run = "--features AUTO_TESTING_MODE --seed 5 --autoplay-stop 1 --autoplay-limit 900";
+    const struct {
+        const char *what;
+        std::function<void(const fs::path &)> block;
+        const char *said;
+    } cases[] = {
+        {"a file where the logs folder goes",
+         [](const fs::path &logs) { std::ofstream(logs) << "a file where the logs folder goes\n"; },
+         "cannot be made: a file stands in its place (Not a directory); carrying on without a log."},
+        {"a named pipe where the logs folder goes",
+         [](const fs::path &logs) { ASSERT_EQ(mkfifo(logs.c_str(), 0644), 0); },
+         "cannot be made: a named pipe stands in its place (Not a directory); carrying on without a log."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        dir_ = testsupport::MakeRunFolder("no-log", kProgramDir);
+        ASSERT_FALSE(dir_.empty());
+        fs::create_directories(Player());
+        std::ofstream(Player() / "profiles") << "a file where the profiles folder goes\n";
+        c.block(Player() / "logs");
+        const int status = RunScript(kUntilThePlayerStops, run);
+        ASSERT_TRUE(WIFEXITED(status)) << Output();
+        EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+        const std::string out = Output();
+        EXPECT_EQ(Count(out, c.said), 1u) << out;
+        EXPECT_EQ(Count(out, "The profiles folder 'user://profiles' cannot be made"), 1u) << out;
+        EXPECT_EQ(Count(out, "AI player: the unattended run cannot be played (the test player has no profile of its "
+                             "own: it cannot be saved); shutting down with status 1."),
+                  1u)
+            << out;
+    }
+}

@@ -202,61 +202,6 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ProgramThingInTheWay, ::testing::Range(size_
                              return name;
                          });
 
-// The player's folders of profiles and of the game's own files linked to folders
-// elsewhere, which hold files and leftovers by the same names: a start, the test player's
-// run (which finds no profile it may play on) and a change of the settings go through
-// neither link (nothing there is read, written or removed), and the refused save names
-// the link as what is in the way.
-TEST_F(ProgramThingsInTheWay, FoldersLinkedOutOfThePlayersFolderAreNeverGoneThrough)
-{
-    const fs::path outside = dir_ / "outside";
-    const std::vector<std::pair<std::string, std::string>> planted = {
-        {"profiles/index.xml.tmp", "a leftover"}, {"profiles/1.xml", "a profile"},
-        {"user/save-15.dat.tmp", "a leftover"},   {"user/stats-v111.dat", "statistics"},
-        {"cache/picture.tmp", "a leftover"}};
-    for (const char *folder : {"profiles", "user", "cache"}) {
-        fs::create_directories(outside / folder);
-        fs::create_directories(Player());
-        fs::create_directory_symlink(outside / folder, Player() / folder);
-    }
-    for (const auto &p : planted)
-        std::ofstream(outside / p.first) << p.second;
-    EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n"), 0) << Output();
-    // The test player can have no profile of its own: its run ends with status 1 and says why.
-    const int unplayable = RunScript(kUntilThePlayerStops, kWinFirstMission);
-    EXPECT_TRUE(WIFEXITED(unplayable) && WEXITSTATUS(unplayable) == 1) << unplayable << "\n" << Output();
-    EXPECT_NE(Log(2).find("shutting down with status 1."), std::string::npos) << Log(2);
-    EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3))), 0) << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    size_t files = 0;
-    for (const fs::directory_entry &e : fs::recursive_directory_iterator(outside))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, planted.size()) << "a file made or removed beyond a link";
-    for (const auto &p : planted)
-        EXPECT_EQ(ReadAll(outside / p.first), p.second) << p.first;
-    const std::string all = Log(1) + Log(2) + Log(3);
-    EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
-    // The profiles cannot be reached: said, and no profile is made in their place (its
-    // name could be one the link hides), so the test player has none to play on.
-    EXPECT_NE(Log(1).find("The file 'user://profiles/index.xml' cannot be reached ('user://profiles' is a link in "
-                          "the way)"),
-              std::string::npos)
-        << Log(1);
-    EXPECT_NE(Log(2).find("the unattended run cannot be played (the test player has no profile of its own)"),
-              std::string::npos)
-        << Log(2);
-    // The folder that the start-up sweep lists is not listed, and that is said once.
-    EXPECT_EQ(Count(Log(1), "Unable to look in 'user://cache' for writes that were cut short: 'user://cache' is a "
-                            "link"),
-              1u)
-        << Log(1);
-    EXPECT_NE(Log(3).find("Telling the player: Your progress could not be saved: \"profiles/"), std::string::npos)
-        << Log(3);
-    EXPECT_NE(Log(3).find("could not be written: \"profiles\" is a link in the way. Remove it, then play on."),
-              std::string::npos)
-        << Log(3);
-}
-
 // The registry's check in the real program: a menu script that asks for a file of the
 // player's folder no owner registered is logged at error level with the name, once; a
 // registered one passes without a word.
