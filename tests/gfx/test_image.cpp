@@ -5,6 +5,7 @@
 #include "tests/gfx/test_image_fixtures.h"
 
 #include "gfx/image.h"
+#include "nbytes.h"
 
 #include <png.h>
 #include <stdio.h>
@@ -218,7 +219,7 @@ size_t ScanDataStart(const std::vector<uint8_t> &jpeg)
 {
     for (size_t i = 2; i + 3 < jpeg.size(); i++)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
-            return i + 2 + (size_t)(jpeg[i + 2] << 8 | jpeg[i + 3]);
+            return i + 2 + (size_t)Be16(&jpeg[i + 2]);
     return 0;
 }
 
@@ -226,7 +227,8 @@ size_t ScanDataStart(const std::vector<uint8_t> &jpeg)
 int SaidIncomplete()
 {
     return gfxtest::CountLogged("premature end of data segment") + gfxtest::CountLogged("ends before its last scan") +
-           gfxtest::CountLogged("bytes of coded data, too few for the");
+           gfxtest::CountLogged("bytes of coded data, too few for the") +
+           gfxtest::CountLogged("ends before its end marker");
 }
 
 TEST_F(ImageTest, JpegCutInsideItsPictureIsRefused)
@@ -238,14 +240,14 @@ TEST_F(ImageTest, JpegCutInsideItsPictureIsRefused)
     // Cut inside the coded picture, anywhere up to its last byte: the picture has a part
     // missing and is refused, not shown with the rest filled in. Where the cut falls is
     // taken from the file, not from its length alone (a cut inside the tables before the
-    // picture is a different case, below). Cut only after its picture (the end marker
-    // missing) or whole, the file loads.
+    // picture is a different case, below). Only the whole file loads: cut after its
+    // picture, its end marker missing, it is refused as the start's check refuses it.
     for (size_t cut : {scan + 10, (scan + bytes.size()) / 2, bytes.size() - 3, bytes.size() - 2, bytes.size()}) {
         SCOPED_TRACE(cut);
         uint8_t *copy = (uint8_t *)malloc(cut);
         memcpy(copy, bytes.data(), cut);
         int said = SaidIncomplete();
-        bool whole = cut >= bytes.size() - 2;
+        bool whole = cut == bytes.size();
         EXPECT_EQ(OVI_LoadBitmapMemJPG(&bm, copy, (long)cut), whole);
         free(copy);
         EXPECT_EQ(bm.pixels != nullptr, whole);
