@@ -19,6 +19,7 @@
 #include "gfx/rle.h"
 #include "gfx/sequence.h"
 #include "pakwrite.h"
+#include "tests/gfx/test_jpeg_codings.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -229,6 +230,18 @@ std::vector<std::string> Images(int which)
             out.push_back(ReadBytes(path));
         remove(path.c_str());
         free(b.pixels);
+    }
+    return out;
+}
+
+// JPEG files of every coding libjpeg writes (progressive, several scans, restarts, inks):
+// the reader's paths that the engine's baseline writer does not reach.
+std::vector<std::string> JpegCodingSeeds()
+{
+    std::vector<std::string> out;
+    for (const imgtest::JpegCoding &c : imgtest::JpegCodings()) {
+        std::vector<uint8_t> b = imgtest::EncodeJpeg(c, 24, 17);
+        out.push_back(std::string(b.begin(), b.end()));
     }
     return out;
 }
@@ -659,7 +672,7 @@ int main(int argc, char **argv)
     bool ok = WriteSet("fuzz_xml_reader", xml) && WriteSet("fuzz_database", xml) &&
               WriteSet("fuzz_settings", Settings(shipped)) && WriteSet("fuzz_pak", Archives()) &&
               WriteSet("fuzz_wav", {Wav(1, 22050, 16), Wav(2, 44100, 40), Wav(1, 8000, 300)}) &&
-              WriteSet("fuzz_png", Concat(Images(0), LibpngSeeds())) && WriteSet("fuzz_jpg", Images(1)) && WriteSet("fuzz_tga", Images(2)) &&
+              WriteSet("fuzz_png", Concat(Images(0), LibpngSeeds())) && WriteSet("fuzz_jpg", Concat(Images(1), JpegCodingSeeds())) && WriteSet("fuzz_tga", Images(2)) &&
               WriteSet("fuzz_rle", Rles()) && WriteSet("fuzz_bms", Sequences()) && WriteSet("fuzz_mft", Fonts()) &&
               WriteSet("fuzz_font_source", FontSources()) && WriteSet("fuzz_script", Scripts()) &&
               WriteSet("fuzz_bms_frames", FrameSets()) && WriteSet("fuzz_http_cache", Downloads()) &&

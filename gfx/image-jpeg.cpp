@@ -3,6 +3,7 @@
 #include "gfx/image.h"
 
 #include "gfx/image-bounds.h"
+#include "gfx/image-jpeg-memory.h"
 
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
@@ -55,11 +56,12 @@ void my_error_exit(j_common_ptr cinfo)
 namespace {
 
 // Warnings are counted as the library does. Two say the data ran out. The file ended
-// before its end marker: noted (a single-scan picture may be whole, only its end marker
-// cut off; a multi-scan one is refused after decoding, below). A marker came before a
-// scan's data were complete (the file's end shows as one) while rows are still to come:
-// the library would fill the rest of the image with nothing, working through all of it,
-// and the picture would be used with a part missing, so the decode ends as an error.
+// before its end marker: noted (a picture may be whole, only its end marker cut off; one
+// of several scans is drawn only when its scans are all there, see DecodeJpeg). A marker
+// came before a scan's data were complete (the file's end shows as one) while rows are
+// still to come: the library would fill the rest of the image with nothing, working
+// through all of it, and the picture would be used with a part missing, so the decode
+// ends as an error.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
     jpeg_error_mgr *err = cinfo->err;
@@ -136,20 +138,73 @@ void jpeg_memory_src(j_decompress_ptr cinfo, const JOCTET *data, size_t size)
 
 namespace {
 
+// The components each scan of a sequential picture brought (a progressive one keeps its
+// own record of every coefficient's precision), noted as the library reads each scan.
+struct ScanRecord {
+    jpeg_progress_mgr pub;
+    int last_scan;
+    unsigned components;
+};
+
+void NoteScan(j_common_ptr cinfo)
+{
+    j_decompress_ptr d = (j_decompress_ptr)cinfo;
+    ScanRecord *r = (ScanRecord *)d->progress;
+    if (d->input_scan_number == r->last_scan)
+        return;
+    r->last_scan = d->input_scan_number;
+    for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; i++)
+        r->components |= 1u << (d->cur_comp_info[i]->component_index & 31);
+}
+
+// True when the scans read bring the whole picture: every coefficient of every component
+// at its full precision (progressive), or every component scanned (sequential).
+bool ScansComplete(j_decompress_ptr d, const ScanRecord &r)
+{
+    if (d->progressive_mode) {
+        if (!d->coef_bits)
+            return false;
+        for (int c = 0; c < d->num_components; c++)
+            for (int k = 0; k < DCTSIZE2; k++)
+                if (d->coef_bits[c][k] != 0)
+                    return false;
+        return true;
+    }
+    return r.components == (1u << d->num_components) - 1;
+}
+
 // What must survive a jump back out of the library.
 struct JpegRun {
     jpeg_decompress_struct cinfo;
     JpegError err;
+    OVI_JpegMemory mem;
+    ScanRecord scans;
     bool created = false;
 };
 
-// Stores one decoded scanline of any component count as 4-byte pixels.
+// The most memory the last decode on this thread held at once.
+thread_local size_t last_peak = 0;
+
+uint8_t Times(uint8_t a, uint8_t b)
+{
+    return (uint8_t)((a * b + 127) / 255);
+}
+
+// Stores one decoded scanline of any component count as 4-byte pixels. Four components
+// are inks (cyan, magenta, yellow, black), each taking its share of the light the paper
+// gives back, stored inverted (255 for no ink) as Adobe's programs write them and as
+// other decoders read every such file, with Adobe's marker or without.
 void StoreRow(const JSAMPLE *src, int components, int width, uint8_t *dst)
 {
     bool bgr = ov_state.texture_format == 1;
     for (int x = 0; x < width; x++, dst += 4) {
         uint8_t r, g, bl;
-        if (components >= 3) {
+        if (components == 4) {
+            const JSAMPLE *p = src + x * 4;
+            r = Times(p[0], p[3]);
+            g = Times(p[1], p[3]);
+            bl = Times(p[2], p[3]);
+        } else if (components >= 3) {
             r = src[x * components];
             g = src[x * components + 1];
             bl = src[x * components + 2];
@@ -174,35 +229,48 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
         return -1;
     jpeg_create_decompress(&run->cinfo);
     run->created = true;
+    // What a picture of several scans keeps beyond its pixels is bounded by what its file
+    // warrants (see image-jpeg-memory.h).
+    OVI_JpegMemoryInstall(&run->cinfo, &run->mem, OVI_DecoderMemoryFor((size_t)size));
+    run->scans.pub.progress_monitor = NoteScan;
+    run->scans.last_scan = -1;
+    run->cinfo.progress = &run->scans.pub;
     jpeg_memory_src(&run->cinfo, (const JOCTET *)data, (size_t)size);
     // No marker is kept beyond what decoding needs (none is asked for with jpeg_save_markers).
     jpeg_read_header(&run->cinfo, TRUE);
     if (!OVI_ImageSizeAllowed((long)run->cinfo.image_width, (long)run->cinfo.image_height))
         return 0;
-    // The library's whole-image buffers (a progressive file's coefficients: 2 bytes a
-    // sample, at most 4 components) on top of what the file itself warrants.
-    run->cinfo.mem->max_memory_to_use = (long)(OVI_DecoderMemoryFor((size_t)size) +
-                                               (size_t)run->cinfo.image_width * run->cinfo.image_height * 8);
     if (header_only) {
         b->width = (int32_t)run->cinfo.image_width;
         b->height = (int32_t)run->cinfo.image_height;
         return 1;
     }
-    if (run->cinfo.jpeg_color_space == JCS_GRAYSCALE || run->cinfo.jpeg_color_space == JCS_YCbCr)
+    J_COLOR_SPACE space = run->cinfo.jpeg_color_space;
+    if (space == JCS_GRAYSCALE || space == JCS_YCbCr)
         run->cinfo.out_color_space = JCS_RGB;
+    else if (space == JCS_CMYK || space == JCS_YCCK)
+        run->cinfo.out_color_space = JCS_CMYK;
     jpeg_start_decompress(&run->cinfo);
-    bool several_scans = jpeg_has_multiple_scans(&run->cinfo);
+    // A picture of several scans has read them all by now. One whose file ended before
+    // its end marker is drawn when its scans make the whole picture; one that lacks a
+    // scan would be drawn with a part missing, without any other sign.
+    if (run->err.ran_out && jpeg_has_multiple_scans(&run->cinfo) && !ScansComplete(&run->cinfo, run->scans)) {
+        OV_PrintDebugf(OV_WARNING, "Load JPG - the file ends before its last scan (its end marker missing, its "
+                                   "scans leave part of the picture unsent)\n");
+        return 0;
+    }
     int width = (int)run->cinfo.output_width, height = (int)run->cinfo.output_height;
     int components = run->cinfo.output_components;
     if (!OVI_ImageSizeAllowed(width, height) || components < 1)
         return 0;
     b->width = width;
     b->height = height;
-    b->pixels = (uint8_t *)malloc((size_t)width * height * 4);
+    b->pixels = OVI_JpegMemoryTakePixels(&run->cinfo, &run->mem);
     if (!b->pixels) {
         OV_Popupf(OV_WARNING, "Load JPG - JPEG out of memory while loading file\n");
         return 0;
     }
+    size_t taken = run->mem.pixels_size;
     JSAMPARRAY row = (*run->cinfo.mem->alloc_sarray)((j_common_ptr)&run->cinfo, JPOOL_IMAGE,
                                                      (JDIMENSION)(width * components), 1);
     while (run->cinfo.output_scanline < run->cinfo.output_height) {
@@ -212,11 +280,12 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
         StoreRow(row[0], components, width, b->pixels + (size_t)y * width * 4);
     }
     jpeg_finish_decompress(&run->cinfo);
-    // A picture of several scans is decoded from what the file holds; one whose file
-    // ended before its end marker may lack whole scans, without any other sign.
-    if (run->err.ran_out && several_scans) {
-        OV_PrintDebugf(OV_WARNING, "Load JPG - the file ends before its last scan\n");
-        return 0;
+    // The coefficients' memory beyond the pixels goes back (shrinking in place).
+    size_t pixels = (size_t)width * height * 4;
+    if (taken > pixels) {
+        uint8_t *fit = (uint8_t *)realloc(b->pixels, pixels);
+        if (fit)
+            b->pixels = fit;
     }
     return 1;
 }
@@ -244,8 +313,12 @@ bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, bool header_only)
     long warnings = run->err.pub.num_warnings;
     if (run->created)
         jpeg_destroy_decompress(&run->cinfo);
+    last_peak = run->mem.peak;
+    bool refused = run->mem.refusal[0] != 0;
+    if (refused)
+        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", run->mem.refusal);
     free(run);
-    if (result < 0) {
+    if (result < 0 && !refused) {
         OV_Popupf(OV_WARNING, header_only ? "OVI_GetImageDimensionsJPG - setjmp failed.\n" : "Load JPG - setjmp failed.\n");
     } else if (result > 0 && warnings) {
         if (header_only)
@@ -271,6 +344,11 @@ bool OVI_LoadBitmapMemJPG(ov_bitmap_t *b, const void *data, long size)
 bool OVI_GetImageDimensionsJPG(ov_bitmap_t *b, const void *data, long size)
 {
     return LoadJpeg(b, data, size, true);
+}
+
+size_t OVI_JpegPeakMemory()
+{
+    return last_peak;
 }
 
 namespace {

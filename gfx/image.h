@@ -52,6 +52,9 @@ bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size);
 bool OVI_GetImageDimensionsPNG(ov_bitmap_t *b, const void *data, long size);
 bool OVI_GetImageDimensionsJPG(ov_bitmap_t *b, const void *data, long size);
 bool OVI_GetImageDimensionsTGA(ov_bitmap_t *b, const void *data, long size);
+// The most heap memory the last JPEG decode on this thread held at once: its pixels and
+// every buffer the library took for it.
+size_t OVI_JpegPeakMemory();
 // True when the buffer starts like a PNG file (needs at least 4 bytes).
 bool check_if_png(const void *data, long size);
 

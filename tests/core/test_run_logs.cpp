@@ -258,7 +258,7 @@ const Layout kLayouts[] = {
 
 TEST_F(RunLogs, NewestLogsAreKeptGoingRoundPastTheTop)
 {
-    ASSERT_EQ((int)ovConsole::kLogsKept, 10) << "the README states the number kept";
+    ASSERT_EQ((int)ovConsole::kLogsKept, 10) << "docs/player-files.md states the number kept";
     for (const Layout &l : kLayouts) {
         SCOPED_TRACE(l.what);
         TearDown();
@@ -498,7 +498,7 @@ TEST_F(RunLogs, LogStopsAtItsBoundWithOneLastLineWhateverThreadWrites)
         SetUp();
         switches.developer_mode = true;
         StartEngine();
-        EXPECT_EQ(ov_con.log_limit, (int64_t)32 << 20) << "the README states the bound";
+        EXPECT_EQ(ov_con.log_limit, (int64_t)32 << 20) << "docs/player-files.md states the bound";
         ov_con.log_limit = b.limit;
         ::testing::internal::CaptureStderr();
         for (int t = 0; t < 3; t++)

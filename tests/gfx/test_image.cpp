@@ -3,6 +3,7 @@
 // refused kinds, save/load round trips, and malformed files failing cleanly.
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_image_fixtures.h"
+#include "tests/gfx/test_jpeg_codings.h"
 
 #include "gfx/image.h"
 #include "nbytes.h"
@@ -11,7 +12,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -291,49 +299,13 @@ TEST_F(ImageTest, JpegHeaderGivesDimensionsWithoutPixels)
     EXPECT_EQ(bm.pixels, nullptr);
 }
 
-// A one-channel JPEG of w x h written with libjpeg: a grey ramp across, darker down.
-uint8_t GreyAt(int x, int y, int w, int h)
-{
-    return (uint8_t)(20 + x * 200 / w + y * 30 / h);
-}
-
-std::vector<uint8_t> GreyJpeg(int w, int h)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = (JDIMENSION)w;
-    c.image_height = (JDIMENSION)h;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row((size_t)w);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < w; x++)
-            row[(size_t)x] = GreyAt(x, (int)c.next_scanline, w, h);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    free(out);
-    return bytes;
-}
-
 // A greyscale JPEG (one sample a pixel) comes out as R = G = B with full alpha; an odd
 // width keeps the decoded row short of any rounding, and the file sits in a buffer of
 // exactly its size (AddressSanitizer stops a read past either).
 TEST_F(ImageTest, GreyJpegLoadsAsEqualChannelsWithFullAlpha)
 {
     const int w = 37, h = 23;
-    std::vector<uint8_t> bytes = GreyJpeg(w, h);
+    std::vector<uint8_t> bytes = EncodeJpeg(*FindJpegCoding("baseline grey"), w, h);
     ASSERT_GT(bytes.size(), 100u);
     uint8_t *copy = (uint8_t *)malloc(bytes.size());
     ASSERT_NE(copy, nullptr);
@@ -353,13 +325,83 @@ TEST_F(ImageTest, GreyJpegLoadsAsEqualChannelsWithFullAlpha)
             ASSERT_EQ(p[0], p[1]) << x << "," << y;
             ASSERT_EQ(p[1], p[2]) << x << "," << y;
             ASSERT_EQ(p[3], 255) << x << "," << y;
-            int d = abs((int)p[0] - (int)GreyAt(x, y, w, h));
+            uint8_t grey[3];
+            JpegExpected(JpegModel::kGrey, x, y, grey);
+            int d = abs((int)p[0] - (int)grey[0]);
             total += d;
             if (d > worst)
                 worst = d;
         }
     EXPECT_LT(total / (w * h), 3.0);
     EXPECT_LE(worst, 16);
+}
+
+// ---- Ink pictures (CMYK and YCCK JPEG), against another decoder: ImageMagick's
+// convert, run on the same files, gives the colours they are drawn in.
+
+extern "C" char **environ;
+
+// Runs convert with the arguments, spawned beside this process (no shell); true when it
+// ran and succeeded.
+bool Convert(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    std::string name = "convert";
+    argv.push_back(&name[0]);
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ImageTest, InkJpegsAreDrawnInTheColoursAnotherDecoderGives)
+{
+    const int w = 96, h = 64;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const JpegCoding &c : JpegCodings())
+        if (c.model == JpegModel::kCmyk || c.model == JpegModel::kYcck || c.model == JpegModel::kCmykWithoutAdobe)
+            files.push_back({c.name, EncodeJpeg(c, w, h)});
+    // ImageMagick's own file of the same inks (it writes them inverted, with Adobe's marker).
+    std::vector<uint8_t> inks;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t s[4];
+            JpegSample(JpegModel::kCmyk, x, y, s);
+            for (int i = 0; i < 4; i++)
+                inks.push_back((uint8_t)(255 - s[i]));
+        }
+    ASSERT_TRUE(WriteBytes("inks.cmyk", inks));
+    ASSERT_TRUE(Convert({"-size", std::to_string(w) + "x" + std::to_string(h), "-depth", "8", "cmyk:inks.cmyk",
+                         "-quality", "92", "magick.jpg"}));
+    files.push_back({"ImageMagick's", ReadBytes("magick.jpg")});
+    for (int format : {0, 1}) {
+        ov_state.texture_format = format;
+        for (const auto &f : files) {
+            SCOPED_TRACE(f.first + (format ? " BGR" : " RGB"));
+            ASSERT_TRUE(WriteBytes("ink.jpg", f.second));
+            remove("ink.rgb");
+            ASSERT_TRUE(Convert({"ink.jpg", "-colorspace", "sRGB", "-depth", "8", "rgb:ink.rgb"}));
+            std::vector<uint8_t> theirs = ReadBytes("ink.rgb");
+            ASSERT_EQ(theirs.size(), (size_t)w * h * 3);
+            ASSERT_TRUE(OVI_LoadBitmapMemJPG(&bm, f.second.data(), (long)f.second.size()));
+            ASSERT_EQ(bm.width, w);
+            ASSERT_EQ(bm.height, h);
+            int worst = 0;
+            for (int i = 0; i < w * h; i++) {
+                const uint8_t *p = bm.pixels + i * 4;
+                uint8_t rgb[3] = {p[format ? 2 : 0], p[1], p[format ? 0 : 2]};
+                for (int c = 0; c < 3; c++)
+                    worst = std::max(worst, abs((int)rgb[c] - theirs[(size_t)i * 3 + c]));
+                EXPECT_EQ(p[3], 255);
+            }
+            EXPECT_LE(worst, 2);
+        }
+    }
+    ov_state.texture_format = 0;
 }
 
 // ---- TGA

@@ -4,6 +4,7 @@
 // what the file declares: a gigabyte for one 57-byte PNG).
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_image_fixtures.h"
+#include "tests/gfx/test_jpeg_codings.h"
 
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
@@ -22,6 +23,8 @@
 
 #include <jpeglib.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -256,43 +259,12 @@ Bytes PngDeclaring(int held, int declared, bool palette)
     return b;
 }
 
-// A greyscale JPEG of side x side written by libjpeg (stripes, quality 50), baseline or
-// arithmetic-coded.
-Bytes GreyJpeg(int side, bool arithmetic = false)
+// A file of `coding` made for held x held with its frame header saying declared x declared.
+Bytes JpegDeclaring(const JpegCoding &coding, int held, int declared)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = c.image_height = (JDIMENSION)side;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
-    c.arith_code = arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row((size_t)side);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < side; x++)
-            row[x] = (JSAMPLE)((x / 16 + c.next_scanline / 16) % 2 ? 200 : 40);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes b(out, out + size);
-    free(out);
-    return b;
-}
-
-Bytes JpegDeclaring(int held, int declared)
-{
-    Bytes b = GreyJpeg(held);
+    Bytes b = EncodeJpeg(coding, held, held);
     for (size_t i = 2; i + 8 < b.size(); i++)
-        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+        if (b[i] == 0xFF && b[i + 1] >= 0xC0 && b[i + 1] <= 0xC2) {
             b[i + 5] = (uint8_t)(declared >> 8), b[i + 6] = (uint8_t)declared;
             b[i + 7] = (uint8_t)(declared >> 8), b[i + 8] = (uint8_t)declared;
             break;
@@ -321,9 +293,11 @@ Bytes RleDeclaring(int held, int declared)
     return b;
 }
 
+// The decoders' table: every decoder, and the JPEG reader in every coding.
 struct Codec {
-    const char *ending;
-    Bytes (*make)(int held, int declared);
+    std::string ending;
+    std::function<Bytes(int held, int declared)> make;
+    const JpegCoding *jpeg;  // the coding of a JPEG row
 };
 
 Bytes GreyPngDeclaring(int held, int declared)
@@ -336,13 +310,45 @@ Bytes PalettePngDeclaring(int held, int declared)
     return PngDeclaring(held, declared, true);
 }
 
-const Codec kCodecs[] = {
-    {".png", GreyPngDeclaring},
-    {".png", PalettePngDeclaring},
-    {".jpg", JpegDeclaring},
-    {".tga", RunTga},
-    {".rle", RleDeclaring},
-};
+const std::vector<Codec> &Codecs()
+{
+    static std::vector<Codec> codecs;
+    if (codecs.empty()) {
+        codecs.push_back({".png", GreyPngDeclaring, nullptr});
+        codecs.push_back({".png", PalettePngDeclaring, nullptr});
+        for (const JpegCoding &c : JpegCodings())
+            codecs.push_back(
+                {".jpg", [&c](int held, int declared) { return JpegDeclaring(c, held, declared); }, &c});
+        codecs.push_back({".tga", RunTga, nullptr});
+        codecs.push_back({".rle", RleDeclaring, nullptr});
+    }
+    return codecs;
+}
+
+std::string Name(const Codec &codec)
+{
+    return codec.jpeg ? std::string(codec.jpeg->name) + " " + codec.ending : codec.ending;
+}
+
+// A picture of several scans keeps its coefficients until its last scan is read: refused
+// when what they take beyond its pixels (4 bytes a pixel) is more than its file warrants.
+bool Refused(const Codec &codec, int w, int h, size_t file_size)
+{
+    if (!codec.jpeg || !SeveralScans(*codec.jpeg))
+        return false;
+    double beyond = ((double)CoefficientBytesAPixel(*codec.jpeg) - 4) * w * h;
+    return beyond > (double)OVI_DecoderMemoryFor(file_size);
+}
+
+// The largest legal file of each row, made once a process (the JPEG ones take a second).
+const Bytes &Largest(const Codec &codec)
+{
+    static std::map<const Codec *, Bytes> made;
+    auto it = made.find(&codec);
+    if (it == made.end())
+        it = made.emplace(&codec, codec.make(OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE)).first;
+    return it->second;
+}
 
 // Address space a decode may add: the image's pixels, a quarter more, and what the file
 // itself warrants (its size a few times and the libraries' tables).
@@ -375,13 +381,14 @@ TEST_F(ImageBounds, EveryDecoderWorksWithinWhatTheImageNeedsAndTheFileHolds)
     // Sides of whole JPEG blocks and TGA packets, so that the held image is all the data fill.
     const int kHeld[] = {8, 64, 128};
     const int kDeclared[] = {8, 64, 65, 128, 129, 1024, OV_IMAGE_MAX_SIDE};
-    for (const Codec &codec : kCodecs) {
+    for (const Codec &codec : Codecs()) {
         for (int held : kHeld) {
             for (int declared : kDeclared) {
                 if (declared < held)
                     continue;
                 std::string file = std::string("budget") + codec.ending;
-                SCOPED_TRACE(file + ": " + std::to_string(held) + " held, " + std::to_string(declared) + " declared");
+                SCOPED_TRACE(Name(codec) + ": " + std::to_string(held) + " held, " + std::to_string(declared) +
+                             " declared");
                 Bytes bytes = codec.make(held, declared);
                 ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
                 bool ok;
@@ -408,22 +415,181 @@ TEST_F(ImageBounds, EveryDecoderWorksWithinWhatTheImageNeedsAndTheFileHolds)
 }
 
 // The largest image every decoder takes, in a legal file: decoded within a small multiple
-// of its pixels (no whole-image buffer of another format beside them).
+// of its pixels (no whole-image buffer of another format beside them), or, for a JPEG of
+// several scans whose coefficients outgrow its pixels, refused before its work and said.
 TEST_F(ImageBounds, TheLargestLegalImagesDecodeWithinTheirAllowance)
 {
-    for (const Codec &codec : kCodecs) {
+    for (const Codec &codec : Codecs()) {
+        if (codec.jpeg && !codec.jpeg->largest)
+            continue;
         std::string file = std::string("largest") + codec.ending;
-        SCOPED_TRACE(file);
-        Bytes bytes = codec.make(OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE);
+        SCOPED_TRACE(Name(codec));
+        const Bytes &bytes = Largest(codec);
         ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
         bool ok;
+        int refused = gfxtest::CountLogged("until the last is read");
         double start = Seconds();
         {
             testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size()));
             ok = Load(file, false);
         }
         EXPECT_LT(Seconds() - start, kStuck);
-        EXPECT_TRUE(ok) << bytes.size() << " bytes";
+        bool refuse = Refused(codec, OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE, bytes.size());
+        EXPECT_EQ(ok, !refuse) << bytes.size() << " bytes";
+        EXPECT_EQ(gfxtest::CountLogged("until the last is read"), refused + refuse);
+    }
+}
+
+// ---- Every JPEG coding at sizes up to the largest: drawn in the colours of the picture
+// it was made from, holding at most what a baseline file of its size and kind holds and
+// what its file warrants beyond (OVI_DecoderMemoryFor), or refused before its work.
+
+// The baseline row of the same components (before the others in the table).
+const Codec &BaselineOf(const Codec &codec)
+{
+    for (const Codec &c : Codecs())
+        if (c.jpeg && c.jpeg->scans == JpegScans::kBaseline && Components(*c.jpeg) == Components(*codec.jpeg))
+            return c;
+    return codec;
+}
+
+Bytes JpegFile(const Codec &codec, int w, int h)
+{
+    return w == OV_IMAGE_MAX_SIDE && h == OV_IMAGE_MAX_SIDE ? Largest(codec) : EncodeJpeg(*codec.jpeg, w, h);
+}
+
+// Decodes through the image loader; the pixels (the caller frees them) and the peak.
+bool LoadJpegFile(const Bytes &bytes, ov_bitmap_t *bm, size_t *peak)
+{
+    memset(bm, 0, sizeof *bm);
+    if (!WriteBytes("app/native/coding.jpg", bytes))
+        return false;
+    bool ok;
+    {
+        testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size()));
+        ok = ov_image_loader->LoadImagePixels(bm, "res://coding.jpg");
+    }
+    *peak = OVI_JpegPeakMemory();
+    return ok;
+}
+
+// The largest difference of a drawn channel from the picture's, over every row (every
+// seventh row of the largest images) and the mean over them.
+void CompareWithPicture(const ov_bitmap_t &bm, JpegModel model, int *worst, double *mean)
+{
+    *worst = 0;
+    uint64_t sum = 0, count = 0;
+    int step = bm.width * bm.height > (1 << 22) ? 61 : 1;
+    std::vector<int> rows;
+    for (int y = 0; y < bm.height; y += step)
+        rows.push_back(y);
+    if (rows.back() != bm.height - 1)
+        rows.push_back(bm.height - 1);
+    for (int y : rows) {
+        const uint8_t *p = bm.pixels + (size_t)y * bm.width * 4;
+        for (int x = 0; x < bm.width; x++, p += 4) {
+            uint8_t rgb[3];
+            JpegExpected(model, x, y, rgb);
+            for (int i = 0; i < 3; i++) {
+                int d = abs((int)p[i] - rgb[i]);
+                *worst = d > *worst ? d : *worst;
+                sum += (uint64_t)d;
+            }
+            count += 3;
+            if (p[3] != 255)
+                *worst = 255;
+        }
+    }
+    *mean = count ? (double)sum / (double)count : 0;
+}
+
+TEST_F(ImageBounds, EveryJpegCodingIsDrawnInItsColoursWithinABaselinesMemory)
+{
+    ov_state.texture_format = 0;
+    const int kSides[][2] = {{1, 1},     {13, 9},     {64, 67}, {203, 150},
+                             {1024, 768}, {OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE}};
+    for (const auto &side : kSides) {
+        bool largest = side[0] == OV_IMAGE_MAX_SIDE;
+        std::map<const Codec *, size_t> peaks;
+        for (const Codec &codec : Codecs()) {
+            if (!codec.jpeg || (largest && !codec.jpeg->largest))
+                continue;
+            SCOPED_TRACE(Name(codec) + " " + std::to_string(side[0]) + "x" + std::to_string(side[1]));
+            Bytes bytes = JpegFile(codec, side[0], side[1]);
+            bool refuse = Refused(codec, side[0], side[1], bytes.size());
+            int said = gfxtest::CountLogged("until the last is read");
+            ov_bitmap_t bm;
+            size_t peak = 0;
+            bool ok = LoadJpegFile(bytes, &bm, &peak);
+            EXPECT_EQ(ok, !refuse);
+            EXPECT_EQ(gfxtest::CountLogged("until the last is read"), said + refuse);
+            size_t warranted = OVI_DecoderMemoryFor(bytes.size());
+            if (refuse) {
+                // Refused before the pixels and the coefficients were taken.
+                EXPECT_LT(peak, warranted + ((size_t)8 << 20));
+                EXPECT_EQ(bm.pixels, nullptr);
+                continue;
+            }
+            peaks[&codec] = peak;
+            const Codec &baseline = BaselineOf(codec);
+            ASSERT_TRUE(peaks.count(&baseline));
+            EXPECT_LE(peak, peaks[&baseline] + warranted)
+                << "baseline " << peaks[&baseline] << ", file " << bytes.size();
+            ASSERT_TRUE(bm.pixels != nullptr);
+            ASSERT_EQ(bm.width, side[0]);
+            ASSERT_EQ(bm.height, side[1]);
+            int worst;
+            double mean;
+            CompareWithPicture(bm, codec.jpeg->model, &worst, &mean);
+            // A picture of its DC coefficients alone is its blocks' averages.
+            bool dc_only = codec.jpeg->scans == JpegScans::kDcOnly;
+            EXPECT_LE(worst, dc_only ? 64 : 16);
+            EXPECT_LE(mean, dc_only ? 8.0 : 1.5);
+            free(bm.pixels);
+        }
+    }
+}
+
+// A file of several scans whose end marker alone is missing is drawn as the whole file is;
+// one cut before any of its later scans is refused and said, as the pictures would lack
+// part of what their scans bring.
+TEST_F(ImageBounds, AJpegMissingOnlyItsEndMarkerIsDrawn)
+{
+    ov_state.texture_format = 0;
+    for (const Codec &codec : Codecs()) {
+        if (!codec.jpeg)
+            continue;
+        SCOPED_TRACE(Name(codec));
+        Bytes whole = EncodeJpeg(*codec.jpeg, 48, 40);
+        ASSERT_GE(whole.size(), 4u);
+        ASSERT_EQ(whole[whole.size() - 2], 0xFF);
+        ASSERT_EQ(whole[whole.size() - 1], 0xD9);
+        ov_bitmap_t full, cut;
+        size_t peak;
+        ASSERT_TRUE(LoadJpegFile(whole, &full, &peak));
+        Bytes bytes(whole.begin(), whole.end() - 2);
+        int said = gfxtest::CountLogged("ends before its last scan");
+        // A file of one DC scan has no sign that more were not meant: refused.
+        bool complete = codec.jpeg->scans != JpegScans::kDcOnly;
+        EXPECT_EQ(LoadJpegFile(bytes, &cut, &peak), complete);
+        EXPECT_EQ(gfxtest::CountLogged("ends before its last scan"), said + !complete);
+        if (complete && cut.pixels) {
+            EXPECT_EQ(memcmp(full.pixels, cut.pixels, (size_t)48 * 40 * 4), 0);
+        }
+        free(full.pixels);
+        free(cut.pixels);
+        // Cut at each later scan's header.
+        std::vector<size_t> scans;
+        for (size_t i = 2; i + 1 < whole.size(); i++)
+            if (whole[i] == 0xFF && whole[i + 1] == 0xDA)
+                scans.push_back(i);
+        for (size_t k = 1; k < scans.size(); k++) {
+            Bytes part(whole.begin(), whole.begin() + (long)scans[k]);
+            said = gfxtest::CountLogged("ends before its last scan");
+            EXPECT_FALSE(LoadJpegFile(part, &cut, &peak)) << "cut before scan " << k + 1 << " of " << scans.size();
+            EXPECT_EQ(gfxtest::CountLogged("ends before its last scan"), said + 1);
+            free(cut.pixels);
+        }
     }
 }
 
@@ -573,7 +739,8 @@ TEST_F(ImageBounds, ArithmeticCodedJpegsAreRefusedAndSaid)
 {
     for (bool arithmetic : {false, true}) {
         SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
-        ASSERT_TRUE(WriteBytes("app/native/coding.jpg", GreyJpeg(64, arithmetic)));
+        Bytes bytes = EncodeJpeg(*FindJpegCoding("baseline grey"), 64, 64, arithmetic);
+        ASSERT_TRUE(WriteBytes("app/native/coding.jpg", bytes));
         int said = gfxtest::CountLogged("is arithmetic-coded");
         EXPECT_EQ(Load("coding.jpg", false), !arithmetic);
         EXPECT_EQ(gfxtest::CountLogged("is arithmetic-coded"), said + (arithmetic ? 1 : 0));
