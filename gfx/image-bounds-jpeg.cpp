@@ -3,11 +3,14 @@
 // it through the engine's file-structure slot, so both refuse the same files.
 #include "gfx/image-bounds.h"
 
+#include "gfx/image.h"
 #include "nbytes.h"
 
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <stdint.h>
 
 namespace {
@@ -118,7 +121,10 @@ bool LengthFitsTables(int marker, const uint8_t *body, size_t n)
 // (refused before it is handed the file); or damaged in a way the library refuses by
 // itself at once (no start marker; cut before any picture or between two scans), which
 // the decoder leaves to it so that it tells it in its own words.
-enum JpegVerdict { kJpegDamaged, kJpegWhole, kJpegLibraryRefuses };
+// A file that ends without its end marker after a scan is left to the library: whether
+// its scans make the whole picture only decoding tells (the decoder draws a file whose
+// end marker alone is cut off, and refuses one cut inside or before a scan).
+enum JpegVerdict { kJpegDamaged, kJpegWhole, kJpegLibraryRefuses, kJpegLibraryDecides };
 
 // The verdict, with its reason in why.
 JpegVerdict Say(JpegVerdict verdict, OVI_BoundsFault *why, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -212,7 +218,8 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
     // what there is.
     if (scans == 0)
         return Say(kJpegLibraryRefuses, why, "its JPEG data ends before its end marker");
-    return Say(kJpegDamaged, why, "its JPEG data ends before its end marker");
+    return Say(kJpegLibraryDecides, why, "its JPEG data ends before its end marker, and its scans do not make the "
+                                         "whole picture");
 }
 
 }  // namespace
@@ -224,6 +231,13 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 
 bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
-    return WalkJpeg(data, size, why) == kJpegWhole;
+    const JpegVerdict verdict = WalkJpeg(data, size, why);
+    if (verdict != kJpegLibraryDecides)
+        return verdict == kJpegWhole;
+    ov_bitmap_t b;
+    memset(&b, 0, sizeof b);
+    const bool drawn = OVI_LoadBitmapMemJPG(&b, data, (long)size) && b.pixels;
+    free(b.pixels);
+    return drawn;
 }
 

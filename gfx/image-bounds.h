@@ -26,9 +26,11 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // segment's length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS
 // scans; no arithmetic coding; each scan's coded data at least the bits its blocks need
 // at the least (two a block for a sequential scan, one for a progressive DC scan).
-// OVI_JpegWhole answers whether the file is whole. The decoder's OVI_CheckJpegBounds
-// refuses the same files but leaves to libjpeg those it refuses at once by itself (no
-// start marker; cut before its first scan), so that they are told in its words.
+// OVI_JpegWhole answers whether the file is one the decoder draws: a file that ends
+// without its end marker after a scan is decoded to tell (its scans may make the whole
+// picture). The decoder's OVI_CheckJpegBounds refuses the damaged files before libjpeg
+// and leaves to it those it refuses by itself (no start marker; cut before its first
+// scan), so that they are told in its words, and those that lack their end marker.
 bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The id field within the file; uncompressed pixel data present whole, run-length data

@@ -235,8 +235,7 @@ size_t ScanDataStart(const std::vector<uint8_t> &jpeg)
 int SaidIncomplete()
 {
     return gfxtest::CountLogged("premature end of data segment") + gfxtest::CountLogged("ends before its last scan") +
-           gfxtest::CountLogged("bytes of coded data, too few for the") +
-           gfxtest::CountLogged("ends before its end marker");
+           gfxtest::CountLogged("bytes of coded data, too few for the");
 }
 
 TEST_F(ImageTest, JpegCutInsideItsPictureIsRefused)
@@ -248,14 +247,14 @@ TEST_F(ImageTest, JpegCutInsideItsPictureIsRefused)
     // Cut inside the coded picture, anywhere up to its last byte: the picture has a part
     // missing and is refused, not shown with the rest filled in. Where the cut falls is
     // taken from the file, not from its length alone (a cut inside the tables before the
-    // picture is a different case, below). Only the whole file loads: cut after its
-    // picture, its end marker missing, it is refused as the start's check refuses it.
+    // picture is a different case, below). Cut only after its picture (the end marker
+    // missing) or whole, the file loads.
     for (size_t cut : {scan + 10, (scan + bytes.size()) / 2, bytes.size() - 3, bytes.size() - 2, bytes.size()}) {
         SCOPED_TRACE(cut);
         uint8_t *copy = (uint8_t *)malloc(cut);
         memcpy(copy, bytes.data(), cut);
         int said = SaidIncomplete();
-        bool whole = cut == bytes.size();
+        bool whole = cut >= bytes.size() - 2;
         EXPECT_EQ(OVI_LoadBitmapMemJPG(&bm, copy, (long)cut), whole);
         free(copy);
         EXPECT_EQ(bm.pixels != nullptr, whole);
