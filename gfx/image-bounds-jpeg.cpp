@@ -6,7 +6,6 @@
 #include "gfx/image.h"
 #include "nbytes.h"
 
-#include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -126,24 +125,16 @@ bool LengthFitsTables(int marker, const uint8_t *body, size_t n)
 // end marker alone is cut off, and refuses one cut inside or before a scan).
 enum JpegVerdict { kJpegDamaged, kJpegWhole, kJpegLibraryRefuses, kJpegLibraryDecides };
 
-// The verdict, with its reason in why.
-JpegVerdict Say(JpegVerdict verdict, OVI_BoundsFault *why, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
-
-JpegVerdict Say(JpegVerdict verdict, OVI_BoundsFault *why, const char *fmt, ...)
+// The verdict, once its reason is in why.
+JpegVerdict Verdict(JpegVerdict verdict, bool)
 {
-    if (why) {
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(why->reason, sizeof why->reason, fmt, ap);
-        va_end(ap);
-    }
     return verdict;
 }
 
 JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
     if (!data || size < 2 || data[0] != 0xFF || data[1] != 0xD8)
-        return Say(kJpegLibraryRefuses, why, "it is not a JPEG picture");
+        return Verdict(kJpegLibraryRefuses, OVI_RefuseBounds(why, "it is not a JPEG picture"));
     size_t at = 2;
     int scans = 0;
     JpegFrame frame;
@@ -151,7 +142,8 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         // Bytes between segments: the library skips them with a warning, but they are
         // where a damaged length has left the walk, and what follows is no longer known.
         if (data[at] != 0xFF)
-            return Say(kJpegDamaged, why, "it holds stray bytes at byte %zu where a JPEG marker should be", at);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "it holds stray bytes at byte %zu where a JPEG marker should be", at));
         while (at < size && data[at] == 0xFF)
             at++;
         if (at >= size)
@@ -159,37 +151,44 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         int marker = data[at++];
         if (marker == 0xD9) {
             if (at != size)
-                return Say(kJpegDamaged, why, "it goes on after its JPEG end marker (%zu bytes more)", size - at);
+                return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                    why, "it goes on after its JPEG end marker (%zu bytes more)", size - at));
             return kJpegWhole;
         }
         if (marker == 0x00 || marker == 0xD8)
-            return Say(kJpegDamaged, why, "it holds FF%02X at byte %zu where a JPEG marker should be", marker, at - 2);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "it holds FF%02X at byte %zu where a JPEG marker should be", marker, at - 2));
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         size_t left = size - at;
         if (left < 2) {
             if (scans == 0)
-                return Say(kJpegLibraryRefuses, why, "it ends inside a JPEG segment's header at byte %zu", at - 2);
-            return Say(kJpegDamaged, why, "it ends inside a JPEG segment's header at byte %zu", at - 2);
+                return Verdict(kJpegLibraryRefuses, OVI_RefuseBounds(
+                    why, "it ends inside a JPEG segment's header at byte %zu", at - 2));
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "it ends inside a JPEG segment's header at byte %zu", at - 2));
         }
         size_t length = Be16(data + at);
         if (length < 2)
-            return Say(kJpegDamaged, why, "segment FF%02X at byte %zu declares %zu bytes, fewer than its own length field", marker,
-                          at - 2, length);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "segment FF%02X at byte %zu declares %zu bytes, fewer than its own length field", marker,
+                          at - 2, length));
         if (length > left)
-            return Say(kJpegDamaged, why, "segment FF%02X at byte %zu declares %zu bytes but only %zu are left", marker, at - 2,
-                          length, left);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "segment FF%02X at byte %zu declares %zu bytes but only %zu are left", marker, at - 2,
+                          length, left));
         const uint8_t *body = data + at + 2;
         size_t body_size = length - 2;
         at += length;
         if (marker != 0xDA && !(IsFrameMarker(marker) && marker >= 0xC9) && !LengthFitsTables(marker, body, body_size))
-            return Say(kJpegDamaged, why, "segment FF%02X at byte %zu declares %zu bytes, not what its tables hold", marker,
-                       at - length - 2, length);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "segment FF%02X at byte %zu declares %zu bytes, not what its tables hold", marker,
+                       at - length - 2, length));
         if (IsFrameMarker(marker)) {
             // Arithmetic coding packs a block into a fraction of a bit: no size of its
             // data bounds the image it fills, and nothing here writes it.
             if (marker >= 0xC9)
-                return Say(kJpegDamaged, why, "its frame FF%02X is arithmetic-coded", marker);
+                return Verdict(kJpegDamaged, OVI_RefuseBounds(why, "its frame FF%02X is arithmetic-coded", marker));
             if (!frame.seen)
                 ReadFrame(marker, body, body_size, &frame);
             continue;
@@ -197,10 +196,11 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         if (marker != 0xDA)
             continue;
         if (++scans > OV_JPEG_MAX_SCANS)
-            return Say(kJpegDamaged, why, "it has more than %d scans", (int)OV_JPEG_MAX_SCANS);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(why, "it has more than %d scans", (int)OV_JPEG_MAX_SCANS));
         if (!LengthFitsTables(marker, body, body_size))
-            return Say(kJpegDamaged, why, "segment FF%02X at byte %zu declares %zu bytes, not what its tables hold", marker,
-                       at - length - 2, length);
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "segment FF%02X at byte %zu declares %zu bytes, not what its tables hold", marker,
+                       at - length - 2, length));
         // The scan's coded data run to the next marker that is not a stuffed byte or a restart.
         size_t coded = at;
         while (at + 1 < size &&
@@ -210,16 +210,18 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
             at = size;
         uint64_t least = frame.seen ? LeastScanBits(frame, body, body_size) : 0;
         if ((uint64_t)(at - coded) * 8 < least)
-            return Say(kJpegDamaged, why, "scan %d holds %zu bytes of coded data, too few for the %ux%u image its frame declares "
+            return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                why, "scan %d holds %zu bytes of coded data, too few for the %ux%u image its frame declares "
                                "(at least %llu bits)",
-                          scans, at - coded, frame.width, frame.height, (unsigned long long)least);
+                          scans, at - coded, frame.width, frame.height, (unsigned long long)least));
     }
     // Before any scan the library finds no picture; after one, it would make a picture of
     // what there is.
     if (scans == 0)
-        return Say(kJpegLibraryRefuses, why, "its JPEG data ends before its end marker");
-    return Say(kJpegLibraryDecides, why, "its JPEG data ends before its end marker, and its scans do not make the "
-                                         "whole picture");
+        return Verdict(kJpegLibraryRefuses, OVI_RefuseBounds(why, "its JPEG data ends before its end marker"));
+    return Verdict(kJpegLibraryDecides, OVI_RefuseBounds(
+        why, "its JPEG data ends before its end marker, and its scans do not make the "
+                                         "whole picture"));
 }
 
 }  // namespace

@@ -193,25 +193,14 @@ std::vector<Layout> Layouts()
                         // (A second data chunk of 40 bytes would be the sound itself.)
                         if ((!before[0] && before_size != 4) || (!strcmp(before, "data") && before_size == 40))
                             continue;
-                        Layout l;
-                        l.fmt_size = fmt;
-                        l.before = before;
-                        l.before_size = before_size;
-                        l.riff_delta = riff;
-                        l.data_delta = data;
-                        all.push_back(l);
+                        all.push_back(Layout{fmt, before, before_size, riff, data});
                     }
     // The data, odd or even, followed by a chunk with and without its pad byte.
     for (uint32_t data_bytes : {64u, 63u, 32u, 30u})
         for (const char *after : {"", "LIST", "id3 "})
             for (uint32_t after_size : {0u, 5u, 26u})
                 for (bool pad : {true, false}) {
-                    Layout l;
-                    l.data_bytes = data_bytes;
-                    l.after = after;
-                    l.after_size = after_size;
-                    l.after_pad = pad;
-                    all.push_back(l);
+                    all.push_back(Layout{16, "", 0, 0, 0, data_bytes, after, after_size, pad});
                 }
     return all;
 }
