@@ -2,18 +2,52 @@
 #include "audio/sample.h"
 
 #include "core/ov_state.h"
+#include "core/services.h"
 #include "nbytes.h"
 #include "nnumber.h"
 #include "nstring.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size)
+namespace {
+
+bool Refuse(char *why, size_t why_size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+
+bool Refuse(char *why, size_t why_size, const char *fmt, ...)
 {
-    if (!data || size < 44)
-        return false;
+    if (why && why_size) {
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(why, why_size, fmt, ap);
+        va_end(ap);
+    }
+    return false;
+}
+
+// A chunk's four-letter id as text ('?' for bytes that are not printable).
+void ChunkId(const uint8_t *p, char out[5])
+{
+    for (int i = 0; i < 4; i++)
+        out[i] = p[i] >= 0x20 && p[i] < 0x7f ? (char)p[i] : '?';
+    out[4] = 0;
+}
+
+}  // namespace
+
+// The canonical layout and nothing else: RIFF, WAVE, a 16-byte "fmt " chunk at byte 12 and
+// the "data" chunk at byte 36, so that the samples begin at byte 44; a RIFF size that is the
+// rest of the file, and chunks after the data (a LIST, a pad byte after odd data) that fill
+// it. A file written another way (a chunk between "fmt " and "data", an extensible format)
+// is refused for that, never read from byte 44 as if its first chunk were the sound.
+bool ovSample::ReadWavLayout(ovWaveHeader *h, const uint8_t *data, size_t size, char *why, size_t why_size)
+{
+    if (!data || size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
+        return Refuse(why, why_size, "it is not a WAV sound");
+    if (size < 44)
+        return Refuse(why, why_size, "it ends inside its 44-byte header (%zu bytes)", size);
     h->riff_id = Le32(data);
     h->riff_size = Le32(data + 4);
     h->wave_id = Le32(data + 8);
@@ -28,49 +62,88 @@ bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size)
     h->data_id = Le32(data + 36);
     h->data_size = Le32(data + 40);
 
-    if (h->fmt_size != 16) {
-        OV_PrintDebugf(OV_WARNING, "Unsupported or BAD sample format");
-        return false;
+    char id[5];
+    if (memcmp(data + 12, "fmt ", 4) != 0) {
+        ChunkId(data + 12, id);
+        return Refuse(why, why_size, "its chunk at byte 12 is '%s', not 'fmt ': only the canonical layout is read", id);
     }
-    if (h->channels != 1 && h->channels != 2) {
-        OV_PrintDebugf(OV_WARNING, "Unsupported or BAD sample format (%d channels).", (int)h->channels);
-        return false;
+    if (h->fmt_size != 16)
+        return Refuse(why, why_size, "Unsupported or BAD sample format: its 'fmt ' chunk is %u bytes, not the canonical 16",
+                      (unsigned)h->fmt_size);
+    if (h->channels != 1 && h->channels != 2)
+        return Refuse(why, why_size, "Unsupported or BAD sample format (%d channels)", (int)h->channels);
+    if (memcmp(data + 36, "data", 4) != 0) {
+        ChunkId(data + 36, id);
+        return Refuse(why, why_size,
+                      "its chunk at byte 36 is '%s', not 'data': only the canonical layout, its samples from byte 44, "
+                      "is read",
+                      id);
     }
     const uint64_t available = (uint64_t)size - 44;
-    if ((uint64_t)h->data_size > available) {
-        OV_PrintDebugf(OV_WARNING, "Sample file size doesn't match header (%d bytes vs %d bytes).", (int)available,
-                       (int)h->data_size);
-        return false;
+    if ((uint64_t)h->data_size > available)
+        return Refuse(why, why_size, "Sample file size doesn't match header (%d bytes vs %d bytes)", (int)available,
+                      (int)h->data_size);
+    if ((uint64_t)h->riff_size != (uint64_t)size - 8)
+        return Refuse(why, why_size, "its RIFF size is %u bytes, not the %zu it holds", (unsigned)h->riff_size,
+                      size - 8);
+    // Each chunk after the data: its id, its length, its bytes and a pad byte after an odd
+    // length (which the last chunk may leave out).
+    for (uint64_t at = 36; at < size;) {
+        if (size - at < 8)
+            return Refuse(why, why_size, "it ends inside a WAV chunk's header at byte %llu", (unsigned long long)at);
+        const uint32_t length = Le32(data + at + 4);
+        if (length > size - at - 8)
+            return Refuse(why, why_size, "its WAV chunk at byte %llu runs past its end", (unsigned long long)at);
+        at += 8 + (uint64_t)length;
+        if ((length & 1) && at < size)
+            at++;
     }
-    if (available < 32) {
-        OV_PrintDebugf(OV_WARNING, "Sample file size too small. Must be at least 16 samples.");
-        return false;
-    }
+    if (h->data_size < 32)
+        return Refuse(why, why_size, "Sample file size too small. Must be at least 16 samples");
     // Only 16-bit samples can be written to a channel, and the rate and tail are
     // computed from the bytes per sample, so other sizes are refused here.
-    if (h->bits_per_sample != 16) {
-        OV_PrintDebugf(OV_WARNING, "Unsupported sample format (%d bits per sample): only 16-bit samples play.",
-                       (int)h->bits_per_sample);
-        return false;
-    }
+    if (h->bits_per_sample != 16)
+        return Refuse(why, why_size, "Unsupported sample format (%d bits per sample): only 16-bit samples play",
+                      (int)h->bits_per_sample);
     const uint64_t rate = (uint64_t)h->byte_rate / 2 / h->channels;
-    if (rate < OV_SAMPLE_MIN_RATE || rate > OV_SAMPLE_MAX_RATE) {
-        OV_PrintDebugf(OV_WARNING, "Unsupported sample rate (%llu Hz): must be %d to %d Hz.", (unsigned long long)rate,
-                       OV_SAMPLE_MIN_RATE, OV_SAMPLE_MAX_RATE);
-        return false;
-    }
-    if (h->data_size > OV_SAMPLE_MAX_DATA) {
-        OV_PrintDebugf(OV_WARNING, "Sample data too large (%u bytes): at most %d bytes.", (unsigned)h->data_size,
-                       OV_SAMPLE_MAX_DATA);
-        return false;
-    }
+    if (rate < OV_SAMPLE_MIN_RATE || rate > OV_SAMPLE_MAX_RATE)
+        return Refuse(why, why_size, "Unsupported sample rate (%llu Hz): must be %d to %d Hz", (unsigned long long)rate,
+                      OV_SAMPLE_MIN_RATE, OV_SAMPLE_MAX_RATE);
+    if (h->data_size > OV_SAMPLE_MAX_DATA)
+        return Refuse(why, why_size, "Sample data too large (%u bytes): at most %d bytes", (unsigned)h->data_size,
+                      OV_SAMPLE_MAX_DATA);
     return true;
+}
+
+bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size, const char *name)
+{
+    // A missing or short buffer is no file at all: the file reader says so for a file.
+    if (!data || size < 44)
+        return false;
+    char why[256];
+    if (ReadWavLayout(h, data, size, why, sizeof why))
+        return true;
+    OV_PrintDebugf(OV_WARNING, "Sample file '%s' refused: %s.\n", name ? name : "(in memory)", why);
+    return false;
+}
+
+int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
+{
+    if (!name || !nStringEndsWithIncaseSensitive(name, ".wav"))
+        return -1;
+    ovWaveHeader header;
+    return ovSample::ReadWavLayout(&header, (const uint8_t *)data, size, why, why_size) ? 1 : 0;
 }
 
 bool ovSample::LoadWavFromMemory(const uint8_t *data, size_t length)
 {
+    return LoadWav(data, length, file_name);
+}
+
+bool ovSample::LoadWav(const uint8_t *data, size_t length, const char *name)
+{
     ovWaveHeader h;
-    if (!LoadWavHeader(&h, data, length))
+    if (!LoadWavHeader(&h, data, length, name))
         return false;
     const uint64_t bytes_per_sample = h.bits_per_sample / 8;
     const uint64_t new_rate = (uint64_t)h.byte_rate / bytes_per_sample / h.channels;
@@ -112,7 +185,7 @@ bool ovSample::LoadWavFromFile(const char *name)
     } else {
         uint8_t *data = (uint8_t *)malloc((size_t)length);
         if (data && ov->OV_ReadFile(data, (unsigned)length, f) == (unsigned)length)
-            ok = LoadWavFromMemory(data, (size_t)length);
+            ok = LoadWav(data, (size_t)length, name);
         else
             OV_PrintDebugf(OV_WARNING, "Unable to read sample file '%s'.\n", name);
         free(data);

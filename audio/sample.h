@@ -1,5 +1,5 @@
 // ovSample: the data of one cached sound for the QNX sound implementation: 16-bit PCM
-// from a canonical 44-byte-header WAV file, padded with 8 leading zero bytes and a
+// from a canonical 44-byte-header WAV file (no other layout is read: another is refused), padded with 8 leading zero bytes and a
 // 0.15-second silent tail, or for an MP3 only the file name (the media renderer plays
 // it). A generated sample of zeros is the silence that keeps one channel running.
 #ifndef OV_AUDIO_SAMPLE_H
@@ -29,9 +29,13 @@ public:
     ovSample(const ovSample &) = delete;
     ovSample &operator=(const ovSample &) = delete;
 
-    // Copies and checks the header of a whole WAV file in memory; false (with a logged
-    // reason, except for a missing or short buffer) when the sample cannot be played.
-    static bool LoadWavHeader(ovWaveHeader *header, const uint8_t *data, size_t length);
+    // The one walker of a WAV file's layout, for the loader and for the start's check of
+    // the program's files alike: copies the header of a whole file in memory and answers
+    // whether it can be played, or false with the reason in why (in words, no period).
+    static bool ReadWavLayout(ovWaveHeader *header, const uint8_t *data, size_t length, char *why, size_t why_size);
+    // ReadWavLayout with the reason logged, naming the file (null: "(in memory)"); a
+    // missing or short buffer fails without a word (the file reader tells of a short file).
+    static bool LoadWavHeader(ovWaveHeader *header, const uint8_t *data, size_t length, const char *name = nullptr);
     // Fills the sample from a whole WAV file in memory; unchanged on failure.
     bool LoadWavFromMemory(const uint8_t *data, size_t length);
     // Reads a whole engine file and loads it as WAV; false when it does not open or load.
@@ -46,6 +50,11 @@ public:
     // Frees the buffer and the file name.
     void Free();
 
+private:
+    // LoadWavFromMemory telling of a refusal with the file's name.
+    bool LoadWav(const uint8_t *data, size_t length, const char *name);
+
+public:
     int type = OV_SAMPLE_NONE;
     ov_sound_t *sound = nullptr;
     char *file_name = nullptr;

@@ -152,6 +152,7 @@ void OVI_SetBasicInterface(orvex_t *t)
     ov_ext[OV_EXT_WRITE_FILE_REPLACING] = (void *)OVE_WriteFileReplacing;
     ov_ext[OV_EXT_SET_PLAYER_PATH_CHECK] = (void *)OVE_SetPlayerPathCheck;
     ov_ext[OV_EXT_KEY_CHORD] = (void *)OVE_KeyChord;
+    ov_ext[OV_EXT_FILE_STRUCTURE] = (void *)OVE_FileStructure;
     t->ext = ov_ext;
 }
 

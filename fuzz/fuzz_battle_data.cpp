@@ -42,6 +42,7 @@
 #include "game/screens/flags.h"
 #include "game/screens/game-over.h"
 #include "game/screens/pick-upgrade.h"
+#include "nbytes.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -152,7 +153,7 @@ std::string Edited(const DataFile &file, const uint8_t *p, const uint8_t *end)
 {
     std::map<size_t, double> edits;
     for (int n = 0; n < kMaxEdits && end - p >= 3 && !file.numbers.empty(); n++) {
-        const size_t which = (size_t)(p[0] | p[1] << 8) % file.numbers.size();
+        const size_t which = (size_t)Le16(p) % file.numbers.size();
         const uint8_t code = p[2];
         p += 3;
         double v;

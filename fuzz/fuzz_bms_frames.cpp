@@ -16,6 +16,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
 #include "gfx/sequence.h"
+#include "nbytes.h"
 #include "nstring.h"
 
 #include <stdio.h>
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t at = 1;
     while (at + 3 <= size && (int)written.size() < kMaxFrames) {
         number = number < 0 ? data[at] % 24 : number + 1 + data[at] % 8;
-        size_t length = data[at + 1] | (size_t)data[at + 2] << 8;
+        size_t length = Le16(data + at + 1);
         at += 3;
         if (length > size - at)
             length = size - at;

@@ -5,6 +5,7 @@
 // (writing that again changes nothing). Links the byte layout alone (no engine).
 #include "app/services/player-values.h"
 #include "game/savegame-format.h"
+#include "nbytes.h"
 
 #include <string.h>
 
@@ -12,10 +13,7 @@ namespace {
 
 int32_t Int32At(const uint8_t *b, size_t at)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= (uint32_t)b[at + i] << (8 * i);
-    return (int32_t)v;
+    return LeInt32(b + at);
 }
 
 // The reader's own rule, from the bytes.

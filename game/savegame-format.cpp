@@ -3,6 +3,7 @@
 #include "game/savegame-format.h"
 
 #include "app/services/player-values.h"
+#include "nbytes.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -81,17 +82,12 @@ public:
     uint16_t U16()
     {
         const uint8_t *p = Take(2);
-        return p ? (uint16_t)(p[0] | (p[1] << 8)) : 0;
+        return p ? Le16(p) : 0;
     }
     uint32_t U32()
     {
         const uint8_t *p = Take(4);
-        if (!p)
-            return 0;
-        uint32_t v = 0;
-        for (int i = 0; i < 4; i++)
-            v |= (uint32_t)p[i] << (8 * i);
-        return v;
+        return p ? Le32(p) : 0;
     }
     int32_t I32() { return (int32_t)U32(); }
     float F32()

@@ -4,6 +4,7 @@
 
 #include "app/services/filehelpers.h"
 #include "game/scape.h"
+#include "nbytes.h"
 #include "orvex.h"
 
 #include <stdio.h>
@@ -28,10 +29,7 @@ void PutInt32(uint8_t *at, int32_t value)
 
 int32_t GetInt32(const uint8_t *at)
 {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; i++)
-        bits |= (uint32_t)at[i] << (8 * i);
-    return (int32_t)bits;
+    return LeInt32(at);
 }
 
 // The header compared as seven bytes ignoring case: "CONF-2" and its NUL. The file's

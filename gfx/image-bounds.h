@@ -14,14 +14,24 @@ struct OVI_BoundsFault {
     char reason[192];  // said in the log only
 };
 
-// Walks the chunk list: each length at most 2^31 - 1 and within the bytes after its
-// header, up to IEND; the image data must hold enough compressed bytes for the size
-// the header declares (deflate packs at most 1032 bytes into one).
+// The one walker of a PNG's structure, for the decoder and for the start's check of the
+// program's files alike: the signature, then the chunk list, each length at most
+// 2^31 - 1 and within the bytes after its header, up to IEND, which ends the file; the
+// image data must hold enough compressed bytes for the size the header declares
+// (deflate packs at most 1032 bytes into one).
 bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
-// Walks the marker segments up to the first scan and past every later one: each
-// length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS scans; no
-// arithmetic coding; each scan's coded data at least the bits its blocks need at the
-// least (two a block for a sequential scan, one for a progressive DC scan).
+// The one walker of a JPEG's structure, for the decoder and for the start's check of the
+// program's files alike (image-bounds-jpeg.cpp): the start-of-image marker, then the
+// marker segments and scans up to the end-of-image marker, which ends the file: each
+// segment's length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS
+// scans; no arithmetic coding; each scan's coded data at least the bits its blocks need
+// at the least (two a block for a sequential scan, one for a progressive DC scan).
+// OVI_JpegWhole answers whether the file is one the decoder draws: a file that ends
+// without its end marker after a scan is decoded to tell (its scans may make the whole
+// picture). The decoder's OVI_CheckJpegBounds refuses the damaged files before libjpeg
+// and leaves to it those it refuses by itself (no start marker; cut before its first
+// scan), so that they are told in its words, and those that lack their end marker.
+bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The id field within the file; uncompressed pixel data present whole, run-length data
 // at least one packet for every 128 pixels.
@@ -29,6 +39,9 @@ bool OVI_CheckTgaBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // An RLE bitmap of w x h pixels: its runs (5 bytes, at most 255 pixels each) must fit in
 // the bytes left after its header.
 bool OVI_CheckRleBounds(long w, long h, long bytes_left, OVI_BoundsFault *why);
+
+// Fills why's reason from the format and answers false (for the walkers).
+bool OVI_RefuseBounds(OVI_BoundsFault *why, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 enum {
     // The most scans a JPEG may have (a progressive file needs about a dozen; each

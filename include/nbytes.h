@@ -1,6 +1,7 @@
-// Whole numbers stored little-endian in bytes, as the engine's binary files keep them (the
-// sounds' headers, the bitmap sequences and run-length images, TGA headers): read and
-// written a byte at a time, whatever the machine's own order.
+// Whole numbers stored in bytes: little-endian, as the engine's binary files keep them (the
+// sounds' headers, the bitmap sequences and run-length images, TGA headers, package
+// archives), and big-endian, as PNG chunks and JPEG segments keep them: read and written a
+// byte at a time, whatever the machine's own order. The one reader of each.
 //
 // Inline and pure: any thread.
 #ifndef NBYTES_H
@@ -24,6 +25,18 @@ inline uint32_t Le32(const uint8_t *p)
 inline int32_t LeInt32(const uint8_t *p)
 {
     return (int32_t)Le32(p);
+}
+
+// The big-endian 16-bit number at p.
+inline uint16_t Be16(const uint8_t *p)
+{
+    return (uint16_t)((p[0] << 8) | p[1]);
+}
+
+// The big-endian 32-bit number at p.
+inline uint32_t Be32(const uint8_t *p)
+{
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
 }
 
 // Writes u at p.

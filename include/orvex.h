@@ -364,7 +364,7 @@ typedef struct orvex_t {
     void (*OV_SetRenderStateb)(ov_render_state_e s, bool v);        // 121
     void (*OV_SetRenderStatef)(ov_render_state_e s, float v);       // 122
     void (*OV_SetRenderStatei)(ov_render_state_e s, int v);         // 123
-    // 124 the extension table (35 slots: 0-4 and 6-9 filled, see OV_EXT_* below)
+    // 124 the extension table (35 slots: 0-4 and 6-10 filled, see OV_EXT_* below)
     void **ext;
 } orvex_t;
 
@@ -417,6 +417,15 @@ typedef void (*ov_set_player_path_check_fn)(ov_player_path_check_fn check);
 //    key state's held bit is set. Main thread.
 #define OV_EXT_KEY_CHORD 9
 typedef int (*ov_key_chord_fn)(int key);
+// 10: int (*)(const char *name, const void *data, size_t size, char *why, size_t why_size):
+//    judges a whole file's bytes by its own structure, with the walker the engine's decoder
+//    of its kind runs before decoding (the kind by the name's ending, in any case: ".png";
+//    ".jpg" and ".jpeg"; ".wav"), so that a file it answers 1 for is one the decoder takes
+//    that far, and one it answers 0 for, the decoder refuses: 0 with the reason in why,
+//    in words without a period ("its PNG data ends before its end chunk"); -1 for a name
+//    of no such kind. Pure: any thread.
+#define OV_EXT_FILE_STRUCTURE 10
+typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t size, char *why, size_t why_size);
 
 // Extension commands (slot 22, OV_CallExtension): replies are borrowed texts, null
 // means "not available here" or "failed"; a caller copies what it keeps.

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "nbytes.h"
 #include "platform/device.h"
 
 namespace ovdev {
@@ -36,8 +37,8 @@ void MixSubchannels(AudioState &a, float *acc, int frames) {
                 b[i] = ch.queue.front();
                 ch.queue.pop_front();
             }
-            const int16_t l = static_cast<int16_t>(b[0] | (b[1] << 8));
-            const int16_t r = ch.voices == 2 ? static_cast<int16_t>(b[2] | (b[3] << 8)) : l;
+            const int16_t l = static_cast<int16_t>(Le16(b));
+            const int16_t r = ch.voices == 2 ? static_cast<int16_t>(Le16(b + 2)) : l;
             acc[2 * f] += l * left;
             acc[2 * f + 1] += r * right;
         }

@@ -2,10 +2,10 @@
 
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/luaman.h"
 #include "orvex.h"
 #include "ovrecords.h"
 
-#include <lua.hpp>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -33,108 +33,47 @@ const NeededDataFile kNeeded[] = {
     {"ai-player.xml", "test player's hints"},
 };
 
-// A program file's kind by its name's ending: what it is called in words, how its own
-// structure tells where it ends (null: only its listed size does), and whether its listed
-// size is all there is to judge (the open refuses another size), so that a file at that
-// size need not be read; a script is compiled too, and pictures and sounds are judged by
-// their structure alone (a replacement of another size is used when it reads whole).
+// A program file's kind by its name's ending: what it is called in words, how its end is
+// told, and whether its listed size is all there is to judge (the open refuses another
+// size), so that a file at that size need not be read. A script is compiled; a picture or
+// a sound is walked by the engine's own walker of its kind, the one its decoder runs
+// before decoding (OV_EXT_FILE_STRUCTURE), so that what the start lets through the
+// decoder takes, and a replacement of another size is used when it reads whole.
+enum FileEnd { kEndByListedSize, kEndByCompiling, kEndByStructure };
+
 struct ProgramFileKind {
     const char *ending;
     const char *what;
-    std::string (*end_damage)(const unsigned char *data, size_t size);
-    bool by_listed_size;
+    FileEnd end;
 };
-
-uint32_t Little32(const unsigned char *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-uint32_t Big32(const unsigned char *p)
-{
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
-}
-
-// A PNG is its signature and chunks, each length, type, data and check, the last one
-// IEND, and nothing after it.
-std::string PngEndDamage(const unsigned char *data, size_t size)
-{
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 || memcmp(data, kSignature, 8) != 0)
-        return "it is not a PNG picture";
-    size_t at = 8;
-    while (size - at >= 12) {
-        const uint32_t length = Big32(data + at);
-        if (length > size - at - 12)
-            return "its PNG chunk at byte " + std::to_string(at) + " runs past its end";
-        const bool last = memcmp(data + at + 4, "IEND", 4) == 0;
-        at += 12 + length;
-        if (last)
-            return at == size ? "" : "it goes on after its PNG end chunk";
-    }
-    return "its PNG data ends before its end chunk";
-}
-
-// A JPEG starts with its start-of-image marker and ends with its end-of-image marker.
-std::string JpegEndDamage(const unsigned char *data, size_t size)
-{
-    if (size < 4 || data[0] != 0xff || data[1] != 0xd8)
-        return "it is not a JPEG picture";
-    if (data[size - 2] != 0xff || data[size - 1] != 0xd9)
-        return "its JPEG data ends before its end marker";
-    return "";
-}
-
-// A WAV is a RIFF whose size is the rest of the file, holding chunks that fill it.
-std::string WavEndDamage(const unsigned char *data, size_t size)
-{
-    if (size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
-        return "it is not a WAV sound";
-    if (Little32(data + 4) != size - 8)
-        return "its RIFF size is " + std::to_string(Little32(data + 4)) + " bytes, not the " + std::to_string(size - 8) +
-               " it holds";
-    // Each chunk: its type, its length, its data and a pad byte after an odd length
-    // (which the last chunk may leave out).
-    for (size_t at = 12; at < size;) {
-        if (size - at < 8)
-            return "it ends inside a WAV chunk's header";
-        const uint32_t length = Little32(data + at + 4);
-        if (length > size - at - 8)
-            return "its WAV chunk at byte " + std::to_string(at) + " runs past its end";
-        at += 8 + (size_t)length;
-        if ((length & 1) && at < size)
-            at++;
-    }
-    return "";
-}
-
-// Why a script does not compile whole, from the compiler's own words; a fresh state so
-// that nothing of the game's is touched (no object with a destructor lives here).
-std::string LuaEndDamage(const unsigned char *data, size_t size)
-{
-    char why[400] = "";
-    lua_State *L = luaL_newstate();
-    if (!L)
-        return "there is no memory to compile it";
-    if (luaL_loadbuffer(L, (const char *)data, size, "script") != 0) {
-        const char *message = lua_tostring(L, -1);
-        snprintf(why, sizeof why, "it does not compile: %s", message ? message : "unknown error");
-    }
-    lua_close(L);
-    return why;
-}
 
 const ProgramFileKind kProgramFileKinds[] = {
-    {".lua", "script", LuaEndDamage, false},
-    {".png", "picture", PngEndDamage, false},
-    {".jpg", "picture", JpegEndDamage, false},
-    {".jpeg", "picture", JpegEndDamage, false},
-    {".tga", "picture", nullptr, true},
-    {".bms", "animation", nullptr, true},
-    {".mft", "font", nullptr, true},
-    {".wav", "sound", WavEndDamage, false},
-    {".mp3", "music", nullptr, true},
+    {".lua", "script", kEndByCompiling},
+    {".png", "picture", kEndByStructure},
+    {".jpg", "picture", kEndByStructure},
+    {".jpeg", "picture", kEndByStructure},
+    {".tga", "picture", kEndByListedSize},
+    {".bms", "animation", kEndByListedSize},
+    {".mft", "font", kEndByListedSize},
+    {".wav", "sound", kEndByStructure},
+    {".mp3", "music", kEndByListedSize},
 };
+
+// Why a whole file's bytes do not make one of its kind, in words; empty when they do.
+std::string EndDamage(const ProgramFileKind &kind, const char *name, const char *data, size_t size)
+{
+    char why[400] = "";
+    if (kind.end == kEndByCompiling) {
+        LuaTextCompiles(data, size, why, sizeof why);
+        return why;
+    }
+    if (kind.end != kEndByStructure)
+        return "";
+    auto walk = reinterpret_cast<ov_file_structure_fn>(ov->ext ? ov->ext[OV_EXT_FILE_STRUCTURE] : nullptr);
+    if (!walk)
+        return "the engine cannot judge its structure";
+    return walk(name, data, size, why, sizeof why) == 0 ? why : "";
+}
 
 const ProgramFileKind *KindOf(const char *name)
 {
@@ -221,7 +160,7 @@ bool AtItsListedSize(const char *name)
 std::string ProgramFileDamage(const char *name)
 {
     const ProgramFileKind *kind = KindOf(name);
-    if (kind && kind->by_listed_size && AtItsListedSize(name))
+    if (kind && kind->end == kEndByListedSize && AtItsListedSize(name))
         return "";
     long size = 0;
     bool unreadable = false;
@@ -232,8 +171,8 @@ std::string ProgramFileDamage(const char *name)
     std::string why;
     if (size == 0)
         why = "it is empty";
-    else if (kind && kind->end_damage)
-        why = kind->end_damage((const unsigned char *)data, (size_t)size);
+    else if (kind)
+        why = EndDamage(*kind, name, data, (size_t)size);
     free(data);
     return why;
 }

@@ -579,3 +579,19 @@ double LuaManager::CallLuaFunctionFFSI(lua_State *L, const char *name, double a,
     lua_pushinteger(L, i);
     return FinishCall(L, name, top, 4);
 }
+
+bool LuaTextCompiles(const char *text, size_t size, char *why, size_t why_size)
+{
+    lua_State *L = luaL_newstate();
+    if (!L) {
+        snprintf(why, why_size, "there is no memory to compile it");
+        return false;
+    }
+    const bool compiles = luaL_loadbuffer(L, text, size, "script") == 0;
+    if (!compiles) {
+        const char *message = lua_tostring(L, -1);
+        snprintf(why, why_size, "it does not compile: %s", message ? message : "unknown error");
+    }
+    lua_close(L);
+    return compiles;
+}

@@ -120,4 +120,10 @@ bool LuaToFlag(lua_State *L, int index);
 // The text, or "" for null (a missing script string, a name not given).
 const char *TextOrEmpty(const char *text);
 
+// Whether a script's text compiles whole, in a fresh state of its own (nothing of the
+// game's is touched), as the loader compiles it: the start's check of the program's
+// scripts. False with "it does not compile: " and the
+// compiler's own words (or why no state could be made) in why.
+bool LuaTextCompiles(const char *text, size_t size, char *why, size_t why_size);
+
 #endif

@@ -6,6 +6,7 @@
 #include "core/fs/ovfile.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nbytes.h"
 #include "nstring.h"
 
 #include <stdarg.h>
@@ -115,10 +116,10 @@ bool Reject(pak_t *pak, const char *fmt, ...)
 // Reads one little-endian 32-bit number; false on a short read.
 bool ReadU32(ov_file_t *file, uint32_t *value)
 {
-    unsigned char b[4];
+    uint8_t b[4];
     if (OV_fread(b, 1, 4, file) != 4)
         return false;
-    *value = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+    *value = Le32(b);
     return true;
 }
 

@@ -114,18 +114,180 @@ TEST_F(WavSamples, TheTailIsAFixedTimeOfOneChannel)
     }
 }
 
-TEST_F(WavSamples, AChunkBeforeTheDataIsReadAsData)
+// ---- Layouts: files generated over the ways a WAV's chunks can be laid out. Only the
+// canonical one loads; any other is refused before anything of it is played, in a log
+// line naming the file and why; and the walker the start's check calls through the
+// engine's file-structure slot gives the loader's verdict on every one.
+
+struct Layout {
+    uint32_t fmt_size = 16;     // bytes of the fmt chunk
+    const char *before = "";    // a chunk between fmt and data ("": none)
+    uint32_t before_size = 0;
+    int riff_delta = 0;         // the RIFF size against what the file holds
+    int data_delta = 0;         // the declared data size against the bytes held
+    uint32_t data_bytes = 64;
+    const char *after = "";     // a chunk after the data ("": none)
+    uint32_t after_size = 0;
+    bool after_pad = true;      // its pad byte when odd (the last chunk may leave it out)
+};
+
+void PutId(std::vector<uint8_t> &out, const char *id)
 {
-    std::vector<uint8_t> file = MakeWav(WavFormat(), Pcm16(Ramp(40)));
-    // Turn the data chunk header into a LIST chunk of 26 bytes; the reader takes those
-    // 26 bytes from offset 44 as the samples, whatever they hold.
-    memcpy(&file[36], "LIST", 4);
-    file[40] = 26;
-    file[41] = file[42] = file[43] = 0;
+    out.insert(out.end(), id, id + 4);
+}
+
+void PutLe(std::vector<uint8_t> &out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// The file a layout describes, with 22050 Hz mono 16-bit samples.
+std::vector<uint8_t> LayoutFile(const Layout &l, const std::vector<uint8_t> &samples)
+{
+    std::vector<uint8_t> out;
+    PutId(out, "RIFF");
+    PutLe(out, 0, 4);  // set below
+    PutId(out, "WAVE");
+    PutId(out, "fmt ");
+    PutLe(out, l.fmt_size, 4);
+    std::vector<uint8_t> fmt;
+    PutLe(fmt, 1, 2);
+    PutLe(fmt, 1, 2);
+    PutLe(fmt, 22050, 4);
+    PutLe(fmt, 44100, 4);
+    PutLe(fmt, 2, 2);
+    PutLe(fmt, 16, 2);
+    fmt.resize(l.fmt_size, 0);
+    out.insert(out.end(), fmt.begin(), fmt.end());
+    if (l.before[0]) {
+        PutId(out, l.before);
+        PutLe(out, l.before_size, 4);
+        out.insert(out.end(), l.before_size + (l.before_size & 1), 0x5a);
+    }
+    PutId(out, "data");
+    PutLe(out, (uint32_t)((int64_t)samples.size() + l.data_delta), 4);
+    out.insert(out.end(), samples.begin(), samples.end());
+    if (l.after[0]) {
+        if (samples.size() & 1)
+            out.push_back(0);
+        PutId(out, l.after);
+        PutLe(out, l.after_size, 4);
+        out.insert(out.end(), l.after_size + (l.after_pad ? (l.after_size & 1) : 0), 0x33);
+    }
+    const uint32_t riff = (uint32_t)((int64_t)out.size() - 8 + l.riff_delta);
+    for (int i = 0; i < 4; i++)
+        out[4 + i] = (uint8_t)(riff >> (8 * i));
+    return out;
+}
+
+// Every layout of the table: each way off the canonical one alone and a few together.
+std::vector<Layout> Layouts()
+{
+    std::vector<Layout> all;
+    for (uint32_t fmt : {14u, 16u, 18u, 40u})
+        for (const char *before : {"", "LIST", "fact", "JUNK", "data"})
+            for (uint32_t before_size : {4u, 26u, 27u, 40u})
+                for (int riff : {-1, 0, 1})
+                    for (int data : {0, 1}) {
+                        // (A second data chunk of 40 bytes would be the sound itself.)
+                        if ((!before[0] && before_size != 4) || (!strcmp(before, "data") && before_size == 40))
+                            continue;
+                        all.push_back(Layout{fmt, before, before_size, riff, data});
+                    }
+    // The data, odd or even, followed by a chunk with and without its pad byte.
+    for (uint32_t data_bytes : {64u, 63u, 32u, 30u})
+        for (const char *after : {"", "LIST", "id3 "})
+            for (uint32_t after_size : {0u, 5u, 26u})
+                for (bool pad : {true, false}) {
+                    all.push_back(Layout{16, "", 0, 0, 0, data_bytes, after, after_size, pad});
+                }
+    return all;
+}
+
+// What the loader must say of a layout: "" when it loads, else a part of its reason.
+std::string ExpectedRefusal(const Layout &l)
+{
+    if (l.fmt_size != 16)
+        return "Unsupported or BAD sample format: its 'fmt ' chunk is " + std::to_string(l.fmt_size) + " bytes";
+    if (l.before[0] && strcmp(l.before, "data") != 0)
+        return std::string("its chunk at byte 36 is '") + l.before + "', not 'data'";
+    if (l.before[0]) {
+        // A data chunk before the data: its own bytes would be the sound, and the second
+        // data chunk a chunk after it that must fill the file.
+        if (l.riff_delta)
+            return "its RIFF size is";
+        return l.data_delta ? "runs past its end" : "Sample file size too small";
+    }
+    if (l.data_delta)
+        return "Sample file size doesn't match header";
+    if (l.riff_delta)
+        return "its RIFF size is";
+    if (l.data_bytes < 32)
+        return "Sample file size too small. Must be at least 16 samples.";
+    return "";
+}
+
+std::string Describe(const Layout &l)
+{
+    return "fmt " + std::to_string(l.fmt_size) + ", before '" + l.before + "' " + std::to_string(l.before_size) +
+           ", riff " + std::to_string(l.riff_delta) + ", data " + std::to_string(l.data_bytes) + "+" +
+           std::to_string(l.data_delta) + ", after '" + l.after + "' " + std::to_string(l.after_size) +
+           (l.after_pad ? " padded" : "");
+}
+
+TEST_F(WavSamples, OnlyTheCanonicalLayoutLoadsAndTheStartsCheckAgrees)
+{
+    auto walk = reinterpret_cast<ov_file_structure_fn>(ov->ext[OV_EXT_FILE_STRUCTURE]);
+    ASSERT_NE(walk, nullptr);
+    int loaded = 0, refused = 0;
+    for (const Layout &l : Layouts()) {
+        SCOPED_TRACE(Describe(l));
+        const std::vector<uint8_t> samples = Pcm16(Ramp((int)l.data_bytes / 2 + 1)), held(samples.begin(),
+                                                                                          samples.begin() + l.data_bytes);
+        const std::vector<uint8_t> file = LayoutFile(l, held);
+        WriteFileBytes("app/native/sfx/layout.wav", file);
+        const int lines = harness::CountLogged("Sample file 'sfx/layout.wav' refused: ");
+        ovSample sample;
+        const bool loads = sample.Load("sfx/layout.wav");
+        const std::string expected = ExpectedRefusal(l);
+        EXPECT_EQ(loads, expected.empty());
+        char why[256] = "";
+        EXPECT_EQ(walk("sfx/layout.wav", file.data(), file.size(), why, sizeof why), loads ? 1 : 0)
+            << "the start's check and the loader disagree: " << why;
+        if (!loads) {
+            refused++;
+            EXPECT_EQ(harness::CountLogged("Sample file 'sfx/layout.wav' refused: "), lines + 1);
+            EXPECT_TRUE(harness::Logged("Sample file 'sfx/layout.wav' refused: " + std::string(why) + "."));
+            EXPECT_NE(std::string(why).find(expected.substr(0, expected.size() - (expected.back() == '.'))),
+                      std::string::npos)
+                << why;
+            EXPECT_EQ(sample.buffer, nullptr) << "nothing of a refused file is played";
+            continue;
+        }
+        loaded++;
+        ASSERT_NE(sample.buffer, nullptr);
+        EXPECT_EQ(sample.size, (int)l.data_bytes + 8 + 6615);
+        EXPECT_EQ(memcmp(sample.buffer + 8, held.data(), held.size()), 0) << "the sound is the data chunk's bytes";
+        EXPECT_FLOAT_EQ(sample.seconds, (float)l.data_bytes / 44100.0f);
+    }
+    EXPECT_GE(loaded, 20);
+    EXPECT_GE(refused, 200);
+}
+
+// The common encoders' layout: a LIST chunk between fmt and data. Refused for it, naming
+// the file and the chunk, rather than its 26 bytes of text played as 0.0006 s of sound.
+TEST_F(WavSamples, AChunkBeforeTheDataIsRefusedNotPlayed)
+{
+    Layout l;
+    l.before = "LIST";
+    l.before_size = 26;
+    WriteFileBytes("app/native/sfx/encoded.wav", LayoutFile(l, Pcm16(Ramp(1323))));
     ovSample sample;
-    ASSERT_TRUE(sample.LoadWavFromMemory(file.data(), file.size()));
-    EXPECT_EQ(memcmp(sample.buffer + 8, &file[44], 26), 0);
-    EXPECT_EQ(sample.size, 26 + 8 + 6615);
+    EXPECT_FALSE(sample.Load("sfx/encoded.wav"));
+    EXPECT_EQ(sample.buffer, nullptr);
+    EXPECT_TRUE(Logged("Sample file 'sfx/encoded.wav' refused: its chunk at byte 36 is 'LIST', not 'data': only the "
+                       "canonical layout, its samples from byte 44, is read."));
 }
 
 TEST_F(WavSamples, LoadGoesByTheNameEnding)
@@ -169,6 +331,7 @@ TEST_F(WavSamples, SilenceAndRescaling)
     std::vector<uint8_t> file = MakeWav(WavFormat(), Pcm16(values));
     file.resize(file.size() + 64, 0);  // more data than the header names is fine
     file[40] = (uint8_t)(values.size() * 2 + 64);
+    file[4] = (uint8_t)(file.size() - 8);
     ovSample s;
     ASSERT_TRUE(s.LoadWavFromMemory(file.data(), file.size()));
     s.RescaleVolume(0.5f);

@@ -7,6 +7,7 @@
 #include "app/services/player-values.h"
 #include "game/game-script.h"
 #include "game/savegame-format.h"
+#include "nbytes.h"
 #include "tests/game/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,7 @@ void WriteFileBytes(const char *name, const Bytes &bytes)
 
 int32_t Int32At(const Bytes &b, size_t at)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= (uint32_t)b[at + i] << (8 * i);
-    return (int32_t)v;
+    return LeInt32(&b[at]);
 }
 
 void PutInt32(Bytes &b, size_t at, int32_t value)

@@ -6,6 +6,7 @@
 #include "tests/gfx/test_jpeg_codings.h"
 
 #include "gfx/image.h"
+#include "nbytes.h"
 
 #include <png.h>
 #include <stdio.h>
@@ -226,7 +227,7 @@ size_t ScanDataStart(const std::vector<uint8_t> &jpeg)
 {
     for (size_t i = 2; i + 3 < jpeg.size(); i++)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
-            return i + 2 + (size_t)(jpeg[i + 2] << 8 | jpeg[i + 3]);
+            return i + 2 + (size_t)Be16(&jpeg[i + 2]);
     return 0;
 }
 

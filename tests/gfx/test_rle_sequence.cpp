@@ -10,6 +10,7 @@
 #include "gfx/image.h"
 #include "gfx/rle.h"
 #include "gfx/sequence.h"
+#include "nbytes.h"
 
 #include <png.h>
 #include <stdio.h>
@@ -72,7 +73,7 @@ protected:
 
 int32_t Le32At(const std::vector<uint8_t> &v, size_t at)
 {
-    return (int32_t)((uint32_t)v[at] | (uint32_t)v[at + 1] << 8 | (uint32_t)v[at + 2] << 16 | (uint32_t)v[at + 3] << 24);
+    return LeInt32(&v[at]);
 }
 
 void PutLe32(std::vector<uint8_t> &v, int32_t value)

@@ -7,8 +7,13 @@
 // listed size; data, PNG, JPEG and WAV files are refused by their structure alone, as a
 // modder's replacement of another size is judged.
 #include "app/services/data-at-stake.h"
+#include "audio/sample.h"
+#include "gfx/image.h"
+#include "nbytes.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/read_all.h"
+
+#include <stdlib.h>
 
 #include <strings.h>
 
@@ -138,6 +143,131 @@ TEST_F(ProgramFiles, AReplacementIsJudgedByItsStructureOrItsListedSize)
     EXPECT_EQ(ProgramFileDamage("res://ui/x.lua"), "");
     ASSERT_TRUE(Put("ui/x.lua", "x = ("));
     EXPECT_EQ(ProgramFileDamage("res://ui/x.lua").find("it does not compile: "), 0u);
+}
+
+// ---- The start's check and the decoders judge a picture or a sound by one walker of
+// its kind: over every cut and damaged form of a PNG, a JPEG and a WAV, the check refuses
+// exactly what the decoder refuses.
+
+// Whether the engine's decoder of the file's kind takes the bytes whole.
+bool DecoderTakes(const std::string &file, const std::string &bytes)
+{
+    if (EndsWith(file, ".wav")) {
+        ovSample sample;
+        return sample.LoadWavFromMemory((const uint8_t *)bytes.data(), bytes.size());
+    }
+    ov_bitmap_t b;
+    memset(&b, 0, sizeof b);
+    const bool png = EndsWith(file, ".png");
+    const bool ok = png ? OVI_LoadBitmapMemPNG(&b, bytes.data(), (long)bytes.size())
+                        : OVI_LoadBitmapMemJPG(&b, bytes.data(), (long)bytes.size());
+    const bool has_pixels = b.pixels != nullptr;
+    free(b.pixels);
+    return ok && has_pixels;
+}
+
+void SetLength(std::string *bytes, size_t at, uint32_t value, int width, bool big)
+{
+    for (int i = 0; i < width; i++)
+        (*bytes)[at + i] = (char)(value >> (8 * (big ? width - 1 - i : i)));
+}
+
+// The damaged forms of a whole file: cut at a spread of bytes and next to its end, with
+// bytes after it, its end chunk or marker doubled or gone, and every length field of its
+// chunks or segments (up to a JPEG's first scan) one less, one more, zero and far past
+// its end.
+std::vector<Cut> DamagedForms(const std::string &file, const std::string &whole)
+{
+    std::vector<Cut> forms;
+    const size_t size = whole.size();
+    for (int k = 0; k < 40; k++)
+        forms.push_back({"cut at byte " + std::to_string(size * k / 40), whole.substr(0, size * k / 40), ""});
+    for (size_t back : {1, 2, 3, 4, 8, 12})
+        forms.push_back({"cut " + std::to_string(back) + " bytes short", whole.substr(0, size - back), ""});
+    forms.push_back({"a byte after it", whole + '\0', ""});
+    forms.push_back({"a line after it", whole + "\n", ""});
+    forms.push_back({"its last 12 bytes twice", whole + whole.substr(size - 12), ""});
+    forms.push_back({"its last 2 bytes gone, 2 others after", whole.substr(0, size - 2) + "ab", ""});
+    // Where each length field stands, its width and byte order.
+    struct Field {
+        size_t at;
+        uint32_t value;
+        int width;
+        bool big;
+    };
+    std::vector<Field> fields;
+    const uint8_t *b = (const uint8_t *)whole.data();
+    if (EndsWith(file, ".png")) {
+        for (size_t at = 8; at + 12 <= size; at += 12 + Be32(b + at))
+            fields.push_back({at, Be32(b + at), 4, true});
+    } else if (EndsWith(file, ".wav")) {
+        fields.push_back({4, Le32(b + 4), 4, false});
+        for (size_t at = 12; at + 8 <= size; at += 8 + Le32(b + at + 4) + (Le32(b + at + 4) & 1))
+            fields.push_back({at + 4, Le32(b + at + 4), 4, false});
+    } else {
+        for (size_t at = 2; at + 4 <= size && b[at] == 0xFF && b[at + 1] != 0xDA; at += 2 + Be16(b + at + 2))
+            fields.push_back({at + 2, Be16(b + at + 2), 2, true});
+    }
+    for (const Field &f : fields) {
+        const uint32_t far = f.width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (uint32_t value : {f.value - 1, f.value + 1, 0u, far}) {
+            std::string damaged = whole;
+            SetLength(&damaged, f.at, value, f.width, f.big);
+            forms.push_back({"length at byte " + std::to_string(f.at) + " set to " + std::to_string(value), damaged, ""});
+        }
+    }
+    // A WAV as the common encoders write it: a LIST chunk before its data.
+    if (EndsWith(file, ".wav")) {
+        std::string list = whole.substr(0, 36) + "LIST" + std::string("\x1a\0\0\0", 4) + std::string(26, 'x') +
+                           whole.substr(36);
+        SetLength(&list, 4, (uint32_t)list.size() - 8, 4, false);
+        forms.push_back({"a LIST chunk before its data", list, ""});
+    }
+    return forms;
+}
+
+// A small picture written by the engine's own JPEG writer.
+std::string MadeJpeg(const std::string &native)
+{
+    const int w = 40, h = 24;
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    for (size_t i = 0; i < rgb.size(); i++)
+        rgb[i] = (uint8_t)(i * 7 + i / 97);
+    return write_JPEG_file(native.c_str(), rgb.data(), w, h, 85) ? testsupport::ReadAll(native) : "";
+}
+
+TEST_F(ProgramFiles, TheStartsCheckRefusesExactlyWhatTheDecoderRefuses)
+{
+    struct Kind {
+        const char *file;
+        std::string whole;
+    } kinds[] = {
+        {"game-ui/cursor-finger.png", testsupport::ReadAll((fs::path(kProgramDir) / "game-ui/cursor-finger.png").string())},
+        {"game-ui/bullet.png", testsupport::ReadAll((fs::path(kProgramDir) / "game-ui/bullet.png").string())},
+        {"sfx/pickup.wav",
+         testsupport::ReadAll((fs::path(kProgramDir) / "data-sfx-WAV_22050_MONO/sfx/pickup.wav").string())},
+        {"pictures/made.jpg", ""},
+    };
+    fs::create_directories(fs::path(ResPath("pictures/x")).parent_path());
+    kinds[3].whole = MadeJpeg(ResPath("pictures/made.jpg"));
+    int refused = 0, forms = 0;
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        ASSERT_FALSE(kind.whole.empty());
+        const std::string name = std::string("res://") + kind.file;
+        ASSERT_TRUE(Put(kind.file, kind.whole));
+        ASSERT_EQ(ProgramFileDamage(name.c_str()), "") << "the whole file";
+        ASSERT_TRUE(DecoderTakes(kind.file, kind.whole));
+        for (const Cut &form : DamagedForms(kind.file, kind.whole)) {
+            SCOPED_TRACE(form.label);
+            ASSERT_TRUE(Put(kind.file, form.bytes));
+            const std::string why = ProgramFileDamage(name.c_str());
+            EXPECT_EQ(why.empty(), DecoderTakes(kind.file, form.bytes)) << "the check says: '" << why << "'";
+            refused += !why.empty();
+            forms++;
+        }
+    }
+    EXPECT_GE(refused, forms * 9 / 10) << "nearly every damaged form is refused";
 }
 
 }  // namespace

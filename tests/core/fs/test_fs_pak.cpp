@@ -20,6 +20,7 @@
 #include "core/fs/pak.h"
 #include "core/ov_state.h"
 #include "core/services.h"
+#include "nbytes.h"
 #include "fs_test_env.h"
 #include "pakwrite.h"
 
@@ -275,8 +276,7 @@ TEST_F(PakTest, WorkerThreadsShareArchivesOpenedOnFirstUse)
 
 uint32_t GetU32(const std::string &b, size_t at)
 {
-    return (uint32_t)(unsigned char)b[at] | (uint32_t)(unsigned char)b[at + 1] << 8 | (uint32_t)(unsigned char)b[at + 2] << 16 |
-           (uint32_t)(unsigned char)b[at + 3] << 24;
+    return Le32((const uint8_t *)b.data() + at);
 }
 
 void PutU32(std::string &b, size_t at, uint32_t v)
