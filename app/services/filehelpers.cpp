@@ -24,6 +24,7 @@
 namespace {
 
 const char kNoticePrefix[] = "Your progress could not be saved: ";
+const char kUnreadNoticePrefix[] = "Your progress cannot be read: ";
 
 // The player's notice of a failed save: written by any thread, taken by the screens.
 std::mutex s_notice_lock;
@@ -415,7 +416,7 @@ FileFailure LastFileFailure(const char *name, bool sibling)
 std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step)
 {
     const std::string file = Shown(name ? name : "");
-    std::string text = kNoticePrefix;
+    std::string text = step == FailedStep::Read ? kUnreadNoticePrefix : kNoticePrefix;
     text += "\"" + file + "\" in the game's save folder ";
     switch (step) {
     case FailedStep::Write:
@@ -429,6 +430,9 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
         break;
     case FailedStep::Folder:
         text += "cannot be saved, as its folder cannot be made";
+        break;
+    case FailedStep::Read:
+        text += "cannot be reached";
         break;
     }
     if (!why.in_the_way.empty()) {

@@ -530,6 +530,10 @@ void ProfileManager::LoadProfiles()
         // index taken for empty would be written over without the profiles it lists).
         index_opens = read != nullptr;
         free(read);
+        // The player's profiles are not shown while the index cannot be reached: said on
+        // screen at the start, with what blocks it, not at the first save.
+        if (!index_opens)
+            RaiseFailedSaveNotice(kIndexFile, LastFileFailure(kIndexFile, false), FailedStep::Read);
     } else if (!index_opens && !index_missing) {
         damage = "it does not open";
     }
@@ -824,6 +828,17 @@ const char *ProfileManager::GetFreeProfileFilename()
         ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
                       FailureWords(kIndexFile, why).c_str());
         return nullptr;
+    }
+    // Every name taken, or hidden: a profiles folder that cannot be searched hides every
+    // name in it, which is no lack of room.
+    const char *first = "user://profiles/1.xml";
+    if (!FileOpens(first)) {
+        const FileFailure why = LastFileFailure(first, false);
+        if (why.unsearchable) {
+            ov->OV_PrintDebugf(2, "No profile can be made: %s.\n", FailureWords(first, why).c_str());
+            RaiseFailedSaveNotice(first, why, FailedStep::Write);
+            return nullptr;
+        }
     }
     ov->OV_Popupf(1, "Too many profiles files in <userdata>/profiles folder.\n");
     return nullptr;

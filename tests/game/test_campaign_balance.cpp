@@ -452,6 +452,8 @@ protected:
         }
     }
     Outcome Play(const Mission &m, bool steered, int seed);
+    // Fails, naming each, on the lines the run logged at warning level or above.
+    void ExpectNoWarningLogged(const Mission &m, bool steered, int seed);
     void Trace(const Mission &m);
 
     bool started_ = false;
@@ -509,7 +511,27 @@ Outcome CampaignBalance::Play(const Mission &m, bool steered, int seed)
            m.Id().c_str(), steered ? "steered" : "passive", seed, out.won ? "won" : out.lost ? "lost" : "timeout",
            out.stars, out.seconds, out.base_lost, out.troopers_lost, out.kills);
     fflush(stdout);
+    ExpectNoWarningLogged(m, steered, seed);
     return out;
+}
+
+void CampaignBalance::ExpectNoWarningLogged(const Mission &m, bool steered, int seed)
+{
+    // The lines at warning level and above since the last run's check (numbered in the log).
+    static int checked_up_to = 0;
+    const char *lines = ov->OV_CallExtension("LogLines", "WARNING");
+    ASSERT_NE(lines, nullptr) << "the engine names no log lines";
+    std::stringstream text(lines);
+    int newest = checked_up_to;
+    for (std::string line; std::getline(text, line);) {
+        const int number = atoi(line.c_str());
+        if (number <= checked_up_to)
+            continue;
+        newest = std::max(newest, number);
+        ADD_FAILURE() << m.Id() << (steered ? " steered" : " passive") << " seed " << seed
+                      << ": the shipped game logged a line at warning level or above: " << line;
+    }
+    checked_up_to = newest;
 }
 
 // One line of the battle's course, the squad, and the enemies when few are left.

@@ -259,7 +259,8 @@ TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
     // A file that is there but refused is told with its reason, not as missing.
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-cut.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-cut.lua' cannot be read: it is 10 bytes long, not the 40 "
-                       "bytes the program directory's list of sizes, res://file-sizes.txt, gives."));
+                       "bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it was replaced "
+                       "on purpose, change line 1 of the list to '10 script-cut.lua' (or take that line out)."));
     EXPECT_FALSE(Logged("File 'script-cut.lua' not found"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-bad.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'script-bad.lua':"));
