@@ -75,7 +75,7 @@ void SayParmNumber(lua_State *L, int index, const char *key, nTextNumberStatus s
         snprintf(given, sizeof given, "nan");  // the one Lua number that is none
     else
         snprintf(given, sizeof given, LUA_NUMBER_FMT, LuaNumber(L, index));
-    ov->OV_Printf("WARNING: burst parm '%s' value %s is %s; read as %g\n", key, given, nTextNumberProblem(status),
+    ov->OV_Printf("WARNING: burst parm '%s' value %s is %s; read as %.10g\n", key, given, nTextNumberProblem(status),
                   read);
 }
 
