@@ -7,6 +7,7 @@
 // listed size; data, PNG, JPEG and WAV files are refused by their structure alone, as a
 // modder's replacement of another size is judged.
 #include "app/services/data-at-stake.h"
+#include "core/console.h"
 #include "core/fs/fs.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/read_all.h"
@@ -170,6 +171,19 @@ TEST_F(ProgramFiles, TheListIsReadWithCrLfAndABadLineBlamesTheList)
         {"no name", "5 ui/x.lua\n7\n", "",
          "The program directory's list of sizes 'res://file-sizes.txt' has a line without a name, line 2: '7'.\n"},
     };
+    // The engine says it in its log: the console kept on for the case (the fixture has none).
+    const uint8_t enabled = ov_con.enabled;
+    const int16_t min_level = ov_con.min_level;
+    ov_con.enabled = 1;
+    ov_con.min_level = 0;
+    const auto RefusalsOfY = [] {
+        const char *lines = ov->OV_CallExtension("LogLines", "ERROR");
+        int count = 0;
+        for (const char *at = lines; at && (at = strstr(at, "'res://ui/y.lua' is refused")); at++)
+            count++;
+        return count;
+    };
+    int refused = RefusalsOfY();
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.label);
         datatest::ClearMessages();
@@ -181,11 +195,16 @@ TEST_F(ProgramFiles, TheListIsReadWithCrLfAndABadLineBlamesTheList)
         EXPECT_EQ(ProgramFileDamage("res://ui/x.lua").find("it is 6 bytes long, not the 5 bytes"), 0u);
         EXPECT_EQ(ProgramFileDamage("res://ui/y.lua"), c.damage);
         if (c.said) {
-            EXPECT_EQ(datatest::CountMessages(c.said), 1) << datatest::Dump();
+            // Said by the engine, in its log at warning level.
+            const char *lines = ov->OV_CallExtension("LogLines", "WARNING");
+            EXPECT_NE(std::string(lines ? lines : "").find(c.said), std::string::npos) << (lines ? lines : "");
         }
-        for (const datatest::Message &m : datatest::Messages())
-            EXPECT_EQ(m.text.find("'res://ui/y.lua' is refused"), std::string::npos) << m.text;
+        // The intact file is refused only by a line that gives it another size.
+        EXPECT_EQ(RefusalsOfY() > refused, !c.damage.empty());
+        refused = RefusalsOfY();
     }
+    ov_con.enabled = enabled;
+    ov_con.min_level = min_level;
 }
 
 }  // namespace
