@@ -355,8 +355,9 @@ bool LastFileError(const char *arg, const char **reply)
 }
 
 // "LogLines" with a level name ("WARNING", "ERROR"): the lines the log console holds at
-// that level or above, each "<number>: <text>" ending with a line feed, oldest first; ""
-// when there are none. For an unattended run, which must name every warning it met.
+// that level up to ERROR (the SYSTEM lines are the engine's own notes, counted as
+// neither), each "<number>: <text>" ending with a line feed, oldest first; "" when there
+// are none. For an unattended run, which must name every warning it met.
 bool LogLines(const char *arg, const char **reply)
 {
     thread_local std::string text;
@@ -366,7 +367,7 @@ bool LogLines(const char *arg, const char **reply)
     text.clear();
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     for (const ovConsole::line_t &line : ov_con.lines) {
-        if (line.level < level || !line.thread || !line.text)
+        if (line.level < level || line.level > OV_ERROR || !line.thread || !line.text)
             continue;
         char number[16];
         snprintf(number, sizeof number, "%.4d: ", line.number);
