@@ -4,6 +4,8 @@
 #include "tests/app/services/app_engine_fixture.h"
 
 #include "app/services/luaman.h"
+#include "app/services/prog.h"
+#include "core/console.h"
 
 #include <lua.hpp>
 
@@ -239,6 +241,33 @@ TEST_F(LuaManagerTest, ExecLuaStringResults)
     EXPECT_TRUE(lua_man.ExecLuaString(L, "return 1, 2, 3"));
     EXPECT_EQ(lua_gettop(L), top);
     lua_man.CloseLuaState(L);
+}
+
+// Outside developer mode (no popups) a script that cannot be read, compiled or run is
+// still in the log, at error level, with why: a modder's broken menu script is never
+// silent.
+TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
+{
+    const unsigned char developer = prog.parms.developer_mode;
+    prog.parms.developer_mode = 0;
+    WriteFile("file-sizes.txt", "40 fault-cut.lua\n");
+    WriteFile("fault-cut.lua", "value = 1\n");
+    WriteFile("fault-compile.lua", "function (\n");
+    WriteFile("fault-run.lua", "error('run boom')\n");
+    lua_State *L = lua_man.OpenLuaState(0);
+    const int errors = ov_con.level_count[2];  // the error level
+    for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua"})
+        EXPECT_FALSE(lua_man.ExecLuaFile(L, file)) << file;
+    lua_man.CloseLuaState(L);
+    prog.parms.developer_mode = developer;
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'fault-cut.lua' cannot be read: it is 10 bytes long"));
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'fault-compile.lua':"));
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error running 'fault-run.lua':"));
+    EXPECT_TRUE(Logged("run boom"));
+    // At error level: the cut file's refusal and its script line, and for each of the
+    // other two its head line and the Lua error's line.
+    EXPECT_EQ(ov_con.level_count[2], errors + 6);
+    EXPECT_FALSE(Logged("OV: WARNING: ExecLuaFile: error compiling 'fault-compile.lua'"));
 }
 
 TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
