@@ -612,14 +612,14 @@ void ProfileManager::LoadProfiles()
         }
         StoreProfileList();
     }
-    // No index at a first start is as it should be; with profiles in the folder it was
-    // lost, and is said like any other damage to it.
+    // No index at a first start is as it should be, a note and no warning; with profiles
+    // in the folder it was lost, and is said like any other damage to it.
     const bool index_lost = index_missing && profiles_.Count() > 0;
     if (index_lost)
         ov->OV_PrintDebugf(2, "The profile index '%s' is lost: the profiles in the folder are listed again.\n",
                            kIndexFile);
     else if (index_missing)
-        ov->OV_PrintDebugf(1, "Profiles database index doesn't exists. Creating new.\n");
+        ov->OV_PrintDebugf(0, "Profiles database index doesn't exists. Creating new.\n");
     NameRecoveredProfiles();
     if (profiles_.Count() == 0) {
         if (Profile *p = CreateNewProfile()) {
