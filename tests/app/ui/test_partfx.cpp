@@ -463,6 +463,29 @@ TEST_F(PartFxTest, GetFxTakesTheAssetReferencesOnce)
     EXPECT_EQ(dot->refcount, after_first - 2);
 }
 
+// At the end of the run the effects give back every reference their loads took (the
+// bursts' bitmaps, area bitmaps, for the first and a chained burst) and those GetFX took
+// once: nothing of theirs is held when the pools are emptied.
+TEST_F(PartFxTest, ShutdownGivesBackWhatTheEffectsTook)
+{
+    fx_t *fx = Load("fxs/held.lua", "FXParm ('bitmap', 'dot') FXParm ('area_bitmap', 'fxs/area.png') AddFX () "
+                                    "FXParm ('bitmap', 'dot') FXParm ('area_bitmap_edges', 'fxs/edge.png')");
+    ASSERT_NE(fx, nullptr);
+    ov_bitmap_t *dot = fx->bitmaps[0];
+    ov_bitmap_t *area = fx->inner_bitmap;
+    ov_bitmap_t *edge = fx[1].edge_bitmap;
+    ASSERT_TRUE(dot && area && edge);
+    EXPECT_EQ(dot->refcount, 4);  // two from the file run, two from GetFX
+    EXPECT_EQ(area->refcount, 1);
+    EXPECT_EQ(edge->refcount, 1);
+    pbman.Shutdown();
+    EXPECT_EQ(dot->refcount, 0);
+    EXPECT_EQ(area->refcount, 0);
+    EXPECT_EQ(edge->refcount, 0);
+    EXPECT_EQ(pbman.GetNumberOfSlots(), 0);
+    pbman.Init();
+}
+
 TEST_F(PartFxTest, EmitterEffectsResolveAfterTheRunIncludingItself)
 {
     fx_t *self = Load("fxs/self.lua", "FXParm ('num_parts', 1) FXParm ('emitter_fx', 'fxs/self.lua')"
