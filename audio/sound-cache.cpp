@@ -243,7 +243,11 @@ void OVI_ReleaseSoundsAtExit(void)
         if (!ov_prog || !CountingReferences()) {
             OV_ReleaseSound(s);
         } else if (s->refcount != 0) {
-            OV_PrintDebugf(OV_WARNING, "Sound '%s' Reference count %d at exit, releasing...\n", s->name, s->refcount);
+            // The reference all OV_GetSound callers share is the cache's own; only what
+            // loads still hold is a leak.
+            if (OVI_HeldAtExit(s->refcount, (s->flags & OV_SOUND_GOT) ? 1 : 0))
+                OV_PrintDebugf(OV_WARNING, "Sound '%s' Reference count %d at exit, releasing...\n", s->name,
+                               s->refcount);
             s->refcount = 1;
             s->flags &= (uint8_t)~OV_SOUND_GOT;
             OV_ReleaseSound(s);

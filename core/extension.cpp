@@ -9,6 +9,7 @@
 // overwrites. No lock is taken; callers copy what they keep and treat null as "this
 // service is not available here".
 #include "core/extension.h"
+#include "core/console.h"
 
 #include "core/fs/fs.h"
 
@@ -22,6 +23,7 @@
 #include "ovrecords.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -66,6 +68,7 @@ bool ListPlayerFolder(const char *arg, const char **reply);
 bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
 bool PlayerFolderProblem(const char *arg, const char **reply);
+bool LogLines(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -92,6 +95,7 @@ const EngineCommand kEngineCommands[] = {
     {"ProgramFileList", false, ProgramFileList},
     {"CannotStart", false, CannotStart},
     {"PlayerFolderProblem", false, PlayerFolderProblem},
+    {"LogLines", false, LogLines},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -362,6 +366,33 @@ bool LastFileError(const char *arg, const char **reply)
     } else {
         *reply = OVFS_FileErrorText();
     }
+    return true;
+}
+
+// "LogLines" with a level name ("WARNING", "ERROR"): the lines the log console holds at
+// that level up to ERROR (the SYSTEM lines are the engine's own notes, counted as
+// neither), each "<number>: <text>" ending with a line feed, oldest first; "" when there
+// are none. For an unattended run, which must name every warning it met.
+bool LogLines(const char *arg, const char **reply)
+{
+    thread_local std::string text;
+    const int level = OVI_ParseVerboseLevel(arg);
+    if (!arg || (level == 0 && !strstr(arg, "INFO")))
+        return false;
+    text.clear();
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    for (const ovConsole::line_t &line : ov_con.lines) {
+        if (line.level < level || line.level > OV_ERROR || !line.thread || !line.text)
+            continue;
+        char number[16];
+        snprintf(number, sizeof number, "%.4d: ", line.number);
+        text += number;
+        text += line.text;
+        if (text.back() != '\n')
+            text += '\n';
+    }
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    *reply = text.c_str();
     return true;
 }
 

@@ -35,11 +35,40 @@ std::vector<char *> &PrintedOnce()
     return printed;
 }
 
+const char kCutMark[] = " [...] ";
+
+// Formats into buf (size bytes with the NUL). A text longer than that keeps its start
+// and its end, joined by kCutMark: what a message says last (why, and its line end) is
+// never the part cut off, however long a name or value in its middle. The result is the
+// formatted length, as vsnprintf gives it.
+int FormatKeepingTheEnd(char *buf, size_t size, const char *fmt, va_list ap)
+{
+    va_list again;
+    va_copy(again, ap);
+    const int n = vsnprintf(buf, size, fmt, ap);
+    if (n >= 0 && (size_t)n >= size) {
+        char *whole = (char *)malloc((size_t)n + 1);
+        if (whole) {
+            vsnprintf(whole, (size_t)n + 1, fmt, again);
+            const size_t mark = sizeof kCutMark - 1;
+            const size_t tail = (size - 1 - mark) / 2;
+            const size_t head = size - 1 - mark - tail;
+            memcpy(buf, whole, head);
+            memcpy(buf + head, kCutMark, mark);
+            memcpy(buf + head + mark, whole + (size_t)n - tail, tail);
+            buf[size - 1] = '\0';
+            free(whole);
+        }
+    }
+    va_end(again);
+    return n;
+}
+
 // Formats into msg_buf and hands the text to the console; the caller checked the level.
 int PrintLocked(int level, const char *fmt, va_list ap)
 {
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
-    int n = vsnprintf(msg_buf, sizeof msg_buf, fmt, ap);
+    int n = FormatKeepingTheEnd(msg_buf, sizeof msg_buf, fmt, ap);
     if (!ov_con.initialised)
         OVI_EchoLine(msg_buf);  // nothing is lost before the console exists
     ov_con.AddString((int16_t)level, msg_buf);
@@ -78,7 +107,7 @@ int OVI_PrintDebugOncef(int level, const char *fmt, ...)
     char text[1024];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
+    FormatKeepingTheEnd(text, sizeof text, fmt, ap);
     va_end(ap);
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     bool seen = false;
@@ -97,7 +126,7 @@ int OV_Popupf(int level, const char *fmt, ...)
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(msg_buf, sizeof msg_buf, fmt, ap);
+    FormatKeepingTheEnd(msg_buf, sizeof msg_buf, fmt, ap);
     va_end(ap);
     char *text = nStringDuplicate(msg_buf);
     if (ov_state.core_ready)

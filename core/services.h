@@ -126,4 +126,12 @@ int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, ch
 // Extension slot OV_EXT_SET_PLAYER_PATH_CHECK (core/fs/files.cpp).
 void OVE_SetPlayerPathCheck(ov_player_path_check_fn check);
 
+// Whether a bitmap, sound or font counted `count` at exit is still held by a load: every
+// reference but the one its by-name getters share (by_name 1 when it was got by name),
+// which is the pool's own until the end.
+inline bool OVI_HeldAtExit(int count, int by_name)
+{
+    return count != 0 && count != by_name;
+}
+
 #endif

@@ -509,12 +509,25 @@ OV_DMNode *FindDeveloperNode(OV_DMArray *parameters)
 {
     std::string why;
     if (FileOpens(DEVELOPER_PARAMETERS_FILENAME)) {
-        OV_DMDatabase *dev = ov_dman.GetDatabase(DEVELOPER_PARAMETERS_FILENAME);
-        OV_DMArray *array = dev ? dev->GetArray("PARAMETERS") : nullptr;
-        OV_DMNode *node = array ? array->GetNode("DEVELOPER") : nullptr;
-        if (node) {
-            s_developer_file = DEVELOPER_PARAMETERS_FILENAME;
-            return node;
+        // Checked whole before any of it is applied: a cut file would set some switches
+        // and leave the rest to the defaults.
+        if (!SettingsFileIsWhole(DEVELOPER_PARAMETERS_FILENAME, &why)) {
+            OVI_PrintDebugOncef(OV_WARNING,
+                                "%s does not read whole (%s): none of its switches are applied; the developer "
+                                "switches of %s are used.\n",
+                                DEVELOPER_PARAMETERS_FILENAME, why.c_str(), PLATFORM_PARAMETERS_FILENAME);
+        } else {
+            OV_DMDatabase *dev = ov_dman.GetDatabase(DEVELOPER_PARAMETERS_FILENAME);
+            OV_DMArray *array = dev ? dev->GetArray("PARAMETERS") : nullptr;
+            OV_DMNode *node = array ? array->GetNode("DEVELOPER") : nullptr;
+            if (node) {
+                s_developer_file = DEVELOPER_PARAMETERS_FILENAME;
+                return node;
+            }
+            OVI_PrintDebugOncef(OV_WARNING,
+                                "%s has no node DEVELOPER in an array PARAMETERS: the developer switches of %s are "
+                                "used.\n",
+                                DEVELOPER_PARAMETERS_FILENAME, PLATFORM_PARAMETERS_FILENAME);
         }
     } else if (DEVELOPER_PARAMETERS_FILENAME && !OpenFailureIsAbsence(&why)) {
         OVI_PrintDebugOncef(OV_WARNING, "%s cannot be read: %s; the developer switches of %s are used.\n",

@@ -252,8 +252,12 @@ bool OVI_PreInit(void *host)
         OV_Popupf(OV_WARNING, "Program doesn't have parm developer: set value prog->developer_name\n");
     ov_gfx_calls.SetWindowTitle(ov_prog->title);
 
-    OV_AddSearchPath(OV_GetPath(OV_PATH_RES, ""), true);
-    OV_AddSearchPath(OV_GetPath(OV_PATH_USER, ""), true);
+    // The application may have placed them already: they are moved to the front, which
+    // is no duplicate to warn of.
+    for (int kind : {OV_PATH_RES, OV_PATH_USER}) {
+        OV_RemoveSearchPath(OV_GetPath(kind, ""));
+        OV_AddSearchPath(OV_GetPath(kind, ""), true);
+    }
 
     ov_print_reference_count_changes = OVI_ProductFeatureExists("PRINT_REFERENCE_COUNT_CHANGES");
     ov_state.hide_cursor = OVI_ProductFeatureExists("HIDE_CURSOR");

@@ -73,9 +73,14 @@ void InitScreens(int reference_width, int reference_height)
     sman.InitScreens(reference_width, reference_height);
 }
 
+// The screens leave and unload (the battle's world goes), their UI sets and the
+// templates go with what they took from the pools, then the effects the screens showed.
 void ShutdownScreens()
 {
     sman.Shutdown();
+    Screen::UnloadAllScreens();
+    sman.Release();
+    pbman.Shutdown();
 }
 
 void InitTimeline()

@@ -33,10 +33,11 @@ void LeaveOutOverlongMissionIds(DMDatabase *missions)
             const DMNode *node = array->GetNode(n);
             if (!node || !node->id || strlen(node->id) <= longest)
                 continue;
+            // The id is shown by its start: the line stays one a reader can take in whole.
             ov->OV_PrintDebugf(2,
-                               "Mission '%s' of chapter '%s' in missions.xml is left out: its id is longer than the %d "
-                               "characters a mission id holds.\n",
-                               node->id, array->id ? array->id : "", (int)longest);
+                               "Mission '%.*s...' of chapter '%s' in missions.xml is left out: its id of %zu "
+                               "characters is longer than the %d characters a mission id holds.\n",
+                               (int)longest, node->id, array->id ? array->id : "", strlen(node->id), (int)longest);
             array->RemoveNode(n);
         }
     }

@@ -342,6 +342,7 @@ void OV_ReleaseBitmap(ov_bitmap_t *b)
         return;
     }
     b->load_state = OV_BITMAP_FREE;
+    OVI_ForgetUpload(b);
     OVI_ReleaseBitmapHardwareDataHoldingGfx(b);
     OVI_ReleaseBitmapSoftwareData(b);
     OVI_ReleaseBitmapStructures(b);
@@ -419,6 +420,10 @@ void OV_SetBitmapCacheMode(ov_bitmap_t *b, int mode)
         else
             OVI_ReleaseBitmapHardwareData(b);
     }
+    // A bitmap that keeps no texture any more (released, hibernating) leaves the upload
+    // queue a worker put it in: its pixels are gone by the time the frame tail runs.
+    if (!(mode & OV_CACHE_GPU))
+        OVI_ForgetUpload(b);
     if (mode == OV_CACHE_NOTHING) {
         OVI_ReleaseBitmapStructures(b);
         b->load_state = OV_BITMAP_NOT_LOADED;
@@ -460,7 +465,9 @@ ov_bitmap_t *OV_CreateBitmapFromSubBitmap(ov_bitmap_t *view, ov_bitmap_t *src, f
 }
 
 // Releases every record still in the pool, whatever its reference count; with reference
-// counting on, each one still held is reported as a warning first.
+// counting on, each one still held by a load is reported as a warning first. The one
+// reference all OV_GetBitmap callers share is the pool's own (it may not be given back
+// before the end, see OV_ReleaseBitmap) and goes here without a word.
 void OVI_ReleaseBitmapsAtExit(void)
 {
     if (ov_state.render_target)
@@ -470,7 +477,8 @@ void OVI_ReleaseBitmapsAtExit(void)
         ov_bitmap_t *b = &s_pool[i];
         if (!b->name)
             continue;
-        if (counting && b->refcount != 0 && b->name[0] != '!')
+        const int by_name = (b->flags & OV_BITMAP_FETCHED) ? 1 : 0;
+        if (counting && OVI_HeldAtExit(b->refcount, by_name) && b->name[0] != '!')
             OV_PrintDebugf(OV_WARNING, "Bitmap '%s' Reference count %d at exit, releasing...\n", b->name, b->refcount);
         // '!' bitmaps are never released through the pool: free them here directly.
         char *name = b->name;

@@ -119,6 +119,9 @@ int OVI_ReleaseQueueLength();
 bool OVI_MayCallRenderer();
 // Appends the bitmap to the upload queue unless it is there (caller holds RESOURCE_QUEUE).
 void OVI_AppendUpload(ov_bitmap_t *b);
+// Drops the bitmap's entry from the upload queue, if any (takes RESOURCE_QUEUE): its
+// texture was made at once, or the bitmap no longer keeps one, so the entry is stale.
+void OVI_ForgetUpload(ov_bitmap_t *b);
 // Forgets queued GPU frees (caller holds RESOURCE_QUEUE; the context they belong to is gone).
 void OVI_DropReleaseQueue();
 // Empties both queues (textures of a dead context are not freed again).

@@ -256,7 +256,9 @@ void OVI_ReleaseFontsAtExit(void)
         ov_font_t *f = &s_fonts[i];
         if (!f->name)
             continue;
-        if (counting && f->refs != 0 && f->name[0] != '!')
+        // The reference all OV_GetFont callers share is the pool's own.
+        const int by_name = (f->flags & OV_FONT_FROM_GETFONT) ? 1 : 0;
+        if (counting && OVI_HeldAtExit(f->refs, by_name) && f->name[0] != '!')
             OV_PrintDebugf(OV_WARNING, "Font '%s' Reference count %d at exit, releasing...\n", f->name, f->refs);
         OVI_FONTS_ReleaseFont(f);
     }

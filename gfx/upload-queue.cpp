@@ -75,6 +75,13 @@ void OVI_AppendUpload(ov_bitmap_t *b)
         s_upload.push_back(b);
 }
 
+void OVI_ForgetUpload(ov_bitmap_t *b)
+{
+    OVI_LockCoreMutex(OV_MUTEX_RESOURCE_QUEUE);
+    RemoveFromUpload(b);
+    OVI_UnlockCoreMutex(OV_MUTEX_RESOURCE_QUEUE);
+}
+
 int OVI_UploadQueueLength()
 {
     OVI_LockCoreMutex(OV_MUTEX_RESOURCE_QUEUE);
@@ -117,6 +124,9 @@ void OVI_LoadBitmapToHardware(ov_bitmap_t *b)
     }
     if (!RegainRenderer())
         return;
+    // Uploaded now: an entry a worker queued earlier would upload it again, or find its
+    // pixels already freed.
+    OVI_ForgetUpload(b);
     if (b->num_frames <= 0 || !b->frames) {
         if (!ov_rendimp->LoadBitmap(b))
             OV_PrintDebugf(OV_WARNING, "Unable to upload bitmap '%s' to renderer.\n", b->name ? b->name : "");

@@ -19,9 +19,9 @@
 #   --limit S     game seconds a battle may last (900)
 #   --timeout S   wall seconds a process may take (240, ASan 420; the --all campaign 3 x)
 #
-# Each process must exit 0 in time with a clean log (see Judge below); any failure is
-# reported with its mission, the seed and the log line, and the script exits 1. Every
-# process prints its wall and game seconds.
+# Each process must exit 0 in time with a clean log, no line at warning level or above
+# (see Judge below); any failure is reported with its mission, the seed and the log
+# line, and the script exits 1. Every process prints its wall and game seconds.
 set -uo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 source "$src/scripts/lib/run-folder.sh"
@@ -54,7 +54,7 @@ while [ $# -gt 0 ]; do
     --limit) limit="$2"; shift ;;
     --timeout) timeout_s="$2"; shift ;;
     --keep) keep="$2"; shift ;;
-    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) echo "autoplay: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -183,8 +183,15 @@ judge() {
   fi
   local last2
   last2=$(grep -v '^\s*$' "$log" | tail -2)
-  echo "$last2" | head -1 | grep -q "ORVEX log: 0 errors, [0-9]* warnings, [0-9]* infos\." ||
-    { fail "$at: the log does not end with 0 errors: '$(echo "$last2" | head -1)'"; bad=1; }
+  echo "$last2" | head -1 | grep -q "ORVEX log: 0 errors, 0 warnings, [0-9]* infos\." ||
+    { fail "$at: the log does not end with 0 errors and 0 warnings: '$(echo "$last2" | head -1)' ($log)"; bad=1; }
+  # The shipped game on its own content says no warning: each line the test player
+  # named at warning level or above fails the run, with its log.
+  local warned
+  while IFS= read -r warned; do
+    fail "$at: a line at warning level or above in $log: ${warned#*AI player: logged at warning level or above: }"
+    bad=1
+  done < <(grep -F "AI player: logged at warning level or above: " "$log" | head -20)
   echo "$last2" | tail -1 | grep -q "0 files left open\.\." ||
     { fail "$at: the log does not end with 0 files left open: '$(echo "$last2" | tail -1)'"; bad=1; }
   local need=("Random seed $seed." "PushScreen: 'MainMenu'" "PushScreen: 'Game'")

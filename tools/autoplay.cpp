@@ -278,8 +278,26 @@ float AutoplayRun::FrameSeconds(float engine_seconds) const
     return fixed_frame ? kFixedFrameSeconds : engine_seconds;
 }
 
+namespace {
+
+// Every line logged so far at warning level or above, named for the run's judge (the
+// log file keeps no level): an unattended run of the shipped game meets none.
+void NameLoggedWarnings()
+{
+    const char *lines = ov->OV_CallExtension("LogLines", "WARNING");
+    for (const char *at = lines; at && *at;) {
+        const char *end = strchr(at, '\n');
+        const int length = end ? (int)(end - at) : (int)strlen(at);
+        ov->OV_Printf("AI player: logged at warning level or above: %.*s\n", length, at);
+        at += length + (end ? 1 : 0);
+    }
+}
+
+}  // namespace
+
 void AutoplayRun::EndRun(const std::string &why)
 {
+    NameLoggedWarnings();
     shutdown_signalled = true;
     const bool failed = ov->OV_CallExtension("SetExitStatus", "1") != nullptr;
     ov->OV_Printf("AI player: %s; shutting down%s.\n", why.c_str(), failed ? " with status 1" : "");
@@ -414,6 +432,7 @@ void AutoplayRun::Update(float dt)
     if (stop_after > 0 && results_shown >= stop_after && !shutdown_signalled && !IsResultScreen(top_name) &&
         !IsPageAfterResult(top_name)) {
         shutdown_signalled = true;
+        NameLoggedWarnings();
         ov->OV_Printf("AI player: %d result screens played; shutting down.\n", results_shown);
         ov->OV_SignalShutdown();
     }

@@ -25,6 +25,7 @@
 namespace {
 
 const char kNoticePrefix[] = "Your progress could not be saved: ";
+const char kUnreadNoticePrefix[] = "Your progress cannot be read: ";
 
 // The player's notice of a failed save: written by any thread, taken by the screens.
 std::mutex s_notice_lock;
@@ -441,7 +442,7 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
         return std::string(kNoticePrefix) + "the game's save folder " + folder +
                ". Nothing is saved this run: put it right, then start the game again.";
     const std::string file = Shown(name ? name : "");
-    std::string text = kNoticePrefix;
+    std::string text = step == FailedStep::Read ? kUnreadNoticePrefix : kNoticePrefix;
     text += "\"" + file + "\" in the game's save folder ";
     switch (step) {
     case FailedStep::Write:
@@ -455,6 +456,9 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
         break;
     case FailedStep::Folder:
         text += "cannot be saved, as its folder cannot be made";
+        break;
+    case FailedStep::Read:
+        text += "cannot be reached";
         break;
     }
     if (!why.in_the_way.empty()) {

@@ -180,6 +180,7 @@ enum class FailedStep {
     KeepAside,  // the damaged or unreadable file it would replace could not be kept aside
     Delete,     // the file could not be deleted
     Folder,     // the folder that holds the file cannot be made: nothing in it can be saved
+    Read,       // the file cannot be reached to be read: what it holds is not shown, nor saved over
 };
 
 // Reports a failed write (or delete) of a file: the error line "Unable to save '%s':

@@ -400,6 +400,24 @@ bool LuaManager::DoesLuaFunctionExist(lua_State *L, const char *name)
 
 namespace {
 
+// A script that cannot be read, compiled or run: the developer's popup, and in every
+// other mode (where popups are not shown) the same text as an error line, so that a
+// broken script is in every run's log.
+enum class ScriptFault { Unreadable, Compile, Run };
+
+void SayScriptFault(ScriptFault fault, const char *file, const char *why)
+{
+    char text[4096];
+    file = TextOrEmpty(file);
+    if (fault == ScriptFault::Unreadable)
+        snprintf(text, sizeof text, "WARNING: ExecLuaFile: File '%s' cannot be read: %s.\n", file, why);
+    else
+        snprintf(text, sizeof text, "WARNING: ExecLuaFile: error %s '%s':\n\n%s\n",
+                 fault == ScriptFault::Compile ? "compiling" : "running", file, why);
+    if (!ov->OV_Popupf(1, "%s", text))
+        ov->OV_PrintDebugf(2, "%s", text);
+}
+
 // The whole file as a malloc'd, zero-terminated buffer, its length and the name it
 // opened as (a developer edit or the shipped file); null with the popup when it does not
 // open or the buffer cannot be had.
@@ -413,8 +431,7 @@ char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened
         if ((why.error == 0 && why.text.empty()) || why.error == ENOENT)
             ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' not found.\n", TextOrEmpty(fileName));
         else
-            ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' cannot be read: %s.\n", TextOrEmpty(fileName),
-                          why.Reason().c_str());
+            SayScriptFault(ScriptFault::Unreadable, fileName, why.Reason().c_str());
         return nullptr;
     }
     nStringFormat(opened, (int)opened_size, "%s", f->name ? f->name : fileName);
@@ -422,7 +439,7 @@ char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened
     char *buffer = (char *)malloc(size + 1);
     if (!buffer) {
         ov->OV_CloseFile(f);
-        ov->OV_Popupf(1, "WARNING: ExecLuaFile: error compiling '%s':\n\n%s\n", fileName, "not enough memory");
+        SayScriptFault(ScriptFault::Compile, fileName, "not enough memory");
         return nullptr;
     }
     *got = size ? ov->OV_ReadFile(buffer, (unsigned)size, f) : 0;
@@ -461,9 +478,9 @@ bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName)
     }
     bool ran = false;
     if (compiled != 0)
-        ov->OV_Popupf(1, "WARNING: ExecLuaFile: error compiling '%s':\n\n%s\n", fileName, LuaErrorText(L));
+        SayScriptFault(ScriptFault::Compile, fileName, LuaErrorText(L));
     else if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
-        ov->OV_Popupf(1, "WARNING: ExecLuaFile: error running '%s':\n\n%s\n", fileName, LuaErrorText(L));
+        SayScriptFault(ScriptFault::Run, fileName, LuaErrorText(L));
     else
         ran = true;
     lua_settop(L, top);

@@ -28,6 +28,14 @@ const PlayerFile kRunLogEntries("logs/orvex-%04d.log", 1, 9999);
 // The engine's cache of downloaded files (core/fs/http.cpp).
 const PlayerFile kDownloadCacheEntries("cache/*");
 
+// Places a search path at the front (or the end) of the list: one the list holds already
+// is moved there, which is no duplicate to warn of.
+void PlaceSearchPath(const char *path, bool at_front)
+{
+    ov->OV_RemoveSearchPath(path);
+    ov->OV_AddSearchPath(path, at_front);
+}
+
 // In developer mode the tools' saved edits ("user://dev-edits/", see tools/dev-edits.h)
 // are searched before the program's data: "user://dev-edits/" for "res://" and
 // "user://dev-edits/X/" for each "res://X/", in the order of their res:// paths, all
@@ -64,9 +72,9 @@ void AddDevEditSearchPaths()
             before.push_back(path);
     }
     for (auto it = group.rbegin(); it != group.rend(); ++it)
-        ov->OV_AddSearchPath(it->c_str(), true);
+        PlaceSearchPath(it->c_str(), true);
     for (auto it = before.rbegin(); it != before.rend(); ++it)
-        ov->OV_AddSearchPath(it->c_str(), true);
+        PlaceSearchPath(it->c_str(), true);
 }
 
 }  // namespace
@@ -90,8 +98,8 @@ int Manager::PreInitializeBeforeVideoInit()
     // The developer's unpacked data is searched after everything else; the player's
     // own files before everything else.
     if (prog.parms.developer_mode)
-        ov->OV_AddSearchPath("res://data-src", false);
-    ov->OV_AddSearchPath("user://", true);
+        PlaceSearchPath("res://data-src", false);
+    PlaceSearchPath("user://", true);
     // Damaged campaign or shop data would hide or lose the player's progress: the start
     // ends before any of the player's files is read.
     if (!ProgramDataAtStakeWhole())

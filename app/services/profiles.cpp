@@ -530,6 +530,10 @@ void ProfileManager::LoadProfiles()
         // index taken for empty would be written over without the profiles it lists).
         index_opens = read != nullptr;
         free(read);
+        // The player's profiles are not shown while the index cannot be reached: said on
+        // screen at the start, with what blocks it, not at the first save.
+        if (!index_opens)
+            RaiseFailedSaveNotice(kIndexFile, LastFileFailure(kIndexFile, false), FailedStep::Read);
     } else if (!index_opens && !index_missing) {
         damage = "it does not open";
     }
@@ -608,14 +612,14 @@ void ProfileManager::LoadProfiles()
         }
         StoreProfileList();
     }
-    // No index at a first start is as it should be; with profiles in the folder it was
-    // lost, and is said like any other damage to it.
+    // No index at a first start is as it should be, a note and no warning; with profiles
+    // in the folder it was lost, and is said like any other damage to it.
     const bool index_lost = index_missing && profiles_.Count() > 0;
     if (index_lost)
         ov->OV_PrintDebugf(2, "The profile index '%s' is lost: the profiles in the folder are listed again.\n",
                            kIndexFile);
     else if (index_missing)
-        ov->OV_PrintDebugf(1, "Profiles database index doesn't exists. Creating new.\n");
+        ov->OV_PrintDebugf(0, "Profiles database index doesn't exists. Creating new.\n");
     NameRecoveredProfiles();
     if (profiles_.Count() == 0) {
         if (Profile *p = CreateNewProfile()) {
@@ -824,6 +828,17 @@ const char *ProfileManager::GetFreeProfileFilename()
         ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
                       FailureWords(kIndexFile, why).c_str());
         return nullptr;
+    }
+    // Every name taken, or hidden: a profiles folder that cannot be searched hides every
+    // name in it, which is no lack of room.
+    const char *first = "user://profiles/1.xml";
+    if (!FileOpens(first)) {
+        const FileFailure why = LastFileFailure(first, false);
+        if (why.unsearchable) {
+            ov->OV_PrintDebugf(2, "No profile can be made: %s.\n", FailureWords(first, why).c_str());
+            RaiseFailedSaveNotice(first, why, FailedStep::Write);
+            return nullptr;
+        }
     }
     ov->OV_Popupf(1, "Too many profiles files in <userdata>/profiles folder.\n");
     return nullptr;

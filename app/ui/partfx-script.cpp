@@ -26,11 +26,23 @@ struct Args {
     const char *text;  // the first value as text (null when not a string or number)
     float a, b;        // the first two values as numbers (0 when missing)
     double number;     // the first value at full precision (counts)
+    char number_text[32];            // the text of a first value given as a number
     mutable bool text_read = false;  // the key takes the first value as text, not a number
+    mutable bool whole_read = false; // the key takes the first value as a whole number
+    mutable int whole_low = 0, whole_high = 0, whole = 0;
     const char *Text() const
     {
         text_read = true;
         return text;
+    }
+    // The first value as a whole number held in [low, high]: its whole part.
+    int Whole(int low, int high) const
+    {
+        whole_read = true;
+        whole_low = low;
+        whole_high = high;
+        whole = SaturatedInt(number, low, high);
+        return whole;
     }
 };
 
@@ -62,8 +74,8 @@ void SayParmNumber(lua_State *L, int index, const char *key, nTextNumberStatus s
     else if (status == NTEXT_NO_NUMBER)
         snprintf(given, sizeof given, "nan");  // the one Lua number that is none
     else
-        snprintf(given, sizeof given, "%.9g", LuaNumber(L, index));
-    ov->OV_Printf("WARNING: burst parm '%s' value %s is %s; read as %g\n", key, given, nTextNumberProblem(status),
+        snprintf(given, sizeof given, LUA_NUMBER_FMT, LuaNumber(L, index));
+    ov->OV_Printf("WARNING: burst parm '%s' value %s is %s; read as %.10g\n", key, given, nTextNumberProblem(status),
                   read);
 }
 
@@ -158,7 +170,7 @@ bool SetParm(fx_t *fx, PartBurstMan *man, const Args &v)
     else if (nStringsMatch(k, "age_to_die")) SetRange(&fx->lifetime, v);
     else if (nStringsMatch(k, "speed") || nStringsMatch(k, "move_speed")) SetRange(&fx->speed, v);
     else if (nStringsMatch(k, "blend_mode")) fx->blend_mode = (v.Text() && strcasecmp(v.Text(), "ADDITIVE") == 0) ? 1 : 0;
-    else if (nStringsMatch(k, "num_parts")) fx->num_parts = SaturatedInt(v.number, 0, INT_MAX);
+    else if (nStringsMatch(k, "num_parts")) fx->num_parts = v.Whole(0, INT_MAX);
     else return false;
     return true;
 }
@@ -174,11 +186,14 @@ int luaf_FXParm(lua_State *L)
     v.number = ParmNumber(L, 2, &first);
     v.a = (float)v.number;
     v.b = (float)ParmNumber(L, 3, &second);
-    // The first value as text: a number is turned to text on a copy, so that the value
-    // itself stays a number for what is said of it (the copy lives until the call ends).
-    if (lua_type(L, 2) == LUA_TNUMBER)
-        lua_pushvalue(L, 2);
-    v.text = lua_tostring(L, lua_type(L, 2) == LUA_TNUMBER ? -1 : 2);
+    // The first value as text: a number is written as Lua writes it, beside the stack,
+    // so that the arguments stay as given for what is said of them.
+    if (lua_type(L, 2) == LUA_TNUMBER) {
+        snprintf(v.number_text, sizeof v.number_text, LUA_NUMBER_FMT, lua_tonumber(L, 2));
+        v.text = v.number_text;
+    } else {
+        v.text = lua_tostring(L, 2);
+    }
     if (!v.key) {
         ov->OV_Printf("WARNING: unknown burst parm '%s'\n", "(null)");
         return 0;
@@ -187,6 +202,15 @@ int luaf_FXParm(lua_State *L)
     if (!known) {
         ov->OV_Printf("WARNING: unknown burst parm '%s'\n", v.key);
         return 0;
+    }
+    if (v.whole_read && first == NTEXT_NUMBER) {
+        // A whole parameter reads the whole part: a fraction, or a number past its
+        // range, is not read as written.
+        if ((double)v.whole != v.number)
+            first = (v.number > (double)v.whole_low - 1.0 && v.number < (double)v.whole_high + 1.0)
+                        ? NTEXT_NOT_WHOLE
+                        : NTEXT_OUT_OF_RANGE;
+        v.number = v.whole;
     }
     if (!v.text_read) {
         SayParmNumber(L, 2, v.key, first, v.number);

@@ -130,12 +130,31 @@ void PartBurstMan::Shutdown()
 {
     LuaSetEffectCalls(nullptr);
     FxLock hold;
-    for (int i = 0; i < num_slots_; i++)
+    for (int i = 0; i < num_slots_; i++) {
+        ReleaseAssets(&slots_[i]);
         FreeSlot(&slots_[i]);
+    }
     num_slots_ = 0;
     if (lua_)
         lua_close(lua_);
     lua_ = nullptr;
+}
+
+// Gives back what the burst's load took (its bitmaps at a cache mode, its area bitmaps
+// and its sounds) and, on the first burst of an effect, the references taken for it once.
+// The font was got by name, the pool's own.
+void PartBurstMan::ReleaseAssets(fx_t *fx)
+{
+    if (fx->references_taken)
+        DecreaseAssetReferenceCounts(fx);
+    fx->references_taken = 0;
+    for (int i = 0; i < fx->num_bitmaps && fx->bitmaps_referenced; i++)
+        ov->OV_ReleaseBitmap(fx->bitmaps[i]);
+    ov->OV_ReleaseBitmap(fx->inner_bitmap);
+    ov->OV_ReleaseBitmap(fx->edge_bitmap);
+    for (int i = 0; i < fx->num_sounds; i++)
+        if (fx->sounds[i])
+            ov->OV_ReleaseSound(fx->sounds[i]);
 }
 
 void PartBurstMan::FreeSlot(fx_t *fx)
@@ -213,6 +232,7 @@ fx_t *PartBurstMan::LoadLocked(const char *name, bool addReferences, int cacheMo
         return fx;
     free(fx->name);
     PrepareBurst(fx, name);
+    fx->bitmaps_referenced = cacheMode != 0;
 
     fx_t *saved_burst = ed_part_burst;
     PartBurstMan *saved_man = ed_part_burs_man;
@@ -239,6 +259,7 @@ fx_t *PartBurstMan::NextChainedBurst(fx_t *current)
     current->chained = 1;
     fx_t *next = &slots_[num_slots_++];
     PrepareBurst(next, "&");
+    next->bitmaps_referenced = cache_mode_ != 0;
     return next;
 }
 

@@ -31,10 +31,12 @@ struct fx_range_t {
 };
 
 // One burst of an effect. Owned: the file name, the edge points, the text, the
-// emitter name while loading. Borrowed: bitmaps, font, sounds (the engine's pools).
+// emitter name while loading. From the engine's pools: bitmaps, font, sounds; the
+// references its load took are given back at Shutdown.
 struct fx_t {
     char *name;                     // the file name; "&" for chained bursts
     uint8_t references_taken;
+    uint8_t bitmaps_referenced;     // its load took a reference on each of bitmaps[]
     int num_shape_points;
     ov_bitmap_t *inner_bitmap;      // "area_bitmap"
     ov_bitmap_t *edge_bitmap;       // "area_bitmap_edges[_angle]"
@@ -90,7 +92,8 @@ public:
     // "SpawnFX" and "ReloadFxs" their calls and empties the death-function table.
     // Main thread.
     void Init();
-    // Closes the Lua state and frees every slot (end of the run, or a fresh start in tests).
+    // Closes the Lua state and frees every slot, giving back the bitmaps and sounds the
+    // effects took (end of the run, or a fresh start in tests; the engine still runs).
     void Shutdown();
 
     // Registers a death function by name (at most 32; past that a log line and nothing).
@@ -135,6 +138,7 @@ public:
 private:
     fx_t *LoadLocked(const char *name, bool addReferences, int cacheMode);
     void FinishChain(fx_t *first);
+    void ReleaseAssets(fx_t *fx);
     static void FreeSlot(fx_t *fx);
 
     struct DeathFunc {

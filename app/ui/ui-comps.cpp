@@ -98,6 +98,9 @@ UIComp::~UIComp()
     nStringFree(required_features);
     for (int i = 0; i < 6; i++)
         SetScript(i, nullptr);
+    // What the component still holds goes with it.
+    for (ov_bitmap_t *b : held_bitmaps_)
+        ov->OV_ReleaseBitmap(b);
 }
 
 void UIComp::ReplaceString(char **field, const char *text)
@@ -266,17 +269,32 @@ ov_bitmap_t *UIComp::GetCachedBitmapPointer(const char *bitmap_name, bool preloa
     int flags = 0;
     if (features_present && cache_mode == UICACHE_PRELOAD)
         flags = preloading ? UIBITMAP_FLAGS_PRELOAD : UIBITMAP_FLAGS_LOAD;
-    return ov->OV_LoadBitmap(bitmap_name, flags);
+    return TakeBitmap(bitmap_name, flags);
 }
 
 void UIComp::IncreaseBitmapReferenceCount(ov_bitmap_t *bitmap)
 {
+    if (bitmap && bitmap->name)
+        TakeBitmap(bitmap->name, UIBITMAP_FLAGS_LOAD);
+}
+
+ov_bitmap_t *UIComp::TakeBitmap(const char *bitmap_name, int flags)
+{
+    ov_bitmap_t *b = ov->OV_LoadBitmap(bitmap_name, flags);
+    // A load with a mode takes a reference; flags 0 only looks up or makes the record.
+    if (b && flags != 0)
+        held_bitmaps_.push_back(b);
+    return b;
+}
+
+void UIComp::GiveBackBitmap(ov_bitmap_t *bitmap)
+{
     if (!bitmap)
         return;
-    if (bitmap->refcount > 0)
-        bitmap->refcount++;
-    else
-        ov->OV_LoadBitmap(bitmap->name, UIBITMAP_FLAGS_LOAD);
+    auto held = std::find(held_bitmaps_.begin(), held_bitmaps_.end(), bitmap);
+    if (held != held_bitmaps_.end())
+        held_bitmaps_.erase(held);
+    ov->OV_ReleaseBitmap(bitmap);
 }
 
 // While the owner's set has its cache modes applied the old bitmap's reference is
@@ -292,12 +310,12 @@ void UIComp::ReplaceBitmapApplyingReferenceCounting(ov_bitmap_t **slot, const ch
         return;
     }
     if (*slot)
-        ov->OV_ReleaseBitmap(*slot);
+        GiveBackBitmap(*slot);
     *slot = nullptr;
     if (!bitmap_name || !bitmap_name[0])
         return;
     if (cache_mode != UICACHE_PRELOAD)
-        *slot = ov->OV_LoadBitmap(bitmap_name, UIBITMAP_FLAGS_LOAD);
+        *slot = TakeBitmap(bitmap_name, UIBITMAP_FLAGS_LOAD);
     else
         *slot = GetCachedBitmapPointer(bitmap_name, false);
 }

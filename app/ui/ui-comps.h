@@ -19,6 +19,7 @@
 #include "orvex.h"
 
 #include <stdio.h>
+#include <vector>
 
 struct lua_State;
 struct ov_bitmap_t;
@@ -181,6 +182,11 @@ public:
     ov_bitmap_t *GetCachedBitmapPointer(const char *name, bool preloading);
     // One more reference on a loaded bitmap, or loads it again by name.
     void IncreaseBitmapReferenceCount(ov_bitmap_t *bitmap);
+    // The named bitmap loaded with the flags; a reference taken (flags not 0) is the
+    // component's, given back by GiveBackBitmap or when the component goes.
+    ov_bitmap_t *TakeBitmap(const char *name, int flags);
+    // Gives back one reference on the bitmap (one the component took, when it holds one).
+    void GiveBackBitmap(ov_bitmap_t *bitmap);
 
     // Type number of a word ("BUTTON".."ALIGNER", any case); 0 for null or another word.
     static int GetCompType(const char *word);
@@ -261,6 +267,8 @@ protected:
 private:
     UIComp(const UIComp &) = delete;
     UIComp &operator=(const UIComp &) = delete;
+    // The bitmap references this component took and still holds, one entry each.
+    std::vector<ov_bitmap_t *> held_bitmaps_;
 };
 
 // The component a property path names, or null; `property_out` (UI_PROPERTY_MAX

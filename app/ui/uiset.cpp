@@ -1,6 +1,8 @@
 // The UI set of a screen, and the screen manager's building of a set from a UI script.
 #include "app/ui/uiset.h"
 
+#include "app/services/data-at-stake.h"
+#include "app/services/filehelpers.h"
 #include "app/services/localization.h"
 #include "app/services/luaman.h"
 #include "app/services/prog.h"
@@ -111,8 +113,14 @@ void UISet::BuildFromScript()
 {
     UISet *outer = UICompFactory::GetBuildingSet();
     UICompFactory::SetBuildingSet(this);
-    if (L)
-        lua_man.ExecLuaFile(L, file);
+    // A screen whose script cannot be used shows without what its script makes (its
+    // buttons): said in the log (by the script's run) and to the player, with why.
+    if (L && !lua_man.ExecLuaFile(L, file) && file) {
+        const std::string why = ProgramFileDamage(file);
+        RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " +
+                          (why.empty() ? "fails when it runs" : "cannot be used: " + why) +
+                          ". Restore the game's files, or put back the shipped script.");
+    }
     UICompFactory::SetBuildingSet(outer);
 
     for (int i = 0; i < comps.Count(); i++) {

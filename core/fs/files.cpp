@@ -38,7 +38,7 @@ thread_local bool t_file_removal = false;
 // OVFS_KIND_NOTHING when it did not stop on the way.
 thread_local int t_file_way_kind = 0;
 // The words of a failure the system has none for (OVFS_SetFileErrorReason); "" otherwise.
-thread_local char t_file_reason[256];
+thread_local char t_file_reason[1024];
 
 // The application's registry of its paths in the player's folder; null: none is checked.
 std::atomic<ov_player_path_check_fn> s_player_path_check{nullptr};
@@ -207,7 +207,7 @@ char *OVFS_NativeOfName(const char *name, int operation)
 
 const char *OVFS_FileErrorText(void)
 {
-    thread_local char text[768];
+    thread_local char text[1280];
     text[0] = '\0';
     if (!t_file_error)
         return text;

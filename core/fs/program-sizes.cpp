@@ -7,9 +7,12 @@
 // sounds are judged by their own structure instead, which tells their end whatever
 // their size: a replaced one of another size is used when it reads whole. A name the
 // list does not hold, or a program directory without the list, is not judged by size
-// (the readers' own checks still apply); a list that is there but cannot be read is said.
+// (the readers' own checks still apply); a list that is there but cannot be read is said,
+// and so is a line of it that gives no size (the list is blamed, its file not judged).
+// A refusal names the list's line to change for a file replaced on purpose. Lines may
+// end in CR LF, as a list edited on another system does.
 #include "core/fs/fs.h"
-#include "core/file-numbers.h"
+#include "ntextnumber.h"
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "ovrecords.h"
@@ -42,11 +45,17 @@ bool EndsItself(const char *name)
     return false;
 }
 
+// A listed size and the number of the list's line that gives it (from 1).
+struct ListedSize {
+    long size;
+    int line;
+};
+
 struct ProgramSizes {
     std::mutex lock;
     bool loaded = false;
     bool present = false;
-    std::map<std::string, long> sizes;  // by name relative to res://
+    std::map<std::string, ListedSize> sizes;  // by name relative to res://
     std::string names;                  // the listed names, one a line, in the list's order
 };
 
@@ -85,26 +94,59 @@ void LoadSizes(ProgramSizes &s)
         return;
     s.present = true;
     size_t at = 0;
+    int number = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(at, end - at);
+        std::string line = text.substr(at, end - at);
         at = end + 1;
+        number++;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const size_t space = line.find(' ');
         if (line.empty())
             continue;
         if (space == std::string::npos || space + 1 >= line.size()) {
-            OV_PrintDebugf(OV_WARNING, "The program directory's list of sizes '%s' has a line without a name: '%s'.\n",
-                           kSizesName, line.c_str());
+            OV_PrintDebugf(OV_WARNING,
+                           "The program directory's list of sizes '%s' has a line without a name, line %d: '%s'.\n",
+                           kSizesName, number, line.c_str());
             continue;
         }
         const std::string name = line.substr(space + 1);
         const std::string digits = line.substr(0, space);
-        const int size = OVI_ReadFileInt(kSizesName, name.c_str(), digits.c_str(), 0, INT_MAX, NTEXT_WHOLE_TEXT);
-        if (s.sizes.emplace(name, size).second)
+        int size = 0;
+        const nTextNumberStatus status = nTextReadInt(digits.c_str(), &size, 0, INT_MAX, NTEXT_WHOLE_TEXT);
+        if (status != NTEXT_NUMBER) {
+            // The list is wrong, not the file: it is not judged by a size the list does not give.
+            OV_PrintDebugf(OV_WARNING,
+                           "The program directory's list of sizes '%s' line %d gives no size of '%s': '%s' is %s. "
+                           "'%s' is not judged by its size.\n",
+                           kSizesName, number, name.c_str(), digits.c_str(), nTextNumberProblem(status),
+                           name.c_str());
+            continue;
+        }
+        if (s.sizes.emplace(name, ListedSize{size, number}).second)
             s.names += name + "\n";
     }
+}
+
+// The listed size of a name of the program directory and its line; false when the list
+// does not hold it.
+bool FindListed(const char *name, ListedSize *listed)
+{
+    const size_t prefix = sizeof kProgramPrefix - 1;
+    if (!name || strncmp(name, kProgramPrefix, prefix) != 0)
+        return false;
+    ProgramSizes &s = Sizes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.loaded)
+        LoadSizes(s);
+    auto found = s.sizes.find(name + prefix);
+    if (found == s.sizes.end())
+        return false;
+    *listed = found->second;
+    return true;
 }
 
 }  // namespace
@@ -121,12 +163,16 @@ void OVFS_ForgetProgramFileSizes(void)
 
 bool OVFS_ProgramFileSizeFits(const char *name, long size)
 {
-    long listed = 0;
-    if (!name || EndsItself(name) || !OVFS_ProgramFileListedSize(name, &listed) || listed == size)
+    ListedSize listed = {0, 0};
+    if (!name || EndsItself(name) || !FindListed(name, &listed) || listed.size == size)
         return true;
-    char reason[256];
-    snprintf(reason, sizeof reason, "it is %ld bytes long, not the %ld bytes the program directory's list of sizes, %s, gives",
-             size, listed, kSizesName);
+    // What to do about it is said with it: a file replaced on purpose has its new size
+    // written on its line of the list (or the line taken out).
+    char reason[1024];
+    snprintf(reason, sizeof reason,
+             "it is %ld bytes long, not the %ld bytes the program directory's list of sizes, %s, gives; "
+             "if it was replaced on purpose, change line %d of the list to '%ld %s' (or take that line out)",
+             size, listed.size, kSizesName, listed.line, size, name + sizeof kProgramPrefix - 1);
     OVFS_SetFileErrorReason(EBADMSG, reason);
     OV_PrintDebugf(OV_ERROR, "'%s' is refused: %s.\n", name, reason);
     return false;
@@ -144,16 +190,9 @@ bool OVFS_ProgramFileNames(std::string *names)
 
 bool OVFS_ProgramFileListedSize(const char *name, long *size)
 {
-    const size_t prefix = sizeof kProgramPrefix - 1;
-    if (!name || strncmp(name, kProgramPrefix, prefix) != 0)
+    ListedSize listed = {0, 0};
+    if (!FindListed(name, &listed))
         return false;
-    ProgramSizes &s = Sizes();
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (!s.loaded)
-        LoadSizes(s);
-    auto found = s.sizes.find(name + prefix);
-    if (found == s.sizes.end())
-        return false;
-    *size = found->second;
+    *size = listed.size;
     return true;
 }

@@ -95,6 +95,15 @@ Powerup *Powerup::GetRandomPowerup()
         if (candidate && !Refused(candidate, artillery_allowed))
             return candidate;
     }
-    ov->OV_PrintDebugf(1, "Unable to randomize powerup!\n");
+    // Every draw refused. Where no kind may drop now (the first missions, a full bunker
+    // and nobody wounded) that is the rule working and nothing is said; a kind that
+    // could have dropped and was not drawn in the fixed number of tries is the drop rate
+    // at work, no fault: a note.
+    for (int i = 0; i < num_powerups; i++) {
+        if (powerups[i].rarity > 0 && !Refused(&powerups[i], artillery_allowed)) {
+            ov->OV_PrintDebugf(0, "Unable to randomize powerup!\n");
+            return nullptr;
+        }
+    }
     return nullptr;
 }

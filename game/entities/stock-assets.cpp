@@ -115,8 +115,19 @@ void Stock::Init(int num)
     ResetEntities();
 }
 
+void Stock::ReleaseSharedAssets()
+{
+    for (ov_bitmap_t *&icon : bm_shop_icons) {
+        if (icon && ov)
+            ov->OV_ReleaseBitmap(icon);
+        icon = nullptr;
+    }
+}
+
 void Stock::LoadSharedAssets()
 {
+    // A stock set up again takes its icons once.
+    ReleaseSharedAssets();
     bm_tactic_indicator = ov->OV_GetBitmap("game-ui/tactic-indicator.png");
     bm_incoming_enemies = ov->OV_GetBitmap("game-ui/incoming-enemies.png");
     bm_path_arrow = ov->OV_GetBitmap("game-ui/path-arrow.png");

@@ -18,6 +18,7 @@ Stock::~Stock()
 {
     Free();
     ClearRegistries();
+    ReleaseSharedAssets();
 }
 
 // The record's owned path goes with it (no record keeps one into its next life).

@@ -155,6 +155,8 @@ public:
 
 private:
     void LoadSharedAssets();
+    // Gives back the shop icons the shared assets loaded.
+    void ReleaseSharedAssets();
     void RegisterBehaviours();
     bool IsBeingCreated(const char *name) const;
     // CacheEntityType through `depth` weapon-to-projectile steps (a type whose weapon

@@ -82,6 +82,13 @@ bool ScreenGame::PreLoad()
     return true;
 }
 
+void ScreenGame::Unload()
+{
+    Scape *world = GetScape();
+    SetScape(nullptr);
+    delete world;
+}
+
 void ScreenGame::Enter()
 {
     music_timer = 0.0f;

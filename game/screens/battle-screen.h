@@ -19,6 +19,8 @@ public:
     ScreenGame();
 
     bool PreLoad() override;
+    // The world made at the preload goes, with its entities, types and terrain.
+    void Unload() override;
     void Draw(float dt) override;
     void Update(float dt) override;
     // Music timer 0, controls reset, entered.

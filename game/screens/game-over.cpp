@@ -80,8 +80,17 @@ ScreenGameOver::ScreenGameOver() : Screen("GameOver") {}
 bool ScreenGameOver::PreLoad()
 {
     LoadUI("ui/game-over.lua");
+    // Preloaded again after a reload: the sound is taken once.
+    Unload();
     page_sound = ov->OV_LoadSound("sfx/baseboom");
     return true;
+}
+
+void ScreenGameOver::Unload()
+{
+    if (page_sound)
+        ov->OV_ReleaseSound(page_sound);
+    page_sound = nullptr;
 }
 
 void ScreenGameOver::Draw(float)

@@ -33,6 +33,8 @@ class ScreenGameOver : public Screen {
 public:
     ScreenGameOver();
     bool PreLoad() override;
+    // The page sound goes.
+    void Unload() override;
     void Draw(float dt) override;
     void Update(float dt) override;
     void Enter() override;

@@ -208,8 +208,17 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
     has_picture = !mission_pic.empty();
     if (has_picture) {
         UIComp *comp = GetCompOfType("MissionPic", UICOMP_IMAGE);
-        if (comp)
-            static_cast<UICompImage *>(comp)->SetBitmap(ov->OV_LoadBitmap(mission_pic.c_str(), kCacheKeep));
+        if (comp) {
+            // The image keeps the picture loaded while it shows it, and gives back the
+            // one it kept for the mission before.
+            UICompImage *image = static_cast<UICompImage *>(comp);
+            ov_bitmap_t *picture = image->TakeBitmap(mission_pic.c_str(), kCacheKeep);
+            if (kept_picture && kept_picture_by == comp)
+                image->GiveBackBitmap(kept_picture);
+            kept_picture = picture;
+            kept_picture_by = comp;
+            image->SetBitmap(picture);
+        }
     }
     ShowPicture(has_picture);
 

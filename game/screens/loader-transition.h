@@ -77,6 +77,9 @@ public:
     char mission_number[1024] = {};
     bool waiting_for_tap = false;
     bool has_picture = false;
+    // The picture kept loaded for the mission shown, and the image that holds it.
+    ov_bitmap_t *kept_picture = nullptr;
+    UIComp *kept_picture_by = nullptr;
 
 private:
     // Fills `new_game_parms` and the texts from the mission of the value; false when

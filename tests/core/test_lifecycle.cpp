@@ -268,7 +268,9 @@ public:
 }  // namespace
 
 // What the application still holds at exit is reported as a warning and released when
-// it counts references, and released without a word when it does not.
+// it counts references, and released without a word when it does not. The one reference
+// all by-name getters share is the pool's own: alone it is no leak and is not reported;
+// with a load's reference on top the count is reported whole.
 TEST_F(Lifecycle, ResourcesHeldAtExitAreReportedOnlyWithReferenceCounting)
 {
     const bool counting_cases[] = {true, false};
@@ -286,6 +288,11 @@ TEST_F(Lifecycle, ResourcesHeldAtExitAreReportedOnlyWithReferenceCounting)
         ASSERT_NE(ov->OV_CreateBitmap("held", 8, 8, 0), nullptr);
         ASSERT_NE(ov->OV_LoadFont("fonts/held.mft"), nullptr);
         ASSERT_NE(ov->OV_LoadFont("fonts/held.mft"), nullptr);
+        ASSERT_NE(ov->OV_GetBitmap("by-name"), nullptr);
+        ASSERT_NE(ov->OV_GetBitmap("by-name"), nullptr);
+        ASSERT_NE(ov->OV_GetBitmap("by-name-and-loaded"), nullptr);
+        ASSERT_NE(ov->OV_LoadBitmap("by-name-and-loaded", 4), nullptr);
+        ASSERT_NE(ov->OV_GetFont("fonts/by-name.mft"), nullptr);
         ORVEX_Shutdown();
         const std::string log = ReadFile("data/Talvik/Test_Game/logs/orvex-0001.log");
         ASSERT_NE(log.find("ORVEX Shutdown."), std::string::npos) << log;
@@ -294,6 +301,12 @@ TEST_F(Lifecycle, ResourcesHeldAtExitAreReportedOnlyWithReferenceCounting)
         EXPECT_EQ(log.find("Font 'fonts/held.mft' Reference count 2 at exit, releasing...\n") != std::string::npos,
                   counting)
             << log;
+        EXPECT_EQ(log.find("Bitmap 'by-name-and-loaded' Reference count 2 at exit, releasing...\n") !=
+                      std::string::npos,
+                  counting)
+            << log;
+        EXPECT_EQ(log.find("'by-name' Reference count"), std::string::npos) << log;
+        EXPECT_EQ(log.find("'fonts/by-name.mft' Reference count"), std::string::npos) << log;
         EXPECT_EQ(log.find("at exit (ref count"), std::string::npos);
     }
 }

@@ -120,6 +120,47 @@ TEST_F(Log, MultiLineTextsAreSplitAndLevelsAbove7CountAsErrors)
     EXPECT_EQ(strlen(ov_con.lines[ov_con.lines.size() - 2].text), 600u);
 }
 
+// A message longer than the printer holds keeps its start and its end (where a message
+// says why), joined by a mark; one that fits is kept whole. Each print call, each length
+// at the edge of its buffer and one past it, and one far past.
+TEST_F(Log, AnOverlongMessageKeepsItsReason)
+{
+    switches.developer_mode = true;
+    StartEngine();
+    const std::string reason = ": the reason.\n";
+    const struct {
+        const char *call;
+        size_t holds;  // characters the call's buffer holds
+    } kCalls[] = {{"PrintDebugf", 4095}, {"Popupf", 4095}, {"PrintDebugOncef", 1023}};
+    int n = 0;
+    for (const auto &c : kCalls) {
+        for (size_t total : {c.holds - 1, c.holds, c.holds + 1, c.holds + 900, size_t(100000)}) {
+            SCOPED_TRACE(std::string(c.call) + " " + std::to_string(total));
+            const std::string head = "msg" + std::to_string(n++) + " ";
+            const std::string name = head + std::string(total - head.size() - reason.size(), 'n');
+            if (std::string(c.call) == "PrintDebugf")
+                ov->OV_PrintDebugf(1, "%s%s", name.c_str(), reason.c_str());
+            else if (std::string(c.call) == "Popupf")
+                ov->OV_Popupf(1, "%s%s", name.c_str(), reason.c_str());
+            else
+                OVI_PrintDebugOncef(1, "%s%s", name.c_str(), reason.c_str());
+            const ovConsole::line_t *line = nullptr;
+            for (const ovConsole::line_t &l : ov_con.lines)
+                if (strncmp(l.text, head.c_str(), head.size()) == 0)
+                    line = &l;
+            ASSERT_NE(line, nullptr);
+            const std::string text = line->text;
+            if (total <= c.holds) {
+                EXPECT_EQ(text, name + reason);
+            } else {
+                EXPECT_EQ(text.size(), c.holds);
+                EXPECT_NE(text.find(" [...] "), std::string::npos);
+                EXPECT_EQ(text.compare(text.size() - reason.size(), reason.size(), reason), 0) << text.substr(text.size() - 40);
+            }
+        }
+    }
+}
+
 TEST_F(Log, StoreKeepsAtMost8192LinesWithAMarkerFirst)
 {
     switches.logging = false;  // 8193 file appends would only slow the test down

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ namespace {
 
 const char kShotsDir[] = ORVEX_SHOTS_DIR;
 const char kCannotStart[] = "Orvex cannot start: ";
+
+// The number (from 1) of the line of the built list of sizes that names the file; "0" when none does.
+std::string ListLine(const std::string &name)
+{
+    std::istringstream lines(ReadAll(fs::path(kProgramDir) / "file-sizes.txt"));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        number++;
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.substr(space + 1) == name)
+            return std::to_string(number);
+    }
+    return "0";
+}
 
 // What is put at a file of the program directory, and the words the message says it with.
 struct Hostile {
@@ -241,7 +256,9 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
         {"ui/main-menu.lua", script.substr(0, statement_end),
          "its script, DIR/ui/main-menu.lua, cannot be read: it is " + std::to_string(statement_end) +
              " bytes long, not the " + std::to_string(script.size()) +
-             " bytes the program directory's list of sizes, res://file-sizes.txt, gives."},
+             " bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it was replaced on "
+             "purpose, change line " + ListLine("ui/main-menu.lua") + " of the list to '" + std::to_string(statement_end) +
+             " ui/main-menu.lua' (or take that line out)."},
         {"game-ui/bunker-force-field.png", picture.substr(0, picture.size() / 2),
          "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk at byte "},
         {"fonts/medium.mft", "-", "its font, DIR/fonts/medium.mft, cannot be read: it is not there."},

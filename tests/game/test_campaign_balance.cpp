@@ -25,6 +25,8 @@
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/support/headless_engine.h"
 
+#include "core/console.h"
+
 #include "app/services/dataman.h"
 #include "app/services/random.h"
 #include "app/ui/screen-manager.h"
@@ -84,7 +86,7 @@ const float kRetreatDistance = 120.0f;
 const char *const kShippedParts[] = {"entities.xml", "weapons.xml", "powerups.xml", "shop.xml", "texts.xml", "missions.xml",
                                      "gameplay-global.xml", "fxs", "data-sfx-WAV_22050_MONO", "blood",
                                      "game-ui", "shop", "troopers", "chapter-1", "chapter-2", "chapter-3",
-                                     "bunker", "projectiles", "powerups", "terrain"};
+                                     "bunker", "projectiles", "powerups", "terrain", "fonts", "ui"};
 
 std::string Read(const std::string &path)
 {
@@ -417,6 +419,8 @@ protected:
             StartShippedGame();
         if (HasFatalFailure())
             return;
+        // What the game logs from here on is the battle's.
+        battle_first_line_ = ov_con.lines.empty() ? 0 : ov_con.lines.back().number;
         // The result screens of the last run go: the battle is the top screen again.
         for (int i = sman.stack.Count() - 1; i >= 0 && sman.stack[i] != battle; i--)
             sman.PopScreen(sman.stack[i], false);
@@ -452,6 +456,9 @@ protected:
         }
     }
     Outcome Play(const Mission &m, bool steered, int seed);
+    // Fails, naming each, on the lines the run logged at warning level or above.
+    void ExpectNoWarningLogged(const Mission &m, bool steered, int seed);
+    int battle_first_line_ = 0;  // the newest log line before the battle's world was made
     void Trace(const Mission &m);
 
     bool started_ = false;
@@ -509,7 +516,24 @@ Outcome CampaignBalance::Play(const Mission &m, bool steered, int seed)
            m.Id().c_str(), steered ? "steered" : "passive", seed, out.won ? "won" : out.lost ? "lost" : "timeout",
            out.stars, out.seconds, out.base_lost, out.troopers_lost, out.kills);
     fflush(stdout);
+    ExpectNoWarningLogged(m, steered, seed);
     return out;
+}
+
+void CampaignBalance::ExpectNoWarningLogged(const Mission &m, bool steered, int seed)
+{
+    // The lines at warning level and above since the battle's world was made: what the
+    // shipped game says while it plays (the harness's own start on a part of the shipped
+    // files is not the game's).
+    const char *lines = ov->OV_CallExtension("LogLines", "WARNING");
+    ASSERT_NE(lines, nullptr) << "the engine names no log lines";
+    std::stringstream text(lines);
+    for (std::string line; std::getline(text, line);) {
+        if (atoi(line.c_str()) <= battle_first_line_)
+            continue;
+        ADD_FAILURE() << m.Id() << (steered ? " steered" : " passive") << " seed " << seed
+                      << ": the shipped game logged a line at warning level or above: " << line;
+    }
 }
 
 // One line of the battle's course, the squad, and the enemies when few are left.

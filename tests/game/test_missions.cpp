@@ -63,27 +63,32 @@ TEST_F(Missions, ANodeIsFoundInWhicheverChapterHoldsIt)
 TEST_F(Missions, AMissionIdLongerThanTheGameHoldsIsLeftOutAndSaid)
 {
     const std::string longest = "MISSION1_" + std::string(63 - 9, '9');
-    const std::string over = "MISSION1_" + std::string(64 - 9, '9');
     ASSERT_EQ(longest.size(), 63u);
-    apptest::WriteFile("missions.xml", "<?xml version=\"1.0\"?>\n<root>\n<array id=\"CHAPTER1\">\n"
-                                       "<node id=\"" + over + "\" name=\"Over\"/>\n"
-                                       "<node id=\"" + longest + "\" name=\"Longest\"/>\n"
-                                       "<node id=\"MISSION1_1\" name=\"First\"/>\n</array>\n</root>\n");
-    dman().ReleaseDatabase("missions.xml");
-    dman().SetLoadCheck("missions.xml", LeaveOutOverlongMissionIds);
-    DMArray *chapter = dman().GetArray("missions.xml", "CHAPTER1");
-    dman().SetLoadCheck("missions.xml", nullptr);
-    ASSERT_NE(chapter, nullptr);
-    EXPECT_EQ(chapter->GetSize(), 2);
-    EXPECT_EQ(MissionNode(over.c_str()), nullptr);
-    EXPECT_EQ(MissionNode(over.substr(0, 63).c_str()), MissionNode(longest.c_str()));
-    ASSERT_NE(MissionNode(longest.c_str()), nullptr);
-    EXPECT_STREQ(MissionNode(longest.c_str())->GetValue("name"), "Longest");
-    EXPECT_EQ(apptest::CountLogged("Mission '" + over + "' of chapter 'CHAPTER1' in missions.xml is left out: its id is "
-                                   "longer than the 63 characters a mission id holds."),
-              1);
-    EXPECT_EQ(apptest::CountLogged("Mission '" + longest + "'"), 0);
-    dman().ReleaseDatabase("missions.xml");
+    // One past the limit, and one far past it: the line keeps its reason whole.
+    for (size_t length : {size_t(64), size_t(5000)}) {
+        SCOPED_TRACE(length);
+        const std::string over = "MISSION1_" + std::string(length - 9, '8');
+        apptest::WriteFile("missions.xml", "<?xml version=\"1.0\"?>\n<root>\n<array id=\"CHAPTER1\">\n"
+                                           "<node id=\"" + over + "\" name=\"Over\"/>\n"
+                                           "<node id=\"" + longest + "\" name=\"Longest\"/>\n"
+                                           "<node id=\"MISSION1_1\" name=\"First\"/>\n</array>\n</root>\n");
+        dman().ReleaseDatabase("missions.xml");
+        dman().SetLoadCheck("missions.xml", LeaveOutOverlongMissionIds);
+        DMArray *chapter = dman().GetArray("missions.xml", "CHAPTER1");
+        dman().SetLoadCheck("missions.xml", nullptr);
+        ASSERT_NE(chapter, nullptr);
+        EXPECT_EQ(chapter->GetSize(), 2);
+        EXPECT_EQ(MissionNode(over.c_str()), nullptr);
+        EXPECT_EQ(MissionNode(over.substr(0, 63).c_str()), nullptr);
+        ASSERT_NE(MissionNode(longest.c_str()), nullptr);
+        EXPECT_STREQ(MissionNode(longest.c_str())->GetValue("name"), "Longest");
+        EXPECT_EQ(apptest::CountLogged("Mission '" + over.substr(0, 63) + "...' of chapter 'CHAPTER1' in missions.xml is "
+                                       "left out: its id of " + std::to_string(length) +
+                                       " characters is longer than the 63 characters a mission id holds."),
+                  1);
+        EXPECT_EQ(apptest::CountLogged("Mission '" + longest + "'"), 0);
+        dman().ReleaseDatabase("missions.xml");
+    }
 }
 
 TEST_F(Missions, RanksOfACategoryInAnyLetterCase)

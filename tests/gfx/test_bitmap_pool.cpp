@@ -202,7 +202,7 @@ TEST_F(BitmapPool, WorkerDropOfAQueuedBitmapTheMainThreadUploadedFreesTheTexture
     ASSERT_EQ(OVI_UploadQueueLength(), 1);
     ov->OV_SetBitmapCacheMode(b, OV_CACHE_PIXELS | OV_CACHE_GPU);
     ASSERT_TRUE(b->hw.uploaded) << "the main thread uploads at once";
-    ASSERT_EQ(OVI_UploadQueueLength(), 1);
+    ASSERT_EQ(OVI_UploadQueueLength(), 0) << "the entry is stale once the texture is made";
     std::thread dropper([&] { ov->OV_SetBitmapCacheMode(b, OV_CACHE_NOTHING); });
     dropper.join();
     EXPECT_FALSE(b->hw.uploaded);
@@ -212,6 +212,50 @@ TEST_F(BitmapPool, WorkerDropOfAQueuedBitmapTheMainThreadUploadedFreesTheTexture
     EXPECT_EQ(OVI_ReleaseQueueLength(), 0);
     EXPECT_TRUE(Logged("Freeing bitmap hardware data"));
     ov->OV_ReleaseBitmap(b);
+}
+
+// A worker's load waits in the upload queue; before the frame tail runs, the bitmap's
+// last reference is released (it hibernates, its pixels freed), and perhaps got again,
+// by the main thread (uploaded at once) or by a worker (queued again with new pixels).
+// The frame tail then finds no stale entry: nothing is said, and the bitmap has a
+// texture exactly when it is held.
+TEST_F(BitmapPool, ABitmapReleasedWhileQueuedLeavesTheQueue)
+{
+    enum class Again { No, OnMain, OnWorker };
+    const struct {
+        const char *what;
+        Again again;
+    } cases[] = {
+        {"released", Again::No},
+        {"released, got again on the main thread", Again::OnMain},
+        {"released, got again by a worker", Again::OnWorker},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("shop-") + std::to_string((int)c.again);
+        ov_bitmap_t *b = nullptr;
+        std::thread loader([&] { b = ov->OV_LoadBitmap(name.c_str(), OV_CACHE_GPU); });
+        loader.join();
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(OVI_UploadQueueLength(), 1);
+        ov->OV_ReleaseBitmap(b);
+        ASSERT_EQ(b->pixels, nullptr) << "hibernating frees the pixels";
+        EXPECT_EQ(OVI_UploadQueueLength(), 0);
+        if (c.again == Again::OnMain) {
+            ASSERT_EQ(ov->OV_GetBitmap(name.c_str()), b);
+        } else if (c.again == Again::OnWorker) {
+            std::thread getter([&] { ov->OV_GetBitmap(name.c_str()); });
+            getter.join();
+            EXPECT_EQ(OVI_UploadQueueLength(), 1);
+        }
+        OVI_Frame(16);
+        OVI_Frame(16);
+        EXPECT_FALSE(Logged("not valid anymore"));
+        EXPECT_EQ(OVI_UploadQueueLength(), 0);
+        EXPECT_EQ(b->hw.uploaded != 0, c.again != Again::No);
+        if (c.again != Again::No)
+            ov->OV_ReleaseBitmap(b);
+    }
 }
 
 TEST_F(BitmapPool, ResourceStepStopsAfterItsTimeBudget)

@@ -126,28 +126,17 @@ void DrawBitmapAt(ov_bitmap_t *b, vec2_t pos, float ds)
     ov->OV_DrawBitmapRS(b, pos.x + (float)b->width * ds / 2.0f, pos.y + (float)b->height * ds / 2.0f, 0.0f, ds);
 }
 
-void TakeBitmap(ov_bitmap_t *b)
-{
-    if (b && b->name)
-        ov->OV_LoadBitmap(b->name, sman.cache_flags);
-}
-
-void GiveBackBitmap(ov_bitmap_t *b)
-{
-    if (b)
-        ov->OV_ReleaseBitmap(b);
-}
-
 void ApplyBitmapsCacheMode(UIComp *comp, int mode, std::initializer_list<ov_bitmap_t *> bitmaps, bool resize)
 {
     if (mode == 2) {
         for (ov_bitmap_t *b : bitmaps)
-            TakeBitmap(b);
+            if (b && b->name)
+                comp->TakeBitmap(b->name, sman.cache_flags);
         if (resize)
             comp->UpdateDimensions();
     } else if (mode == 3) {
         for (ov_bitmap_t *b : bitmaps)
-            GiveBackBitmap(b);
+            comp->GiveBackBitmap(b);
     }
 }
 

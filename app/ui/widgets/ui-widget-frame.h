@@ -48,10 +48,6 @@ float NaturalSizeScale(UIComp *comp, float w, float h);
 // half a unit along an odd side so that its pixels land on whole screen pixels.
 void DrawBitmapAt(ov_bitmap_t *b, vec2_t pos, float ds);
 
-// One more reference on a bitmap the component holds (by its name with the screen
-// manager's cache flags), or one less; nothing for null.
-void TakeBitmap(ov_bitmap_t *b);
-void GiveBackBitmap(ov_bitmap_t *b);
 // ApplyCacheMode of a kind that holds these bitmaps: 2 takes a reference on each, then
 // updates the component's size when `resize` is set; 3 gives them back; other modes
 // do nothing.

@@ -4,6 +4,8 @@
 #include "tests/app/services/app_engine_fixture.h"
 
 #include "app/services/luaman.h"
+#include "app/services/prog.h"
+#include "core/console.h"
 
 #include <lua.hpp>
 
@@ -241,6 +243,33 @@ TEST_F(LuaManagerTest, ExecLuaStringResults)
     lua_man.CloseLuaState(L);
 }
 
+// Outside developer mode (no popups) a script that cannot be read, compiled or run is
+// still in the log, at error level, with why: a modder's broken menu script is never
+// silent.
+TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
+{
+    const unsigned char developer = prog.parms.developer_mode;
+    prog.parms.developer_mode = 0;
+    WriteFile("file-sizes.txt", "40 fault-cut.lua\n");
+    WriteFile("fault-cut.lua", "value = 1\n");
+    WriteFile("fault-compile.lua", "function (\n");
+    WriteFile("fault-run.lua", "error('run boom')\n");
+    lua_State *L = lua_man.OpenLuaState(0);
+    const int errors = ov_con.level_count[2];  // the error level
+    for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua"})
+        EXPECT_FALSE(lua_man.ExecLuaFile(L, file)) << file;
+    lua_man.CloseLuaState(L);
+    prog.parms.developer_mode = developer;
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'fault-cut.lua' cannot be read: it is 10 bytes long"));
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'fault-compile.lua':"));
+    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error running 'fault-run.lua':"));
+    EXPECT_TRUE(Logged("run boom"));
+    // At error level: the cut file's refusal and its script line, and for each of the
+    // other two its head line and the Lua error's line.
+    EXPECT_EQ(ov_con.level_count[2], errors + 6);
+    EXPECT_FALSE(Logged("OV: WARNING: ExecLuaFile: error compiling 'fault-compile.lua'"));
+}
+
 TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
 {
     // A script the program directory's list of sizes gives another size: cut short.
@@ -259,7 +288,8 @@ TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
     // A file that is there but refused is told with its reason, not as missing.
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-cut.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-cut.lua' cannot be read: it is 10 bytes long, not the 40 "
-                       "bytes the program directory's list of sizes, res://file-sizes.txt, gives."));
+                       "bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it was replaced "
+                       "on purpose, change line 1 of the list to '10 script-cut.lua' (or take that line out)."));
     EXPECT_FALSE(Logged("File 'script-cut.lua' not found"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-bad.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'script-bad.lua':"));

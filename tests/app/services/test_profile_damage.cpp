@@ -771,31 +771,64 @@ TEST_F(ProfileDamageTest, UnreadableEarlierCopyIsNotWrittenOver)
         << datatest::Dump();
 }
 
-// No index: at a first start (no profile in the folder) as it should be, said at debug
-// level; with profiles in the folder it was lost, said at error level and written again
-// at once; a folder in its place is damage that cannot be kept aside.
+// The level of every line a load without an index says, by what the folder holds.
+std::vector<std::string> LinesAtLevels()
+{
+    std::vector<std::string> lines;
+    for (const datatest::Message &m : datatest::Messages())
+        if (m.kind == "debug")
+            lines.push_back(std::to_string(m.level) + ":" + m.text);
+    return lines;
+}
+
+// No index: at a first start (no profiles folder, or an empty one) as it should be, a
+// note at info level and no warning; with profiles in the folder it was lost, said at
+// error level and written again at once; a folder in its place is damage that cannot be
+// kept aside.
 TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
 {
-    datatest::ClearMessages();
-    Load();
-    EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
-    EXPECT_EQ(datatest::CountMessages("Profiles database index doesn't exists. Creating new.\n"), 1);
+    const std::string fresh = "0:Profiles database index doesn't exists. Creating new.\n";
+    const std::string lost =
+        "2:The profile index 'user://profiles/index.xml' is lost: the profiles in the folder are listed again.\n";
+    const struct {
+        const char *what;
+        bool folder;
+        std::vector<int> profiles;
+        std::vector<std::string> lines;
+        std::vector<std::string> listed;
+        std::vector<std::string> again;  // said by a second load, nothing saved between
+    } cases[] = {
+        // The new player is saved later: till then each start is a first start.
+        {"a first start, no profiles folder", false, {}, {fresh}, {"Player"}, {fresh}},
+        {"a first start, an empty profiles folder", true, {}, {fresh}, {"Player"}, {fresh}},
+        // The index is written again at once: the next start finds it.
+        {"profiles without their index", true, {2, 5}, {lost}, {"Two+MISSION1_2", "Five+MISSION1_5"}, {}},
+        {"one profile without its index", true, {1}, {lost}, {"One+MISSION1_1"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_man().Clear();
+        ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles")), "");
+        if (c.folder) {
+            ASSERT_EQ(mkdir(UserPath("profiles").c_str(), 0755), 0);
+        }
+        for (int n : c.profiles)
+            WriteProfile(n, n == 1 ? "One" : n == 2 ? "Two" : "Five");
+        datatest::ClearMessages();
+        Load();
+        EXPECT_EQ(LinesAtLevels(), c.lines) << datatest::Dump();
+        EXPECT_EQ(Listed(), c.listed);
+        datatest::ClearMessages();
+        Load();
+        EXPECT_EQ(LinesAtLevels(), c.again) << datatest::Dump();
+        EXPECT_EQ(Listed(), c.listed);
+    }
     profile_man().Clear();
-
     ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
     WriteProfile(2, "Two");
     WriteProfile(5, "Five");
-    datatest::ClearMessages();
     Load();
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is lost: the "
-                                                      "profiles in the folder are listed again.\n"}))
-        << datatest::Dump();
-    EXPECT_EQ(datatest::CountContaining("doesn't exists"), 0);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "Five+MISSION1_5"}));
     EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"2.xml", "5.xml"}));
-    datatest::ClearMessages();
-    Load();
-    EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
 
     ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles/index.xml")), "");
     ASSERT_EQ(mkdir(UserPath("profiles/index.xml").c_str(), 0755), 0);

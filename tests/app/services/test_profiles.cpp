@@ -6,6 +6,7 @@
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/permissions.h"
 #include "tests/support/scratch_files.h"
 
 #include <limits.h>
@@ -205,6 +206,58 @@ TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
     EXPECT_EQ(refused, 1) << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("profiles")), "a file, not the folder\n");
     ASSERT_EQ(unlink(UserPath("profiles").c_str()), 0);
+    datatest::Record().parms.developer_mode = 1;
+}
+
+// A profiles folder that cannot be searched hides the player's profiles: told at the
+// start with that reason, in the log in every mode and to the player, never taken for a
+// folder with too many profiles; no profile is made over the ones it hides. One that can
+// be searched but not listed gives its profiles by name, the listing's failure said.
+TEST_F(ProfilesTest, ProfilesFolderThatCannotBeSearchedIsToldAtTheStart)
+{
+    datatest::Record().parms.developer_mode = 0;
+    const struct {
+        mode_t mode;
+        int profiles;        // read while the folder is so
+        const char *said;    // the line at error level
+        const char *notice;  // null: none
+    } kCases[] = {
+        {0644, 0, "No profile can be made: 'user://profiles' cannot be searched: Permission denied.\n",
+         "Your progress cannot be read: \"profiles/index.xml\" in the game's save folder cannot be reached: the "
+         "folder \"profiles\" cannot be searched (Permission denied). Let the game read and write there, then "
+         "play on."},
+        {0311, 1, "Unable to look in 'user://profiles' for writes that were cut short: Permission denied\n", nullptr},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.mode);
+        WriteProfile(1, "One");
+        ASSERT_NO_FATAL_FAILURE(WriteIndex({"1.xml"}));
+        const std::string index = ReadNative(UserPath("profiles/index.xml"));
+        ASSERT_EQ(chmod(UserPath("profiles").c_str(), c.mode), 0);
+        ResetFailedSaveNotice();
+        datatest::ClearMessages();
+        {
+            PermissionsEnforced as_a_user;
+            profile_man().LoadProfiles();
+        }
+        ASSERT_EQ(chmod(UserPath("profiles").c_str(), 0755), 0);
+        EXPECT_EQ(profile_man().GetNumberOfProfiles(), c.profiles);
+        int said = 0;
+        for (const datatest::Message &m : datatest::Messages())
+            said += m.level >= 1 && m.text == c.said;
+        EXPECT_EQ(said, 1) << datatest::Dump();
+        EXPECT_EQ(CountMessages("Too many profiles files in <userdata>/profiles folder.\n"), 0) << datatest::Dump();
+        std::string notice;
+        EXPECT_EQ(TakeFailedSaveNotice(&notice), c.notice != nullptr);
+        if (c.notice) {
+            EXPECT_EQ(notice, c.notice);
+        }
+        EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), index);
+        // The folder as it should be again: the player's profile is there as it was.
+        profile_man().LoadProfiles();
+        ASSERT_EQ(profile_man().GetNumberOfProfiles(), 1);
+        EXPECT_EQ(Name(prof), "One");
+    }
     datatest::Record().parms.developer_mode = 1;
 }
 

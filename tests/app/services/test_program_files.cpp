@@ -10,6 +10,8 @@
 #include "audio/sample.h"
 #include "gfx/image.h"
 #include "nbytes.h"
+#include "core/console.h"
+#include "core/fs/fs.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/read_all.h"
 
@@ -137,8 +139,11 @@ TEST_F(ProgramFiles, AReplacementIsJudgedByItsStructureOrItsListedSize)
     ASSERT_TRUE(Put("game-ui/cursor-finger.png", other_png));
     EXPECT_EQ(ProgramFileDamage("res://game-ui/cursor-finger.png"), "");
     ASSERT_TRUE(Put("ui/x.lua", "x = 1\n"));
+    // A replacement forgotten in the list: the refusal says the line to change.
     EXPECT_EQ(ProgramFileDamage("res://ui/x.lua"),
-              "it is 6 bytes long, not the 5 bytes the program directory's list of sizes, res://file-sizes.txt, gives");
+              "it is 6 bytes long, not the 5 bytes the program directory's list of sizes, res://file-sizes.txt, "
+              "gives; if it was replaced on purpose, change line 2 of the list to '6 ui/x.lua' (or take that line "
+              "out)");
     ASSERT_TRUE(Put("ui/x.lua", "x = 1"));
     EXPECT_EQ(ProgramFileDamage("res://ui/x.lua"), "");
     ASSERT_TRUE(Put("ui/x.lua", "x = ("));
@@ -268,6 +273,66 @@ TEST_F(ProgramFiles, TheStartsCheckRefusesExactlyWhatTheDecoderRefuses)
         }
     }
     EXPECT_GE(refused, forms * 9 / 10) << "nearly every damaged form is refused";
+// The list as an editor on another system leaves it (CR LF line ends) is read as it is
+// meant; a line that gives no size blames the list and its line, and the file it names is
+// not judged by a size the list does not give. Each form of the list, with a script of
+// the wrong size for its line and one of the right size.
+TEST_F(ProgramFiles, TheListIsReadWithCrLfAndABadLineBlamesTheList)
+{
+    const struct {
+        const char *label;
+        std::string list;
+        std::string damage;  // of ui/y.lua, 6 bytes long
+        const char *said;    // a warning of the list, or null
+    } kCases[] = {
+        {"crlf", "5 ui/x.lua\r\n9 ui/y.lua\r\n",
+         "it is 6 bytes long, not the 9 bytes the program directory's list of sizes, res://file-sizes.txt, gives; "
+         "if it was replaced on purpose, change line 2 of the list to '6 ui/y.lua' (or take that line out)",
+         nullptr},
+        {"crlf, no last line end", "5 ui/x.lua\r\n6 ui/y.lua\r", "", nullptr},
+        {"letters", "5 ui/x.lua\n6x ui/y.lua\n", "",
+         "The program directory's list of sizes 'res://file-sizes.txt' line 2 gives no size of 'ui/y.lua': '6x' is "
+         "not wholly a number. 'ui/y.lua' is not judged by its size.\n"},
+        {"fraction", "5 ui/x.lua\n\n6.5 ui/y.lua\n", "",
+         "The program directory's list of sizes 'res://file-sizes.txt' line 3 gives no size of 'ui/y.lua': '6.5' is "
+         "not a whole number. 'ui/y.lua' is not judged by its size.\n"},
+        {"no name", "5 ui/x.lua\n7\n", "",
+         "The program directory's list of sizes 'res://file-sizes.txt' has a line without a name, line 2: '7'.\n"},
+    };
+    // The engine says it in its log: the console kept on for the case (the fixture has none).
+    const uint8_t enabled = ov_con.enabled;
+    const int16_t min_level = ov_con.min_level;
+    ov_con.enabled = 1;
+    ov_con.min_level = 0;
+    const auto RefusalsOfY = [] {
+        const char *lines = ov->OV_CallExtension("LogLines", "ERROR");
+        int count = 0;
+        for (const char *at = lines; at && (at = strstr(at, "'res://ui/y.lua' is refused")); at++)
+            count++;
+        return count;
+    };
+    int refused = RefusalsOfY();
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.label);
+        datatest::ClearMessages();
+        ASSERT_TRUE(Put("file-sizes.txt", c.list));
+        OVFS_ForgetProgramFileSizes();  // a new list is read at the next start
+        ASSERT_TRUE(Put("ui/x.lua", "x = 1\n"));
+        ASSERT_TRUE(Put("ui/y.lua", "y = 1\n"));
+        // Every size check stays on: ui/x.lua is 6 bytes, its line gives 5.
+        EXPECT_EQ(ProgramFileDamage("res://ui/x.lua").find("it is 6 bytes long, not the 5 bytes"), 0u);
+        EXPECT_EQ(ProgramFileDamage("res://ui/y.lua"), c.damage);
+        if (c.said) {
+            // Said by the engine, in its log at warning level.
+            const char *lines = ov->OV_CallExtension("LogLines", "WARNING");
+            EXPECT_NE(std::string(lines ? lines : "").find(c.said), std::string::npos) << (lines ? lines : "");
+        }
+        // The intact file is refused only by a line that gives it another size.
+        EXPECT_EQ(RefusalsOfY() > refused, !c.damage.empty());
+        refused = RefusalsOfY();
+    }
+    ov_con.enabled = enabled;
+    ov_con.min_level = min_level;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gfx/bitmap.h"
 #include "ovrecords.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -320,6 +321,38 @@ TEST_F(PartFxTest, ParameterNumbersAreReadByTheRuleAndSaid)
     EXPECT_FALSE(Logged("burst parm 'speed' value '.5e1'"));
     EXPECT_FALSE(Logged("burst parm 'speed' value '3.4e38'"));
     EXPECT_FALSE(Logged("burst parm 'speed' value 2.5"));
+    // A parameter of one number (the second value not given) and a whole parameter: the
+    // one-number form is read with nothing said; a fraction or a number past the whole
+    // range is said with the whole number it reads as.
+    const struct {
+        const char *file;
+        const char *call;
+        int num_parts;
+        const char *said;  // null: nothing of 'num_parts' said
+    } kWhole[] = {
+        {"fxs/one.lua", "FXParm ('num_parts', 1)", 1, nullptr},
+        {"fxs/onetext.lua", "FXParm ('num_parts', '7')", 7, nullptr},
+        {"fxs/frac.lua", "FXParm ('num_parts', 2.5)", 2, "value 2.5 is not a whole number; read as 2"},
+        {"fxs/fractext.lua", "FXParm ('num_parts', '2.5')", 2, "value '2.5' is not a whole number; read as 2"},
+        {"fxs/negative.lua", "FXParm ('num_parts', -3)", 0, "value -3 is out of range; read as 0"},
+        {"fxs/past.lua", "FXParm ('num_parts', 2147483648)", INT_MAX, "value 2147483648 is out of range; read as 2147483647"},
+        {"fxs/top.lua", "FXParm ('num_parts', 2147483647)", INT_MAX, nullptr},
+    };
+    for (const auto &c : kWhole) {
+        SCOPED_TRACE(c.call);
+        fx_t *fx = Load(c.file, c.call);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->num_parts, c.num_parts);
+        if (c.said) {
+            EXPECT_TRUE(Logged(std::string("WARNING: burst parm 'num_parts' ") + c.said));
+        }
+    }
+    EXPECT_EQ(CountLogged("burst parm 'num_parts'"), 4);
+    fx_t *one = Load("fxs/angle.lua", "FXParm ('move_angle', 90) FXParm ('emitter_interval', 0.5)");
+    ASSERT_NE(one, nullptr);
+    EXPECT_FLOAT_EQ(one->move_angle, 90 * kDeg);
+    EXPECT_FALSE(Logged("burst parm 'move_angle'"));
+    EXPECT_FALSE(Logged("burst parm 'emitter_interval'"));
     // A key that takes text says nothing of a text that is no number.
     fx_t *fx = Load("fxs/textkey.lua", "FXParm ('emitter_type', 'DISTANCE') FXParm ('text', 'x1')");
     ASSERT_NE(fx, nullptr);
@@ -428,6 +461,29 @@ TEST_F(PartFxTest, GetFxTakesTheAssetReferencesOnce)
     EXPECT_EQ(dot->refcount, after_first);
     pbman.DecreaseAssetReferenceCounts(fx);
     EXPECT_EQ(dot->refcount, after_first - 2);
+}
+
+// At the end of the run the effects give back every reference their loads took (the
+// bursts' bitmaps, area bitmaps, for the first and a chained burst) and those GetFX took
+// once: nothing of theirs is held when the pools are emptied.
+TEST_F(PartFxTest, ShutdownGivesBackWhatTheEffectsTook)
+{
+    fx_t *fx = Load("fxs/held.lua", "FXParm ('bitmap', 'dot') FXParm ('area_bitmap', 'fxs/area.png') AddFX () "
+                                    "FXParm ('bitmap', 'dot') FXParm ('area_bitmap_edges', 'fxs/edge.png')");
+    ASSERT_NE(fx, nullptr);
+    ov_bitmap_t *dot = fx->bitmaps[0];
+    ov_bitmap_t *area = fx->inner_bitmap;
+    ov_bitmap_t *edge = fx[1].edge_bitmap;
+    ASSERT_TRUE(dot && area && edge);
+    EXPECT_EQ(dot->refcount, 4);  // two from the file run, two from GetFX
+    EXPECT_EQ(area->refcount, 1);
+    EXPECT_EQ(edge->refcount, 1);
+    pbman.Shutdown();
+    EXPECT_EQ(dot->refcount, 0);
+    EXPECT_EQ(area->refcount, 0);
+    EXPECT_EQ(edge->refcount, 0);
+    EXPECT_EQ(pbman.GetNumberOfSlots(), 0);
+    pbman.Init();
 }
 
 TEST_F(PartFxTest, EmitterEffectsResolveAfterTheRunIncludingItself)
@@ -783,6 +839,10 @@ TEST_F(PartFxTest, EveryShippedEffectLoadsWithoutWarnings)
         pbman.SpawnFX(&system_, fx, {100, 100}, 0, 0);
     }
     EXPECT_LE(pbman.GetNumberOfSlots(), 200);
+    // Nothing at all is said of the shipped effects: every line of warning or error
+    // in a battle's log is a fault a player's log would carry.
+    EXPECT_FALSE(Logged("WARNING"));
+    EXPECT_FALSE(Logged("ERROR"));
     EXPECT_FALSE(Logged("unknown burst parm"));
     EXPECT_FALSE(Logged("ExecLuaFile"));
     EXPECT_FALSE(Logged("table full"));

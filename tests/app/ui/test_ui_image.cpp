@@ -318,6 +318,26 @@ TEST_F(Image, ExportTemplatesClonesAndReferences)
     EXPECT_EQ(img->bitmap->refcount, before);
 }
 
+// A component gives back the references it took when it goes with its screen's UI:
+// the preloaded bitmap, and one taken again while the screen was shown and left.
+TEST_F(Image, TheReferencesAComponentTookGoWithIt)
+{
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown and left" : "preloaded only");
+        UICompImage *img = Make(shown ? "HeldShown" : "Held", "gfx/quad.png");
+        ASSERT_NE(img, nullptr);
+        ov_bitmap_t *quad = img->bitmap;
+        ASSERT_NE(quad, nullptr);
+        EXPECT_EQ(quad->refcount, 1);
+        if (shown) {
+            sman.PushScreen(s_, 0);
+            sman.PopScreen(s_, false);
+        }
+        s_->FreeUI();
+        EXPECT_EQ(quad->refcount, 0);
+    }
+}
+
 TEST_F(Image, EditTransformFollowsTheCursor)
 {
     UICompImage *img = Make("Edit", "gfx/quad.png");

@@ -600,6 +600,48 @@ TEST_F(Settings, DeveloperFileReplacesTheDeveloperNode)
     EXPECT_EQ(ov_state.developer_packages, nullptr);
 }
 
+// A developer.xml cut anywhere is said (on standard error before the log opens) and none
+// of it is applied: prog.xml's switches stay whole. The cuts are made at a spread of
+// bytes of a whole file, each end of every tag among them.
+TEST_F(Settings, ACutDeveloperFileIsSaidAndNotAppliedAtAll)
+{
+    Keys prog_developer = {{"developer_mode", "1"}, {"logging_verbose_level", "ERROR"}, {"developer_packages", "dev-prog"}};
+    const std::string prog = Prog(nullptr, &prog_developer, Node("QNX", {}));
+    const std::string whole = Document(Array(
+        "PARAMETERS", Node("DEVELOPER", {{"developer_mode", "1"}, {"console", "1"}, {"logging_verbose_level", "WARNING"}})));
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < whole.size(); at += 9)
+        cuts.push_back(at);
+    for (size_t at = whole.find('>'); at != std::string::npos; at = whole.find('>', at + 1))
+        cuts.push_back(at + 1);
+    cuts.back() = whole.size() - 1;  // the last tag closed but for its line end: whole
+    for (size_t at : cuts) {
+        SCOPED_TRACE(at);
+        const std::string cut = whole.substr(0, at);
+        WriteFile("app/native/developer.xml", cut);
+        ASSERT_TRUE(Run(prog)) << err;
+        if (at == whole.size() - 1) {
+            EXPECT_EQ(ov_state.verbose_level, 1);
+            EXPECT_EQ(ov_state.console, 1);
+            EXPECT_EQ(err.find("developer.xml does not read whole"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_NE(err.find("res://developer.xml does not read whole ("), std::string::npos) << err;
+        EXPECT_NE(err.find("): none of its switches are applied; the developer switches of res://prog.xml are used."),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(ov_state.verbose_level, 2);
+        EXPECT_EQ(ov_state.console, 0);
+        EXPECT_EQ(Text(ov_state.developer_packages), "dev-prog");
+    }
+    // Whole, without the node: said, and prog.xml's switches are used.
+    WriteFile("app/native/developer.xml", Document(Array("PARAMETERS", Node("OTHER", {{"console", "1"}}))));
+    ASSERT_TRUE(Run(prog)) << err;
+    EXPECT_NE(err.find("res://developer.xml has no node DEVELOPER in an array PARAMETERS"), std::string::npos) << err;
+    EXPECT_EQ(ov_state.verbose_level, 2);
+    remove("app/native/developer.xml");
+}
+
 namespace {
 std::string g_language;
 bool g_language_null = true;

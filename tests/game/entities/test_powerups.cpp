@@ -313,7 +313,8 @@ TEST_F(PowerupsTest, RefusalRulesByModeAndState)
             EXPECT_TRUE(DebugLines().empty());
         } else {
             EXPECT_EQ(p, nullptr);
-            EXPECT_EQ(Count(DebugLines(), "1:Unable to randomize powerup!\n"), 1);
+            // The only kind may not drop now: the rule working, nothing said.
+            EXPECT_TRUE(DebugLines().empty());
             // Every one of the ten attempts drew.
             EXPECT_EQ(ScriptedCalls(), 10u);
         }
@@ -351,6 +352,9 @@ TEST_F(PowerupsTest, MoneyDropsOnlyWhereTheFieldShopIsOpen)
     }
 }
 
+// Refused draws spend attempts, ten at most whatever was eligible. When every draw was
+// refused, a kind that could have dropped makes it a warning; when no kind may drop now
+// (nobody wounded, the field shop not opened) nothing is said.
 TEST_F(PowerupsTest, RefusedDrawsSpendAttempts)
 {
     WritePowerups({"id=\"POWERUP_HEALTH\" rarity=\"10\"", "id=\"POWERUP_MONEY\" rarity=\"10\""});
@@ -362,10 +366,27 @@ TEST_F(PowerupsTest, RefusedDrawsSpendAttempts)
     EXPECT_STREQ(p->id, "POWERUP_MONEY");
     EXPECT_EQ(ScriptedCalls(), 3u);
 
-    ScriptRandom({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15});
-    EXPECT_EQ(Powerup::GetRandomPowerup(), nullptr);
-    EXPECT_EQ(ScriptedCalls(), 10u);
-    EXPECT_EQ(Count(DebugLines(), "1:Unable to randomize powerup!\n"), 1);
+    const struct {
+        const char *what;
+        bool shop_open;
+        int notes;
+    } cases[] = {
+        {"money could drop, never drawn: a note", true, 1},
+        {"nothing may drop", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        profile->Reset("1.xml");
+        if (c.shop_open)
+            OpenFieldShop();
+        DebugLines().clear();
+        ScriptRandom({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15});
+        EXPECT_EQ(Powerup::GetRandomPowerup(), nullptr);
+        // As many draws either way: the random sequence of the battle does not change.
+        EXPECT_EQ(ScriptedCalls(), 10u);
+        EXPECT_EQ(Count(DebugLines(), "0:Unable to randomize powerup!\n"), c.notes);
+        EXPECT_EQ((int)DebugLines().size(), c.notes);
+    }
 }
 
 }  // namespace
