@@ -273,6 +273,8 @@ TEST_F(ProgramFiles, TheStartsCheckRefusesExactlyWhatTheDecoderRefuses)
         }
     }
     EXPECT_GE(refused, forms * 9 / 10) << "nearly every damaged form is refused";
+}
+
 // The list as an editor on another system leaves it (CR LF line ends) is read as it is
 // meant; a line that gives no size blames the list and its line, and the file it names is
 // not judged by a size the list does not give. Each form of the list, with a script of
