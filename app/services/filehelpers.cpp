@@ -440,7 +440,7 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
     const char *folder = ov->OV_CallExtension("PlayerFolderProblem", nullptr);
     if (folder && folder[0])
         return std::string(kNoticePrefix) + "the game's save folder " + folder +
-               ". Nothing is saved this run: put it right, then start the game again.";
+               ". Nothing is saved this run: clear the way, then start the game again.";
     const std::string file = Shown(name ? name : "");
     std::string text = step == FailedStep::Read ? kUnreadNoticePrefix : kNoticePrefix;
     text += "\"" + file + "\" in the game's save folder ";

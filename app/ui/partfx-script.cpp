@@ -186,10 +186,11 @@ int luaf_FXParm(lua_State *L)
     v.number = ParmNumber(L, 2, &first);
     v.a = (float)v.number;
     v.b = (float)ParmNumber(L, 3, &second);
-    // The first value as text: a number is written as Lua writes it, beside the stack,
-    // so that the arguments stay as given for what is said of them.
+    // The first value as text: a number (read above as Lua holds it) is written as Lua
+    // writes it, beside the stack, so that the arguments stay as given for what is said
+    // of them.
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        snprintf(v.number_text, sizeof v.number_text, LUA_NUMBER_FMT, lua_tonumber(L, 2));
+        snprintf(v.number_text, sizeof v.number_text, LUA_NUMBER_FMT, v.number);
         v.text = v.number_text;
     } else {
         v.text = lua_tostring(L, 2);

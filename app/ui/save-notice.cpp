@@ -17,9 +17,11 @@ bool ScreensSettled()
 {
     if (!sman.all_screens_preloaded.load(std::memory_order_acquire) || sman.edit_mode)
         return false;
-    if (sman.IsScreenInStack("Loading") || sman.IsScreenInStack("Transition") ||
-        sman.IsScreenInStack("LoaderTransition"))
-        return false;
+    // Looked up quietly: a set of screens without one of these (the tools' own) is no fault.
+    for (const char *name : {"Loading", "Transition", "LoaderTransition"})
+        if (Screen *screen = Screen::PeekScreen(name))
+            if (sman.IsScreenInStack(screen))
+                return false;
     Screen *top = sman.PeekScreen(0);
     return top && top->shown && !top->leaving;
 }

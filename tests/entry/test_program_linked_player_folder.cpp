@@ -136,7 +136,7 @@ TEST_F(ProgramLinkedPlayerFolder, APlayersFolderThatCannotBeOpenedIsToldInTrueWo
     // The notice names the folder and asks for a new start, never to play on.
     EXPECT_NE(out.find("Telling the player: Your progress could not be saved: the game's save folder './data' is a "
                        "link to '" + disk.string() + "', which cannot be opened (No such file or directory). Nothing "
-                       "is saved this run: put it right, then start the game again."),
+                       "is saved this run: clear the way, then start the game again."),
               std::string::npos)
         << out;
     EXPECT_EQ(Count(out, "then play on"), 0u) << out;

@@ -53,8 +53,11 @@ std::vector<std::string> extension_calls;
 const char *(*engine_extension)(const char *, const char *) = nullptr;
 const char *RecordExtension(const char *cmd, const char *arg)
 {
-    if (cmd && strcmp(cmd, "LastFileError") == 0)
-        return engine_extension(cmd, arg);
+    // The data registry asks what a file is and why it failed (to judge a damaged file
+    // again when it changes): engine questions, not the device's.
+    for (const char *query : {"LastFileError", "FileIdentity", "FileKind"})
+        if (cmd && strcmp(cmd, query) == 0)
+            return engine_extension(cmd, arg);
     extension_calls.push_back(cmd ? cmd : "");
     return nullptr;
 }

@@ -75,10 +75,23 @@ int Close(ov_file_t *h)
     delete reinterpret_cast<MemFile *>(h);
     return 0;
 }
+std::atomic<int> bitmaps_taken{0};
+std::atomic<int> bitmaps_given_back{0};
 ov_bitmap_t *LoadBitmap(const char *, int)
 {
+    static char dot_name[] = "dot";
     static ov_bitmap_t dot;
+    dot.name = dot_name;  // a loaded bitmap has its name
+    bitmaps_taken++;
     return &dot;
+}
+void ReleaseBitmap(ov_bitmap_t *b)
+{
+    if (b)
+        bitmaps_given_back++;
+}
+void ReleaseSound(ov_sound_t *)
+{
 }
 
 }  // namespace
@@ -97,6 +110,8 @@ TEST(PartFxThreads, WorkerAndMainThreadGetEffectsTogether)
     table.OV_ReadFile = Read;
     table.OV_CloseFile = Close;
     table.OV_LoadBitmap = LoadBitmap;
+    table.OV_ReleaseBitmap = ReleaseBitmap;
+    table.OV_ReleaseSound = ReleaseSound;
     orvex_t *saved = ov;
     ov = &table;
 
@@ -156,6 +171,9 @@ TEST(PartFxThreads, WorkerAndMainThreadGetEffectsTogether)
     }
     EXPECT_EQ(pbman.GetNumberOfSlots(), slots);
     pbman.Shutdown();
+    // The effects give back every bitmap reference they took, whichever thread took it.
+    EXPECT_GT(bitmaps_taken.load(), 0);
+    EXPECT_EQ(bitmaps_given_back.load(), bitmaps_taken.load());
     ov = saved;
 }
 
