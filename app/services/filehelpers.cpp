@@ -437,7 +437,7 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
 {
     // The save folder itself did not open at the start: that is the reason of every
     // save of the run, and only a new start opens it again.
-    const char *folder = ov->OV_CallExtension("PlayerFolderProblem", nullptr);
+    const char *folder = ov && ov->OV_CallExtension ? ov->OV_CallExtension("PlayerFolderProblem", nullptr) : nullptr;
     if (folder && folder[0])
         return std::string(kNoticePrefix) + "the game's save folder " + folder +
                ". Nothing is saved this run: clear the way, then start the game again.";
