@@ -11,17 +11,15 @@ namespace {
 
 const char kPopup[] = "PopupOk";
 
-// A settled stack: nothing loading, no switch of screens under way (it would sweep the
-// popup away before it is read), the top screen shown and staying.
+// A settled stack: nothing loading, the top screen shown and staying. Once shown the
+// notice stays above whatever comes or goes beneath it (PushNotice), a switch of screens
+// under way included.
 bool ScreensSettled()
 {
     if (!sman.all_screens_preloaded.load(std::memory_order_acquire) || sman.edit_mode)
         return false;
-    // Looked up quietly: a set of screens without one of these (the tools' own) is no fault.
-    for (const char *name : {"Loading", "Transition", "LoaderTransition"})
-        if (Screen *screen = Screen::PeekScreen(name))
-            if (sman.IsScreenInStack(screen))
-                return false;
+    if (sman.IsScreenInStack("Loading"))
+        return false;
     Screen *top = sman.PeekScreen(0);
     return top && top->shown && !top->leaving;
 }

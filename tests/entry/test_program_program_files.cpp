@@ -260,7 +260,7 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
              "purpose, change line " + ListLine("ui/main-menu.lua") + " of the list to '" + std::to_string(statement_end) +
              " ui/main-menu.lua' (or take that line out)."},
         {"game-ui/bunker-force-field.png", picture.substr(0, picture.size() / 2),
-         "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk at byte "},
+         "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk '"},
         {"fonts/medium.mft", "-", "its font, DIR/fonts/medium.mft, cannot be read: it is not there."},
     };
     for (const auto &c : cases) {

@@ -183,22 +183,22 @@ TEST_F(SaveNotice, WaitsForTheScreensToSettle)
 }
 
 // A switch of screens under way (the battle's loader road back to the menus, which sweeps
-// every screen away when it hands over) would take a popup with it unread: the notice
-// waits while the road is stacked, however settled it looks, then comes and stays.
-TEST_F(SaveNotice, WaitsWhileTheScreensSwitch)
+// every screen away when it hands over) never takes the notice with it: shown over the
+// road, it stays on top when the road goes, until the player closes it.
+TEST_F(SaveNotice, StaysWhenTheScreensSwitchBeneathIt)
 {
     ProbeScreen *road = MakeScreen("LoaderTransition");
-    ReportFailedSave("user://profiles/1.xml", Because(ENOSPC));
     sman.PushScreen(road, 0);
+    Steps(30, 0.05f);
+    ReportFailedSave("user://profiles/1.xml", Because(ENOSPC));
+    Steps(30, 0.05f);
+    ASSERT_EQ(sman.PeekScreen(0), popup) << "shown over the road";
+    sman.PopScreen(road, false);
+    sman.PopAllScreens();
     for (int i = 0; i < 40; i++) {
         Steps(1, 0.05f);
-        ASSERT_FALSE(sman.IsScreenInStack(popup)) << "shown in the middle of a switch, step " << i;
+        ASSERT_TRUE(sman.IsScreenInStack(popup)) << "swept away unread, step " << i;
     }
-    EXPECT_EQ(sman.PeekScreen(0), road);
-    sman.PopScreen(road, false);
-    Steps(30, 0.05f);
-    EXPECT_EQ(sman.PeekScreen(0), popup);
-    Steps(30, 0.05f);
     EXPECT_EQ(sman.PeekScreen(0), popup) << "the notice went unread";
     EXPECT_EQ(CallsOf("PopupOk:Message").size(), 1u);
 }
