@@ -1,6 +1,7 @@
 // The walker of a JPEG's marker segments and scans (see image-bounds.h): the decoder runs
 // it before handing a file to libjpeg, and the start's check of the program's files runs
-// it through the engine's file-structure slot, so both refuse the same files.
+// it, then the decoder's own reading of the header, through the engine's file-structure
+// slot, so both refuse the same files.
 #include "gfx/image-bounds.h"
 
 #include "gfx/image.h"
@@ -20,6 +21,7 @@ struct JpegFrame {
     bool seen = false;
     bool progressive = false;
     bool lossless = false;
+    int precision = 8;
     uint32_t width = 0, height = 0;
     int count = 0;
     int id[4] = {0, 0, 0, 0};
@@ -41,6 +43,7 @@ bool ReadFrame(int marker, const uint8_t *body, size_t n, JpegFrame *f)
     f->count = body[5];
     if (f->count < 1 || f->count > 4 || n < 6 + 3 * (size_t)f->count)
         return false;
+    f->precision = body[0];
     f->height = Be16(body + 1);
     f->width = Be16(body + 3);
     f->progressive = marker == 0xC2 || marker == 0xC6;
@@ -55,6 +58,95 @@ bool ReadFrame(int marker, const uint8_t *body, size_t n, JpegFrame *f)
         f->vmax = f->v[i] > f->vmax ? f->v[i] : f->vmax;
     }
     f->seen = true;
+    return true;
+}
+
+// The component of the frame a scan names by its id (-1 for none).
+int ComponentOf(const JpegFrame &f, int id)
+{
+    for (int i = 0; i < f.count; i++)
+        if (f.id[i] == id)
+            return i;
+    return -1;
+}
+
+uint64_t Ceil(uint64_t a, uint64_t b)
+{
+    return (a + b - 1) / b;
+}
+
+// A component's blocks across and down, as the library counts them.
+uint64_t BlocksAcross(const JpegFrame &f, int i)
+{
+    return Ceil(Ceil((uint64_t)f.width * f.h[i], f.hmax), 8);
+}
+
+uint64_t BlocksDown(const JpegFrame &f, int i)
+{
+    return Ceil(Ceil((uint64_t)f.height * f.v[i], f.vmax), 8);
+}
+
+// The units a scan is coded in: whole MCUs of every component it names when it names
+// several, else that component's blocks.
+uint64_t ScanUnits(const JpegFrame &f, int comps, int first)
+{
+    if (comps > 1 || first < 0)
+        return Ceil(f.width, 8 * (uint64_t)f.hmax) * Ceil(f.height, 8 * (uint64_t)f.vmax);
+    return BlocksAcross(f, first) * BlocksDown(f, first);
+}
+
+// The coefficient bytes a picture of several scans keeps until its last (each component's
+// blocks rounded up to whole MCUs, 64 coefficients of 2 bytes a block).
+uint64_t CoefficientBytes(const JpegFrame &f)
+{
+    uint64_t bytes = 0;
+    for (int i = 0; i < f.count; i++)
+        bytes += Ceil(BlocksAcross(f, i), f.h[i]) * f.h[i] * Ceil(BlocksDown(f, i), f.v[i]) * f.v[i] * 128;
+    return bytes;
+}
+
+// The scans read so far: how far each coefficient of each component has been refined
+// (-1 before its first scan), and the restart interval in force.
+struct JpegScans {
+    int coef_bits[4][64];
+    unsigned restart_interval = 0;
+    JpegScans()
+    {
+        memset(coef_bits, 0xFF, sizeof coef_bits);
+    }
+};
+
+// The library's rules for a progressive scan's parameters and for the order of its scans
+// (its own checks, made here before any scan is decoded): a DC scan covers the DC
+// coefficient alone; an AC scan one component and a band within 1..63 after the
+// component's DC; a refinement goes down one bit from where the scans before left every
+// coefficient it covers; no scan is shifted by more than 13 bits. The library would stop
+// at a bad scan but carry on past one out of order, working through every scan again.
+bool ProgressionAllowed(const JpegFrame &f, JpegScans *s, const int *comps, int n, int ss, int se, int ah,
+                        int al, int scan, OVI_BoundsFault *why)
+{
+    bool dc = ss == 0;
+    if ((dc && se != 0) || (!dc && (ss > se || se > 63 || n != 1)) || (ah != 0 && al != ah - 1) || al > 13)
+        return OVI_RefuseBounds(why, "its scan %d (coefficients %d to %d, bits %d to %d) is not a progressive scan "
+                                     "the standard allows", scan, ss, se, ah, al);
+    for (int k = 0; k < n; k++) {
+        int *bits = s->coef_bits[comps[k]];
+        if (!dc && bits[0] < 0)
+            return OVI_RefuseBounds(why, "its scans do not follow a progression the standard allows: scan %d "
+                                         "sends component %d's AC coefficients before its DC", scan, f.id[comps[k]]);
+        for (int c = ss; c <= se; c++) {
+            int expected = bits[c] < 0 ? 0 : bits[c];
+            if (ah != expected && bits[c] < 0)
+                return OVI_RefuseBounds(why, "its scans do not follow a progression the standard allows: scan %d "
+                                             "refines component %d's coefficient %d before any scan sent it", scan,
+                                        f.id[comps[k]], c);
+            if (ah != expected)
+                return OVI_RefuseBounds(why, "its scans do not follow a progression the standard allows: scan %d "
+                                             "refines component %d's coefficient %d from bit %d, where the scans "
+                                             "before left it at bit %d", scan, f.id[comps[k]], c, ah, expected);
+            bits[c] = al;
+        }
+    }
     return true;
 }
 
@@ -138,6 +230,7 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
     size_t at = 2;
     int scans = 0;
     JpegFrame frame;
+    JpegScans progress;
     while (at < size) {
         // Bytes between segments: the library skips them with a warning, but they are
         // where a damaged length has left the walk, and what follows is no longer known.
@@ -149,10 +242,9 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         if (at >= size)
             break;
         int marker = data[at++];
+        // The end marker ends the picture; what follows it (a camera's or an editor's
+        // trailer) is no part of it, and the library never reads it.
         if (marker == 0xD9) {
-            if (at != size)
-                return Verdict(kJpegDamaged, OVI_RefuseBounds(
-                    why, "it goes on after its JPEG end marker (%zu bytes more)", size - at));
             return kJpegWhole;
         }
         if (marker == 0x00 || marker == 0xD8)
@@ -189,8 +281,23 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
             // data bounds the image it fills, and nothing here writes it.
             if (marker >= 0xC9)
                 return Verdict(kJpegDamaged, OVI_RefuseBounds(why, "its frame FF%02X is arithmetic-coded", marker));
-            if (!frame.seen)
-                ReadFrame(marker, body, body_size, &frame);
+            if (frame.seen)
+                return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                    why, "it has a second frame header (FF%02X at byte %zu)", marker, at - length - 2));
+            if (!ReadFrame(marker, body, body_size, &frame))
+                continue;  // the library refuses it by itself
+            if (frame.precision != 8)
+                return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                    why, "its samples have %d bits, not the 8 the decoder reads", frame.precision));
+            for (int i = 0; i < frame.count; i++)
+                for (int j = 0; j < i; j++)
+                    if (frame.id[i] == frame.id[j])
+                        return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                            why, "its frame names component %d twice", frame.id[i]));
+            continue;
+        }
+        if (marker == 0xDD) {
+            progress.restart_interval = Be16(body);
             continue;
         }
         if (marker != 0xDA)
@@ -201,11 +308,53 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
             return Verdict(kJpegDamaged, OVI_RefuseBounds(
                 why, "segment FF%02X at byte %zu declares %zu bytes, not what its tables hold", marker,
                        at - length - 2, length));
-        // The scan's coded data run to the next marker that is not a stuffed byte or a restart.
+        // The components the scan names, each once and each of the frame.
+        const int named = body[0];
+        int comps[4] = {-1, -1, -1, -1};
+        if (frame.seen) {
+            if (named < 1 || named > 4)
+                return Verdict(kJpegDamaged, OVI_RefuseBounds(why, "its scan %d names %d components", scans, named));
+            for (int k = 0; k < named; k++) {
+                comps[k] = ComponentOf(frame, body[1 + 2 * k]);
+                if (comps[k] < 0)
+                    return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                        why, "its scan %d names component %d, which its frame does not have", scans, body[1 + 2 * k]));
+                for (int j = 0; j < k; j++)
+                    if (comps[j] == comps[k])
+                        return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                            why, "its scan %d names component %d twice", scans, body[1 + 2 * k]));
+            }
+            const uint8_t *p = body + 1 + 2 * named;
+            if (frame.progressive && !ProgressionAllowed(frame, &progress, comps, named, p[0], p[1], p[2] >> 4,
+                                                         p[2] & 15, scans, why))
+                return kJpegDamaged;
+            // A picture of several scans keeps its coefficients until the last.
+            if (scans == 1 && (frame.progressive || named < frame.count) && !frame.lossless) {
+                const uint64_t pixels = (uint64_t)frame.width * frame.height * 4;
+                const uint64_t need = pixels + CoefficientBytes(frame);
+                const uint64_t bound = OVI_JpegMemoryBound(frame.width, frame.height, 8 * frame.hmax, 8 * frame.vmax);
+                if (need > bound)
+                    return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                        why, "its pixels and the coefficients its scans keep until the last take %llu bytes, more "
+                             "than the %llu its %ux%u pixels are allowed",
+                        (unsigned long long)need, (unsigned long long)bound, frame.width, frame.height));
+            }
+        }
+        // The scan's coded data run to the next marker that is not a stuffed byte or a
+        // restart; restarts come in order, one after every interval but the last.
         size_t coded = at;
+        uint64_t restarts = 0;
         while (at + 1 < size &&
-               !(data[at] == 0xFF && data[at + 1] != 0x00 && data[at + 1] != 0xFF && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7)))
+               !(data[at] == 0xFF && data[at + 1] != 0x00 && data[at + 1] != 0xFF && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7))) {
+            if (data[at] == 0xFF && data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7) {
+                if (data[at + 1] != 0xD0 + (restarts & 7))
+                    return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                        why, "its scan %d has restart marker FF%02X at byte %zu where RST%d should be", scans,
+                        data[at + 1], at, (int)(restarts & 7)));
+                restarts++;
+            }
             at++;
+        }
         if (at + 1 >= size)
             at = size;
         uint64_t least = frame.seen ? LeastScanBits(frame, body, body_size) : 0;
@@ -214,6 +363,13 @@ JpegVerdict WalkJpeg(const uint8_t *data, size_t size, OVI_BoundsFault *why)
                 why, "scan %d holds %zu bytes of coded data, too few for the %ux%u image its frame declares "
                                "(at least %llu bits)",
                           scans, at - coded, frame.width, frame.height, (unsigned long long)least));
+        if (frame.seen && progress.restart_interval > 0 && at < size) {
+            const uint64_t expected = (ScanUnits(frame, named, comps[0]) - 1) / progress.restart_interval;
+            if (restarts != expected)
+                return Verdict(kJpegDamaged, OVI_RefuseBounds(
+                    why, "its scan %d holds %llu restart markers where its restart interval of %u asks for %llu",
+                    scans, (unsigned long long)restarts, progress.restart_interval, (unsigned long long)expected));
+        }
     }
     // Before any scan the library finds no picture; after one, it would make a picture of
     // what there is.
@@ -234,12 +390,13 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
     const JpegVerdict verdict = WalkJpeg(data, size, why);
+    if (verdict == kJpegWhole)
+        return OVI_JpegHeaderReadable(data, size, why);
     if (verdict != kJpegLibraryDecides)
-        return verdict == kJpegWhole;
+        return false;
     ov_bitmap_t b;
     memset(&b, 0, sizeof b);
     const bool drawn = OVI_LoadBitmapMemJPG(&b, data, (long)size) && b.pixels;
     free(b.pixels);
     return drawn;
 }
-

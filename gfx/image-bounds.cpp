@@ -61,6 +61,13 @@ size_t OVI_DecoderMemoryFor(size_t size)
     return ((size_t)1 << 20) + 4 * size;
 }
 
+uint64_t OVI_JpegMemoryBound(uint64_t w, uint64_t h, uint64_t mcu_w, uint64_t mcu_h)
+{
+    const uint64_t across = mcu_w ? (w + mcu_w - 1) / mcu_w * mcu_w : w;
+    const uint64_t down = mcu_h ? (h + mcu_h - 1) / mcu_h * mcu_h : h;
+    return (uint64_t)OV_JPEG_MEMORY_TIMES * across * down * 4;
+}
+
 bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -11,7 +11,7 @@
 
 // Why a file was refused: which part of it, what it declares and what is left.
 struct OVI_BoundsFault {
-    char reason[192];  // said in the log only
+    char reason[256];  // said in the log only
 };
 
 // The one walker of a PNG's structure, for the decoder and for the start's check of the
@@ -22,17 +22,25 @@ struct OVI_BoundsFault {
 bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The one walker of a JPEG's structure, for the decoder and for the start's check of the
 // program's files alike (image-bounds-jpeg.cpp): the start-of-image marker, then the
-// marker segments and scans up to the end-of-image marker, which ends the file: each
-// segment's length at least 2 and within the bytes left; at most OV_JPEG_MAX_SCANS
-// scans; no arithmetic coding; each scan's coded data at least the bits its blocks need
-// at the least (two a block for a sequential scan, one for a progressive DC scan).
-// OVI_JpegWhole answers whether the file is one the decoder draws: a file that ends
-// without its end marker after a scan is decoded to tell (its scans may make the whole
-// picture). The decoder's OVI_CheckJpegBounds refuses the damaged files before libjpeg
-// and leaves to it those it refuses by itself (no start marker; cut before its first
-// scan), so that they are told in its words, and those that lack their end marker.
+// marker segments and scans up to the end-of-image marker (bytes after it are no part of
+// the picture): each segment's length at least 2 and within the bytes left; one frame
+// header, of 8-bit samples, naming each component once; at most OV_JPEG_MAX_SCANS scans,
+// each naming components of the frame, once each; no arithmetic coding; each scan's coded
+// data at least the bits its blocks need at the least (two a block for a sequential scan,
+// one for a progressive DC scan) and its restart markers all there, in order; a
+// progressive file's scans in a progression the standard allows (libjpeg's own rules,
+// checked before any scan is decoded, so that no scan is worked through twice); a picture
+// of several scans within OVI_JpegMemoryBound.
+// OVI_JpegWhole answers whether the file is one the decoder draws: the walk, then the
+// decoder's own reading of its header (OVI_JpegHeaderReadable: the library's rules and the
+// largest side); a file that ends without its end marker after a scan is decoded to tell
+// (its scans may make the whole picture). The decoder's OVI_CheckJpegBounds refuses the
+// damaged files before libjpeg and leaves to it those it refuses by itself (no start
+// marker; cut before its first scan), so that they are told in its words, and those that
+// lack their end marker.
 bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
+bool OVI_JpegHeaderReadable(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The id field within the file; uncompressed pixel data present whole, run-length data
 // at least one packet for every 128 pixels.
 bool OVI_CheckTgaBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
@@ -47,7 +55,16 @@ enum {
     // The most scans a JPEG may have (a progressive file needs about a dozen; each
     // scan is a pass over the whole image).
     OV_JPEG_MAX_SCANS = 256,
+    // The multiple of a JPEG's pixels' memory it may hold (see OVI_JpegMemoryBound).
+    OV_JPEG_MEMORY_TIMES = 3,
 };
+
+// The most memory the JPEG decoder may hold for a picture of w x h pixels coded in MCUs of
+// mcu_w x mcu_h pixels, beyond what its file warrants (OVI_DecoderMemoryFor): its pixels
+// and the coefficients a picture of several scans keeps until its last, which take at most
+// OV_JPEG_MEMORY_TIMES times the memory of its pixels counted over whole MCUs (4 bytes a
+// pixel; up to four components of 2 bytes a sample). Every coding the library reads fits.
+uint64_t OVI_JpegMemoryBound(uint64_t w, uint64_t h, uint64_t mcu_w, uint64_t mcu_h);
 
 // Heap memory a decoder library may take for one file of `size` bytes beyond the
 // image itself (its tables, buffers and ancillary chunks).

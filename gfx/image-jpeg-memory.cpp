@@ -163,7 +163,7 @@ void PlaceCoefficients(j_common_ptr cinfo, OVI_JpegMemory *m)
     if (size - pixels > m->allowance) {
         snprintf(m->refusal, sizeof m->refusal,
                  "its scans keep %llu bytes of coefficients until the last is read, %llu beyond its %llu bytes "
-                 "of pixels, more than the %zu its file warrants",
+                 "of pixels, more than the %zu its pixels are allowed",
                  (unsigned long long)coefficients, (unsigned long long)(size - pixels), (unsigned long long)pixels,
                  m->allowance);
         ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 3);

@@ -7,8 +7,9 @@
 // blocks ordered by the rows it makes, so that the pixels, written from the top, only
 // ever cover coefficients already turned into rows: the picture takes its pixels and the
 // part of its coefficients that does not fit under them. That part is what it costs
-// beyond a baseline picture of its size; it must fit in what its file warrants, or the
-// picture is refused before a scan is read.
+// beyond a baseline picture of its size; with the pixels it stays within
+// OVI_JpegMemoryBound (gfx/image-bounds.h), which every coding fits: the walker refuses a
+// file beyond it before the library is handed it, and this manager before a scan is read.
 //
 // Every allocation the library makes for the picture passes through here and is counted,
 // with the pixels, so that the most memory a decode held at once is known.
@@ -37,7 +38,8 @@ struct OVI_JpegMemory {
 };
 
 // Puts the manager in place of the library's on a decompressor just created; the
-// coefficients may add at most `allowance` bytes beyond the pixels.
+// coefficients may add at most `allowance` bytes beyond the pixels (the caller sets
+// mem->allowance once the header is read).
 void OVI_JpegMemoryInstall(j_decompress_ptr cinfo, OVI_JpegMemory *mem, size_t allowance);
 // The decoded picture's pixels, output width x height x 4 bytes or more (the memory its
 // coefficients lie in when it has them), counted with the rest; null when out of memory.

@@ -23,6 +23,8 @@ struct JpegError {
     jpeg_error_mgr pub;
     sigjmp_buf jump;
     bool ran_out;  // the data ended before the end-of-image marker
+    bool quiet;    // judging a file: the library's message is kept, not logged
+    char message[JMSG_LENGTH_MAX];
 };
 
 // The memory source: the caller's buffer and the fake end-of-image marker.
@@ -47,9 +49,9 @@ void OutputMessage(j_common_ptr cinfo)
 void my_error_exit(j_common_ptr cinfo)
 {
     JpegError *err = (JpegError *)cinfo->err;
-    char text[JMSG_LENGTH_MAX];
-    cinfo->err->format_message(cinfo, text);
-    OV_PrintDebugf(OV_INFO, "JPEG error: %s\n", text);
+    cinfo->err->format_message(cinfo, err->message);
+    if (!err->quiet)
+        OV_PrintDebugf(OV_INFO, "JPEG error: %s\n", err->message);
     siglongjmp(err->jump, 1);
 }
 
@@ -61,7 +63,8 @@ namespace {
 // came before a scan's data were complete (the file's end shows as one) while rows are
 // still to come: the library would fill the rest of the image with nothing, working
 // through all of it, and the picture would be used with a part missing, so the decode
-// ends as an error.
+// ends as an error. A scan out of the order of a progression (the walker refuses such
+// files before the library sees them) ends it too: the library would work through it.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
     jpeg_error_mgr *err = cinfo->err;
@@ -69,7 +72,7 @@ void EmitMessage(j_common_ptr cinfo, int level)
     bool rows_done = d && d->output_height > 0 && d->output_scanline >= d->output_height;
     if (level < 0 && err->msg_code == JWRN_JPEG_EOF)
         ((JpegError *)err)->ran_out = true;
-    if (level < 0 && !rows_done && err->msg_code == JWRN_HIT_MARKER) {
+    if (level < 0 && ((!rows_done && err->msg_code == JWRN_HIT_MARKER) || err->msg_code == JWRN_BOGUS_PROGRESSION)) {
         err->num_warnings++;
         my_error_exit(cinfo);
     }
@@ -180,7 +183,12 @@ struct JpegRun {
     OVI_JpegMemory mem;
     ScanRecord scans;
     bool created = false;
+    char refusal[192];  // why the decoder refused the picture, or empty
 };
+
+// What a run of the decoder does: decode, read the size, or judge the file as far as its
+// header (without a word to the log: the caller says the reason).
+enum class JpegMode { kDecode, kDimensions, kJudge };
 
 // The most memory the last decode on this thread held at once.
 thread_local size_t last_peak = 0;
@@ -219,9 +227,10 @@ void StoreRow(const JSAMPLE *src, int components, int width, uint8_t *dst)
 }
 
 // Returns 1 on success, 0 on failure with its popup raised, -1 after a library error.
-int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool header_only)
+int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, JpegMode mode)
 {
     run->cinfo.err = jpeg_std_error(&run->err.pub);
+    run->err.quiet = mode == JpegMode::kJudge;
     run->err.pub.error_exit = my_error_exit;
     run->err.pub.output_message = OutputMessage;
     run->err.pub.emit_message = EmitMessage;
@@ -229,18 +238,25 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
         return -1;
     jpeg_create_decompress(&run->cinfo);
     run->created = true;
-    // What a picture of several scans keeps beyond its pixels is bounded by what its file
-    // warrants (see image-jpeg-memory.h).
-    OVI_JpegMemoryInstall(&run->cinfo, &run->mem, OVI_DecoderMemoryFor((size_t)size));
+    // What a picture of several scans keeps beyond its pixels is bounded once its header
+    // is read (see image-jpeg-memory.h).
+    OVI_JpegMemoryInstall(&run->cinfo, &run->mem, 0);
     run->scans.pub.progress_monitor = NoteScan;
     run->scans.last_scan = -1;
     run->cinfo.progress = &run->scans.pub;
     jpeg_memory_src(&run->cinfo, (const JOCTET *)data, (size_t)size);
     // No marker is kept beyond what decoding needs (none is asked for with jpeg_save_markers).
     jpeg_read_header(&run->cinfo, TRUE);
-    if (!OVI_ImageSizeAllowed((long)run->cinfo.image_width, (long)run->cinfo.image_height))
+    const jpeg_decompress_struct &c = run->cinfo;
+    if (!OVI_ImageSizeAllowed((long)c.image_width, (long)c.image_height)) {
+        snprintf(run->refusal, sizeof run->refusal, "its %ux%u picture is larger than the %d pixels a side the "
+                 "decoder draws", c.image_width, c.image_height, (int)OV_IMAGE_MAX_SIDE);
         return 0;
-    if (header_only) {
+    }
+    const uint64_t pixels = (uint64_t)c.image_width * c.image_height * 4;
+    run->mem.allowance = (size_t)(OVI_JpegMemoryBound(c.image_width, c.image_height, 8 * c.max_h_samp_factor,
+                                                      8 * c.max_v_samp_factor) - pixels);
+    if (mode != JpegMode::kDecode) {
         b->width = (int32_t)run->cinfo.image_width;
         b->height = (int32_t)run->cinfo.image_height;
         return 1;
@@ -281,17 +297,17 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, bool h
     }
     jpeg_finish_decompress(&run->cinfo);
     // The coefficients' memory beyond the pixels goes back (shrinking in place).
-    size_t pixels = (size_t)width * height * 4;
     if (taken > pixels) {
-        uint8_t *fit = (uint8_t *)realloc(b->pixels, pixels);
+        uint8_t *fit = (uint8_t *)realloc(b->pixels, (size_t)pixels);
         if (fit)
             b->pixels = fit;
     }
     return 1;
 }
 
-bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, bool header_only)
+bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, JpegMode mode, OVI_BoundsFault *why = nullptr)
 {
+    const bool header_only = mode != JpegMode::kDecode, quiet = mode == JpegMode::kJudge;
     if (!b)
         return false;
     b->width = b->height = 0;
@@ -303,20 +319,30 @@ bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, bool header_only)
         return false;
     OVI_BoundsFault fault;
     if (!OVI_CheckJpegBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
+        if (quiet)
+            snprintf(why->reason, sizeof why->reason, "%s", fault.reason);
+        else
+            OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
         return false;
     }
     JpegRun *run = (JpegRun *)calloc(1, sizeof(JpegRun));
     if (!run)
         return false;
-    int result = DecodeJpeg(b, run, data, size, header_only);
+    int result = DecodeJpeg(b, run, data, size, mode);
     long warnings = run->err.pub.num_warnings;
     if (run->created)
         jpeg_destroy_decompress(&run->cinfo);
     last_peak = run->mem.peak;
-    bool refused = run->mem.refusal[0] != 0;
+    const char *refusal = run->mem.refusal[0] ? run->mem.refusal : run->refusal;
+    bool refused = refusal[0] != 0;
+    if (quiet) {
+        if (result <= 0)
+            snprintf(why->reason, sizeof why->reason, "%s", refused ? refusal : run->err.message);
+        free(run);
+        return result > 0;
+    }
     if (refused)
-        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", run->mem.refusal);
+        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", refusal);
     free(run);
     if (result < 0 && !refused) {
         OV_Popupf(OV_WARNING, header_only ? "OVI_GetImageDimensionsJPG - setjmp failed.\n" : "Load JPG - setjmp failed.\n");
@@ -338,12 +364,20 @@ bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, bool header_only)
 
 bool OVI_LoadBitmapMemJPG(ov_bitmap_t *b, const void *data, long size)
 {
-    return LoadJpeg(b, data, size, false);
+    return LoadJpeg(b, data, size, JpegMode::kDecode);
 }
 
 bool OVI_GetImageDimensionsJPG(ov_bitmap_t *b, const void *data, long size)
 {
-    return LoadJpeg(b, data, size, true);
+    return LoadJpeg(b, data, size, JpegMode::kDimensions);
+}
+
+bool OVI_JpegHeaderReadable(const uint8_t *data, size_t size, OVI_BoundsFault *why)
+{
+    OVI_BoundsFault ignored;
+    ov_bitmap_t b;
+    memset(&b, 0, sizeof b);
+    return LoadJpeg(&b, data, (long)size, JpegMode::kJudge, why ? why : &ignored);
 }
 
 size_t OVI_JpegPeakMemory()

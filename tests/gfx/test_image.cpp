@@ -12,8 +12,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -337,25 +335,6 @@ TEST_F(ImageTest, GreyJpegLoadsAsEqualChannelsWithFullAlpha)
 
 // ---- Ink pictures (CMYK and YCCK JPEG), against another decoder: ImageMagick's
 // convert, run on the same files, gives the colours they are drawn in.
-
-extern "C" char **environ;
-
-// Runs convert with the arguments, spawned beside this process (no shell); true when it
-// ran and succeeded.
-bool Convert(std::vector<std::string> args)
-{
-    std::vector<char *> argv;
-    std::string name = "convert";
-    argv.push_back(&name[0]);
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 TEST_F(ImageTest, InkJpegsAreDrawnInTheColoursAnotherDecoderGives)
 {

@@ -330,14 +330,26 @@ std::string Name(const Codec &codec)
     return codec.jpeg ? std::string(codec.jpeg->name) + " " + codec.ending : codec.ending;
 }
 
+// The side of a coding's MCUs (luma sampled 2x2 in 4:2:0, every other coding 1x1).
+int McuSide(const JpegCoding &c)
+{
+    return c.model == JpegModel::kColour420 ? 16 : 8;
+}
+
+// The memory a JPEG decode may hold (OVI_JpegMemoryBound) beyond what its file warrants.
+size_t JpegBound(const JpegCoding &c, int w, int h)
+{
+    return (size_t)OVI_JpegMemoryBound((uint64_t)w, (uint64_t)h, (uint64_t)McuSide(c), (uint64_t)McuSide(c));
+}
+
 // A picture of several scans keeps its coefficients until its last scan is read: refused
-// when what they take beyond its pixels (4 bytes a pixel) is more than its file warrants.
-bool Refused(const Codec &codec, int w, int h, size_t file_size)
+// when they and its pixels (4 bytes a pixel) take more than the declared bound.
+bool Refused(const Codec &codec, int w, int h, size_t)
 {
     if (!codec.jpeg || !SeveralScans(*codec.jpeg))
         return false;
-    double beyond = ((double)CoefficientBytesAPixel(*codec.jpeg) - 4) * w * h;
-    return beyond > (double)OVI_DecoderMemoryFor(file_size);
+    double need = ((double)CoefficientBytesAPixel(*codec.jpeg) + 4) * w * h;
+    return need > (double)JpegBound(*codec.jpeg, w, h);
 }
 
 // The largest legal file of each row, made once a process (the JPEG ones take a second).
@@ -350,12 +362,14 @@ const Bytes &Largest(const Codec &codec)
     return it->second;
 }
 
-// Address space a decode may add: the image's pixels, a quarter more, and what the file
-// itself warrants (its size a few times and the libraries' tables).
-size_t Allowance(int side, size_t file_size)
+// Address space a decode may add: the image's pixels, a quarter more (a JPEG of several
+// scans: its declared bound), and what the file itself warrants (its size a few times and
+// the libraries' tables).
+size_t Allowance(int side, size_t file_size, const JpegCoding *jpeg = nullptr)
 {
     size_t pixels = (size_t)side * side * 4;
-    return pixels + pixels / 4 + OVI_DecoderMemoryFor(file_size) + ((size_t)16 << 20);
+    size_t image = jpeg && SeveralScans(*jpeg) ? JpegBound(*jpeg, side, side) : pixels + pixels / 4;
+    return image + OVI_DecoderMemoryFor(file_size) + ((size_t)16 << 20);
 }
 
 // How many times the log said a file's data are too few for the image its header declares.
@@ -415,8 +429,8 @@ TEST_F(ImageBounds, EveryDecoderWorksWithinWhatTheImageNeedsAndTheFileHolds)
 }
 
 // The largest image every decoder takes, in a legal file: decoded within a small multiple
-// of its pixels (no whole-image buffer of another format beside them), or, for a JPEG of
-// several scans whose coefficients outgrow its pixels, refused before its work and said.
+// of its pixels (no whole-image buffer of another format beside them; a JPEG of several
+// scans within its declared bound), or, were it beyond that, refused before its work and said.
 TEST_F(ImageBounds, TheLargestLegalImagesDecodeWithinTheirAllowance)
 {
     for (const Codec &codec : Codecs()) {
@@ -427,21 +441,22 @@ TEST_F(ImageBounds, TheLargestLegalImagesDecodeWithinTheirAllowance)
         const Bytes &bytes = Largest(codec);
         ASSERT_TRUE(WriteBytes("app/native/" + file, bytes));
         bool ok;
-        int refused = gfxtest::CountLogged("until the last is read");
+        int refused = gfxtest::CountLogged("until the last");
         double start = Seconds();
         {
-            testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size()));
+            testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size(), codec.jpeg));
             ok = Load(file, false);
         }
         EXPECT_LT(Seconds() - start, kStuck);
         bool refuse = Refused(codec, OV_IMAGE_MAX_SIDE, OV_IMAGE_MAX_SIDE, bytes.size());
         EXPECT_EQ(ok, !refuse) << bytes.size() << " bytes";
-        EXPECT_EQ(gfxtest::CountLogged("until the last is read"), refused + refuse);
+        EXPECT_EQ(gfxtest::CountLogged("until the last"), refused + refuse);
     }
 }
 
 // ---- Every JPEG coding at sizes up to the largest: drawn in the colours of the picture
-// it was made from, holding at most what a baseline file of its size and kind holds and
+// it was made from, holding at most the declared multiple of its pixels (and, when its
+// coefficients fit under its pixels, what a baseline file of its size and kind holds) and
 // what its file warrants beyond (OVI_DecoderMemoryFor), or refused before its work.
 
 // The baseline row of the same components (before the others in the table).
@@ -466,7 +481,7 @@ bool LoadJpegFile(const Bytes &bytes, ov_bitmap_t *bm, size_t *peak)
         return false;
     bool ok;
     {
-        testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size()));
+        testsupport::AddressSpaceCap cap(Allowance(OV_IMAGE_MAX_SIDE, bytes.size(), FindJpegCoding("progressive CMYK")));
         ok = ov_image_loader->LoadImagePixels(bm, "res://coding.jpg");
     }
     *peak = OVI_JpegPeakMemory();
@@ -517,12 +532,12 @@ TEST_F(ImageBounds, EveryJpegCodingIsDrawnInItsColoursWithinABaselinesMemory)
             SCOPED_TRACE(Name(codec) + " " + std::to_string(side[0]) + "x" + std::to_string(side[1]));
             Bytes bytes = JpegFile(codec, side[0], side[1]);
             bool refuse = Refused(codec, side[0], side[1], bytes.size());
-            int said = gfxtest::CountLogged("until the last is read");
+            int said = gfxtest::CountLogged("until the last");
             ov_bitmap_t bm;
             size_t peak = 0;
             bool ok = LoadJpegFile(bytes, &bm, &peak);
             EXPECT_EQ(ok, !refuse);
-            EXPECT_EQ(gfxtest::CountLogged("until the last is read"), said + refuse);
+            EXPECT_EQ(gfxtest::CountLogged("until the last"), said + refuse);
             size_t warranted = OVI_DecoderMemoryFor(bytes.size());
             if (refuse) {
                 // Refused before the pixels and the coefficients were taken.
@@ -533,8 +548,13 @@ TEST_F(ImageBounds, EveryJpegCodingIsDrawnInItsColoursWithinABaselinesMemory)
             peaks[&codec] = peak;
             const Codec &baseline = BaselineOf(codec);
             ASSERT_TRUE(peaks.count(&baseline));
-            EXPECT_LE(peak, peaks[&baseline] + warranted)
-                << "baseline " << peaks[&baseline] << ", file " << bytes.size();
+            // Coefficients that fit under the pixels cost nothing beyond a baseline twin's
+            // memory; every file stays within the declared bound.
+            if (CoefficientBytesAPixel(*codec.jpeg) <= 4) {
+                EXPECT_LE(peak, peaks[&baseline] + warranted)
+                    << "baseline " << peaks[&baseline] << ", file " << bytes.size();
+            }
+            EXPECT_LE(peak, JpegBound(*codec.jpeg, side[0], side[1]) + warranted) << "file " << bytes.size();
             ASSERT_TRUE(bm.pixels != nullptr);
             ASSERT_EQ(bm.width, side[0]);
             ASSERT_EQ(bm.height, side[1]);

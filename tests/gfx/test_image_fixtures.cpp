@@ -5,7 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern "C" char **environ;
 
 namespace imgtest {
 
@@ -169,6 +173,21 @@ std::vector<uint8_t> Tga(int type, int w, int h, int bpp, int descriptor, const 
     out.insert(out.end(), (size_t)id_len, (uint8_t)'i');
     out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+bool Convert(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    std::string name = "convert";
+    argv.push_back(&name[0]);
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace imgtest

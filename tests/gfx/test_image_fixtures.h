@@ -27,6 +27,9 @@ std::vector<uint8_t> EncodePng(const PngShape &shape);
 // Writes bytes to a (native) file, creating its directories; true on success.
 bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> ReadBytes(const std::string &path);
+// Runs ImageMagick's convert with the arguments, spawned beside this process (no shell);
+// true when it ran and succeeded.
+bool Convert(std::vector<std::string> args);
 // An RGBA PNG of w x h whose pixel (x, y) is Colour(x, y, seed).
 std::vector<uint8_t> RgbaPng(int w, int h, int seed);
 // The RGBA colour the generated images have at (x, y).

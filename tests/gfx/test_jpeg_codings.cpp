@@ -20,13 +20,13 @@ const std::vector<JpegCoding> &JpegCodings()
         {"progressive 4:2:0", JpegModel::kColour420, JpegScans::kProgressive, false, true},
         {"progressive 4:4:4", JpegModel::kColour444, JpegScans::kProgressive, false, false},
         {"DC-only progressive 4:2:0", JpegModel::kColour420, JpegScans::kDcOnly, false, false},
-        {"DC-only progressive 4:4:4", JpegModel::kColour444, JpegScans::kDcOnly, false, true},
+        {"DC-only progressive 4:4:4", JpegModel::kColour444, JpegScans::kDcOnly, false, false},
         {"many scans 4:2:0", JpegModel::kColour420, JpegScans::kManyScans, false, false},
         {"a scan a component 4:2:0", JpegModel::kColour420, JpegScans::kScanAComponent, false, false},
         {"baseline CMYK", JpegModel::kCmyk, JpegScans::kBaseline, false, false},
         {"baseline YCCK", JpegModel::kYcck, JpegScans::kBaseline, false, false},
         {"baseline CMYK without Adobe's marker", JpegModel::kCmykWithoutAdobe, JpegScans::kBaseline, false, false},
-        {"progressive CMYK", JpegModel::kCmyk, JpegScans::kProgressive, false, true},
+        {"progressive CMYK", JpegModel::kCmyk, JpegScans::kProgressive, false, false},
         {"progressive YCCK with restarts", JpegModel::kYcck, JpegScans::kProgressive, true, false},
     };
     return codings;
