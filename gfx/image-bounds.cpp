@@ -117,9 +117,14 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         return OVI_RefuseBounds(why, "its PNG data ends before its end chunk");
     if (at != size)
         return OVI_RefuseBounds(why, "it goes on after its PNG end chunk (%zu bytes more)", size - at);
-    // A header libpng refuses by itself is left to it.
-    if (!OVI_ImageSizeAllowed((long)width, (long)height) || channels == 0 || depth < 1 || depth > 16)
-        return true;
+    // The header's rules libpng keeps, so that the start refuses what the decoder will.
+    if (width == 0 && height == 0)
+        return OVI_RefuseBounds(why, "it has no PNG header chunk of 13 bytes");
+    if (!OVI_ImageSizeAllowed((long)width, (long)height))
+        return OVI_RefuseBounds(why, "its PNG header declares a %llux%llu image, not 1 to %d pixels a side",
+                                (unsigned long long)width, (unsigned long long)height, (int)OV_IMAGE_MAX_SIDE);
+    if (channels == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16))
+        return OVI_RefuseBounds(why, "its PNG header declares a colour type or bit depth PNG does not have");
     uint64_t raw = height * (1 + (width * (uint64_t)channels * (uint64_t)depth + 7) / 8);
     if (idat * kDeflateMaxRatio < raw)
         return OVI_RefuseBounds(why, "its image data hold %llu bytes, too few for the %llux%llu image its header declares",
