@@ -94,4 +94,5 @@ const ov_sound_calls_t ov_sound_calls = {
     SoundUsage,
     SoundPoolBytes,
     OVI_ReleaseSoundsAtExit,
+    OVI_SoundStructureDamage,
 };

@@ -2,6 +2,7 @@
 #include "audio/sample.h"
 
 #include "core/ov_state.h"
+#include "core/refused-files.h"
 #include "core/services.h"
 #include "nbytes.h"
 #include "nnumber.h"
@@ -37,93 +38,127 @@ void ChunkId(const uint8_t *p, char out[5])
 
 }  // namespace
 
-// The canonical layout and nothing else: RIFF, WAVE, a 16-byte "fmt " chunk at byte 12 and
-// the "data" chunk at byte 36, so that the samples begin at byte 44; a RIFF size that is the
-// rest of the file, and chunks after the data (a LIST, a pad byte after odd data) that fill
-// it. A file written another way (a chunk between "fmt " and "data", an extensible format)
-// is refused for that, never read from byte 44 as if its first chunk were the sound.
+namespace {
+
+// The sub-format of an extensible "fmt " chunk that holds PCM samples.
+const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+const uint16_t kFormatPcm = 1, kFormatExtensible = 0xFFFE;
+
+// What a sound that cannot be played is refused with: how to make one that can.
+const char kSaveAsPcm[] = "save it as 16-bit PCM, mono or stereo, at 4000 to 96000 Hz";
+
+// Whether a "fmt " chunk of `length` bytes at `body` holds PCM samples: format 1, or the
+// extensible format whose sub-format is PCM.
+bool FormatIsPcm(const uint8_t *body, uint32_t length)
+{
+    const uint16_t tag = Le16(body);
+    if (tag == kFormatPcm)
+        return true;
+    return tag == kFormatExtensible && length >= 40 && Le16(body + 16) >= 22 &&
+           memcmp(body + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
+}  // namespace
+
+// The chunks of a RIFF/WAVE file, from byte 12 to the file's end: each an id, a length,
+// its bytes and a pad byte after an odd length (which the last chunk may leave out). One
+// "fmt " chunk (16 bytes or more: PCM, or extensible with the PCM sub-format) and one
+// "data" chunk after it are read wherever they stand; every other chunk (LIST, fact, JUNK,
+// cue...) is passed over. The RIFF size is not read (writers leave it wrong or
+// unknown); the chunks must fill the file.
 bool ovSample::ReadWavLayout(ovWaveHeader *h, const uint8_t *data, size_t size, char *why, size_t why_size)
 {
     if (!data || size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
         return Refuse(why, why_size, "it is not a WAV sound");
-    if (size < 44)
-        return Refuse(why, why_size, "it ends inside its 44-byte header (%zu bytes)", size);
+    memset(h, 0, sizeof *h);
     h->riff_id = Le32(data);
     h->riff_size = Le32(data + 4);
     h->wave_id = Le32(data + 8);
-    h->fmt_id = Le32(data + 12);
-    h->fmt_size = Le32(data + 16);
-    h->format_tag = Le16(data + 20);
-    h->channels = Le16(data + 22);
-    h->sample_rate = Le32(data + 24);
-    h->byte_rate = Le32(data + 28);
-    h->block_align = Le16(data + 32);
-    h->bits_per_sample = Le16(data + 34);
-    h->data_id = Le32(data + 36);
-    h->data_size = Le32(data + 40);
-
+    uint64_t fmt_at = 0, data_at = 0;
     char id[5];
-    if (memcmp(data + 12, "fmt ", 4) != 0) {
-        ChunkId(data + 12, id);
-        return Refuse(why, why_size, "its chunk at byte 12 is '%s', not 'fmt ': only the canonical layout is read", id);
-    }
-    if (h->fmt_size != 16)
-        return Refuse(why, why_size, "Unsupported or BAD sample format: its 'fmt ' chunk is %u bytes, not the canonical 16",
-                      (unsigned)h->fmt_size);
-    if (h->channels != 1 && h->channels != 2)
-        return Refuse(why, why_size, "Unsupported or BAD sample format (%d channels)", (int)h->channels);
-    if (memcmp(data + 36, "data", 4) != 0) {
-        ChunkId(data + 36, id);
-        return Refuse(why, why_size,
-                      "its chunk at byte 36 is '%s', not 'data': only the canonical layout, its samples from byte 44, "
-                      "is read",
-                      id);
-    }
-    const uint64_t available = (uint64_t)size - 44;
-    if ((uint64_t)h->data_size > available)
-        return Refuse(why, why_size, "Sample file size doesn't match header (%d bytes vs %d bytes)", (int)available,
-                      (int)h->data_size);
-    if ((uint64_t)h->riff_size != (uint64_t)size - 8)
-        return Refuse(why, why_size, "its RIFF size is %u bytes, not the %zu it holds", (unsigned)h->riff_size,
-                      size - 8);
-    // Each chunk after the data: its id, its length, its bytes and a pad byte after an odd
-    // length (which the last chunk may leave out).
-    for (uint64_t at = 36; at < size;) {
+    for (uint64_t at = 12; at < size;) {
         if (size - at < 8)
-            return Refuse(why, why_size, "it ends inside a WAV chunk's header at byte %llu", (unsigned long long)at);
+            return Refuse(why, why_size, "it ends inside a WAV chunk's header at byte %llu (%llu bytes left)",
+                          (unsigned long long)at, (unsigned long long)(size - at));
+        ChunkId(data + at, id);
         const uint32_t length = Le32(data + at + 4);
-        if (length > size - at - 8)
-            return Refuse(why, why_size, "its WAV chunk at byte %llu runs past its end", (unsigned long long)at);
+        const uint64_t left = size - at - 8;
+        const bool is_fmt = memcmp(data + at, "fmt ", 4) == 0, is_data = memcmp(data + at, "data", 4) == 0;
+        if ((is_fmt && fmt_at) || (is_data && data_at))
+            return Refuse(why, why_size, "it has a second '%s' chunk, at byte %llu", id, (unsigned long long)at);
+        if (is_fmt) {
+            fmt_at = at;
+            h->fmt_id = Le32(data + at);
+            h->fmt_size = length;
+        }
+        if (is_data) {
+            if (!fmt_at)
+                return Refuse(why, why_size, "its 'data' chunk at byte %llu comes before any 'fmt ' chunk",
+                              (unsigned long long)at);
+            data_at = at;
+            h->data_id = Le32(data + at);
+            h->data_size = length;
+            h->data_offset = at + 8;
+            if ((uint64_t)length > left)
+                return Refuse(why, why_size, "Sample file size doesn't match header (%llu bytes vs %u bytes)",
+                              (unsigned long long)left, (unsigned)length);
+        }
+        if ((uint64_t)length > left)
+            return Refuse(why, why_size, "its WAV chunk '%s' at byte %llu declares %u bytes but only %llu are left", id,
+                          (unsigned long long)at, (unsigned)length, (unsigned long long)left);
         at += 8 + (uint64_t)length;
         if ((length & 1) && at < size)
             at++;
     }
+    if (!fmt_at)
+        return Refuse(why, why_size, "it has no 'fmt ' chunk");
+    if (!data_at)
+        return Refuse(why, why_size, "it has no 'data' chunk");
+    const uint8_t *fmt = data + fmt_at + 8;
+    if (h->fmt_size < 16)
+        return Refuse(why, why_size, "Unsupported or BAD sample format: its 'fmt ' chunk is %u bytes, fewer than 16",
+                      (unsigned)h->fmt_size);
+    h->format_tag = Le16(fmt);
+    h->channels = Le16(fmt + 2);
+    h->sample_rate = Le32(fmt + 4);
+    h->byte_rate = Le32(fmt + 8);
+    h->block_align = Le16(fmt + 12);
+    h->bits_per_sample = Le16(fmt + 14);
+    if (!FormatIsPcm(fmt, h->fmt_size))
+        return Refuse(why, why_size, "Unsupported sample format (format %u), not PCM: %s", (unsigned)h->format_tag,
+                      kSaveAsPcm);
+    if (h->channels != 1 && h->channels != 2)
+        return Refuse(why, why_size, "Unsupported or BAD sample format (%u channels): %s", (unsigned)h->channels,
+                      kSaveAsPcm);
     if (h->data_size < 32)
         return Refuse(why, why_size, "Sample file size too small. Must be at least 16 samples");
     // Only 16-bit samples can be written to a channel, and the rate and tail are
     // computed from the bytes per sample, so other sizes are refused here.
     if (h->bits_per_sample != 16)
-        return Refuse(why, why_size, "Unsupported sample format (%d bits per sample): only 16-bit samples play",
-                      (int)h->bits_per_sample);
+        return Refuse(why, why_size, "Unsupported sample format (%u bits per sample): %s", (unsigned)h->bits_per_sample,
+                      kSaveAsPcm);
     const uint64_t rate = (uint64_t)h->byte_rate / 2 / h->channels;
     if (rate < OV_SAMPLE_MIN_RATE || rate > OV_SAMPLE_MAX_RATE)
-        return Refuse(why, why_size, "Unsupported sample rate (%llu Hz): must be %d to %d Hz", (unsigned long long)rate,
-                      OV_SAMPLE_MIN_RATE, OV_SAMPLE_MAX_RATE);
+        return Refuse(why, why_size, "Unsupported sample rate (%llu Hz): %s", (unsigned long long)rate, kSaveAsPcm);
     if (h->data_size > OV_SAMPLE_MAX_DATA)
-        return Refuse(why, why_size, "Sample data too large (%u bytes): at most %d bytes", (unsigned)h->data_size,
-                      OV_SAMPLE_MAX_DATA);
+        return Refuse(why, why_size, "Sample data too large (%u bytes): at most %u bytes", (unsigned)h->data_size,
+                      (unsigned)OV_SAMPLE_MAX_DATA);
     return true;
 }
 
 bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size, const char *name)
 {
-    // A missing or short buffer is no file at all: the file reader says so for a file.
+    // A missing or short buffer (shorter than the least header) is no file at all: the
+    // file reader says so for a file.
     if (!data || size < 44)
         return false;
     char why[256];
     if (ReadWavLayout(h, data, size, why, sizeof why))
         return true;
     OV_PrintDebugf(OV_WARNING, "Sample file '%s' refused: %s.\n", name ? name : "(in memory)", why);
+    if (name)
+        OVI_TellRefusedFile("sound", name, why);
     return false;
 }
 
@@ -155,7 +190,7 @@ bool ovSample::LoadWav(const uint8_t *data, size_t length, const char *name)
         return false;
     }
     memset(block, 0, 8);
-    memcpy(block + 8, data + 44, h.data_size);
+    memcpy(block + 8, data + h.data_offset, h.data_size);
     memset(block + 8 + h.data_size, 0, (size_t)tail);
 
     free(buffer);
@@ -180,7 +215,7 @@ bool ovSample::LoadWavFromFile(const char *name)
     ov->OV_fseek(f, 0, SEEK_END);  // the file's size, then back to its start
     const long length = ov->OV_ftell(f);
     ov->OV_fseek(f, 0, SEEK_SET);
-    if (length < 44 || length > (long)OV_SAMPLE_MAX_DATA + 44) {
+    if (length < 44 || length > (long)OV_SAMPLE_MAX_DATA + OV_SAMPLE_MAX_AROUND_DATA) {
         OV_PrintDebugf(OV_WARNING, "Sample file '%s' has an unusable size (%ld bytes).\n", name, length);
     } else {
         uint8_t *data = (uint8_t *)malloc((size_t)length);

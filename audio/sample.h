@@ -1,5 +1,6 @@
 // ovSample: the data of one cached sound for the QNX sound implementation: 16-bit PCM
-// from a canonical 44-byte-header WAV file (no other layout is read: another is refused), padded with 8 leading zero bytes and a
+// from a RIFF/WAVE file (its "fmt " and "data" chunks wherever they stand among others;
+// what cannot be played is refused), padded with 8 leading zero bytes and a
 // 0.15-second silent tail, or for an MP3 only the file name (the media renderer plays
 // it). A generated sample of zeros is the silence that keeps one channel running.
 #ifndef OV_AUDIO_SAMPLE_H
@@ -12,7 +13,9 @@ struct ov_sound_t;
 
 enum { OV_SAMPLE_NONE = 0, OV_SAMPLE_WAV = 1, OV_SAMPLE_MP3 = 2 };
 
-// The first 44 bytes of a WAV file as read (little-endian, unsigned).
+// A WAV file's header fields as read (little-endian, unsigned): the RIFF header, the
+// first 16 bytes of its "fmt " chunk, its "data" chunk's header, and where its samples
+// begin in the file.
 struct ovWaveHeader {
     uint32_t riff_id, riff_size, wave_id, fmt_id;
     uint32_t fmt_size;
@@ -20,6 +23,7 @@ struct ovWaveHeader {
     uint32_t sample_rate, byte_rate;
     uint16_t block_align, bits_per_sample;
     uint32_t data_id, data_size;
+    uint64_t data_offset;
 };
 
 class ovSample {
@@ -29,9 +33,10 @@ public:
     ovSample(const ovSample &) = delete;
     ovSample &operator=(const ovSample &) = delete;
 
-    // The one walker of a WAV file's layout, for the loader and for the start's check of
-    // the program's files alike: copies the header of a whole file in memory and answers
-    // whether it can be played, or false with the reason in why (in words, no period).
+    // The one walker of a WAV file's chunks, for the loader and for the start's check of
+    // the program's files alike: reads the header fields of a whole file in memory and
+    // answers whether it can be played, or false with the reason in why (in words, no
+    // period; what cannot be played says how to save it so that it can).
     static bool ReadWavLayout(ovWaveHeader *header, const uint8_t *data, size_t length, char *why, size_t why_size);
     // ReadWavLayout with the reason logged, naming the file (null: "(in memory)"); a
     // missing or short buffer fails without a word (the file reader tells of a short file).
@@ -67,11 +72,18 @@ public:
     float seconds = 0.0f;  // length of the file's own data (a WAV's), 0 when unknown
 };
 
+// The sound service's walker of a program file (core/service-calls.h): a ".wav" file's
+// bytes judged by ReadWavLayout (1 taken, 0 refused with the reason in why), -1 for
+// another name.
+int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
+
 // Limits beyond which a WAV file is refused.
 enum {
     OV_SAMPLE_MIN_RATE = 4000,
     OV_SAMPLE_MAX_RATE = 96000,
     OV_SAMPLE_MAX_DATA = 64 * 1024 * 1024,
+    // The most bytes of a file beside its samples (its header and other chunks).
+    OV_SAMPLE_MAX_AROUND_DATA = 1024 * 1024,
 };
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "core/ov_state.h"
 #include "core/platform-info.h"
+#include "core/refused-files.h"
 #include "core/service-calls.h"
 #include "core/services.h"
 #include "core/settings.h"
@@ -69,6 +70,7 @@ bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
 bool PlayerFolderProblem(const char *arg, const char **reply);
 bool LogLines(const char *arg, const char **reply);
+bool TakeRefusedFile(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -96,6 +98,7 @@ const EngineCommand kEngineCommands[] = {
     {"CannotStart", false, CannotStart},
     {"PlayerFolderProblem", false, PlayerFolderProblem},
     {"LogLines", false, LogLines},
+    {"TakeRefusedFile", false, TakeRefusedFile},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -138,6 +141,16 @@ bool PlayerFolderProblem(const char *, const char **reply)
     thread_local std::string problem;
     problem = OVFS_PlayerRootProblem();
     *reply = problem.c_str();
+    return true;
+}
+
+// No arg: the oldest program file a loader refused, "its <what>, <name>, cannot be read:
+// <why>", taken from the waiting ones; null when none waits.
+bool TakeRefusedFile(const char *, const char **reply)
+{
+    thread_local std::string refused;
+    refused = OVI_TakeRefusedFile();
+    *reply = refused.empty() ? nullptr : refused.c_str();
     return true;
 }
 

@@ -1,6 +1,8 @@
-// Extension slot OV_EXT_FILE_STRUCTURE: a file's bytes judged by the walker its decoder
-// runs (the images' in gfx/, the WAV reader's in audio/), so that the application's
-// check of the program's files and the decoders refuse the same files.
+// Extension slot OV_EXT_FILE_STRUCTURE: a file's bytes judged by the walker its loader
+// runs (the pictures' and fonts' in gfx/, the WAV reader's in audio/, reached through
+// their services' tables), so that the application's check of the program's files and
+// the loaders refuse the same files.
+#include "core/service-calls.h"
 #include "core/services.h"
 
 int OVE_FileStructure(const char *name, const void *data, size_t size, char *why, size_t why_size)
@@ -9,6 +11,6 @@ int OVE_FileStructure(const char *name, const void *data, size_t size, char *why
         why[0] = 0;
     if (!name)
         return -1;
-    const int image = OVI_ImageStructureDamage(name, data, size, why, why_size);
-    return image >= 0 ? image : OVI_SoundStructureDamage(name, data, size, why, why_size);
+    const int graphics = ov_gfx_calls.StructureDamage(name, data, size, why, why_size);
+    return graphics >= 0 ? graphics : ov_sound_calls.StructureDamage(name, data, size, why, why_size);
 }

@@ -46,6 +46,11 @@ struct ov_sound_usage_t {
     int64_t bytes;
 };
 
+// A program file's bytes judged by the walker its loader runs before decoding: 1 when the
+// loader takes them, 0 with the reason in why when it refuses them, -1 for a name that is
+// none of the service's kinds.
+typedef int (*ov_structure_damage_fn)(const char *name, const void *data, size_t size, char *why, size_t why_size);
+
 struct ov_gfx_calls_t {
     // ---- The window on the device layer's screen service.
     ovdev::screen_context_t *screen_context;  // made and destroyed by the main loop
@@ -113,6 +118,9 @@ struct ov_gfx_calls_t {
     // Waits for that thread if it still runs, for a run that ends before its renderer
     // started (see OVID_StopDriverPreload).
     void (*StopDriverPreload)(void);
+
+    // ---- The pictures' and fonts' walkers (PNG, JPEG, font files).
+    ov_structure_damage_fn StructureDamage;
 };
 
 struct ov_sound_calls_t {
@@ -136,6 +144,8 @@ struct ov_sound_calls_t {
     // Bytes of the fixed sound pool.
     int64_t (*SoundPoolBytes)(void);
     void (*ReleaseSoundsAtExit)(void);
+    // The WAV reader's walker.
+    ov_structure_damage_fn StructureDamage;
 };
 
 // Filled by the graphics service (gfx/core-calls.cpp).

@@ -117,12 +117,9 @@ void OVE_DrawBitmapRS(struct ov_bitmap_t *b, float x, float y, float rotation, f
 float OVE_GetSoundLength(struct ov_sound_t *s);
 // Extension slot OV_EXT_WRITE_FILE_REPLACING (core/fs/replace.cpp).
 int OVE_WriteFileReplacing(const char *name, const void *data, size_t size);
-// Extension slot OV_EXT_FILE_STRUCTURE (core/file-structure.cpp), answered by the walkers
-// the decoders run before decoding: the images' (gfx/image-bounds.cpp) and the WAV
-// reader's (audio/sample.cpp); each answers -1 for a name that is none of its kinds.
+// Extension slot OV_EXT_FILE_STRUCTURE (core/file-structure.cpp), answered through the
+// services' tables (core/service-calls.h) by the walkers the loaders run before decoding.
 int OVE_FileStructure(const char *name, const void *data, size_t size, char *why, size_t why_size);
-int OVI_ImageStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
-int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
 // Extension slot OV_EXT_SET_PLAYER_PATH_CHECK (core/fs/files.cpp).
 void OVE_SetPlayerPathCheck(ov_player_path_check_fn check);
 

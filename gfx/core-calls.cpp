@@ -10,6 +10,7 @@
 #include "gfx/font.h"
 #include "gfx/hud.h"
 #include "gfx/image.h"
+#include "gfx/image-bounds.h"
 #include "gfx/rendimp.h"
 #include "gfx/screen-transform.h"
 #include "gfx/window.h"
@@ -171,4 +172,6 @@ const ov_gfx_calls_t ov_gfx_calls = {
 
     OVID_StartDriverPreload,
     OVID_StopDriverPreload,
+
+    OVI_GraphicsStructureDamage,
 };

@@ -1,7 +1,9 @@
 // The ".mft" font file: reading versions 1 to 6 into a font record and writing
 // version 6. Every number is little-endian (converted on a big-endian host); pixels
 // are stored R, G, B, A in versions 5 and 6 and with red and blue exchanged in 1 to 4.
-// A file that ends early fails the load, said with where it ends; glyph counts, sides and
+// The file is read whole into memory and read from there, by one reading that the start's
+// check of the program's files runs too (OVI_FontStructureDamage). A file that ends early
+// fails the load, said with where it ends; glyph counts, sides and
 // kerning rows are held to the bytes the file still holds before anything of their size
 // is taken, so a font's memory follows what its file holds. A glyph has a kerning row
 // only when its file gives it one.
@@ -9,7 +11,9 @@
 
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
+#include "core/refused-files.h"
 #include "core/services.h"
+#include "nstring.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,13 +23,15 @@
 
 namespace {
 
-// Reads the file's fields in order. The first fault ends the read and keeps its reason in
-// words: the part of the file the read was in when the data ended, or what a field
-// declares that the file cannot hold.
+// Reads the file's fields in order from its bytes in memory. The first fault ends the read
+// and keeps its reason in words: the part of the file the read was in when the data ended,
+// or what a field declares that the file cannot hold.
 struct Reader {
-    explicit Reader(ov_file_t *f) : file(f) {}
+    Reader(const uint8_t *bytes, size_t length) : data(bytes), size(length) {}
 
-    ov_file_t *file;
+    const uint8_t *data;
+    size_t size;
+    size_t at = 0;
     bool ok = true;
     std::string why;   // the first fault, in words
     std::string part;  // the part being read ("its header", "the record of its glyph 12")
@@ -36,10 +42,18 @@ struct Reader {
             why = reason;
         ok = false;
     }
+    void Ended() { Fail("it ends after " + std::to_string(size) + " bytes, inside " + part); }
     void Bytes(void *dst, unsigned n)
     {
-        if (ok && n && ov->OV_fread(dst, 1, n, file) != n)
-            Fail("it ends after " + std::to_string(file->size) + " bytes, inside " + part);
+        if (!ok || !n)
+            return;
+        if (n > size - at) {
+            at = size;
+            Ended();
+            return;
+        }
+        memcpy(dst, data + at, n);
+        at += n;
     }
     int32_t I32()
     {
@@ -59,25 +73,21 @@ struct Reader {
     }
     int16_t I16() { return (int16_t)U16(); }
     // Bytes between the read position and the end of the file.
-    long Left()
-    {
-        long at = ov->OV_ftell(file);
-        return at >= 0 && file->size >= at ? file->size - at : 0;
-    }
+    long Left() { return (long)(size - at); }
     // The NUL-terminated encoding text (at most 511 characters kept).
-    void Text(char *out, int size)
+    void Text(char *out, int length)
     {
         int n = 0;
-        for (;;) {
-            int c = ok ? ov->OV_fgetc(file) : EOF;
-            if (c == EOF) {
-                Fail("it ends after " + std::to_string(file->size) + " bytes, inside " + part);
+        while (ok) {
+            if (at >= size) {
+                Ended();
                 break;
             }
+            const char c = (char)data[at++];
             if (c == 0)
                 break;
-            if (n < size - 1)
-                out[n++] = (char)c;
+            if (n < length - 1)
+                out[n++] = c;
         }
         out[n] = 0;
     }
@@ -306,17 +316,15 @@ int ReadVersion6(ov_font_t *f, Reader &r)
 
 }  // namespace
 
-int OVI_LoadFontMFT(ov_font_t *f)
+namespace {
+
+// The one reading of a font file's bytes, for the loader and for the start's check alike:
+// 1 when they make a whole font (read into f), 0 with the reason in r.why, or 0 with
+// *bad_header set (and the 11 bytes read in magic) when they begin with no font header.
+int ReadFontBytes(ov_font_t *f, Reader &r, char magic[12], bool *bad_header)
 {
-    if (!f || !f->name)
-        return 0;
-    ov_file_t *file = ov->OV_OpenFile(f->name, "rb");
-    if (!file) {
-        OV_Printf("(not found)");
-        return 0;
-    }
-    Reader r(file);
-    char magic[12] = {0};
+    *bad_header = false;
+    memset(magic, 0, 12);
     r.part = "its header";
     r.Bytes(magic, 11);
     int version = 0;
@@ -327,23 +335,82 @@ int OVI_LoadFontMFT(ov_font_t *f)
             version = v;
     }
     if (!version) {
-        ov->OV_CloseFile(file);
-        char shown[11 * 4 + 1];
-        EscapeHeader(magic, 11, shown, sizeof shown);
-        OV_Popupf(OV_WARNING, "Font '%s' has unknown or bad header ('%s')\n", f->name, shown);
+        *bad_header = true;
         return 0;
     }
     uint8_t zero;
     r.Bytes(&zero, 1);
-    int result = version < 6 ? ReadOldVersion(f, r, version) : ReadVersion6(f, r);
+    return version < 6 ? ReadOldVersion(f, r, version) : ReadVersion6(f, r);
+}
+
+}  // namespace
+
+int OVI_LoadFontMFT(ov_font_t *f)
+{
+    if (!f || !f->name)
+        return 0;
+    ov_file_t *file = ov->OV_OpenFile(f->name, "rb");
+    if (!file) {
+        OV_Printf("(not found)");
+        return 0;
+    }
+    // The whole file, read at once and read from memory.
+    const size_t length = file->size > 0 ? (size_t)file->size : 0;
+    uint8_t *bytes = (uint8_t *)malloc(length ? length : 1);
+    const bool read = bytes && (!length || ov->OV_fread(bytes, 1, (unsigned)length, file) == length);
     ov->OV_CloseFile(file);
+    if (!read) {
+        free(bytes);
+        OV_PrintDebugf(OV_WARNING, "Font file '%s' is refused: %s.\n", f->name,
+                       bytes ? "it cannot be read whole" : "there is no memory to read it");
+        return 0;
+    }
+    Reader r(bytes, length);
+    char magic[12];
+    bool bad_header = false;
+    const int result = ReadFontBytes(f, r, magic, &bad_header);
+    free(bytes);
+    if (bad_header) {
+        char shown[11 * 4 + 1];
+        EscapeHeader(magic, 11, shown, sizeof shown);
+        OV_Popupf(OV_WARNING, "Font '%s' has unknown or bad header ('%s')\n", f->name, shown);
+        OVI_TellRefusedFile("font", f->name, (std::string("its header is unknown or bad ('") + shown + "')").c_str());
+        return 0;
+    }
     if (!result) {
         OV_PrintDebugf(OV_WARNING, "Font file '%s' is refused: %s.\n", f->name,
                        r.why.empty() ? "it does not read whole" : r.why.c_str());
+        OVI_TellRefusedFile("font", f->name, r.why.c_str());
         // Nothing of a refused file is measured or drawn.
         f->height = f->line_height = f->top_offset = 0;
     }
     return result;
+}
+
+int OVI_FontStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
+{
+    if (!name || !nStringEndsWithIncaseSensitive(name, ".mft"))
+        return -1;
+    // Read into a record of its own, given back at once.
+    ov_font_t scratch;
+    memset(&scratch, 0, sizeof scratch);
+    Reader r((const uint8_t *)data, data ? size : 0);
+    char magic[12];
+    bool bad_header = false;
+    const int result = ReadFontBytes(&scratch, r, magic, &bad_header);
+    OVI_FreeFontGlyphs(&scratch);
+    if (result)
+        return 1;
+    if (why && why_size) {
+        if (bad_header) {
+            char shown[11 * 4 + 1];
+            EscapeHeader(magic, 11, shown, sizeof shown);
+            snprintf(why, why_size, "its header is unknown or bad ('%s'), not a font's", shown);
+        } else {
+            snprintf(why, why_size, "%s", r.why.empty() ? "it does not read whole" : r.why.c_str());
+        }
+    }
+    return 0;
 }
 
 int OVI_SaveFont(ov_font_t *f, const char *path)

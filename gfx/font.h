@@ -59,6 +59,10 @@ void OVI_FreeFontGlyphs(ov_font_t *f);
 
 // ---- file (font-file.cpp)
 int OVI_LoadFontMFT(ov_font_t *f);
+// The font reader's judgement of a ".mft" file's bytes, for the start's check of the
+// program's files: 1 when the reader takes them whole, 0 with its reason in why when it
+// refuses them, -1 for a name that is no font file.
+int OVI_FontStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
 int OVI_SaveFont(ov_font_t *f, const char *path);
 int OV_SaveFont(ov_font_t *f, const char *path);
 

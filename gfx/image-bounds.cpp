@@ -2,6 +2,7 @@
 #include "gfx/image-bounds.h"
 
 #include "core/services.h"
+#include "gfx/font.h"
 #include "gfx/image.h"
 #include "nbytes.h"
 #include "nstring.h"
@@ -9,6 +10,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <zlib.h>
 
 bool OVI_RefuseBounds(OVI_BoundsFault *why, const char *fmt, ...)
 {
@@ -90,6 +92,22 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
             return OVI_RefuseBounds(why, "its PNG chunk '%s' at byte %zu declares %u bytes but only %zu are left", name, at,
                           length, after - 4);
         const uint8_t *body = data + at + 8;
+        // A critical chunk (its type's first letter a capital) must have its checksum,
+        // as libpng requires; an ancillary one with a wrong checksum is left to libpng,
+        // which drops it.
+        // (Fuzz builds leave checksums unchecked, as their libpng does, so that mutated
+        // chunks reach the decoder.)
+        bool critical = (data[at + 4] & 0x20) == 0;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        critical = false;
+#endif
+        if (critical) {
+            const uint32_t stored = Be32(body + length);
+            const uint32_t computed = (uint32_t)crc32(crc32(0L, Z_NULL, 0), data + at + 4, (uInt)length + 4);
+            if (stored != computed)
+                return OVI_RefuseBounds(why, "its PNG chunk '%s' at byte %zu has the checksum %08x, not %08x: it is damaged",
+                                        name, at, (unsigned)stored, (unsigned)computed);
+        }
         if (memcmp(data + at + 4, "IHDR", 4) == 0 && length == 13) {
             width = Be32(body);
             height = Be32(body + 4);
@@ -106,9 +124,14 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         return OVI_RefuseBounds(why, "its PNG data ends before its end chunk");
     if (at != size)
         return OVI_RefuseBounds(why, "it goes on after its PNG end chunk (%zu bytes more)", size - at);
-    // A header libpng refuses by itself is left to it.
-    if (!OVI_ImageSizeAllowed((long)width, (long)height) || channels == 0 || depth < 1 || depth > 16)
-        return true;
+    // The header's rules libpng keeps, so that the start refuses what the decoder will.
+    if (width == 0 && height == 0)
+        return OVI_RefuseBounds(why, "it has no PNG header chunk of 13 bytes");
+    if (!OVI_ImageSizeAllowed((long)width, (long)height))
+        return OVI_RefuseBounds(why, "its PNG header declares a %llux%llu image, not 1 to %d pixels a side",
+                                (unsigned long long)width, (unsigned long long)height, (int)OV_IMAGE_MAX_SIDE);
+    if (channels == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16))
+        return OVI_RefuseBounds(why, "its PNG header declares a colour type or bit depth PNG does not have");
     uint64_t raw = height * (1 + (width * (uint64_t)channels * (uint64_t)depth + 7) / 8);
     if (idat * kDeflateMaxRatio < raw)
         return OVI_RefuseBounds(why, "its image data hold %llu bytes, too few for the %llux%llu image its header declares",
@@ -155,15 +178,17 @@ bool OVI_CheckRleBounds(long w, long h, long bytes_left, OVI_BoundsFault *why)
     return true;
 }
 
-int OVI_ImageStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
+int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
 {
+    if (!name)
+        return -1;
     bool (*walk)(const uint8_t *, size_t, OVI_BoundsFault *) = nullptr;
     if (nStringEndsWithIncaseSensitive(name, ".png"))
         walk = OVI_CheckPngBounds;
     else if (nStringEndsWithIncaseSensitive(name, ".jpg") || nStringEndsWithIncaseSensitive(name, ".jpeg"))
         walk = OVI_JpegWhole;
     if (!walk)
-        return -1;
+        return OVI_FontStructureDamage(name, data, size, why, why_size);
     OVI_BoundsFault fault;
     if (walk((const uint8_t *)data, size, &fault))
         return 1;

@@ -66,6 +66,10 @@ enum {
 // pixel; up to four components of 2 bytes a sample). Every coding the library reads fits.
 uint64_t OVI_JpegMemoryBound(uint64_t w, uint64_t h, uint64_t mcu_w, uint64_t mcu_h);
 
+// The graphics service's walker of a program file (core/service-calls.h): a picture's
+// (PNG, JPEG) by its walker above, a font's by the font reader; -1 for another name.
+int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
+
 // Heap memory a decoder library may take for one file of `size` bytes beyond the
 // image itself (its tables, buffers and ancillary chunks).
 size_t OVI_DecoderMemoryFor(size_t size);

@@ -4,9 +4,11 @@
 
 #include "core/ov_state.h"
 #include "core/fs/ovfile.h"
+#include "core/refused-files.h"
 #include "core/services.h"
 #include "nstring.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -17,7 +19,7 @@ namespace {
 
 enum Codec { CODEC_NONE, CODEC_TGA, CODEC_PNG, CODEC_JPG };
 
-// The codec named by the last four characters of the path (case-insensitive).
+// The codec named by the path's ending, in any case (".jpeg" as ".jpg").
 Codec CodecOf(const char *path)
 {
     size_t n = strlen(path);
@@ -28,7 +30,7 @@ Codec CodecOf(const char *path)
         return CODEC_TGA;
     if (strcasecmp(end, ".png") == 0)
         return CODEC_PNG;
-    if (strcasecmp(end, ".jpg") == 0)
+    if (strcasecmp(end, ".jpg") == 0 || (n >= 5 && strcasecmp(path + n - 5, ".jpeg") == 0))
         return CODEC_JPG;
     return CODEC_NONE;
 }
@@ -70,6 +72,7 @@ bool ImageLoaderImpPortable::Decode(ov_bitmap_t *b, const char *path, bool heade
     if (!data)
         return false;
     b->flags |= OV_BITMAP_RELOADABLE;
+    OVI_NoteImageRefusal(nullptr);
     bool ok = false;
     switch (CodecOf(path)) {
     case CODEC_TGA:
@@ -113,7 +116,11 @@ bool ImageLoaderImpPortable::LoadImagePixels(ov_bitmap_t *b, const char *path)
         return false;
     if (b->pixels)
         return true;
-    OV_PrintDebugf(OV_WARNING, "Unable to load image '%s'\n", path);
+    // A codec that noted its reason has said it, with the file, in its own line.
+    const char *why = OVI_ImageRefusal();
+    if (!why[0])
+        OV_PrintDebugf(OV_WARNING, "Unable to load image '%s': it does not decode.\n", path);
+    OVI_TellRefusedFile("picture", path, why);
     return false;
 }
 
@@ -151,7 +158,19 @@ bool ImageLoaderImpPortable::SaveImage(ov_bitmap_t *b, const char *path, int qua
     return ok;
 }
 
+thread_local char t_image_refusal[200];
+
 }  // namespace
+
+void OVI_NoteImageRefusal(const char *reason)
+{
+    snprintf(t_image_refusal, sizeof t_image_refusal, "%s", reason ? reason : "");
+}
+
+const char *OVI_ImageRefusal(void)
+{
+    return t_image_refusal;
+}
 
 ImageLoaderImp *GetImageLoaderImp()
 {

@@ -8,6 +8,7 @@
 #include "core/ov_state.h"
 
 #include <png.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -92,7 +93,17 @@ struct PngRun {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep *rows = nullptr;
+    char error[160] = "";  // libpng's reason for ending the decode
 };
+
+// libpng's errors: the reason kept for the refusal's message, then back to the jump.
+void PngError(png_structp png, png_const_charp message)
+{
+    PngRun *run = (PngRun *)png_get_error_ptr(png);
+    if (run)
+        snprintf(run->error, sizeof run->error, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
 
 // Widens a row decoded with 1..3 channels at the start of its 4-byte pixels, in place:
 // from the last pixel back, so that no sample is overwritten before it is read. Grey
@@ -141,7 +152,7 @@ void WidenRow(uint8_t *row, int width, int channels)
 // The decode proper; returns false on any failure (libpng errors come back through the jump).
 bool DecodePng(ov_bitmap_t *b, PngRun *run, PngMemReader *reader, bool header_only)
 {
-    run->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+    run->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, run, PngError, PngWarning);
     if (run->png)
         run->info = png_create_info_struct(run->png);
     if (!run->png || !run->info) {
@@ -245,6 +256,7 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
     OVI_BoundsFault fault;
     if (!OVI_CheckPngBounds((const uint8_t *)data, (size_t)size, &fault)) {
         OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), fault.reason);
+        OVI_NoteImageRefusal(fault.reason);
         return false;
     }
     PngMemReader reader = {(const uint8_t *)data, (size_t)size, 0, false, false, 0, 0, false};
@@ -255,6 +267,12 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
     if (!ok && reader.stopped && run.rows) {
         OV_PrintDebugf(OV_WARNING, "PNG: Image '%s' has data past its last row; not decoded.\n", NameOf(b));
         ok = true;
+    }
+    if (!ok && run.error[0]) {
+        char reason[200];
+        snprintf(reason, sizeof reason, "its image data do not decode (%s)", run.error);
+        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), reason);
+        OVI_NoteImageRefusal(reason);
     }
     if (ok && !header_only)
         FinishPixels(b, &run);

@@ -44,6 +44,11 @@ int OVID_InitImageLoader();
 // True when w x h is a size the decoders accept (1..OV_IMAGE_MAX_SIDE each side).
 bool OVI_ImageSizeAllowed(long w, long h);
 
+// Why the calling thread's last decode refused its file, for the loader's message and the
+// player (a codec notes its reason; the loader clears it before each file); "" when none.
+void OVI_NoteImageRefusal(const char *reason);
+const char *OVI_ImageRefusal(void);
+
 // Decoders from memory: fill width, height, pixels and the alpha/reloadable flags.
 bool OVI_LoadBitmapMemPNG(ov_bitmap_t *b, const void *data, long size);
 bool OVI_LoadBitmapMemJPG(ov_bitmap_t *b, const void *data, long size);

@@ -33,12 +33,13 @@ const NeededDataFile kNeeded[] = {
     {"ai-player.xml", "test player's hints"},
 };
 
-// A program file's kind by its name's ending: what it is called in words, how its end is
-// told, and whether its listed size is all there is to judge (the open refuses another
-// size), so that a file at that size need not be read. A script is compiled; a picture or
-// a sound is walked by the engine's own walker of its kind, the one its decoder runs
-// before decoding (OV_EXT_FILE_STRUCTURE), so that what the start lets through the
-// decoder takes, and a replacement of another size is used when it reads whole.
+// A program file's kind by its name's ending (in any case): what it is called in words,
+// how its end is told, and whether its listed size is all there is to judge (the open
+// refuses another size), so that a file at that size need not be read. A script is
+// compiled; a picture, a font or a sound is judged by the engine's own reading of its
+// kind, the one its loader runs (OV_EXT_FILE_STRUCTURE), so that what the start lets
+// through the loader takes, a font whose line of the list was changed included, and a
+// picture or sound replaced at another size is used when it reads whole.
 enum FileEnd { kEndByListedSize, kEndByCompiling, kEndByStructure };
 
 struct ProgramFileKind {
@@ -54,7 +55,7 @@ const ProgramFileKind kProgramFileKinds[] = {
     {".jpeg", "picture", kEndByStructure},
     {".tga", "picture", kEndByListedSize},
     {".bms", "animation", kEndByListedSize},
-    {".mft", "font", kEndByListedSize},
+    {".mft", "font", kEndByStructure},
     {".wav", "sound", kEndByStructure},
     {".mp3", "music", kEndByListedSize},
 };
@@ -156,6 +157,14 @@ bool AtItsListedSize(const char *name)
 }
 
 }  // namespace
+
+std::vector<std::string> ProgramFileEndings()
+{
+    std::vector<std::string> endings;
+    for (const ProgramFileKind &kind : kProgramFileKinds)
+        endings.push_back(kind.ending);
+    return endings;
+}
 
 std::string ProgramFileDamage(const char *name)
 {

@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <vector>
 
 class DMDatabase;
 
@@ -32,12 +33,17 @@ std::string LoadedDataDamage(const DMDatabase &db, const char *name);
 // resumed, because its level file cannot be read (why: NeededDataDamage's words).
 std::string UnplayableMissionNotice(const char *level, const std::string &why);
 
+// The endings (lower case; matched in any case) of the program directory's files the
+// start judges, each a kind of file a loader of the game reads.
+std::vector<std::string> ProgramFileEndings();
+
 // Why a file of the program directory (a static or relative name) cannot be used whole,
 // in words: "it is not there", why it cannot be read (of another size than the program
 // directory's list gives, no permission...), "it is empty", or where its own structure
-// shows it cut or damaged (a script that does not compile; a PNG without its end chunk
-// or with bytes after it; a JPEG without its end marker; a WAV whose RIFF size or chunks
-// do not fill it); empty when it reads whole.
+// shows it cut or damaged, by the same reading its loader runs (a script that does not
+// compile; a PNG without its end chunk, with bytes after it or a wrong checksum; a JPEG
+// without its end marker; a font the font reader refuses; a WAV whose chunks do not fill
+// it or that holds no 16-bit PCM); empty when it reads whole.
 std::string ProgramFileDamage(const char *name);
 
 // Why a mission cannot be entered: the damage of the first of its files (its level file,

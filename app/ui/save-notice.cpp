@@ -4,6 +4,7 @@
 #include "app/services/filehelpers.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
+#include "orvex.h"
 
 #include <string>
 
@@ -34,8 +35,13 @@ void ShowFailedSaveNotice()
     if (!popup || !popup->preloaded.load(std::memory_order_acquire) || sman.IsScreenInStack(popup))
         return;
     std::string text;
-    if (!TakeFailedSaveNotice(&text))
-        return;
+    if (!TakeFailedSaveNotice(&text)) {
+        // A file of the install that a loader refused: told as a damaged install is.
+        const char *refused = ov->OV_CallExtension("TakeRefusedFile", nullptr);
+        if (!refused || !*refused)
+            return;
+        text = std::string("The game's files are damaged: ") + refused + ". Install the game again.";
+    }
     ov->OV_Printf("Telling the player: %s\n", text.c_str());
     sman.SendScreenMessage(nullptr, popup, "text", text.c_str());
     // It stays until the player closes it, whatever comes or goes beneath it.

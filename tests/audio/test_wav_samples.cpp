@@ -49,15 +49,17 @@ TEST_F(WavSamples, FixtureTableLoadsOrRefusesWithItsMessage)
         {"valid stereo", Format(16, 2, 16, 0, -1), 64, true, nullptr},
         {"no data", Format(16, 1, 16, 0, -1), 0, false, "Sample file size too small. Must be at least 16 samples."},
         {"15 samples", Format(16, 1, 16, 0, -1), 30, false, "Sample file size too small. Must be at least 16 samples."},
-        {"extensible fmt", Format(40, 1, 16, 0, -1), 64, false, "Unsupported or BAD sample format"},
-        {"3 channels", Format(16, 3, 16, 0, -1), 96, false, "Unsupported or BAD sample format (3 channels)."},
-        {"0 channels", Format(16, 0, 16, 44100, -1), 64, false, "Unsupported or BAD sample format (0 channels)."},
+        {"3 channels", Format(16, 3, 16, 0, -1), 96, false,
+         "Unsupported or BAD sample format (3 channels): save it as 16-bit PCM"},
+        {"0 channels", Format(16, 0, 16, 44100, -1), 64, false,
+         "Unsupported or BAD sample format (0 channels): save it as 16-bit PCM"},
         {"size mismatch", Format(16, 1, 16, 0, 100), 64, false,
          "Sample file size doesn't match header (64 bytes vs 100 bytes)."},
         {"size beyond 2 GB", Format(16, 1, 16, 0, 0xFFFFFFF0ll), 64, false, "Sample file size doesn't match header"},
         {"0 bits", Format(16, 1, 0, 44100, -1), 64, false, "Unsupported sample format (0 bits per sample)"},
         {"4 bits", Format(16, 1, 4, 44100, -1), 64, false, "Unsupported sample format (4 bits per sample)"},
-        {"8 bits", Format(16, 1, 8, 22050, -1), 64, false, "Unsupported sample format (8 bits per sample)"},
+        {"8 bits", Format(16, 1, 8, 22050, -1), 64, false,
+         "Unsupported sample format (8 bits per sample): save it as 16-bit PCM"},
         {"huge byte rate", Format(16, 1, 16, 0xFFFFFFFFu, -1), 64, false, "Unsupported sample rate (2147483647 Hz)"},
         {"500 Hz", Format(16, 1, 16, 1000, -1), 64, false, "Unsupported sample rate (500 Hz)"},
     };
@@ -114,14 +116,19 @@ TEST_F(WavSamples, TheTailIsAFixedTimeOfOneChannel)
     }
 }
 
-// ---- Layouts: files generated over the ways a WAV's chunks can be laid out. Only the
-// canonical one loads; any other is refused before anything of it is played, in a log
-// line naming the file and why; and the walker the start's check calls through the
-// engine's file-structure slot gives the loader's verdict on every one.
+// ---- Layouts: files generated over the ways common tools lay a WAV's chunks out. 16-bit
+// PCM (format 1 with a "fmt " of 16 or 18 bytes, or the extensible format with the PCM
+// sub-format) loads whatever chunks stand before, between and after its "fmt " and
+// "data", whatever its RIFF size says; anything else is refused before anything of it is
+// played, in a log line naming the file and why; and the walker the start's check calls
+// through the engine's file-structure slot gives the loader's verdict on every one.
+
+enum FmtKind { kFmtPcm16, kFmtPcm18, kFmtExtensiblePcm, kFmtExtensibleFloat, kFmtFloat, kFmtShort };
 
 struct Layout {
-    uint32_t fmt_size = 16;     // bytes of the fmt chunk
-    const char *before = "";    // a chunk between fmt and data ("": none)
+    FmtKind fmt = kFmtPcm16;
+    const char *first = "";     // a chunk before "fmt " ("": none)
+    const char *before = "";    // a chunk between "fmt " and "data" ("": none)
     uint32_t before_size = 0;
     int riff_delta = 0;         // the RIFF size against what the file holds
     int data_delta = 0;         // the declared data size against the bytes held
@@ -142,38 +149,62 @@ void PutLe(std::vector<uint8_t> &out, uint32_t v, int bytes)
         out.push_back((uint8_t)(v >> (8 * i)));
 }
 
-// The file a layout describes, with 22050 Hz mono 16-bit samples.
+// A chunk of `size` bytes of filler, with its pad byte when odd and `pad`.
+void PutChunk(std::vector<uint8_t> &out, const char *id, uint32_t size, bool pad = true)
+{
+    PutId(out, id);
+    PutLe(out, size, 4);
+    out.insert(out.end(), size + (pad ? (size & 1) : 0), 0x5a);
+}
+
+// The "fmt " chunk's body of a kind, for 22050 Hz mono 16-bit samples.
+std::vector<uint8_t> FmtBody(FmtKind kind)
+{
+    const bool extensible = kind == kFmtExtensiblePcm || kind == kFmtExtensibleFloat;
+    std::vector<uint8_t> fmt;
+    PutLe(fmt, extensible ? 0xFFFE : kind == kFmtFloat ? 3 : 1, 2);
+    PutLe(fmt, 1, 2);
+    PutLe(fmt, 22050, 4);
+    PutLe(fmt, 44100, 4);
+    PutLe(fmt, 2, 2);
+    PutLe(fmt, 16, 2);
+    if (kind == kFmtPcm18)
+        PutLe(fmt, 0, 2);
+    if (kind == kFmtShort)
+        fmt.resize(14);
+    if (extensible) {
+        PutLe(fmt, 22, 2);  // the extension's size
+        PutLe(fmt, 16, 2);  // valid bits
+        PutLe(fmt, 4, 4);   // channel mask: front centre
+        // The sub-format: PCM (1) or IEEE float (3), then the common tail of the two.
+        PutLe(fmt, kind == kFmtExtensiblePcm ? 1 : 3, 4);
+        const uint8_t tail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        fmt.insert(fmt.end(), tail, tail + 12);
+    }
+    return fmt;
+}
+
 std::vector<uint8_t> LayoutFile(const Layout &l, const std::vector<uint8_t> &samples)
 {
     std::vector<uint8_t> out;
     PutId(out, "RIFF");
     PutLe(out, 0, 4);  // set below
     PutId(out, "WAVE");
+    if (l.first[0])
+        PutChunk(out, l.first, 28);
+    const std::vector<uint8_t> fmt = FmtBody(l.fmt);
     PutId(out, "fmt ");
-    PutLe(out, l.fmt_size, 4);
-    std::vector<uint8_t> fmt;
-    PutLe(fmt, 1, 2);
-    PutLe(fmt, 1, 2);
-    PutLe(fmt, 22050, 4);
-    PutLe(fmt, 44100, 4);
-    PutLe(fmt, 2, 2);
-    PutLe(fmt, 16, 2);
-    fmt.resize(l.fmt_size, 0);
+    PutLe(out, (uint32_t)fmt.size(), 4);
     out.insert(out.end(), fmt.begin(), fmt.end());
-    if (l.before[0]) {
-        PutId(out, l.before);
-        PutLe(out, l.before_size, 4);
-        out.insert(out.end(), l.before_size + (l.before_size & 1), 0x5a);
-    }
+    if (l.before[0])
+        PutChunk(out, l.before, l.before_size);
     PutId(out, "data");
     PutLe(out, (uint32_t)((int64_t)samples.size() + l.data_delta), 4);
     out.insert(out.end(), samples.begin(), samples.end());
     if (l.after[0]) {
         if (samples.size() & 1)
             out.push_back(0);
-        PutId(out, l.after);
-        PutLe(out, l.after_size, 4);
-        out.insert(out.end(), l.after_size + (l.after_pad ? (l.after_size & 1) : 0), 0x33);
+        PutChunk(out, l.after, l.after_size, l.after_pad);
     }
     const uint32_t riff = (uint32_t)((int64_t)out.size() - 8 + l.riff_delta);
     for (int i = 0; i < 4; i++)
@@ -181,26 +212,26 @@ std::vector<uint8_t> LayoutFile(const Layout &l, const std::vector<uint8_t> &sam
     return out;
 }
 
-// Every layout of the table: each way off the canonical one alone and a few together.
+// Every layout of the table: each way alone and many together.
 std::vector<Layout> Layouts()
 {
     std::vector<Layout> all;
-    for (uint32_t fmt : {14u, 16u, 18u, 40u})
-        for (const char *before : {"", "LIST", "fact", "JUNK", "data"})
-            for (uint32_t before_size : {4u, 26u, 27u, 40u})
-                for (int riff : {-1, 0, 1})
-                    for (int data : {0, 1}) {
-                        // (A second data chunk of 40 bytes would be the sound itself.)
-                        if ((!before[0] && before_size != 4) || (!strcmp(before, "data") && before_size == 40))
-                            continue;
-                        all.push_back(Layout{fmt, before, before_size, riff, data});
-                    }
+    for (FmtKind fmt : {kFmtPcm16, kFmtPcm18, kFmtExtensiblePcm, kFmtExtensibleFloat, kFmtFloat, kFmtShort})
+        for (const char *first : {"", "JUNK", "LIST"})
+            for (const char *before : {"", "LIST", "fact", "JUNK", "data"})
+                for (uint32_t before_size : {4u, 26u, 27u})
+                    for (int riff : {-1, 0, 1})
+                        for (int data : {0, 1}) {
+                            if (!before[0] && before_size != 4)
+                                continue;
+                            all.push_back(Layout{fmt, first, before, before_size, riff, data});
+                        }
     // The data, odd or even, followed by a chunk with and without its pad byte.
     for (uint32_t data_bytes : {64u, 63u, 32u, 30u})
         for (const char *after : {"", "LIST", "id3 "})
             for (uint32_t after_size : {0u, 5u, 26u})
                 for (bool pad : {true, false}) {
-                    all.push_back(Layout{16, "", 0, 0, 0, data_bytes, after, after_size, pad});
+                    all.push_back(Layout{kFmtPcm16, "", "", 0, 0, 0, data_bytes, after, after_size, pad});
                 }
     return all;
 }
@@ -208,35 +239,30 @@ std::vector<Layout> Layouts()
 // What the loader must say of a layout: "" when it loads, else a part of its reason.
 std::string ExpectedRefusal(const Layout &l)
 {
-    if (l.fmt_size != 16)
-        return "Unsupported or BAD sample format: its 'fmt ' chunk is " + std::to_string(l.fmt_size) + " bytes";
-    if (l.before[0] && strcmp(l.before, "data") != 0)
-        return std::string("its chunk at byte 36 is '") + l.before + "', not 'data'";
-    if (l.before[0]) {
-        // A data chunk before the data: its own bytes would be the sound, and the second
-        // data chunk a chunk after it that must fill the file.
-        if (l.riff_delta)
-            return "its RIFF size is";
-        return l.data_delta ? "runs past its end" : "Sample file size too small";
-    }
+    if (!strcmp(l.before, "data"))
+        return "it has a second 'data' chunk";
     if (l.data_delta)
         return "Sample file size doesn't match header";
-    if (l.riff_delta)
-        return "its RIFF size is";
+    if (l.fmt == kFmtShort)
+        return "its 'fmt ' chunk is 14 bytes, fewer than 16";
+    if (l.fmt == kFmtExtensibleFloat)
+        return "Unsupported sample format (format 65534), not PCM: save it as 16-bit PCM";
+    if (l.fmt == kFmtFloat)
+        return "Unsupported sample format (format 3), not PCM: save it as 16-bit PCM";
     if (l.data_bytes < 32)
-        return "Sample file size too small. Must be at least 16 samples.";
+        return "Sample file size too small. Must be at least 16 samples";
     return "";
 }
 
 std::string Describe(const Layout &l)
 {
-    return "fmt " + std::to_string(l.fmt_size) + ", before '" + l.before + "' " + std::to_string(l.before_size) +
-           ", riff " + std::to_string(l.riff_delta) + ", data " + std::to_string(l.data_bytes) + "+" +
-           std::to_string(l.data_delta) + ", after '" + l.after + "' " + std::to_string(l.after_size) +
-           (l.after_pad ? " padded" : "");
+    return "fmt kind " + std::to_string(l.fmt) + ", first '" + l.first + "', before '" + l.before + "' " +
+           std::to_string(l.before_size) + ", riff " + std::to_string(l.riff_delta) + ", data " +
+           std::to_string(l.data_bytes) + "+" + std::to_string(l.data_delta) + ", after '" + l.after + "' " +
+           std::to_string(l.after_size) + (l.after_pad ? " padded" : "");
 }
 
-TEST_F(WavSamples, OnlyTheCanonicalLayoutLoadsAndTheStartsCheckAgrees)
+TEST_F(WavSamples, PcmLoadsInEveryLayoutAndTheStartsCheckAgrees)
 {
     auto walk = reinterpret_cast<ov_file_structure_fn>(ov->ext[OV_EXT_FILE_STRUCTURE]);
     ASSERT_NE(walk, nullptr);
@@ -259,35 +285,35 @@ TEST_F(WavSamples, OnlyTheCanonicalLayoutLoadsAndTheStartsCheckAgrees)
             refused++;
             EXPECT_EQ(harness::CountLogged("Sample file 'sfx/layout.wav' refused: "), lines + 1);
             EXPECT_TRUE(harness::Logged("Sample file 'sfx/layout.wav' refused: " + std::string(why) + "."));
-            EXPECT_NE(std::string(why).find(expected.substr(0, expected.size() - (expected.back() == '.'))),
-                      std::string::npos)
-                << why;
+            EXPECT_NE(std::string(why).find(expected), std::string::npos) << why;
             EXPECT_EQ(sample.buffer, nullptr) << "nothing of a refused file is played";
             continue;
         }
         loaded++;
         ASSERT_NE(sample.buffer, nullptr);
+        EXPECT_EQ(sample.rate, 22050);
         EXPECT_EQ(sample.size, (int)l.data_bytes + 8 + 6615);
         EXPECT_EQ(memcmp(sample.buffer + 8, held.data(), held.size()), 0) << "the sound is the data chunk's bytes";
         EXPECT_FLOAT_EQ(sample.seconds, (float)l.data_bytes / 44100.0f);
     }
-    EXPECT_GE(loaded, 20);
-    EXPECT_GE(refused, 200);
+    EXPECT_GE(loaded, 200);
+    EXPECT_GE(refused, 300);
 }
 
-// The common encoders' layout: a LIST chunk between fmt and data. Refused for it, naming
-// the file and the chunk, rather than its 26 bytes of text played as 0.0006 s of sound.
-TEST_F(WavSamples, AChunkBeforeTheDataIsRefusedNotPlayed)
+// The common encoders' layout: a LIST chunk between "fmt " and "data". Its samples are
+// the data chunk's, not the LIST's 26 bytes of text.
+TEST_F(WavSamples, AChunkBeforeTheDataIsPassedOver)
 {
     Layout l;
     l.before = "LIST";
     l.before_size = 26;
-    WriteFileBytes("app/native/sfx/encoded.wav", LayoutFile(l, Pcm16(Ramp(1323))));
+    const std::vector<uint8_t> samples = Pcm16(Ramp(1323));
+    WriteFileBytes("app/native/sfx/encoded.wav", LayoutFile(l, samples));
     ovSample sample;
-    EXPECT_FALSE(sample.Load("sfx/encoded.wav"));
-    EXPECT_EQ(sample.buffer, nullptr);
-    EXPECT_TRUE(Logged("Sample file 'sfx/encoded.wav' refused: its chunk at byte 36 is 'LIST', not 'data': only the "
-                       "canonical layout, its samples from byte 44, is read."));
+    ASSERT_TRUE(sample.Load("sfx/encoded.wav"));
+    ASSERT_NE(sample.buffer, nullptr);
+    EXPECT_EQ(memcmp(sample.buffer + 8, samples.data(), samples.size()), 0);
+    EXPECT_FALSE(harness::Logged("Sample file 'sfx/encoded.wav' refused"));
 }
 
 TEST_F(WavSamples, LoadGoesByTheNameEnding)
@@ -422,7 +448,8 @@ TEST_F(WavSamples, DataDeclaredPastTheFileIsRefusedWithinWhatTheFileHolds)
 }
 
 // The limits of a sample, each exactly at it and one past: the rate from 4000 to 96000 Hz
-// (two channels), and the data up to OV_SAMPLE_MAX_DATA bytes, the largest legal sample
+// (two channels), the data up to OV_SAMPLE_MAX_DATA bytes and the file up to that and
+// OV_SAMPLE_MAX_AROUND_DATA bytes beside it, the largest legal sample
 // (the highest rate, two channels, the most data) loading within its allowance.
 TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
 {
@@ -448,23 +475,40 @@ TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
             EXPECT_EQ(sample.rate, (int)r.hz);
         }
     }
-    for (uint32_t data : {(uint32_t)OV_SAMPLE_MAX_DATA, (uint32_t)OV_SAMPLE_MAX_DATA + 1}) {
-        SCOPED_TRACE(std::to_string(data) + " bytes of data");
-        const bool legal = data <= OV_SAMPLE_MAX_DATA;
+    // The data at its most and one past; a file at its most (the most data and other chunks
+    // filling the allowance beside it) and one byte past, refused unread for its size.
+    const uint32_t kMost = OV_SAMPLE_MAX_DATA, kBeside = OV_SAMPLE_MAX_AROUND_DATA;
+    const struct {
+        uint32_t data;
+        int64_t junk;  // bytes of a JUNK chunk after the data (-1: none)
+        const char *said;  // null: it loads
+    } kSizes[] = {
+        {kMost, -1, nullptr},
+        {kMost + 1, -1, "Sample data too large (67108865 bytes): at most 67108864 bytes"},
+        {kMost, kBeside - 52, nullptr},
+        {kMost, kBeside - 51, "has an unusable size (68157441 bytes)"},
+    };
+    for (const auto &c : kSizes) {
+        SCOPED_TRACE(std::to_string(c.data) + " bytes of data, " + std::to_string(c.junk) + " of JUNK");
         WavFormat format;
         format.channels = 2;
         format.rate = OV_SAMPLE_MAX_RATE;
-        const int said = harness::CountLogged("has an unusable size"), out_of_memory = SaidOutOfMemory();
+        std::vector<uint8_t> bytes = MakeWav(format, std::vector<uint8_t>(c.data, 0x35));
+        if (c.junk >= 0)
+            PutChunk(bytes, "JUNK", (uint32_t)c.junk, false);
+        const bool unread = c.said && strstr(c.said, "unusable size");
+        const int said = c.said ? harness::CountLogged(c.said) : 0, out_of_memory = SaidOutOfMemory();
         ovSample sample;
-        // One past is refused for its size before it is read: no allowance for its bytes.
-        EXPECT_EQ(LoadBound(MakeWav(format, std::vector<uint8_t>(data, 0x35)), legal ? 44 + (size_t)data : 0, &sample),
-                  legal);
-        EXPECT_EQ(harness::CountLogged("has an unusable size"), said + !legal);
+        // A file too large is refused for its size before it is read: no allowance for its bytes.
+        EXPECT_EQ(LoadBound(bytes, unread ? 0 : bytes.size(), &sample), c.said == nullptr);
+        if (c.said) {
+            EXPECT_EQ(harness::CountLogged(c.said), said + 1);
+        }
         EXPECT_EQ(SaidOutOfMemory(), out_of_memory);
-        if (legal) {
-            EXPECT_EQ(sample.size, (int)data + 8 + (int)((float)(2 * OV_SAMPLE_MAX_RATE) * 0.15f));
+        if (!c.said) {
+            EXPECT_EQ(sample.size, (int)c.data + 8 + (int)((float)(2 * OV_SAMPLE_MAX_RATE) * 0.15f));
             ASSERT_NE(sample.buffer, nullptr);
-            EXPECT_EQ(sample.buffer[8 + data - 1], 0x35);
+            EXPECT_EQ(sample.buffer[8 + c.data - 1], 0x35);
         }
     }
 }

@@ -8,10 +8,12 @@
 // modder's replacement of another size is judged.
 #include "app/services/data-at-stake.h"
 #include "audio/sample.h"
+#include "gfx/font.h"
 #include "gfx/image.h"
 #include "nbytes.h"
 #include "core/console.h"
 #include "core/fs/fs.h"
+#include "app/services/luaman.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/read_all.h"
 
@@ -19,7 +21,10 @@
 
 #include <strings.h>
 
+#include <zlib.h>
+
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -273,6 +278,246 @@ TEST_F(ProgramFiles, TheStartsCheckRefusesExactlyWhatTheDecoderRefuses)
         }
     }
     EXPECT_GE(refused, forms * 9 / 10) << "nearly every damaged form is refused";
+}
+
+// ---- One judgement per program file, over every ending the start knows, in either case:
+// for every whole file and damaged form of it, the start's check takes exactly what the
+// game's loader of its kind takes. The forms: cuts, one byte short and long, a byte
+// changed inside, and the damages of each kind's header and checksums; each judged with
+// the list of sizes giving the whole file's size and, as a modder updates it, the form's.
+
+// The endings the game's loaders read (the image loader, the font, sound and music
+// loaders, the scripts and animations): the start must know every one.
+const char *const kLoaderEndings[] = {".lua", ".png", ".jpg", ".jpeg", ".tga", ".bms", ".mft", ".wav", ".mp3"};
+
+// The ending written in lower case, upper case and mixed.
+std::vector<std::string> Spellings(const std::string &ending)
+{
+    std::string upper = ending, mixed = ending;
+    for (size_t i = 0; i < ending.size(); i++) {
+        upper[i] = (char)toupper((unsigned char)ending[i]);
+        if (i % 2)
+            mixed[i] = upper[i];
+    }
+    return {ending, upper, mixed};
+}
+
+// Whether the game's loader of the file's kind takes the file as it stands in res://.
+bool LoaderTakes(const std::string &file)
+{
+    const std::string name = "res://" + file;
+    if (EndsWith(file, ".png") || EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
+        ov_bitmap_t b;
+        memset(&b, 0, sizeof b);
+        b.name = strdup(file.c_str());
+        const bool ok = ov_image_loader->LoadImagePixels(&b, name.c_str()) && b.pixels;
+        free(b.pixels);
+        free(b.name);
+        return ok;
+    }
+    if (EndsWith(file, ".mft")) {
+        ov_font_t f;
+        memset(&f, 0, sizeof f);
+        f.name = strdup(name.c_str());
+        const bool ok = OVI_LoadFontMFT(&f) == 1;
+        OVI_FreeFontGlyphs(&f);
+        free(f.name);
+        return ok;
+    }
+    if (EndsWith(file, ".wav")) {
+        ovSample sample;
+        return sample.Load(name.c_str());
+    }
+    // Scripts are compiled; animations, TGA pictures and music are read by their size.
+    ov_file_t *f = ov->OV_OpenFile(name.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string bytes((size_t)(f->size > 0 ? f->size : 0), '\0');
+    const bool read = bytes.empty() || ov->OV_ReadFile(&bytes[0], (unsigned)bytes.size(), f) == bytes.size();
+    ov->OV_CloseFile(f);
+    char why[200];
+    return read && !bytes.empty() && (!EndsWith(file, ".lua") || LuaTextCompiles(bytes.data(), bytes.size(), why, sizeof why));
+}
+
+// A PNG's chunks: where each begins.
+std::vector<size_t> PngChunks(const std::string &png)
+{
+    std::vector<size_t> at;
+    const uint8_t *b = (const uint8_t *)png.data();
+    for (size_t i = 8; i + 12 <= png.size(); i += 12 + Be32(b + i))
+        at.push_back(i);
+    return at;
+}
+
+void SetPngCrc(std::string *png, size_t chunk)
+{
+    const uint8_t *b = (const uint8_t *)png->data();
+    const uint32_t length = Be32(b + chunk);
+    SetLength(png, chunk + 8 + length, (uint32_t)crc32(crc32(0L, Z_NULL, 0), b + chunk + 4, length + 4), 4, true);
+}
+
+// A PNG with a text chunk after its header, its checksum right or wrong.
+std::string WithTextChunk(const std::string &png, bool right_crc)
+{
+    const size_t after_header = PngChunks(png)[1];
+    std::string chunk = std::string("\0\0\0\x07tEXtnote\0ok", 15) + std::string(4, '\0');
+    std::string out = png.substr(0, after_header) + chunk + png.substr(after_header);
+    SetPngCrc(&out, after_header);
+    if (!right_crc)
+        out[after_header + 8 + 7] ^= 0x5a;
+    return out;
+}
+
+// The damages of one kind's header and checksums.
+std::vector<Cut> HeaderDamages(const std::string &file, const std::string &whole)
+{
+    std::vector<Cut> forms;
+    const auto changed = [&](const char *label, size_t at, uint8_t value) {
+        std::string bytes = whole;
+        if (at < bytes.size())
+            bytes[at] = (char)value;
+        forms.push_back({label, bytes, ""});
+    };
+    changed("its first byte changed", 0, (uint8_t)(whole[0] ^ 0x20));
+    changed("a byte inside changed", whole.size() / 2, (uint8_t)(whole[whole.size() / 2] ^ 0xff));
+    if (EndsWith(file, ".png")) {
+        for (size_t chunk : PngChunks(whole)) {
+            const uint32_t length = Be32((const uint8_t *)whole.data() + chunk);
+            std::string bytes = whole;
+            bytes[chunk + 8 + length + 3] ^= 1;
+            forms.push_back({"the checksum of its chunk at byte " + std::to_string(chunk) + " wrong", bytes, ""});
+        }
+        std::string wide = whole;
+        wide[8 + 8 + 2] = 0x20;  // the width's second byte: 8192 more
+        SetPngCrc(&wide, 8);
+        forms.push_back({"its header's width past the largest side, its checksum right", wide, ""});
+        forms.push_back({"a text chunk with its checksum right", WithTextChunk(whole, true), ""});
+        forms.push_back({"a text chunk with its checksum wrong", WithTextChunk(whole, false), ""});
+    } else if (EndsWith(file, ".mft")) {
+        // The glyph count after the magic, its 0 and the encoding text, and three metrics.
+        const size_t count_at = whole.find('\0', 12) + 1 + 12;
+        const uint32_t count = Le32((const uint8_t *)whole.data() + count_at);
+        for (uint32_t value : {count + 1, count * 2, 0x7fffffffu, 0xffffffffu}) {
+            std::string bytes = whole;
+            SetLength(&bytes, count_at, value, 4, false);
+            forms.push_back({"its glyph count set to " + std::to_string(value), bytes, ""});
+        }
+    } else if (EndsWith(file, ".wav")) {
+        for (const auto &field : {std::make_pair(22, 3u), std::make_pair(34, 8u), std::make_pair(20, 3u)}) {
+            std::string bytes = whole;
+            SetLength(&bytes, (size_t)field.first, field.second, 2, false);
+            forms.push_back({"its format field at byte " + std::to_string(field.first) + " set to " +
+                                 std::to_string(field.second),
+                             bytes, ""});
+        }
+    } else if (EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
+        changed("its start marker gone", 1, 0x00);
+    }
+    return forms;
+}
+
+// A whole file of each ending's kind: a shipped one where the build ships one, else made.
+std::string WholeFileFor(const std::string &ending, const std::string &made_jpeg)
+{
+    const auto shipped = [](const char *file) { return testsupport::ReadAll((fs::path(kProgramDir) / file).string()); };
+    if (ending == ".png")
+        return shipped("game-ui/cursor-finger.png");
+    if (ending == ".jpg" || ending == ".jpeg")
+        return made_jpeg;
+    if (ending == ".mft")
+        return shipped("core/console.mft");
+    if (ending == ".wav")
+        return shipped("data-sfx-WAV_22050_MONO/sfx/pickup.wav");
+    if (ending == ".tga")
+        return shipped("blood/blood-01.tga");
+    if (ending == ".bms")
+        return shipped("chapter-2/egg/egg.bms");
+    if (ending == ".mp3")
+        return shipped("data-music-MP3_22050_STEREO/music/test-tone.mp3");
+    if (ending == ".lua")
+        return "local x = 1\nreturn x\n";
+    return "";
+}
+
+TEST_F(ProgramFiles, EveryEndingTheStartKnowsIsJudgedAsItsLoaderJudgesIt)
+{
+    const std::vector<std::string> known = ProgramFileEndings();
+    std::set<std::string> endings(known.begin(), known.end());
+    for (const char *ending : kLoaderEndings)
+        EXPECT_TRUE(endings.count(ending)) << "the start does not judge the loaders' ending " << ending;
+    for (const char *ending : kLoaderEndings)
+        endings.insert(ending);
+    fs::create_directories(fs::path(ResPath("made/x")).parent_path());
+    const std::string made_jpeg = MadeJpeg(ResPath("made/source.jpg"));
+    int forms = 0, refused = 0;
+    for (const std::string &ending : endings) {
+        const std::string whole = WholeFileFor(ending, made_jpeg);
+        ASSERT_FALSE(whole.empty()) << "a whole file of " << ending;
+        std::vector<Cut> damaged = CutsOf("x" + ending, whole);
+        for (const Cut &c : HeaderDamages("x" + ending, whole))
+            damaged.push_back(c);
+        damaged.insert(damaged.begin(), Cut{"whole", whole, ""});
+        for (const std::string &spelled : Spellings(ending)) {
+            const std::string file = "made/file" + spelled;
+            const std::string name = "res://" + file;
+            SCOPED_TRACE(file);
+            for (const Cut &form : damaged) {
+                SCOPED_TRACE(form.label);
+                for (bool list_updated : {false, true}) {
+                    SCOPED_TRACE(list_updated ? "its line of the list updated" : "its line of the list as shipped");
+                    const size_t listed = list_updated ? form.bytes.size() : whole.size();
+                    ASSERT_TRUE(Put("file-sizes.txt", std::to_string(listed) + " " + file + "\n"));
+                    OVFS_ForgetProgramFileSizes();
+                    ASSERT_TRUE(Put(file, form.bytes));
+                    const std::string why = ProgramFileDamage(name.c_str());
+                    const bool taken = LoaderTakes(file);
+                    EXPECT_EQ(why.empty(), taken) << "the start says '" << why << "', the loader "
+                                                  << (taken ? "takes it" : "refuses it");
+                    if (form.label == "whole") {
+                        EXPECT_TRUE(taken) << "the whole file";
+                    }
+                    forms++;
+                    refused += !taken;
+                }
+            }
+            fs::remove(ResPath(file));
+        }
+    }
+    EXPECT_GE(forms, 500);
+    EXPECT_GE(refused, forms / 2);
+}
+
+// A PNG whose compressed data are damaged under a right checksum passes the start (only
+// its whole decode shows it); its load says why, with the file, and leaves it to be told
+// to the player as a damaged install is.
+TEST_F(ProgramFiles, APictureThatFailsOnlyInItsDecodeIsToldWithItsFileAndReason)
+{
+    std::string png = testsupport::ReadAll((fs::path(kProgramDir) / "game-ui/cursor-finger.png").string());
+    size_t idat = 0;
+    for (size_t chunk : PngChunks(png))
+        if (png.compare(chunk + 4, 4, "IDAT") == 0 && !idat)
+            idat = chunk;
+    ASSERT_NE(idat, 0u);
+    ASSERT_GE(Be32((const uint8_t *)png.data() + idat), 8u);
+    // After the stream's two-byte header, a block of the type deflate does not have.
+    png.replace(idat + 8 + 2, 4, std::string(4, '\xff'));
+    SetPngCrc(&png, idat);
+    ASSERT_TRUE(Put("file-sizes.txt", std::to_string(png.size()) + " ui/gfx/told-panel.png\n"));
+    OVFS_ForgetProgramFileSizes();
+    ASSERT_TRUE(Put("ui/gfx/told-panel.png", png));
+    EXPECT_EQ(ProgramFileDamage("res://ui/gfx/told-panel.png"), "") << "the start cannot see it";
+    while (ov->OV_CallExtension("TakeRefusedFile", nullptr)) {
+    }
+    EXPECT_FALSE(LoaderTakes("ui/gfx/told-panel.png"));
+    const char *told = ov->OV_CallExtension("TakeRefusedFile", nullptr);
+    ASSERT_NE(told, nullptr) << "nothing waits to be told";
+    EXPECT_EQ(std::string(told).find("its picture, res://ui/gfx/told-panel.png, cannot be read: its image data do not "
+                                     "decode ("),
+              0u)
+        << told;
+    EXPECT_EQ(ov->OV_CallExtension("TakeRefusedFile", nullptr), nullptr) << "told once";
+    EXPECT_FALSE(LoaderTakes("ui/gfx/told-panel.png"));
+    EXPECT_EQ(ov->OV_CallExtension("TakeRefusedFile", nullptr), nullptr) << "each file once a run";
 }
 
 // The list as an editor on another system leaves it (CR LF line ends) is read as it is
