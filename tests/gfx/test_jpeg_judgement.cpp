@@ -145,7 +145,7 @@ std::vector<size_t> Segments(const Bytes &b, uint8_t marker)
 int StartJudges(const Bytes &b, std::string *why)
 {
     char text[512];
-    int verdict = OVI_ImageStructureDamage("judged.jpg", b.data(), b.size(), text, sizeof text);
+    int verdict = OVI_GraphicsStructureDamage("judged.jpg", b.data(), b.size(), text, sizeof text);
     *why = text;
     return verdict;
 }
