@@ -14,6 +14,9 @@
 #include "app/ui/timeline.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-listbox.h"
+#include "core/services.h"
+#include "gfx/bitmap.h"
+#include "gfx/font.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
@@ -32,6 +35,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -321,6 +325,63 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     Frames(30);
     EXPECT_FALSE(sman.IsScreenInStack(screen));
     ExpectNoLayoutFaults();
+}
+
+// The lines the engine's exit report would give for the bitmaps and fonts as they are
+// held now: each one still held by a load beyond the reference its by-name getters share.
+std::vector<std::string> ExitReportNow()
+{
+    std::vector<std::string> lines;
+    char line[512];
+    for (int i = 0; i < OVI_GetBitmapHighWater(); i++) {
+        const ov_bitmap_t *b = OVI_GetBitmapRecord(i);
+        if (!b || !b->name || b->name[0] == '!')
+            continue;
+        if (OVI_HeldAtExit(b->refcount, (b->flags & OV_BITMAP_FETCHED) ? 1 : 0)) {
+            snprintf(line, sizeof line, "Bitmap '%s' Reference count %d at exit", b->name, b->refcount);
+            lines.push_back(line);
+        }
+    }
+    for (int i = 0; i < OVI_GetFontCount(); i++) {
+        const ov_font_t *f = OVI_GetFontRecord(i);
+        if (!f || !f->name || f->name[0] == '!')
+            continue;
+        if (OVI_HeldAtExit(f->refs, (f->flags & OV_FONT_FROM_GETFONT) ? 1 : 0)) {
+            snprintf(line, sizeof line, "Font '%s' Reference count %d at exit", f->name, f->refs);
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Every tool screen of the program's list, entered twice through the console as a
+// developer does and left by popping it, gives back every bitmap and font it took: the
+// exit report holds no line it did not hold before the tools were visited.
+TEST_F(DevScreensShipped, EveryToolScreenGivesBackWhatItTook)
+{
+    ASSERT_GE(kToolScreenCount, 5);
+    const std::vector<std::string> before = ExitReportNow();
+    for (int i = 0; i < kToolScreenCount; i++) {
+        const ToolScreen &tool = kToolScreens[i];
+        SCOPED_TRACE(tool.name);
+        Screen *screen = tool.get();
+        ASSERT_NE(screen, nullptr);
+        for (int visit = 0; visit < 2; visit++) {
+            Console(std::string("PushScreen (\"") + tool.name + "\", 0)");
+            if (strcmp(tool.name, "AnalyzeMission") == 0)
+                sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml");
+            Frames(20);
+            ASSERT_EQ(sman.PeekScreen(0), screen);
+            sman.PopScreen(screen, false);
+            Frames(20);
+            ASSERT_FALSE(sman.IsScreenInStack(screen));
+        }
+    }
+    std::vector<std::string> added;
+    for (const std::string &line : ExitReportNow())
+        if (std::find(before.begin(), before.end(), line) == before.end())
+            added.push_back(line);
+    EXPECT_TRUE(added.empty()) << testing::PrintToString(added);
 }
 
 // The level editor as the game shows it (its layout made for 1024 x 768) on three
