@@ -403,6 +403,37 @@ TEST_P(DevScreensShippedAtSize, LevelEditorHelpAndBunker)
     ASSERT_TRUE(hl::inject_key('b', true));
     ASSERT_TRUE(hl::inject_key('b', false));
     Frames(2);
+    // Every text on the panel lies inside it, clear of its buttons.
+    {
+        const auto box_of = [](UIComp *c) {
+            enginetest::Box b;
+            const vec2_t at = c->GetAlignedPos();
+            b.Add(at.x, at.y);
+            b.Add(at.x + c->width * c->GetStaticScale(), at.y + c->height * c->GetStaticScale());
+            return b;
+        };
+        UIComp *panel = editor->GetComp("panel");
+        ASSERT_NE(panel, nullptr);
+        const enginetest::Box panel_box = box_of(panel);
+        std::vector<enginetest::Box> buttons;
+        for (const char *name : {"Save", "Load", "Switch", "New", "Back"})
+            buttons.push_back(box_of(editor->GetComp(name)));
+        enginetest::DrawRecorder texts;
+        PumpFrame();
+        int on_panel = 0;
+        for (const enginetest::DrawnPiece &p : texts.Take()) {
+            if (p.kind != enginetest::DrawnPiece::TEXT || p.box.y1 < panel_box.y0 || p.box.W() <= 0)
+                continue;
+            on_panel++;
+            EXPECT_TRUE(panel_box.Contains(p.box, 0.5f)) << p.label << " " << p.box.Str() << " in " << panel_box.Str();
+            const bool button_text = p.label == "Save" || p.label == "Load" || p.label == "Mode" || p.label == "Clear";
+            for (const enginetest::Box &b : buttons) {
+                const bool apart = p.box.x1 <= b.x0 || p.box.x0 >= b.x1 || p.box.y1 <= b.y0 || p.box.y0 >= b.y1;
+                EXPECT_TRUE(apart || button_text) << p.label << " " << p.box.Str() << " over " << b.Str();
+            }
+        }
+        EXPECT_GE(on_panel, 6) << "the mode, the four buttons' words and the hint";
+    }
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
     Frames(30);
     enginetest::DrawRecorder rec;
