@@ -211,6 +211,26 @@ TEST_F(DevScreensShipped, ScreenBrowserListsTheRegistryAndShowsThePickedScreen)
     ASSERT_EQ(list->GetNumberOfLines(), total);
     widgettest::Frame f = Shoot("screen-browser.png");
     EXPECT_GT(LitPixels(f), 100000);
+    // The highlight of the selected line spans the line: from the list's left edge over
+    // its whole width, and over the line's text from top to bottom.
+    {
+        list->selected = 1;
+        enginetest::DrawRecorder rec;
+        PumpFrame();
+        const vec2_t at = list->GetAlignedPos();
+        enginetest::Box highlight, line;
+        for (const enginetest::DrawnPiece &p : rec.Take()) {
+            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label == "ui/gfx/listbox-selection.png")
+                highlight.Add(p.box);
+            else if (p.kind == enginetest::DrawnPiece::TEXT && p.label == list->lines[1].text)
+                line.Add(p.box);
+        }
+        ASSERT_FALSE(highlight.empty);
+        ASSERT_FALSE(line.empty);
+        EXPECT_NEAR(highlight.x0, at.x, 1.0f);
+        EXPECT_NEAR(highlight.W(), list->width, 1.0f) << highlight.Str();
+        EXPECT_TRUE(highlight.Contains(line, 1.0f)) << line.Str() << " in " << highlight.Str();
+    }
 
     // The timeline's line picked, then "Edit" shows its layout in the browser.
     int timeline = Screen::GetScreenIndexByName("Timeline");
