@@ -22,8 +22,6 @@
 #include "game/screens/pick-upgrade.h"
 #include "game/screens/flags.h"
 #include "game/screens/loading.h"
-#include "tools/screen-browser.h"
-#include "tools/timeline-tools.h"
 #include "online/achievementman.h"
 #include "online/analytics.h"
 #include "online/leaderboards-manager.h"
@@ -171,12 +169,9 @@ int OV_Init()
     InstallEditMode();
     // The automated test player's frame, events and overlay.
     InstallTestPlayer();
-    // The developer screens ("ScreenBrowser", "Timeline"); their UI needs developer mode.
-    GetScreenBrowser();
-    GetTimelineScreen();
-    // The editors' developer screens, only in developer runs (their UI is developer content).
-    if (prog.parms.developer_mode)
-        RegisterEditorScreens();
+    // The tool screens: the screen browser and the timeline always (their UI needs
+    // developer mode), the editors only in developer runs (their UI is developer content).
+    RegisterToolScreens(prog.parms.developer_mode != 0);
     flagmaster.Init();
     pbman.AddPartDeathFunc("GroundDecal", PMAN_func_death_Decal);
     Screen *loading = Screen::GetScreen("Loading");

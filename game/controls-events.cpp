@@ -14,6 +14,7 @@
 #include "game/entities/move-path.h"
 #include "game/game-util.h"
 #include "game/gamestate.h"
+#include "game/level-view.h"
 #include "game/scape.h"
 #include "game/terrain.h"
 #include "game/vector-field.h"
@@ -118,7 +119,7 @@ bool Controls::ProcessEvent(ov_event_t *ev)
     const int slot = pointer ? TouchSlot(ev) : -1;
     Scape *world = GetScape();
     const vec2_t ref = {(float)ev->x / sman.reference_scale_x, (float)ev->y / sman.reference_scale_y};
-    const vec2_t world_pos = world != nullptr ? world->TranslatePointToScape(ref) : ref;
+    const vec2_t world_pos = DisplayToLevel({(float)ev->x, (float)ev->y});
 
     if (press) {
         ov->OV_Printf("Touch at %.0f %.0f by %d\r\n", ref.x, ref.y, touch);

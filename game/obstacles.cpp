@@ -9,6 +9,7 @@
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity.h"
+#include "game/level-view.h"
 #include "game/scape.h"
 #include "game/vector-field.h"
 
@@ -195,13 +196,7 @@ void Obstacle::Draw()
     ov->OV_SetBlend(0);
     ov->OV_SetAlpha(1.0f);
     ov->OV_SetColor(1.0f, 1.0f, 1.0f);
-    Scape *world = GetScape();
-    vec2_t p = world ? world->TranslatePointToScreenSpace(pos) : pos;
-    float rx = sman.reference_scale_x, ry = sman.reference_scale_y;
-    nTransform t = {{rx, 0, 0, p.x * rx, 0, ry, 0, p.y * ry, 0, 0, 1, 0, 0, 0, 0, 1}};
-    ov->OV_PushTransform(&t);
-    ov->OV_DrawBitmapRS(type->bitmap, 0.0f, 0.0f, angle, scale);
-    ov->OV_PopTransform();
+    DrawAtLevelPoint(type->bitmap, pos, angle, scale);
 }
 
 void Obstacle::DrawDebug()

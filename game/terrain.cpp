@@ -11,6 +11,7 @@
 #include "app/ui/screen-manager.h"
 #include "game/game-util.h"
 #include "game/gamestate.h"
+#include "game/level-view.h"
 #include "game/obstacles.h"
 #include "game/scape.h"
 #include "game/vector-field.h"
@@ -38,24 +39,6 @@ const DMNode *LevelNode(DMDatabase *level, const char *array, const char *node)
     return a ? a->GetNode(node) : nullptr;
 }
 
-// Pushes the reference-scale transform that maps a world point (x, y) to the origin.
-void PushScaledTranslation(float x, float y)
-{
-    float rx = sman.reference_scale_x, ry = sman.reference_scale_y;
-    nTransform t = {{rx, 0, 0, x * rx, 0, ry, 0, y * ry, 0, 0, 1, 0, 0, 0, 0, 1}};
-    ov->OV_PushTransform(&t);
-}
-
-void DrawBackground(ov_bitmap_t *background)
-{
-    if (!background)
-        return;
-    float s = sman.reference_scale;
-    int w = background->width, h = background->height;
-    float ow = (w % 2) ? 0.5f : 0.0f, oh = (h % 2) ? 0.5f : 0.0f;
-    ov->OV_DrawBitmapRS(background, s * (float)w / 2.0f + ow, s * (float)h / 2.0f + oh, 0.0f, s);
-}
-
 // A number of a node of the level's array, by the levels' declared ranges.
 float LevelNumber(DMDatabase *level, const char *array, const DMNode *node, const char *key)
 {
@@ -75,12 +58,11 @@ void DrawLevelDecals(DMDatabase *level)
         ov->OV_SetBlend(additive ? 1 : 0);
         ov->OV_SetAlpha(LevelNumber(level, "environment_decals", node, "a"));
         ov->OV_SetColor(LevelNumber(level, "environment_decals", node, "r"), LevelNumber(level, "environment_decals", node, "g"), LevelNumber(level, "environment_decals", node, "b"));
-        PushScaledTranslation(LevelNumber(level, "environment_decals", node, "x"), LevelNumber(level, "environment_decals", node, "y"));
+        const vec2_t at = {LevelNumber(level, "environment_decals", node, "x"),
+                           LevelNumber(level, "environment_decals", node, "y")};
         ov_bitmap_t *bitmap = name ? ov->OV_LoadBitmap(name, 4) : nullptr;
-        if (bitmap)
-            ov->OV_DrawBitmapRS(bitmap, 0.0f, 0.0f, LevelNumber(level, "environment_decals", node, "angle") * kDegreesToRadians,
-                                LevelNumber(level, "environment_decals", node, "scale"));
-        ov->OV_PopTransform();
+        DrawAtLevelPoint(bitmap, at, LevelNumber(level, "environment_decals", node, "angle") * kDegreesToRadians,
+                         LevelNumber(level, "environment_decals", node, "scale"));
     }
     // Decal pictures are not kept loaded: each drops this pass's reference and the one
     // its drawing took.
@@ -262,7 +244,7 @@ void Scape::GenerateTerrain()
             ov->OV_SetBitmapCacheMode(background, 4);
         ov->OV_SetBlend(0);
         ov->OV_SetColor(1.0f, 1.0f, 1.0f);
-        DrawBackground(background);
+        DrawLevelBackground(background);
         DrawLevelDecals(level);
     }
     if (!rebuild)

@@ -1,13 +1,31 @@
-// Registration of the editors' developer screens (see level-editor-screens.h).
+// The developer's tool screens and their registration (see level-editor-screens.h).
 #include "tools/level-editor-screens.h"
 
 #include "tools/level-editor.h"
 #include "tools/mission-analysis.h"
 #include "tools/obstacle-editor.h"
+#include "tools/screen-browser.h"
+#include "tools/timeline-tools.h"
+
+const ToolScreen kToolScreens[] = {
+    {"ScreenBrowser", [] { return (Screen *)&GetScreenBrowser(); }, false},
+    {"Timeline", [] { return (Screen *)&GetTimelineScreen(); }, false},
+    {"LevelEditor", [] { return (Screen *)GetLevelEditorScreen(); }, true},
+    {"ObstacleEditor", [] { return (Screen *)GetObstacleEditorScreen(); }, true},
+    {"AnalyzeMission", [] { return (Screen *)GetAnalyzeMissionScreen(); }, true},
+};
+const int kToolScreenCount = (int)(sizeof kToolScreens / sizeof kToolScreens[0]);
+
+void RegisterToolScreens(bool developer)
+{
+    for (const ToolScreen &tool : kToolScreens)
+        if (developer || !tool.developer_only)
+            tool.get();
+}
 
 void RegisterEditorScreens()
 {
-    GetLevelEditorScreen();
-    GetObstacleEditorScreen();
-    GetAnalyzeMissionScreen();
+    for (const ToolScreen &tool : kToolScreens)
+        if (tool.developer_only)
+            tool.get();
 }

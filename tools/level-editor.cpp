@@ -10,6 +10,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "game/entities/stock.h"
+#include "game/level-view.h"
 #include "game/scape.h"
 #include "ovrecords.h"
 #include "tools/dev-edits.h"
@@ -66,22 +67,37 @@ void ScreenLevelEditor::Enter()
     mouse = {0, 0};
     mode = MODE_DECALS;
     bunker_bitmap = nullptr;  // looked up again: the engine may have restarted since
-    bunker = {prog.parms.width * 0.5f, prog.parms.height * 0.5f};
+    // The middle of the display, in the level's units.
+    bunker = DisplayToLevel({prog.parms.width * 0.5f, prog.parms.height * 0.5f});
 
     DMDatabase *assets = dman().GetDatabase(kAssetsFile);
     backgrounds = assets->GetArray("backgrounds");
     decal_assets = assets->GetArray("decals");
     obstacle_assets = assets->GetArray("obstacles");
+    // The pictures are loaded for the visit and given back when the editor is left.
+    ReleaseLoaded();
     for (DMArray *array : {backgrounds, decal_assets}) {
         for (int i = 0; array && i < array->GetSize(); i++) {
             const char *name = array->GetNodeValue(i, "bitmap");
-            if (name)
-                ov->OV_LoadBitmap(name, 4);
+            if (ov_bitmap_t *bitmap = name ? ov->OV_LoadBitmap(name, 4) : nullptr)
+                loaded.InsertLast(bitmap);
         }
     }
     SetDecal(0);
     SetBackground(0);
     SetObstacle(0);
+}
+
+void ScreenLevelEditor::Leave()
+{
+    ReleaseLoaded();
+}
+
+void ScreenLevelEditor::ReleaseLoaded()
+{
+    for (int i = 0; i < loaded.Count(); i++)
+        ov->OV_ReleaseBitmap(loaded[i]);
+    loaded.Clear();
 }
 
 void ScreenLevelEditor::SetBackground(int i)
@@ -306,6 +322,18 @@ vec2_t ScreenLevelEditor::Pointer() const
     return {ov->OV_GetKeyStatef(OV_KEY_POINTER_X), ov->OV_GetKeyStatef(OV_KEY_POINTER_Y)};
 }
 
+void ScreenLevelEditor::MoveBrushTo(vec2_t display_point)
+{
+    const vec2_t level = DisplayToLevel(display_point);
+    const vec2_t at = {level.x + offset.x, level.y + offset.y};
+    if (mode == MODE_DECALS) {
+        brush.x = at.x;
+        brush.y = at.y;
+    } else if (preview.type) {
+        preview.Init(preview.type, at, preview.angle, preview.scale);
+    }
+}
+
 namespace {
 
 // Whether a key of the table is held: a letter under either of its codes.
@@ -343,10 +371,9 @@ int ScreenLevelEditor::ProcessEvent(ov_event_t *event)
             preview.Init(preview.type, preview.pos, preview.angle - turn, preview.scale);
     } else if (event->type == OV_EVENT_BUTTON_DOWN) {
         if (PanelHidden() || AbovePanel((float)event->y))
-            PlaceAtPointer();
+            PlaceAtPointer();  // the brush as the last frame drew it under the pointer
     } else if (event->type == OV_EVENT_POINTER_MOVE) {
-        mouse.x = (float)event->x / sman.reference_scale_x;
-        mouse.y = (float)event->y / sman.reference_scale_y;
+        mouse = DisplayToLevel({(float)event->x, (float)event->y});
     }
     return 1;
 }
@@ -371,47 +398,43 @@ void ScreenLevelEditor::Draw(float)
     ov->OV_SetColor(1, 1, 1);
     ov->OV_SetAlpha(1);
     ov->OV_SetBlend(0);
+    // The ground as the battle draws a level: every place in the level's units, mapped
+    // onto the display as the battle maps it.
     if (background)
-        ov->OV_DrawBitmap(background, 0, 0);
+        DrawLevelBackground(background);
     for (int i = 0; i < decals.Count(); i++) {
         const TerrainDecal &d = decals[i];
         ov->OV_SetAlpha(d.a);
         ov->OV_SetBlend(d.blend);
         ov->OV_SetColor(d.r, d.g, d.b);
-        if (d.bitmap)
-            ov->OV_DrawBitmapRS(d.bitmap, d.x, d.y, d.angle, d.scale);
+        DrawAtLevelPoint(d.bitmap, {d.x, d.y}, d.angle, d.scale);
         ov->OV_SetBlend(0);
     }
     ov->OV_SetColor(1, 1, 1);
     ov->OV_SetAlpha(1);
-    for (int i = 0; i < obstacles.Count(); i++) {
-        const Obstacle *o = obstacles[i];
-        if (o->type && o->type->bitmap)
-            ov->OV_DrawBitmapRS(o->type->bitmap, o->pos.x, o->pos.y, o->angle, o->scale);
-    }
+    for (int i = 0; i < obstacles.Count(); i++)
+        obstacles[i]->Draw();
     if (PanelHidden() || AbovePanel(m.y)) {
-        vec2_t at = {m.x + offset.x, m.y + offset.y};
+        MoveBrushTo(m);
         if (mode == MODE_DECALS) {
-            brush.x = at.x;
-            brush.y = at.y;
             ov->OV_SetAlpha(brush.a);
             ov->OV_SetBlend(brush.blend);
             ov->OV_SetColor(brush.r, brush.g, brush.b);
-            if (brush.bitmap)
-                ov->OV_DrawBitmapRS(brush.bitmap, brush.x, brush.y, brush.angle, brush.scale);
+            DrawAtLevelPoint(brush.bitmap, {brush.x, brush.y}, brush.angle, brush.scale);
             ov->OV_SetBlend(0);
             ov->OV_SetColor(1, 1, 1);
             ov->OV_SetAlpha(1);
         } else if (preview.type) {
-            preview.Init(preview.type, at, preview.angle, preview.scale);
-            if (preview.type->bitmap)
-                ov->OV_DrawBitmapRS(preview.type->bitmap, at.x, at.y, preview.angle, preview.scale);
+            preview.Draw();
         }
     }
     if (!bunker_bitmap)
         bunker_bitmap = ov->OV_GetBitmap("bunker/bunker-0001.png");  // kept for the run
-    if (bunker_bitmap)
-        ov->OV_DrawBitmapRS(bunker_bitmap, bunker.x, bunker.y, 0.0f, 1.0f);
+    if (bunker_bitmap) {
+        // Where and as large as the battle draws its base there.
+        const vec2_t at = LevelToDisplay(bunker);
+        ov->OV_DrawBitmapRS(bunker_bitmap, at.x, at.y, 0.0f, LevelEntityScale());
+    }
     DrawUI();
     DrawReadouts();
 }
@@ -481,8 +504,7 @@ void ActOffset(ScreenLevelEditor &e, int code, float)
 }
 void ActBunker(ScreenLevelEditor &e, int, float)
 {
-    const vec2_t p = e.Pointer();
-    e.bunker = {p.x + e.offset.x, p.y + e.offset.y};
+    e.bunker = DisplayToLevel(e.Pointer());  // the pointer itself: the brush's offset is the brush's
 }
 
 }  // namespace

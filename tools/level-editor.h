@@ -8,6 +8,11 @@
 // program directory). Without a chooser reply "Save", "Load" and L use
 // "user://dev-edits/terrain-export.xml", which is also what S writes.
 //
+// Places: every position it reads, keeps, draws and writes is in the level's units
+// (the reference layout the levels are written in), and the ground is drawn as the
+// battle draws a level (game/level-view.h), so what is placed under the pointer lies
+// there in a battle at any display size.
+//
 // Main thread only. The editor lives for the run; its placed items survive leaving.
 #ifndef TOOLS_LEVEL_EDITOR_H
 #define TOOLS_LEVEL_EDITOR_H
@@ -31,7 +36,9 @@ public:
     bool PreLoad() override;
     void Draw(float dt) override;
     void Update(float dt) override;
+    // Loads the asset pictures for the visit (given back by Leave).
     void Enter() override;
+    void Leave() override;
     bool ProcessUICompClick(UIComp *comp, int flags) override;
     int ProcessEvent(ov_event_t *event) override;
 
@@ -72,7 +79,8 @@ public:
     TerrainDecal brush = {0, 0, nullptr, 1, 1, 1, 1, 0, 1, 0};
     vec2_t offset = {0, 0};
     vec2_t bunker = {0, 0};
-    vec2_t mouse = {0, 0};
+    vec2_t mouse = {0, 0};  // the pointer in level units, for the read-out
+    nArray<ov_bitmap_t *> loaded;  // the pictures Enter loaded, given back on leaving
     ov_bitmap_t *bunker_bitmap = nullptr;  // the bunker's picture, looked up on the first draw after Enter
 
     // What the keys do (the actions of kLevelEditorKeys).
@@ -80,8 +88,11 @@ public:
     void StepAsset(int step);
     void RemoveLastPlaced();
     void TurnAndScale(float turn, float grow);
-    // The pointer in program coordinates, where the brush is drawn and placed.
+    // The pointer in program coordinates (display pixels).
     vec2_t Pointer() const;
+    // Puts the brush (or the preview obstacle) at the level point under a display point,
+    // moved by the placement offset.
+    void MoveBrushTo(vec2_t display_point);
 
 private:
     bool PanelHidden();
@@ -89,6 +100,7 @@ private:
     void PlaceAtPointer();
     void DrawReadouts();
     void DrawHelp(ov_font_t *font);
+    void ReleaseLoaded();
 
 };
 

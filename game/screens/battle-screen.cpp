@@ -13,6 +13,7 @@
 #include "game/entities/powerups.h"
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
+#include "game/level-view.h"
 #include "game/scape.h"
 #include "game/spawn-manager.h"
 #include "nstring.h"
@@ -54,7 +55,7 @@ void PushWorldTransform()
 // The pointer in world units.
 vec2_t PointerInWorld()
 {
-    return vec2_t{mpos.x / sman.reference_scale_x, mpos.y / sman.reference_scale_y};
+    return DisplayToLevel(mpos);
 }
 
 bool ArtilleryTargeting()

@@ -14,6 +14,9 @@
 #include "app/ui/timeline.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-listbox.h"
+#include "core/services.h"
+#include "gfx/bitmap.h"
+#include "gfx/font.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
@@ -32,6 +35,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -207,6 +211,26 @@ TEST_F(DevScreensShipped, ScreenBrowserListsTheRegistryAndShowsThePickedScreen)
     ASSERT_EQ(list->GetNumberOfLines(), total);
     widgettest::Frame f = Shoot("screen-browser.png");
     EXPECT_GT(LitPixels(f), 100000);
+    // The highlight of the selected line spans the line: from the list's left edge over
+    // its whole width, and over the line's text from top to bottom.
+    {
+        list->selected = 1;
+        enginetest::DrawRecorder rec;
+        PumpFrame();
+        const vec2_t at = list->GetAlignedPos();
+        enginetest::Box highlight, line;
+        for (const enginetest::DrawnPiece &p : rec.Take()) {
+            if (p.kind == enginetest::DrawnPiece::BITMAP && p.label == "ui/gfx/listbox-selection.png")
+                highlight.Add(p.box);
+            else if (p.kind == enginetest::DrawnPiece::TEXT && p.label == list->lines[1].text)
+                line.Add(p.box);
+        }
+        ASSERT_FALSE(highlight.empty);
+        ASSERT_FALSE(line.empty);
+        EXPECT_NEAR(highlight.x0, at.x, 1.0f);
+        EXPECT_NEAR(highlight.W(), list->width, 1.0f) << highlight.Str();
+        EXPECT_TRUE(highlight.Contains(line, 1.0f)) << line.Str() << " in " << highlight.Str();
+    }
 
     // The timeline's line picked, then "Edit" shows its layout in the browser.
     int timeline = Screen::GetScreenIndexByName("Timeline");
@@ -323,6 +347,63 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     ExpectNoLayoutFaults();
 }
 
+// The lines the engine's exit report would give for the bitmaps and fonts as they are
+// held now: each one still held by a load beyond the reference its by-name getters share.
+std::vector<std::string> ExitReportNow()
+{
+    std::vector<std::string> lines;
+    char line[512];
+    for (int i = 0; i < OVI_GetBitmapHighWater(); i++) {
+        const ov_bitmap_t *b = OVI_GetBitmapRecord(i);
+        if (!b || !b->name || b->name[0] == '!')
+            continue;
+        if (OVI_HeldAtExit(b->refcount, (b->flags & OV_BITMAP_FETCHED) ? 1 : 0)) {
+            snprintf(line, sizeof line, "Bitmap '%s' Reference count %d at exit", b->name, b->refcount);
+            lines.push_back(line);
+        }
+    }
+    for (int i = 0; i < OVI_GetFontCount(); i++) {
+        const ov_font_t *f = OVI_GetFontRecord(i);
+        if (!f || !f->name || f->name[0] == '!')
+            continue;
+        if (OVI_HeldAtExit(f->refs, (f->flags & OV_FONT_FROM_GETFONT) ? 1 : 0)) {
+            snprintf(line, sizeof line, "Font '%s' Reference count %d at exit", f->name, f->refs);
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Every tool screen of the program's list, entered twice through the console as a
+// developer does and left by popping it, gives back every bitmap and font it took: the
+// exit report holds no line it did not hold before the tools were visited.
+TEST_F(DevScreensShipped, EveryToolScreenGivesBackWhatItTook)
+{
+    ASSERT_GE(kToolScreenCount, 5);
+    const std::vector<std::string> before = ExitReportNow();
+    for (int i = 0; i < kToolScreenCount; i++) {
+        const ToolScreen &tool = kToolScreens[i];
+        SCOPED_TRACE(tool.name);
+        Screen *screen = tool.get();
+        ASSERT_NE(screen, nullptr);
+        for (int visit = 0; visit < 2; visit++) {
+            Console(std::string("PushScreen (\"") + tool.name + "\", 0)");
+            if (strcmp(tool.name, "AnalyzeMission") == 0)
+                sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml");
+            Frames(20);
+            ASSERT_EQ(sman.PeekScreen(0), screen);
+            sman.PopScreen(screen, false);
+            Frames(20);
+            ASSERT_FALSE(sman.IsScreenInStack(screen));
+        }
+    }
+    std::vector<std::string> added;
+    for (const std::string &line : ExitReportNow())
+        if (std::find(before.begin(), before.end(), line) == before.end())
+            added.push_back(line);
+    EXPECT_TRUE(added.empty()) << testing::PrintToString(added);
+}
+
 // The level editor as the game shows it (its layout made for 1024 x 768) on three
 // displays: B puts the bunker under the pointer, and F1 held shows the help of its keys,
 // every line on the screen; a picture of each goes to the shots folder.
@@ -342,6 +423,37 @@ TEST_P(DevScreensShippedAtSize, LevelEditorHelpAndBunker)
     ASSERT_TRUE(hl::inject_key('b', true));
     ASSERT_TRUE(hl::inject_key('b', false));
     Frames(2);
+    // Every text on the panel lies inside it, clear of its buttons.
+    {
+        const auto box_of = [](UIComp *c) {
+            enginetest::Box b;
+            const vec2_t at = c->GetAlignedPos();
+            b.Add(at.x, at.y);
+            b.Add(at.x + c->width * c->GetStaticScale(), at.y + c->height * c->GetStaticScale());
+            return b;
+        };
+        UIComp *panel = editor->GetComp("panel");
+        ASSERT_NE(panel, nullptr);
+        const enginetest::Box panel_box = box_of(panel);
+        std::vector<enginetest::Box> buttons;
+        for (const char *name : {"Save", "Load", "Switch", "New", "Back"})
+            buttons.push_back(box_of(editor->GetComp(name)));
+        enginetest::DrawRecorder texts;
+        PumpFrame();
+        int on_panel = 0;
+        for (const enginetest::DrawnPiece &p : texts.Take()) {
+            if (p.kind != enginetest::DrawnPiece::TEXT || p.box.y1 < panel_box.y0 || p.box.W() <= 0)
+                continue;
+            on_panel++;
+            EXPECT_TRUE(panel_box.Contains(p.box, 0.5f)) << p.label << " " << p.box.Str() << " in " << panel_box.Str();
+            const bool button_text = p.label == "Save" || p.label == "Load" || p.label == "Mode" || p.label == "Clear";
+            for (const enginetest::Box &b : buttons) {
+                const bool apart = p.box.x1 <= b.x0 || p.box.x0 >= b.x1 || p.box.y1 <= b.y0 || p.box.y0 >= b.y1;
+                EXPECT_TRUE(apart || button_text) << p.label << " " << p.box.Str() << " over " << b.Str();
+            }
+        }
+        EXPECT_GE(on_panel, 6) << "the mode, the four buttons' words and the hint";
+    }
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
     Frames(30);
     enginetest::DrawRecorder rec;

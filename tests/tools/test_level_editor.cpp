@@ -269,7 +269,8 @@ TEST_F(LevelEditorTest, KeysAtTheEnds)
     EXPECT_EQ(0, editor->decals.Count());
     Press(100, 500);
     EXPECT_EQ(1, editor->decals.Count());
-    // Arrows move the placement offset; B puts the bunker at the pointer.
+    // Arrows move the placement offset of the brush; B puts the bunker at the pointer
+    // itself, as its help says.
     Key(OV_KEY_LEFT);
     Key(OV_KEY_DOWN);
     EXPECT_FLOAT_EQ(-1.0f, editor->offset.x);
@@ -277,8 +278,9 @@ TEST_F(LevelEditorTest, KeysAtTheEnds)
     ov->OV_SetKeyStatef(OV_KEY_POINTER_X, 123);
     ov->OV_SetKeyStatef(OV_KEY_POINTER_Y, 45);
     Key('B');
-    EXPECT_FLOAT_EQ(122.0f, editor->bunker.x) << "where the brush goes: the pointer and the offset";
-    EXPECT_FLOAT_EQ(46.0f, editor->bunker.y);
+    EXPECT_FLOAT_EQ(123.0f, editor->bunker.x) << "the pointer, not where the brush goes";
+    EXPECT_FLOAT_EQ(45.0f, editor->bunker.y);
+    EXPECT_STREQ("Sets bunker position to mouse position.", FindLevelEditorKey('B')->help);
 }
 
 TEST_F(LevelEditorTest, WheelAndHeldKeysTurnAndScale)
@@ -696,7 +698,7 @@ TEST_F(LevelEditorTest, EveryKeyActsExactlyWhenTheKeyTableHasIt)
 
 // The bunker as B puts it, drawn where the pointer is, as a decal placed there is, at
 // three display sizes of a layout made for 1024 x 768; the terrain it exports holds that
-// place, and importing it draws the bunker there again.
+// place in the layout's units, and importing it draws the bunker there again.
 class LevelEditorAtSize : public LevelEditorTest, public testing::WithParamInterface<std::array<int, 2>> {
 protected:
     void SetUp() override { SetUpAt(GetParam()[0], GetParam()[1]); }
@@ -737,18 +739,21 @@ TEST_P(LevelEditorAtSize, TheBunkerLandsUnderThePointerAsADecalDoes)
         EXPECT_NEAR(bunker[0][1], pt[1], 1.0f);
         EXPECT_NEAR(decal[0][0], bunker[0][0], 1.0f);
         EXPECT_NEAR(decal[0][1], bunker[0][1], 1.0f);
-        // Exported and imported, it lands there again.
+        // Exported in the level's units (the 1024 x 768 layout's), whole units; imported,
+        // it lands there again, within the unit the export cut off.
         Key('S');
+        const float sx = (float)w / 1024.0f, sy = (float)h / 768.0f;
         char node[96];
-        snprintf(node, sizeof node, "<node id=\"bunker\" x=\"%d\" y=\"%d\" />", pt[0], pt[1]);
+        snprintf(node, sizeof node, "<node id=\"bunker\" x=\"%d\" y=\"%d\" />", (int)(pt[0] / sx),
+                 (int)(pt[1] / sy));
         EXPECT_NE(std::string::npos, Exported().find(node)) << Exported();
         editor->bunker = {0, 0};
         Key('L');
         PumpEditorFrame();
         const auto again = centre(rec.Take(), "bunker/bunker-0001.png");
         ASSERT_EQ(1u, again.size());
-        EXPECT_NEAR(again[0][0], pt[0], 1.0f);
-        EXPECT_NEAR(again[0][1], pt[1], 1.0f);
+        EXPECT_NEAR(again[0][0], pt[0], sx + 0.5f);
+        EXPECT_NEAR(again[0][1], pt[1], sy + 0.5f);
     }
     // The help at this size, to look at: every line inside its box and on the screen.
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));

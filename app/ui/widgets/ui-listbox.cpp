@@ -420,6 +420,17 @@ void UICompListbox::ApplyCacheMode(int mode)
     ApplyBitmapsCacheMode(this, mode, {bm_selection, bm_frame, bm_frame_top}, bm_frame != nullptr);
 }
 
+// The selection bitmap stretched over the whole row (x, y, w, h), so that the highlight
+// covers the line however long it is.
+static void DrawListboxSelection(ov_bitmap_t *bitmap, float x, float y, float w, float h)
+{
+    const float sx = w / (float)BitmapWidth(bitmap), sy = h / (float)BitmapHeight(bitmap);
+    nTransform t = {{sx, 0, 0, x + w / 2.0f, 0, sy, 0, y + h / 2.0f, 0, 0, 1, 0, 0, 0, 0, 1}};
+    ov->OV_PushTransform(&t);
+    ov->OV_DrawBitmapRS(bitmap, 0.0f, 0.0f, 0.0f, 1.0f);
+    ov->OV_PopTransform();
+}
+
 void UICompListbox::Draw()
 {
     UpdateDimensions();
@@ -448,9 +459,8 @@ void UICompListbox::Draw()
             const Line &l = lines[i];
             if (i == selected) {
                 ov->OV_SetColor(color.r, color.g, color.b);
-                if (bm_selection && bm_selection->width > 0)
-                    ov->OV_DrawBitmapRS(bm_selection, pos.x + (float)bm_selection->width * ds / 2.0f, y + lh / 2.0f,
-                                        0.0f, ds);
+                if (bm_selection && BitmapWidth(bm_selection) > 0 && BitmapHeight(bm_selection) > 0)
+                    DrawListboxSelection(bm_selection, pos.x, y, width, lh);
                 else
                     ov->OV_DrawRect(pos.x, y, (float)sw, lh);
                 ov->OV_SetColor(text_color.r, text_color.g, text_color.b);
