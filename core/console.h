@@ -82,6 +82,20 @@ public:
     std::vector<line_t> lines;
     bool initialised;  // Init has run (before that, messages go to standard error)
 
+    // Every line of the run at warning or error level that the store took, kept apart
+    // from the store's last kMaxLines (a long run's early warning is named at its end):
+    // at most kMaxWarned lines and kMaxWarnedBytes of text; those beyond are counted.
+    struct warned_t {
+        uint8_t level;
+        int32_t number;
+        char *text;
+    };
+    std::vector<warned_t> warned;
+    int32_t warned_left_out = 0;
+    int64_t warned_bytes = 0;
+    enum { kMaxWarned = 20000 };
+    static constexpr int64_t kMaxWarnedBytes = 8 << 20;
+
     enum { kMaxLines = 8192 };
     // The runs' logs kept in user://logs, the new one included.
     enum { kLogsKept = 10 };
@@ -124,6 +138,10 @@ private:
     bool AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text);
     // Closes the kept log file, if any.
     void CloseLogFile();
+    // Keeps one warning or error line in `warned`, or counts it when they are full.
+    void KeepWarned(uint8_t level, int32_t number, const char *text);
+    // Empties `warned`.
+    void ForgetWarned();
     // One line on standard error: what failed, where (the native path) and why.
     static void ReportLogFailure(LogFailure what, const char *path, int error);
 };

@@ -369,20 +369,23 @@ bool LastFileError(const char *arg, const char **reply)
     return true;
 }
 
-// "LogLines" with a level name ("WARNING", "ERROR"): the lines the log console holds at
-// that level up to ERROR (the SYSTEM lines are the engine's own notes, counted as
-// neither), each "<number>: <text>" ending with a line feed, oldest first; "" when there
-// are none. For an unattended run, which must name every warning it met.
+// "LogLines" with a level name ("WARNING" or "ERROR"; others are not answered): the lines the log console took at
+// that level up to ERROR in the whole run (the SYSTEM lines are the engine's own notes,
+// counted as neither), each "<number>: <text>" ending with a line feed, oldest first,
+// however many lines the console's store has let go since; "" when there are none. When
+// the run had more such lines than the console keeps, a last line says how many more
+// ("<N> more lines at warning or error level are not kept."). For an unattended run,
+// which must name every warning it met.
 bool LogLines(const char *arg, const char **reply)
 {
     thread_local std::string text;
     const int level = OVI_ParseVerboseLevel(arg);
-    if (!arg || (level == 0 && !strstr(arg, "INFO")))
+    if (!arg || level < OV_WARNING || level > OV_ERROR)
         return false;
     text.clear();
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
-    for (const ovConsole::line_t &line : ov_con.lines) {
-        if (line.level < level || line.level > OV_ERROR || !line.thread || !line.text)
+    for (const ovConsole::warned_t &line : ov_con.warned) {
+        if (line.level < level || line.level > OV_ERROR)
             continue;
         char number[16];
         snprintf(number, sizeof number, "%.4d: ", line.number);
@@ -391,6 +394,8 @@ bool LogLines(const char *arg, const char **reply)
         if (text.back() != '\n')
             text += '\n';
     }
+    if (ov_con.warned_left_out > 0)
+        text += std::to_string(ov_con.warned_left_out) + " more lines at warning or error level are not kept.\n";
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
     *reply = text.c_str();
     return true;
