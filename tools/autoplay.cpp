@@ -379,14 +379,15 @@ void AutoplayRun::Update(float dt)
     // began could not enter its mission, and the test player would choose it again
     // without end.
     if (mission.empty() && Unattended() && !in_battle && !game_on_top && !shutdown_signalled) {
-        const bool on_menus = strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0;
+        const bool on_menus = (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0) &&
+                              !sman.IsScreenInStack("LoaderTransition");
         if (on_menus && entry_from_menus) {
             EndRun(std::string("the campaign's next mission could not be entered (the loader went back to '") +
                    top_name + "' before its battle began)");
         } else if (on_menus) {
             menus_since_battle = true;
-        } else if (strcmp(top_name, "LoaderTransition") == 0 && menus_since_battle &&
-                   g_battle_enter_phase == LOADER_PHASE_NEW_BATTLE) {
+        } else if (menus_since_battle && sman.IsScreenInStack("LoaderTransition") &&
+                   g_battle_enter_phase != LOADER_PHASE_RESUME) {
             entry_from_menus = true;
         }
     }
