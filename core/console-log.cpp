@@ -313,6 +313,11 @@ void OVI_EchoLine(const char *text)
     fflush(stderr);
 }
 
+bool ovConsole::EchoesToStandardError() const
+{
+    return !initialised || (enabled && ((ov_prog && ov_prog->parms.developer_mode) || log_unwritten_));
+}
+
 void ovConsole::AddString(int16_t level, const char *text)
 {
     AddLine(level, text, false);

@@ -41,6 +41,9 @@ public:
     void PrintStats();
     // Frees every stored line and disables the console.
     void Free();
+    // A line added now reaches standard error (before Init; in developer mode; when the
+    // log is wanted and not written). Under PRINT.
+    bool EchoesToStandardError() const;
 
     // Overlay (console-overlay.cpp), main thread only.
     // Shows or hides the overlay when the console is enabled; keeps it hidden otherwise.

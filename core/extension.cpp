@@ -69,6 +69,7 @@ bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
 bool PlayerFolderProblem(const char *arg, const char **reply);
 bool LogLines(const char *arg, const char **reply);
+bool Tell(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -96,6 +97,7 @@ const EngineCommand kEngineCommands[] = {
     {"CannotStart", false, CannotStart},
     {"PlayerFolderProblem", false, PlayerFolderProblem},
     {"LogLines", false, LogLines},
+    {"Tell", false, Tell},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -398,6 +400,24 @@ bool LogLines(const char *arg, const char **reply)
         text += std::to_string(ov_con.warned_left_out) + " more lines at warning or error level are not kept.\n";
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
     *reply = text.c_str();
+    return true;
+}
+
+// "Tell" with a text: logs it (level 0) and makes sure it reaches standard error once, in
+// every mode: the console echoes it already in developer mode, before its start and when
+// its log is not written; otherwise it is written there here. For what a run must say to
+// whoever started it (why it fails). Answers "OK".
+bool Tell(const char *arg, const char **reply)
+{
+    if (!arg)
+        return false;
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    const bool echoed = ov_con.EchoesToStandardError();
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    const int printed = OV_Printf("%s", arg);
+    if (!echoed || printed == 0)
+        OVI_EchoLine(arg);
+    *reply = "OK";
     return true;
 }
 

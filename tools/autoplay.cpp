@@ -4,7 +4,6 @@
 
 #include "app/services/command-line.h"
 #include "app/services/featureman.h"
-#include "app/services/prog.h"
 #include "app/services/random.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
@@ -295,15 +294,11 @@ void NameLoggedWarnings()
     }
 }
 
-// The reason a run fails, logged and on standard error in every mode (a developer run
-// echoes every logged line there already).
+// The reason a run fails, logged and on standard error once, in every mode.
 void SayFailure(const std::string &line)
 {
-    ov->OV_Printf("%s", line.c_str());
-    if (!prog.parms.developer_mode) {
-        fputs(line.c_str(), stderr);
-        fflush(stderr);
-    }
+    if (!ov->OV_CallExtension("Tell", line.c_str()))
+        ov->OV_Printf("%s", line.c_str());
 }
 
 }  // namespace
