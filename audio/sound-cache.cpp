@@ -8,7 +8,10 @@
 #include "core/services.h"
 #include "nstring.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <atomic>
 
 namespace {
 
@@ -234,8 +237,52 @@ int OVI_GetSoundCount(void)
     return s_count;
 }
 
+namespace {
+std::atomic<uint32_t> s_started{0}, s_skipped{0};
+}  // namespace
+
+void OVI_CountSoundStart(bool started)
+{
+    (started ? s_started : s_skipped).fetch_add(1, std::memory_order_relaxed);
+}
+
+void OVI_ResetSoundCounts(void)
+{
+    s_started = 0;
+    s_skipped = 0;
+}
+
+void OVI_LogSoundCounts(void)
+{
+    const uint32_t started = s_started.load(), skipped = s_skipped.load();
+    if (started == 0 && skipped == 0)
+        return;
+    // The three records started most (a record freed and used again counts anew).
+    const ov_sound_t *most[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < s_count; i++) {
+        const ov_sound_t *s = &s_sounds[i];
+        if (!s->name || s->starts == 0)
+            continue;
+        for (int k = 0; k < 3; k++)
+            if (!most[k] || s->starts > most[k]->starts) {
+                for (int j = 2; j > k; j--)
+                    most[j] = most[j - 1];
+                most[k] = s;
+                break;
+            }
+    }
+    char names[400] = "";
+    size_t n = 0;
+    for (int k = 0; k < 3 && most[k] && n < sizeof names; k++)
+        n += (size_t)snprintf(names + n, sizeof names - n, "%s'%s' %u", k ? ", " : "; the most started: ",
+                              most[k]->name, most[k]->starts);
+    OV_Printf("Sounds: %u started, %u skipped (started again within 50 ms)%s.\n", started, skipped, names);
+}
+
 void OVI_ReleaseSoundsAtExit(void)
 {
+    OVI_LogSoundCounts();
+    OVI_ResetSoundCounts();
     for (int i = 0; i < s_count; i++) {
         ov_sound_t *s = &s_sounds[i];
         if (!s->name)

@@ -33,12 +33,16 @@ long OV_PlaySound(struct ov_sound_t *s, float volume, float pan, float frequency
     if (!s || !s->name || s->name[0] == '!')
         return 0;
     uint32_t now = OV_GetTime();
-    OV_Printf("Playing sound %s at %ld", s->name, (long)s->last_start);
+    // Sounds are counted, not logged one line each (a battle starts thousands): the
+    // counts are summed up in the log at exit (OVI_LogSoundCounts).
     if (s->last_start != 0 && now - s->last_start < 50) {
-        OV_Printf("Sound %s skipped: started again after %ld ms, less than 50", s->name, (long)(now - s->last_start));
+        s->skips++;
+        OVI_CountSoundStart(false);
         return 0;
     }
     s->last_start = now;
+    s->starts++;
+    OVI_CountSoundStart(true);
     return Imp()->PlaySound(s, volume, pan, frequency);
 }
 

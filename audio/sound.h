@@ -28,7 +28,17 @@ bool OVI_LoadSound(ov_sound_t *sound);
 ov_sound_t *OVI_GetSoundRecord(int index);
 // Records in use or free below the high-water mark.
 int OVI_GetSoundCount(void);
-// Releases the sounds still held at exit.
+// Releases the sounds still held at exit, after one log line that sums up the sounds
+// started and skipped in the run (OVI_LogSoundCounts).
 void OVI_ReleaseSoundsAtExit(void);
+// Counts one start of a sound: passed on to the implementation, or skipped by the 50 ms
+// restart rule. Any thread.
+void OVI_CountSoundStart(bool started);
+// Logs the run's sound starts in one line: how many were started and skipped, and the
+// sounds in the cache started most ("Sounds: 9213 started, 41 skipped (started again
+// within 50 ms); the most started: 'sfx/shot' 3120, ..."). Nothing when none was asked for.
+void OVI_LogSoundCounts(void);
+// Forgets the run's counts (a new start).
+void OVI_ResetSoundCounts(void);
 
 #endif

@@ -81,6 +81,27 @@ ovConsole::~ovConsole()
         nStringFree(h);
     for (line_t &l : lines)
         FreeLine(l);
+    ForgetWarned();
+}
+
+void ovConsole::ForgetWarned()
+{
+    for (warned_t &w : warned)
+        nStringFree(w.text);
+    warned.clear();
+    warned_left_out = 0;
+    warned_bytes = 0;
+}
+
+void ovConsole::KeepWarned(uint8_t level, int32_t number, const char *text)
+{
+    const int64_t size = (int64_t)strlen(text) + 1;
+    if ((int)warned.size() >= kMaxWarned || warned_bytes + size > kMaxWarnedBytes) {
+        warned_left_out++;
+        return;
+    }
+    warned.push_back(warned_t{level, number, nStringDuplicate(text)});
+    warned_bytes += size;
 }
 
 void ovConsole::Init()
@@ -93,6 +114,7 @@ void ovConsole::Init()
     toggle_key = key > 0 && (key & OV_KEY_NAMED) ? 0 : (uint8_t)(key & 0xff);
     log_path[0] = 0;
     memset(level_count, 0, sizeof level_count);
+    ForgetWarned();
     input[0] = 0;
     scroll = 0;
     cursor = 0;
@@ -291,6 +313,11 @@ void OVI_EchoLine(const char *text)
     fflush(stderr);
 }
 
+bool ovConsole::EchoesToStandardError() const
+{
+    return !initialised || (enabled && ((ov_prog && ov_prog->parms.developer_mode) || log_unwritten_));
+}
+
 void ovConsole::AddString(int16_t level, const char *text)
 {
     AddLine(level, text, false);
@@ -342,6 +369,8 @@ void ovConsole::AddLine(int16_t level, const char *text, bool on_stderr)
     OVT_ThreadInfo_t *info = OVT_GetCurrentThreadInfo();
     const char *thread = !info ? "UNKNOWN" : info->name ? info->name : "MAIN";
     lines.push_back(line_t{(uint8_t)level, line_counter, d, nStringDuplicate(text), nStringDuplicate(thread)});
+    if (level == OV_WARNING || level == OV_ERROR)
+        KeepWarned((uint8_t)level, line_counter, text);
     if ((int)lines.size() > kMaxLines) {
         FreeLine(lines[0]);
         FreeLine(lines[1]);
@@ -426,6 +455,7 @@ void ovConsole::Free()
     for (line_t &l : lines)
         FreeLine(l);
     lines.clear();
+    ForgetWarned();
     enabled = 0;
     visible = 0;
 }

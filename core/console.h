@@ -41,6 +41,9 @@ public:
     void PrintStats();
     // Frees every stored line and disables the console.
     void Free();
+    // A line added now reaches standard error (before Init; in developer mode; when the
+    // log is wanted and not written). Under PRINT.
+    bool EchoesToStandardError() const;
 
     // Overlay (console-overlay.cpp), main thread only.
     // Shows or hides the overlay when the console is enabled; keeps it hidden otherwise.
@@ -81,6 +84,20 @@ public:
     uint8_t paste_armed = 1;  // a paste happens once per hold of the control key
     std::vector<line_t> lines;
     bool initialised;  // Init has run (before that, messages go to standard error)
+
+    // Every line of the run at warning or error level that the store took, kept apart
+    // from the store's last kMaxLines (a long run's early warning is named at its end):
+    // at most kMaxWarned lines and kMaxWarnedBytes of text; those beyond are counted.
+    struct warned_t {
+        uint8_t level;
+        int32_t number;
+        char *text;
+    };
+    std::vector<warned_t> warned;
+    int32_t warned_left_out = 0;
+    int64_t warned_bytes = 0;
+    enum { kMaxWarned = 20000 };
+    static constexpr int64_t kMaxWarnedBytes = 8 << 20;
 
     enum { kMaxLines = 8192 };
     // The runs' logs kept in user://logs, the new one included.
@@ -124,6 +141,10 @@ private:
     bool AppendToLogFile(int32_t number, const ov_date_t &d, const char *thread, const char *text);
     // Closes the kept log file, if any.
     void CloseLogFile();
+    // Keeps one warning or error line in `warned`, or counts it when they are full.
+    void KeepWarned(uint8_t level, int32_t number, const char *text);
+    // Empties `warned`.
+    void ForgetWarned();
     // One line on standard error: what failed, where (the native path) and why.
     static void ReportLogFailure(LogFailure what, const char *path, int error);
 };

@@ -71,6 +71,7 @@ bool CannotStart(const char *arg, const char **reply);
 bool PlayerFolderProblem(const char *arg, const char **reply);
 bool LogLines(const char *arg, const char **reply);
 bool TakeRefusedFile(const char *arg, const char **reply);
+bool Tell(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -99,6 +100,7 @@ const EngineCommand kEngineCommands[] = {
     {"PlayerFolderProblem", false, PlayerFolderProblem},
     {"LogLines", false, LogLines},
     {"TakeRefusedFile", false, TakeRefusedFile},
+    {"Tell", false, Tell},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -382,20 +384,23 @@ bool LastFileError(const char *arg, const char **reply)
     return true;
 }
 
-// "LogLines" with a level name ("WARNING", "ERROR"): the lines the log console holds at
-// that level up to ERROR (the SYSTEM lines are the engine's own notes, counted as
-// neither), each "<number>: <text>" ending with a line feed, oldest first; "" when there
-// are none. For an unattended run, which must name every warning it met.
+// "LogLines" with a level name ("WARNING" or "ERROR"; others are not answered): the lines the log console took at
+// that level up to ERROR in the whole run (the SYSTEM lines are the engine's own notes,
+// counted as neither), each "<number>: <text>" ending with a line feed, oldest first,
+// however many lines the console's store has let go since; "" when there are none. When
+// the run had more such lines than the console keeps, a last line says how many more
+// ("<N> more lines at warning or error level are not kept."). For an unattended run,
+// which must name every warning it met.
 bool LogLines(const char *arg, const char **reply)
 {
     thread_local std::string text;
     const int level = OVI_ParseVerboseLevel(arg);
-    if (!arg || (level == 0 && !strstr(arg, "INFO")))
+    if (!arg || level < OV_WARNING || level > OV_ERROR)
         return false;
     text.clear();
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
-    for (const ovConsole::line_t &line : ov_con.lines) {
-        if (line.level < level || line.level > OV_ERROR || !line.thread || !line.text)
+    for (const ovConsole::warned_t &line : ov_con.warned) {
+        if (line.level < level || line.level > OV_ERROR)
             continue;
         char number[16];
         snprintf(number, sizeof number, "%.4d: ", line.number);
@@ -404,8 +409,28 @@ bool LogLines(const char *arg, const char **reply)
         if (text.back() != '\n')
             text += '\n';
     }
+    if (ov_con.warned_left_out > 0)
+        text += std::to_string(ov_con.warned_left_out) + " more lines at warning or error level are not kept.\n";
     OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
     *reply = text.c_str();
+    return true;
+}
+
+// "Tell" with a text: logs it (level 0) and makes sure it reaches standard error once, in
+// every mode: the console echoes it already in developer mode, before its start and when
+// its log is not written; otherwise it is written there here. For what a run must say to
+// whoever started it (why it fails). Answers "OK".
+bool Tell(const char *arg, const char **reply)
+{
+    if (!arg)
+        return false;
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    const bool echoed = ov_con.EchoesToStandardError();
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    const int printed = OV_Printf("%s", arg);
+    if (!echoed || printed == 0)
+        OVI_EchoLine(arg);
+    *reply = "OK";
     return true;
 }
 

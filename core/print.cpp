@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 namespace {
 
@@ -64,11 +65,36 @@ int FormatKeepingTheEnd(char *buf, size_t size, const char *fmt, va_list ap)
     return n;
 }
 
-// Formats into msg_buf and hands the text to the console; the caller checked the level.
+// A text that says it warns is a warning, whoever prints it and through which call: a
+// plain print (level 0) whose text begins with "WARNING" (in any case) is logged and
+// counted at warning level, so that no warning escapes the closing count.
+const char kWarningWord[] = "warning";
+
+int LevelOfText(int level, const char *text)
+{
+    if (level == OV_INFO && strncasecmp(text, kWarningWord, sizeof kWarningWord - 1) == 0)
+        return OV_WARNING;
+    return level;
+}
+
+// A format whose text may begin with the warning word: it begins so, or with a conversion.
+bool MayWarn(const char *fmt)
+{
+    return fmt && (fmt[0] == '%' || strncasecmp(fmt, kWarningWord, sizeof kWarningWord - 1) == 0);
+}
+
+// Formats into msg_buf and hands the text, at its level (LevelOfText), to the console;
+// the caller checked the level it was given. A plain print that turns out to be a warning
+// is printed when the verbose level lets warnings through; 0 when it is not printed.
 int PrintLocked(int level, const char *fmt, va_list ap)
 {
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     int n = FormatKeepingTheEnd(msg_buf, sizeof msg_buf, fmt, ap);
+    level = LevelOfText(level, msg_buf);
+    if (ov_state.verbose_level > level) {
+        OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+        return 0;
+    }
     if (!ov_con.initialised)
         OVI_EchoLine(msg_buf);  // nothing is lost before the console exists
     ov_con.AddString((int16_t)level, msg_buf);
@@ -80,7 +106,7 @@ int PrintLocked(int level, const char *fmt, va_list ap)
 
 int OV_Printf(const char *fmt, ...)
 {
-    if (ov_state.verbose_level != 0)
+    if (ov_state.verbose_level != 0 && !MayWarn(fmt))
         return 0;
     va_list ap;
     va_start(ap, fmt);

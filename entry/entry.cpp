@@ -187,8 +187,9 @@ void OV_Shutdown()
     // The flags and the menus' banner give their bitmaps back while the engine is up.
     flagmaster.ReleaseAll();
     FreeMenuBanner();
-    TestPlayerShutdown();
     profile_man().SaveProfiles();
+    // After the last save of the profiles: the test player judges what could not be saved.
+    TestPlayerShutdown();
     man.Shutdown();
 }
 

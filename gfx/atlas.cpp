@@ -71,7 +71,7 @@ int OVI_PackBitmaps(ov_bitmap_t *atlas, ov_bitmap_t **list, int count)
     OVI_InitBitmap(atlas, "");
     atlas->pack_mode = OV_NO_PADDING;
     if (!list || count < 1) {
-        OV_Printf("WARNING: Failed to tile %d bitmaps into any atlas.\n", count);
+        OV_PrintDebugf(OV_WARNING, "WARNING: Failed to tile %d bitmaps into any atlas.\n", count);
         return 0;
     }
     for (int i = 0; i < count; i++) {

@@ -78,6 +78,8 @@ struct ov_sound_t {
     int32_t reserved0;         // 0 at creation; no sound operation reads it
     int32_t max_instances;     // -1 at creation; the application sets it, playback ignores it
     uint32_t last_start;       // OV_GetTime of the last start passed on; 0 = never
+    uint32_t starts;           // starts passed on to the implementation
+    uint32_t skips;            // starts refused by the 50 ms restart rule
     void *imp_data[2];         // owned by the implementation ([1]: the sample)
 };
 

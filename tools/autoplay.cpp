@@ -14,6 +14,7 @@
 #include "game/entities/weapons.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/screens/loader-transition.h"
 #include "game/spawn-manager.h"
 #include "tools/ai-player.h"
 #include "nstring.h"
@@ -293,6 +294,13 @@ void NameLoggedWarnings()
     }
 }
 
+// The reason a run fails, logged and on standard error once, in every mode.
+void SayFailure(const std::string &line)
+{
+    if (!ov->OV_CallExtension("Tell", line.c_str()))
+        ov->OV_Printf("%s", line.c_str());
+}
+
 }  // namespace
 
 void AutoplayRun::EndRun(const std::string &why)
@@ -300,8 +308,14 @@ void AutoplayRun::EndRun(const std::string &why)
     NameLoggedWarnings();
     shutdown_signalled = true;
     const bool failed = ov->OV_CallExtension("SetExitStatus", "1") != nullptr;
-    ov->OV_Printf("AI player: %s; shutting down%s.\n", why.c_str(), failed ? " with status 1" : "");
+    SayFailure("AI player: " + why + "; shutting down" + (failed ? " with status 1" : "") + ".\n");
     ov->OV_SignalShutdown();
+}
+
+void AutoplayRun::FailAtEnd(const std::string &why)
+{
+    const bool failed = ov->OV_CallExtension("SetExitStatus", "1") != nullptr;
+    SayFailure("AI player: " + why + (failed ? "; the run ends with status 1" : "") + ".\n");
 }
 
 void AutoplayRun::EndUnplayable(const char *why)
@@ -354,6 +368,27 @@ void AutoplayRun::Update(float dt)
         } else if (loader_seen && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
             EndRun("mission '" + mission + "' could not be entered (the loader went back to '" + top_name + "')");
         }
+    }
+    // A campaign (no mission named) enters its missions from the menus: a loader come up
+    // from the menus (not resuming a kept battle) that goes back to them before a battle
+    // began could not enter its mission, and the test player would choose it again
+    // without end.
+    if (mission.empty() && Unattended() && !in_battle && !game_on_top && !shutdown_signalled) {
+        const bool on_menus = (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0) &&
+                              !sman.IsScreenInStack("LoaderTransition");
+        if (on_menus && entry_from_menus) {
+            EndRun(std::string("the campaign's next mission could not be entered (the loader went back to '") +
+                   top_name + "' before its battle began)");
+        } else if (on_menus) {
+            menus_since_battle = true;
+        } else if (menus_since_battle && sman.IsScreenInStack("LoaderTransition") &&
+                   g_battle_enter_phase != LOADER_PHASE_RESUME) {
+            entry_from_menus = true;
+        }
+    }
+    if (game_on_top) {
+        menus_since_battle = false;
+        entry_from_menus = false;
     }
     if (game_on_top && !in_battle) {
         loader_seen = false;

@@ -10,7 +10,8 @@
 //   completed chapter's page) are gone: a run that completes a chapter shows and clicks
 //   the chapter's page; a mission's loader that goes back to the menus before its battle
 //   began ends the run (the mission cannot be entered), one that leads there after the
-//   battle's result does not: the test player plays on from the menus;
+//   battle's result does not: the test player plays on from the menus. So does a
+//   campaign's (no mission named) loader that came up from the menus for a new battle;
 // - "--autoplay-limit S": a battle whose game clock passes S seconds with "Game" on top
 //   is ended by the game's own loss path (its living troopers are killed, and its base);
 //   the log names what was left: the wave script's place, the spawn queue, the living
@@ -56,6 +57,10 @@ public:
     void EndRun(const std::string &why);
     // An unattended run: a mission, a stop or a battle limit was given, and nobody else
     // is there to play or end it.
+    // The run did what it was asked but cannot stand as done (its progress was not all
+    // saved): logs "AI player: <why>; the run ends with status 1." and sets that status;
+    // the run is already ending.
+    void FailAtEnd(const std::string &why);
     bool Unattended() const { return !mission.empty() || stop_after > 0 || limit_seconds > 0; }
     // The test player cannot play (it has no profile of its own): an unattended run ends,
     // saying why, with a failure status rather than wait at the menus for ever.
@@ -82,6 +87,10 @@ public:
     bool loader_seen = false;
     // A battle began since the mission was last sent.
     bool mission_entered = false;
+    // A campaign's way into a battle: the menus were reached since the last battle, and
+    // the loader came up from them to enter a new one.
+    bool menus_since_battle = false;
+    bool entry_from_menus = false;
     int results_shown = 0;  // battles that ended on a result screen
     bool shutdown_signalled = false;
     // The battle being watched.

@@ -2,6 +2,7 @@
 #include "tools/test-player-hooks.h"
 
 #include "app/services/prog.h"
+#include "app/services/refused-saves.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/timeline-transition.h"
@@ -9,6 +10,8 @@
 #include "tools/ai-korvald.h"
 #include "tools/ai-player.h"
 #include "tools/autoplay.h"
+
+#include <string>
 
 namespace {
 
@@ -75,4 +78,12 @@ void TestPlayerShutdown()
     if (ai_man.enabled || ai_man.clicks || ai_man.presses || ai_man.drags)
         ai_man.LogTotals();
     ai_Korvald.RestoreBoostedWeapons();
+    // An unattended run whose progress could not all be saved (a full disk) has not done
+    // what it was asked, however it played: its files lack what it won.
+    if (!autoplay.Unattended())
+        return;
+    const size_t refused = RefusedSavesWaiting();
+    if (refused > 0)
+        autoplay.FailAtEnd("the progress of the run is not all saved: " + std::to_string(refused) +
+                           " of the player's files could not be written (the log says which and why)");
 }

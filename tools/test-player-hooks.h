@@ -17,7 +17,8 @@ float TestPlayerFrameSeconds(float engine_seconds);
 // application's frame waits (how many frames a load takes depends on the machine, and
 // every frame counts time and draws random numbers).
 bool TestPlayerHoldsFrame();
-// Shutdown: logs the run's counts and restores the boosted weapons.
+// Shutdown, after the last save of the profiles: logs the run's counts, restores the
+// boosted weapons, and fails an unattended run whose saves are still refused.
 void TestPlayerShutdown();
 
 #endif

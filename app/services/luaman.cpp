@@ -185,7 +185,7 @@ void SayNulInNumberAt(lua_State *L, int index, double read_as, const char *resul
         if (said.size() >= 4096 || !said.insert(line).second)
             return;
     }
-    ov->OV_Printf("%s", line);
+    ov->OV_PrintDebugf(1, "%s", line);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ void SayParmNumber(lua_State *L, int index, const char *key, nTextNumberStatus s
         snprintf(given, sizeof given, "nan");  // the one Lua number that is none
     else
         snprintf(given, sizeof given, LUA_NUMBER_FMT, LuaNumber(L, index));
-    ov->OV_Printf("WARNING: burst parm '%s' value %s is %s; read as %.10g\n", key, given, nTextNumberProblem(status),
-                  read);
+    ov->OV_PrintDebugf(1, "WARNING: burst parm '%s' value %s is %s; read as %.10g\n", key, given,
+                       nTextNumberProblem(status), read);
 }
 
 void SetRange(fx_range_t *r, const Args &v)
@@ -196,12 +196,12 @@ int luaf_FXParm(lua_State *L)
         v.text = lua_tostring(L, 2);
     }
     if (!v.key) {
-        ov->OV_Printf("WARNING: unknown burst parm '%s'\n", "(null)");
+        ov->OV_PrintDebugf(1, "WARNING: unknown burst parm '%s'\n", "(null)");
         return 0;
     }
     const bool known = SetParm(fx, ed_part_burs_man, v);
     if (!known) {
-        ov->OV_Printf("WARNING: unknown burst parm '%s'\n", v.key);
+        ov->OV_PrintDebugf(1, "WARNING: unknown burst parm '%s'\n", v.key);
         return 0;
     }
     if (v.whole_read && first == NTEXT_NUMBER) {

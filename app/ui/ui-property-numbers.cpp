@@ -179,16 +179,19 @@ std::set<std::string> &Unranged()
 // past this many lines nothing more is said.
 const size_t kMostSaid = 4096;
 
+// A developer sees it as a popup (logged at warning level); every other run logs it as
+// a warning: a modder's value out of range is counted in any mode.
 void SayOnce(const std::string &line)
 {
-    if (!prog.parms.developer_mode)
-        return;   // said only in a developer run: nothing is kept for later
     {
         std::lock_guard<std::mutex> hold(said_lock);
         if (Said().size() >= kMostSaid || !Said().insert(line).second)
             return;
     }
-    ov->OV_Popupf(1, "%s", line.c_str());
+    if (prog.parms.developer_mode)
+        ov->OV_Popupf(1, "%s", line.c_str());
+    else
+        ov->OV_PrintDebugf(1, "%s", line.c_str());
 }
 
 // Where a value came from, for what is said: the UI file of the set whose script runs.

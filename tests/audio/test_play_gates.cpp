@@ -69,7 +69,11 @@ TEST_F(PlayGates, ASoundRestartsOnlyAfter50Ms)
         Advance(gaps[i]);
         EXPECT_EQ(Play(s) != 0, plays[i]);
     }
-    EXPECT_TRUE(Logged("Sound sfx/shot skipped: started again after 49 ms, less than 50"));
+    // Counted on the record, not logged one line each.
+    EXPECT_EQ(s->starts, 3u);
+    EXPECT_EQ(s->skips, 2u);
+    EXPECT_FALSE(Logged("Playing sound"));
+    EXPECT_FALSE(Logged("skipped"));
 }
 
 TEST_F(PlayGates, AtMostThreeInstancesOfOneSound)

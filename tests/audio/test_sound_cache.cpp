@@ -215,7 +215,7 @@ TEST_F(SoundCache, BangNamesNeverPlay)
     hl::clear_pcm_writes();
     EXPECT_EQ(ov->OV_PlaySound(none, 1.0f, 0.0f, 1.0f), 0);
     EXPECT_EQ(ov->OV_PlaySound(bang, 1.0f, 0.0f, 1.0f), 0);
-    EXPECT_FALSE(Logged("Playing sound !"));
+    EXPECT_EQ(bang->starts + bang->skips, 0u) << "a dummy sound is never started";
     MixAndSettle(4096);
     EXPECT_TRUE(BusyGroups().empty());
 }

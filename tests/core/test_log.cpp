@@ -174,6 +174,45 @@ TEST_F(Log, StoreKeepsAtMost8192LinesWithAMarkerFirst)
     EXPECT_EQ(ov_con.lines[0].thread, nullptr);
 }
 
+// The warnings and errors of a run stay named however many lines followed them: an early
+// warning of a long run (the store keeps the last 8192 lines) is in "LogLines" at its end,
+// in order with its number; past the cap of kept ones, the rest are counted.
+TEST_F(Log, EveryWarningOfALongRunIsNamedAtItsEnd)
+{
+    switches.logging = false;
+    StartEngine();
+    ov->OV_PrintDebugf(1, "an early warning\n");
+    const int early = ov_con.line_counter;
+    ov->OV_PrintDebugf(2, "an early error\n");
+    for (int i = 0; i < 3 * ovConsole::kMaxLines; i++)
+        ov->OV_Printf("line %d\n", i);
+    ov->OV_Printf("WARNING: a late warning printed plainly\n");
+    char first[64];
+    snprintf(first, sizeof first, "%.4d: an early warning\n%.4d: an early error\n", early, early + 1);
+    const std::string warnings = ov->OV_CallExtension("LogLines", "WARNING");
+    EXPECT_EQ(warnings.rfind(first, 0), 0u) << warnings;
+    EXPECT_NE(warnings.find(": WARNING: a late warning printed plainly\n"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("line "), std::string::npos);
+    const std::string errors = ov->OV_CallExtension("LogLines", "ERROR");
+    char error_line[64];
+    snprintf(error_line, sizeof error_line, "%.4d: an early error\n", early + 1);
+    EXPECT_EQ(errors, error_line);
+    EXPECT_EQ(ov->OV_CallExtension("LogLines", "INFO"), nullptr) << "only warnings and errors are kept";
+
+    // Exactly at the cap every one is named; one past it is counted, not named.
+    const size_t kept = ov_con.warned.size();
+    for (size_t i = kept; i < (size_t)ovConsole::kMaxWarned; i++)
+        ov->OV_PrintDebugf(1, "w%zu\n", i);
+    std::string all = ov->OV_CallExtension("LogLines", "WARNING");
+    EXPECT_EQ(ov_con.warned.size(), (size_t)ovConsole::kMaxWarned);
+    EXPECT_EQ(all.find("more lines at warning or error level"), std::string::npos);
+    ov->OV_PrintDebugf(1, "one too many\n");
+    all = ov->OV_CallExtension("LogLines", "WARNING");
+    EXPECT_EQ(all.find("one too many"), std::string::npos);
+    EXPECT_NE(all.find("\n1 more lines at warning or error level are not kept.\n"), std::string::npos);
+    EXPECT_EQ(ov_con.level_count[1], ovConsole::kMaxWarned) << "every one counted";
+}
+
 TEST_F(Log, PopupsShowOncePerTextOnlyInDeveloperMode)
 {
     StartEngine();

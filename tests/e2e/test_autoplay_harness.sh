@@ -72,6 +72,19 @@ run --native "$fx" --mission CHAPTER1:MISSION1_1 --no-campaign > "$work/1b.out" 
 expect "developer popup" "$work/1b.out" $? \
   "FAIL CHAPTER1_MISSION1_1 (seed 7): forbidden message: .*OV: Setting dynamic text 'Play' for localizable component 'MainMenu/Play'"
 
+# 1c. A line per event: the battle screen's script prints a line every frame (as each
+# sound started once did); the log's volume fails the run. A script's plain print that
+# begins with "WARNING" is a warning: it is counted and named.
+fx="$(fixture chatty)"
+awk '{ print } /^function OnUpdate \(\)$/ { print "\tPrint (\"a line for a frame of the battle\");" }
+  /^function OnEnter \(\)$/ { print "\tPrint (\"WARNING: a script warns\");" }' \
+  "$native/ui/game-events.lua" | replace "$fx/ui/game-events.lua"
+grep -q 'a line for a frame of the battle' "$fx/ui/game-events.lua" || { echo "harness test: no print planted"; status=1; }
+run --native "$fx" --mission CHAPTER1:MISSION1_1 --no-campaign > "$work/1c.out" 2>&1
+expect "a line per frame" "$work/1c.out" $? "FAIL CHAPTER1_MISSION1_1 (seed 7): the log holds [0-9]* bytes, more than"
+expect "a script's warning" "$work/1c.out" 1 \
+  "FAIL CHAPTER1_MISSION1_1 (seed 7): a line at warning level or above in .*WARNING: a script warns"
+
 # 2. A stall: the main menu offers nothing the player presses (the campaign process). The
 # process is ended at the stall's line, not at its limit.
 fx="$(fixture stall)"

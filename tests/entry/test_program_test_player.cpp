@@ -1,5 +1,6 @@
 // The automated test player's unattended run in the built program: a run that cannot do
-// what it was asked ends by itself with status 1, and its log says why.
+// what it was asked ends by itself with status 1, and says why in its log and, in every
+// mode, on standard error.
 #include "tests/entry/program_run_fixture.h"
 
 #include <sys/stat.h>
@@ -16,12 +17,22 @@ class ProgramTestPlayer : public ProgramRunTest {};
 TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysWhy)
 {
     const std::string run = "--developer --features AUTO_TESTING_MODE --seed 5 ";
+    // A player's run (no developer mode) echoes nothing of its log: the reason reaches
+    // standard error all the same.
+    const std::string players_run = "--features AUTO_TESTING_MODE --seed 5 ";
     const struct {
         const char *what;
         std::string args;
         bool profiles_a_file;
         const char *said;
+        const char *emptied = nullptr;  // a program file made empty
     } cases[] = {
+        {"a bad switch in a player's run", players_run + "--autoplay-stop 1 --autoplay-stop 1", false,
+         "AI player: the switches cannot be read: --autoplay-stop is given twice; shutting down with status 1."},
+        {"an unknown mission in a player's run", players_run + "--autoplay-mission CHAPTER9:MISSION9_9 --autoplay-stop 1",
+         false, "AI player: mission 'CHAPTER9:MISSION9_9' could not be entered (the loader went back to '"},
+        {"a campaign whose mission cannot be entered", players_run + "--autoplay-stop 2 --autoplay-limit 900", false,
+         "AI player: the campaign's next mission could not be entered (the loader went back to '", "missions/1_1.xml"},
         {"a count that is no number", run + "--autoplay-stop two", false,
          "AI player: the switches cannot be read: --autoplay-stop needs a whole number from 0 to 1000000, not 'two'; "
          "shutting down with status 1."},
@@ -44,6 +55,8 @@ TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysW
             fs::create_directories(Player());
             std::ofstream(Player() / "profiles") << "a file where the profiles folder goes\n";
         }
+        if (c.emptied)
+            ReplaceProgramFile(c.emptied, "");
         const int status = RunScript(kUntilThePlayerStops, c.args);
         ASSERT_TRUE(WIFEXITED(status)) << Output();
         EXPECT_EQ(WEXITSTATUS(status), 1) << Output();

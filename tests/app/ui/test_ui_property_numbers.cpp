@@ -1,6 +1,7 @@
 // The numbers of component properties: every numeric property of every kind has a
 // declared range, every number a script gives goes through the one reader, and a value
-// outside its range or not wholly a number is held and said once in a developer run.
+// outside its range or not wholly a number is held and said once (a popup in a developer
+// run, a warning in any other).
 #include "app/services/prog.h"
 #include "app/ui/ui-factory.h"
 #include "app/ui/ui-property-numbers.h"
@@ -161,7 +162,8 @@ TEST_F(PropertyNumbers, EveryDeclaredPropertyIsHeldByItsKind)
 }
 
 // The list box's paddings as a script gives them: held to a padding's range, texts read
-// by the rule of numbers in text, each said once; nothing said outside a developer run.
+// by the rule of numbers in text, each said once; outside a developer run said as a
+// warning too, without a popup.
 TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
 {
     auto *l = dynamic_cast<UICompListbox *>(screen_->ui->GetComp("l"));
@@ -205,9 +207,11 @@ TEST_F(PropertyNumbers, ValuesAreHeldReadAsTextAndSaidOnce)
 
     prog.parms.developer_mode = 0;
     ASSERT_TRUE(Run(screen_->ui, "SetProperty ('l:listbox.padding_bottom', -4e9)"));
+    ASSERT_TRUE(Run(screen_->ui, "SetProperty ('l:listbox.padding_bottom', -4e9)"));
     prog.parms.developer_mode = 1;
     EXPECT_EQ(l->padding_bottom, -10000);
-    EXPECT_FALSE(Logged("listbox.padding_bottom of 'l' given"));
+    EXPECT_EQ(CountLogged("listbox.padding_bottom of 'l' given -4e+09 is outside its range"), 1) << "said once";
+    EXPECT_FALSE(Logged("OV: ui/Numbers.lua: listbox.padding_bottom")) << "no popup outside a developer run";
 }
 
 // A number text as the warnings write it: a NUL as "\0", other control characters as

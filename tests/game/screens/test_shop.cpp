@@ -2,6 +2,7 @@
 // what, the refused purchase with its blinking money, the bought item's flight to the
 // bunker and its follower, "OK", the developer keys and "Cheat", a trooper purchase;
 // then pixels read back: the bunker bar's colours and an unmet item at 40 % alpha.
+#include "ovrecords.h"
 #include "tests/support/headless_engine.h"
 #include "tests/game/screens/test_economy_fixture.h"
 #include "tests/app/ui/widget_fixture.h"
@@ -155,9 +156,11 @@ TEST_F(ShopTest, SelectionRules)
     TapItem(3);
     EXPECT_STREQ("RADAR", Selected());
     game.money = 395;
-    int refusals = apptest::CountLogged("Playing sound sfx/not_enough_money");
+    const ov_sound_t *refusal = ov->OV_GetSound("sfx/not_enough_money");
+    ASSERT_NE(refusal, nullptr);
+    const uint32_t refusals = refusal->starts + refusal->skips;
     TapComp("Buy");
-    EXPECT_EQ(refusals + 1, apptest::CountLogged("Playing sound sfx/not_enough_money"));
+    EXPECT_EQ(refusals + 1, refusal->starts + refusal->skips);
     EXPECT_EQ(395, game.money);
     EXPECT_STREQ("RADAR", Selected());
     EXPECT_GT(Shop().blink_timer, 1.4f);
