@@ -81,8 +81,8 @@ bool ovSample::ReadWavLayout(ovWaveHeader *h, const uint8_t *data, size_t size, 
     }
     const uint64_t available = (uint64_t)size - 44;
     if ((uint64_t)h->data_size > available)
-        return Refuse(why, why_size, "Sample file size doesn't match header (%d bytes vs %d bytes)", (int)available,
-                      (int)h->data_size);
+        return Refuse(why, why_size, "Sample file size doesn't match header (%llu bytes vs %u bytes)",
+                      (unsigned long long)available, (unsigned)h->data_size);
     if ((uint64_t)h->riff_size != (uint64_t)size - 8)
         return Refuse(why, why_size, "its RIFF size is %u bytes, not the %zu it holds", (unsigned)h->riff_size,
                       size - 8);
