@@ -140,7 +140,7 @@ void ovConsole::Init()
     initialised = true;
     AddEarlyLines();
     if (made_folder)
-        OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%s'..\n", OV_GetPath(OV_PATH_USER, "logs"));
+        OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%s'..\n", OV_GetPath(OV_PATH_USER, OV_RUN_LOG_FOLDER));
     ReportOldLogs();
 }
 
@@ -171,7 +171,7 @@ void ovConsole::ReportOldLogs()
 
 bool ovConsole::OpenLogFile(bool *made_folder)
 {
-    char *folder = OV_ConvertStaticPathToNativeOSPath(OV_GetPath(OV_PATH_USER, "logs"));
+    char *folder = OV_ConvertStaticPathToNativeOSPath(OV_GetPath(OV_PATH_USER, OV_RUN_LOG_FOLDER));
     int error = 0;
     if (!folder || !OVFS_MakeDirectories(folder, made_folder, &error)) {
         // A link on the way, or at the folder's own name, is said as the link it is.

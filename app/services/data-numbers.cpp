@@ -32,23 +32,35 @@ const char *NodeText(const DMNode *node, const char *key)
 
 namespace {
 
-// Says once that the value text of key in node node_id of file is what problem says and
-// read as held.
-void DataSayProblem(const char *file, const char *node_id, const char *key, const char *text, const char *problem,
-                    const char *held)
+// Says a line once in the run, at warning level, whole: the engine's printer is the
+// one that cuts a line too long for it, keeping its start and its end, so a value of
+// any length never takes the key, the node or the reason with it.
+void SayDataLineOnce(const std::string &line)
 {
-    char line[1024];
-    snprintf(line, sizeof line, "%s: value '%s' of %s in node '%s' is %s; read as %s.\n", file ? file : "(no file)",
-             text ? text : "(null)", key ? key : "(no key)", node_id ? node_id : "", problem, held);
     {
         std::lock_guard<std::mutex> hold(said_lock);
         if (!Said().insert(line).second)
             return;
     }
     if (ov && ov->OV_PrintDebugf)
-        ov->OV_PrintDebugf(1, "%s", line);
+        ov->OV_PrintDebugf(1, "%s", line.c_str());
     else
-        fputs(line, stderr);
+        fputs(line.c_str(), stderr);
+}
+
+std::string TextOr(const char *text, const char *missing)
+{
+    return text ? text : missing;
+}
+
+// Says once that the value text of key in node node_id of file is what problem says and
+// read as held.
+void DataSayProblem(const char *file, const char *node_id, const char *key, const char *text, const char *problem,
+                    const char *held)
+{
+    SayDataLineOnce(TextOr(file, "(no file)") + ": value '" + TextOr(text, "(null)") + "' of " +
+                    TextOr(key, "(no key)") + " in node '" + TextOr(node_id, "") + "' is " + problem + "; read as " +
+                    held + ".\n");
 }
 
 }  // namespace
@@ -73,23 +85,17 @@ std::set<std::string> &WithoutRange()
 double ReadWithoutRange(const DataFileRanges &ranges, const char *file, const char *array, const char *node_id,
                         const char *key, const char *text)
 {
-    char entry[512];
-    snprintf(entry, sizeof entry, "%s: array '%s' key '%s'", ranges.file, array ? array : "", key ? key : "");
+    const std::string entry = std::string(ranges.file) + ": array '" + TextOr(array, "") + "' key '" +
+                              TextOr(key, "") + "'";
     bool first;
     {
         std::lock_guard<std::mutex> hold(said_lock);
         first = WithoutRange().insert(entry).second;
     }
-    if (first) {
-        char line[1024];
-        snprintf(line, sizeof line, "%s: value '%s' of %s in node '%s' of array '%s' has no declared range.\n",
-                 file ? file : ranges.file, text ? text : "(null)", key ? key : "(no key)", node_id ? node_id : "",
-                 array ? array : "");
-        if (ov && ov->OV_PrintDebugf)
-            ov->OV_PrintDebugf(1, "%s", line);
-        else
-            fputs(line, stderr);
-    }
+    if (first)
+        SayDataLineOnce(TextOr(file, ranges.file) + ": value '" + TextOr(text, "(null)") + "' of " +
+                        TextOr(key, "(no key)") + " in node '" + TextOr(node_id, "") + "' of array '" +
+                        TextOr(array, "") + "' has no declared range.\n");
     return nTextLeadingDouble(text);
 }
 

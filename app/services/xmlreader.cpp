@@ -65,6 +65,7 @@ bool XMLReader::TakeData(char *data, long size)
     pos_ = 0;
     errors_ = 0;
     problem_.clear();
+    nul_noted_ = false;
     depth_ = 0;
     root_ended_ = false;
     lines_pos_ = 0;
@@ -176,9 +177,8 @@ void XMLReader::NoteProblem(const std::string &words)
         problem_ = words;
 }
 
-void XMLReader::PrintParsingError(const char *description, char c)
+int32_t XMLReader::LinesBefore(int32_t pos)
 {
-    int32_t pos = pos_ < size_ ? pos_ : size_;
     if (pos < lines_pos_) {
         lines_pos_ = 0;
         lines_ = 0;
@@ -186,6 +186,22 @@ void XMLReader::PrintParsingError(const char *description, char c)
     for (; lines_pos_ < pos; lines_pos_++)
         if (data_[lines_pos_] == '\n')
             lines_++;
+    return lines_;
+}
+
+void XMLReader::NoteNul(int32_t at)
+{
+    if (nul_noted_)
+        return;
+    nul_noted_ = true;
+    NoteProblem("it holds a NUL (byte 0) at byte " + std::to_string(at) + ", on line " +
+                std::to_string(LinesBefore(at) + 1));
+}
+
+void XMLReader::PrintParsingError(const char *description, char c)
+{
+    int32_t pos = pos_ < size_ ? pos_ : size_;
+    LinesBefore(pos);
     int32_t from = pos > 0 ? pos - 1 : 0;
     char excerpt[255];
     nStringFormat(excerpt, sizeof excerpt, "%s", data_ + from);
@@ -280,6 +296,8 @@ bool XMLReader::GetNextBlock()
     while (pos_ < size_) {
         int32_t at = pos_;
         char c = data_[pos_++];
+        if (c == '\0')
+            NoteNul(at);
         if (in_quotes) {
             if (c == '"' && !Escaped(data_, quote_start, at))
                 in_quotes = false;

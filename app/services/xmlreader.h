@@ -91,6 +91,11 @@ private:
     XMLBlock *ReadBlock();
     // Counts an error; the first one's words are kept.
     void NoteProblem(const std::string &words);
+    // The first NUL byte of the data, at its byte and line: a text file holds none, and
+    // the strings of the blocks would stop at it.
+    void NoteNul(int32_t at);
+    // The number of line feeds in the data before pos (counted on from the last call).
+    int32_t LinesBefore(int32_t pos);
     void NoteOpenAtEnd();
     bool Gather(char c);
     bool TagGather(char c, bool *comment_ended);
@@ -109,6 +114,7 @@ private:
     int32_t buffer_size_ = 0;    // its allocation
     int32_t gathered_ = 0;
     bool overrun_ = false;
+    bool nul_noted_ = false;     // a NUL byte of the data was noted (the first only)
     char *data_ = nullptr;       // the whole file, zero-terminated
     int errors_ = 0;
     std::string problem_;

@@ -1,15 +1,17 @@
 // The one resolver of native paths (see fs.h, ovPlace). A path in the player's folder is
 // reached from one handle on the root of the player's data (the run folder's "data"),
 // opened once for the run (OVFS_HoldPlayerRoot) as the system finds it: links the player
-// made before the start, at the run folder, at data/ or at folders beneath it, are
-// followed then and their folders held for the run by their names. Every later path is
-// walked one part at a time with openat and O_NOFOLLOW from those handles: a folder that
-// is a link the start did not hold, one swapped in while the program works, ends the
-// walk and is said as a link in the way. The caller then acts with the *at call on
-// the handle of the folder that holds the name, so the folder that was checked is the
-// folder acted on, whatever another process renames meanwhile. The root and the held
-// folders are never looked up by their paths again: a swap later in the run changes
-// nothing the program reaches.
+// made before the start, at the run folder, at data/ or at the folders on the game's own
+// way beneath it (the developer's and program's folders, the logs' folder, the folders
+// the registry of player files holds), are followed then and their folders held for the
+// run by their names; nothing else the player keeps beneath the root is looked into.
+// Every later path is walked one part at a time with openat and O_NOFOLLOW from those
+// handles: a folder that is a link the start did not hold, one swapped in while the
+// program works, ends the walk and is said as a link in the way. The caller then acts
+// with the *at call on the handle of the folder that holds the name, so the folder that
+// was checked is the folder acted on, whatever another process renames meanwhile. The
+// root and the held folders are never looked up by their paths again: a swap later in
+// the run changes nothing the program reaches.
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "nstring.h"
@@ -66,16 +68,30 @@ int StepInto(int folder, const std::string &part, bool make, bool *made, int *ki
 bool FolderIsSearchable(int folder);
 
 // Opens the folder at an absolute or working-folder-relative path as the system finds
-// it, links followed: the folders above the run folder are the system's.
-int OpenSystemFolder(const std::string &path, bool make)
+// it, links followed: the folders above the run folder are the system's. Missing folders
+// are made when asked; when one cannot be made, errno is the system's refusal of it (not
+// the open's "No such file or directory" that follows) and *refused names it.
+int OpenSystemFolder(const std::string &path, bool make, std::string *refused = nullptr)
 {
     const std::string at = path.empty() ? std::string(".") : path;
     int fd = open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && make) {
         const std::string way = at + "/";
-        for (size_t slash = way.find('/', 1); slash != std::string::npos; slash = way.find('/', slash + 1))
-            mkdir(way.substr(0, slash).c_str(), 0777);
+        int first = 0;
+        std::string where;
+        for (size_t slash = way.find('/', 1); slash != std::string::npos; slash = way.find('/', slash + 1)) {
+            const std::string folder = way.substr(0, slash);
+            if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST && !first) {
+                first = errno;
+                where = folder;
+            }
+        }
         fd = open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && first) {
+            if (refused)
+                *refused = where;
+            errno = first;
+        }
     }
     return fd;
 }
@@ -126,24 +142,89 @@ struct HeldRoot {
     std::map<std::string, int> linked;
 };
 
-// How deep beneath the root, and through how many folders, the start looks for the
-// player's links: far past the depth the game's own folders reach (a file of the
-// player's lies at most a few folders beneath the root), bounded so that a large or
-// looping tree does not hold up the start. A link beyond is refused as any link is.
-const int kLinkSearchDepth = 8;
-const int kLinkSearchFolders = 4096;
+// The player's links the start holds are those on the game's own way only: the
+// developer's and the program's folders beneath the root, the run logs' folder, and the
+// folders the application's registry of player files names beneath the program's folder
+// (a tree of the registry's "**" pattern through at most kRegistryDepth folders). Nothing
+// else the player keeps beside them is looked into. At most kHeldLinksMost links are held,
+// so that the descriptors the run keeps stay few whatever the player's folder holds; a
+// link beyond is refused as any link is.
+const int kRegistryDepth = 8;
+const int kRegistryFolders = 1024;
+const size_t kHeldLinksMost = 64;
 
-// Holds every folder beneath the folder (path beneath the root: at) that is a link to a
-// folder, and looks on beneath each folder and held link. Each folder is looked into
-// once, so a link back to a folder above ends there.
-void HoldLinksBeneath(int folder, const std::string &at, int depth, std::set<std::pair<dev_t, ino_t>> *seen,
-                      int *budget, std::map<std::string, int> *linked)
+// Holds the part beneath the folder (path beneath the root: at) when it is a link to a
+// folder; returns a handle on the folder the part is (the held link's own when held), or
+// -1 when it is no folder or link to one. *owned says whether the caller closes it.
+int HoldPart(int folder, const std::string &part, const std::string &at, std::map<std::string, int> *linked,
+             bool *owned)
+{
+    *owned = false;
+    const auto found = linked->find(at);
+    if (found != linked->end())
+        return found->second;
+    struct stat st;
+    if (fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    const bool link = S_ISLNK(st.st_mode);
+    if (!link && !S_ISDIR(st.st_mode))
+        return -1;
+    if (link && linked->size() >= kHeldLinksMost)
+        return -1;
+    const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+    if (next < 0)
+        return -1;  // a link to no folder stays a link in the way
+    if (link)
+        (*linked)[at] = next;
+    else
+        *owned = true;
+    return next;
+}
+
+// Holds the links on the way of the parts beneath the root; a handle of its own on the
+// folder they end at, or -1 when the way does not lead to a folder.
+int HoldWay(int root, const std::vector<std::string> &parts, std::map<std::string, int> *linked)
+{
+    int fd = fcntl(root, F_DUPFD_CLOEXEC, 0);
+    std::string at;
+    for (size_t i = 0; fd >= 0 && i < parts.size(); i++) {
+        at += (at.empty() ? "" : "/") + parts[i];
+        bool owned = false;
+        const int next = HoldPart(fd, parts[i], at, linked, &owned);
+        close(fd);
+        fd = next < 0 ? -1 : owned ? next : fcntl(next, F_DUPFD_CLOEXEC, 0);
+    }
+    return fd;
+}
+
+// The parts of the user:// base beneath the root ("Talvik", "Game"); false when the base
+// does not lie beneath the root.
+bool BaseParts(std::vector<std::string> *parts)
+{
+    const char *root = OVI_GetPathRoot(OV_PATH_USER), *base = OVI_GetPathBase(OV_PATH_USER);
+    const size_t length = root ? strlen(root) : 0;
+    if (!length || !base || strncmp(base, root, length) != 0 || (base[length] != '/' && base[length] != '\0'))
+        return false;
+    return PartsOf(base + length, parts);
+}
+
+// The registry's walk: the folder (at beneath the root, name its "user://" name with a
+// final '/') is listed, and each of its folders the registry holds is held when a link
+// and walked on. Each folder is listed once, so a link back above ends there.
+struct RegistryWalk {
+    ov_player_path_check_fn check;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    int folders = kRegistryFolders;
+    std::map<std::string, int> *linked;
+};
+
+void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, const std::string &name, int depth)
 {
     struct stat st;
-    if (depth >= kLinkSearchDepth || *budget <= 0 || fstat(folder, &st) != 0 ||
-        !seen->insert({st.st_dev, st.st_ino}).second)
+    if (depth >= kRegistryDepth || walk->folders <= 0 || fstat(folder, &st) != 0 ||
+        !walk->seen.insert({st.st_dev, st.st_ino}).second)
         return;
-    (*budget)--;
+    walk->folders--;
     const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     DIR *dir = list >= 0 ? fdopendir(list) : nullptr;
     if (!dir) {
@@ -154,43 +235,72 @@ void HoldLinksBeneath(int folder, const std::string &at, int depth, std::set<std
     std::vector<std::string> names;
     while (const struct dirent *e = readdir(dir)) {
         if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 &&
-            (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN))
+            (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
+            walk->check((name + e->d_name + "/").c_str()))
             names.push_back(e->d_name);
     }
     closedir(dir);
-    for (const std::string &name : names) {
-        const std::string path = at.empty() ? name : at + "/" + name;
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const bool link = S_ISLNK(st.st_mode);
-        if (!link && !S_ISDIR(st.st_mode))
-            continue;
-        const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+    for (const std::string &part : names) {
+        bool owned = false;
+        const std::string path = at.empty() ? part : at + "/" + part;
+        const int next = HoldPart(folder, part, path, walk->linked, &owned);
         if (next < 0)
-            continue;  // a link to no folder stays a link in the way
-        HoldLinksBeneath(next, path, depth + 1, seen, budget, linked);
-        if (link)
-            (*linked)[path] = next;
-        else
+            continue;
+        HoldRegistryFolders(walk, next, path, name + part + "/", depth + 1);
+        if (owned)
             close(next);
     }
 }
 
 // What stands at the root that did not open, in words: "'./data' is a link to '/x',
 // which cannot be opened (No such file or directory)", "'./data' is a file, not a
-// folder", "'./data' cannot be opened (Permission denied)".
-std::string RootProblem(const std::string &root, int error)
+// folder", "'./data' cannot be opened (Permission denied)", "'/h/game/data' cannot be
+// made: its folder '/h/game' cannot be made (Permission denied)".
+// What stands at one folder of the root's way that is not a folder, in words: "is a
+// file, not a folder", "is a link to '/x', which cannot be opened (No such file or
+// directory)"; "" when it is a folder (or a link to one), or nothing.
+std::string NotAFolder(const std::string &path)
 {
     struct stat st;
-    const std::string named = "'" + root + "'";
-    if (lstat(root.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (lstat(path.c_str(), &st) != 0)
+        return "";
+    if (S_ISLNK(st.st_mode)) {
         char target[4096];
-        const ssize_t n = readlink(root.c_str(), target, sizeof target - 1);
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
         const std::string to = n > 0 ? std::string(target, (size_t)n) : std::string("?");
-        return named + " is a link to '" + to + "', which cannot be opened (" + strerror(error) + ")";
+        struct stat led;
+        if (stat(path.c_str(), &led) != 0)
+            return "is a link to '" + to + "', which cannot be opened (" + strerror(errno) + ")";
+        if (!S_ISDIR(led.st_mode))
+            return "is a link to '" + to + "', which is " + OVFS_KindWords(OVFS_KindOfMode(led.st_mode)) +
+                   ", not a folder";
+        return "";
     }
-    if (error == ENOTDIR && stat(root.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-        return named + " is " + OVFS_KindWords(OVFS_KindOfMode(st.st_mode)) + ", not a folder";
+    if (!S_ISDIR(st.st_mode))
+        return std::string("is ") + OVFS_KindWords(OVFS_KindOfMode(st.st_mode)) + ", not a folder";
+    return "";
+}
+
+std::string RootProblem(const std::string &root, int error, const std::string &refused)
+{
+    const std::string named = "'" + root + "'";
+    // The root itself a link, or something other than a folder.
+    const std::string itself = NotAFolder(root);
+    if (!itself.empty())
+        return named + " " + itself;
+    // The first folder of its way that is not one, or that the system refused to make.
+    const std::string way = root + "/";
+    for (size_t slash = way.find('/', 1); slash != std::string::npos && slash + 1 < way.size();
+         slash = way.find('/', slash + 1)) {
+        const std::string folder = way.substr(0, slash);
+        const std::string what = NotAFolder(folder);
+        if (!what.empty())
+            return named + " cannot be made: '" + folder + "' " + what;
+        if (folder == refused)
+            return named + " cannot be made: '" + folder + "' cannot be made (" + strerror(error) + ")";
+    }
+    if (refused == root)
+        return named + " cannot be made (" + strerror(error) + ")";
     return named + " cannot be opened (" + strerror(error) + ")";
 }
 
@@ -311,13 +421,19 @@ bool OVFS_HoldPlayerRoot(void)
     const std::string text = root ? root : "";
     // The root as the system finds it, made when missing: the player's links on its way
     // are the player's choice.
-    const int fd = text.empty() ? (errno = EINVAL, -1) : OpenSystemFolder(text, true);
+    std::string refused;
+    const int fd = text.empty() ? (errno = EINVAL, -1) : OpenSystemFolder(text, true, &refused);
     const int error = fd < 0 ? errno : 0;
+    // The links on the engine's own way: the developer's and the program's folders and
+    // the run logs' folder in it. The registry's folders follow once it is known
+    // (OVFS_HoldRegisteredFolders).
     std::map<std::string, int> linked;
-    if (fd >= 0) {
-        std::set<std::pair<dev_t, ino_t>> seen;
-        int budget = kLinkSearchFolders;
-        HoldLinksBeneath(fd, "", 0, &seen, &budget, &linked);
+    std::vector<std::string> parts;
+    if (fd >= 0 && BaseParts(&parts)) {
+        parts.push_back(OV_RUN_LOG_FOLDER);
+        const int logs = HoldWay(fd, parts, &linked);
+        if (logs >= 0)
+            close(logs);
     }
     HeldRoot &held = Held();
     std::lock_guard<std::mutex> guard(held.lock);
@@ -327,10 +443,56 @@ bool OVFS_HoldPlayerRoot(void)
     held.error = error;
     held.linked = std::move(linked);
     if (fd < 0) {
-        held.problem = RootProblem(text, error);
+        held.problem = RootProblem(text, error, refused);
         OVFS_SetFileError(error);
     }
     return fd >= 0;
+}
+
+void OVFS_HoldRegisteredFolders(ov_player_path_check_fn check)
+{
+    std::vector<std::string> parts;
+    if (!check || !BaseParts(&parts))
+        return;
+    // Walked on a copy, outside the lock: the registry is the application's to answer.
+    HeldRoot &held = Held();
+    int root = -1;
+    std::map<std::string, int> linked;
+    {
+        std::lock_guard<std::mutex> guard(held.lock);
+        if (held.fd < 0)
+            return;
+        root = fcntl(held.fd, F_DUPFD_CLOEXEC, 0);
+        linked = held.linked;
+    }
+    const std::map<std::string, int> before = linked;
+    const int base = root < 0 ? -1 : HoldWay(root, parts, &linked);
+    if (base >= 0) {
+        std::string at;
+        for (const std::string &part : parts)
+            at += (at.empty() ? "" : "/") + part;
+        RegistryWalk walk{check, {}, kRegistryFolders, &linked};
+        HoldRegistryFolders(&walk, base, at, "user://", 0);
+        close(base);
+    }
+    if (root >= 0)
+        close(root);
+    std::lock_guard<std::mutex> guard(held.lock);
+    for (const auto &link : linked) {
+        if (before.count(link.first))
+            continue;
+        if (held.fd >= 0 && !held.linked.count(link.first))
+            held.linked[link.first] = link.second;
+        else
+            close(link.second);
+    }
+}
+
+size_t OVFS_HeldLinkCount(void)
+{
+    HeldRoot &held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    return held.linked.size();
 }
 
 std::string OVFS_PlayerRootProblem(void)

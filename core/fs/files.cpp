@@ -117,6 +117,7 @@ void OVFS_SetFileErrorOnWay(int error, int kind, const char *native_folder)
 void OVE_SetPlayerPathCheck(ov_player_path_check_fn check)
 {
     s_player_path_check = check;
+    OVFS_HoldRegisteredFolders(check);
 }
 
 namespace {
@@ -234,8 +235,9 @@ const char *OVFS_FileErrorText(void)
         return text;
     }
     // A file in the way is only a fault where a folder was wanted (a listing, a folder
-    // made or passed through): the message names what was wanted.
-    const char *wanted = t_file_kind == OVFS_KIND_FILE ? "a folder" : "a file";
+    // made or passed through), and so is anything refused as no folder (ENOTDIR: a pipe
+    // where a folder of the way belongs): the message names what was wanted.
+    const char *wanted = t_file_kind == OVFS_KIND_FILE || t_file_error == ENOTDIR ? "a folder" : "a file";
     if (t_file_removal)
         nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s, and cannot be removed: %s",
                       name ? name : t_file_path, OVFS_KindWords(t_file_kind), wanted, strerror(t_file_error));

@@ -165,14 +165,26 @@ enum {
 };
 // Opens the root of the player's data (the root of user://) for the run, as the system
 // finds it (made when missing): the player's links on its way, the run folder or data/
-// itself a link, are followed. The folders beneath it that are links to folders at this
-// moment are held too, each by its path beneath the root, as the folder it leads to now.
+// itself a link, are followed. The folders on the engine's own way beneath it (the
+// developer's and the program's folders, and the run logs' folder OV_RUN_LOG_FOLDER in
+// it) that are links to folders at this moment are held too, each by its path beneath the
+// root, as the folder it leads to now; nothing else beneath the root is looked into.
 // Every later resolve beneath the root starts from these handles, never from the
 // root's path or a held link's name again: a link swapped in later is refused, and a
 // held link swapped for another still leads where it led at the start. False, with the
 // reason recorded, when the root cannot be opened: then nothing beneath it is reached
 // for the run. Start-up calls it; OVFS_ReleasePlayerRoot at shutdown.
 bool OVFS_HoldPlayerRoot(void);
+// The run logs' folder beneath the player's folder (user://).
+#define OV_RUN_LOG_FOLDER "logs"
+// Holds, as the root's hold does, the player's links at the folders the application's
+// registry of player files holds beneath the program's folder (asked by their "user://"
+// names with a final '/'), walking only those; called when the registry is handed over
+// (OV_EXT_SET_PLAYER_PATH_CHECK), before anything of the player's is read. At most a
+// small fixed number of links is held in all.
+void OVFS_HoldRegisteredFolders(ov_player_path_check_fn check);
+// How many of the player's links the run holds.
+size_t OVFS_HeldLinkCount(void);
 void OVFS_ReleasePlayerRoot(void);
 // Why the root did not open at the last hold, in words naming what stands there
 // ("'./data' is a link to '/x', which cannot be opened (No such file or directory)");

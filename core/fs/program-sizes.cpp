@@ -8,7 +8,8 @@
 // their size: a replaced one of another size is used when it reads whole. A name the
 // list does not hold, or a program directory without the list, is not judged by size
 // (the readers' own checks still apply); a list that is there but cannot be read is said,
-// and so is a line of it that gives no size (the list is blamed, its file not judged).
+// and so is a line of it that gives no size, or a second line for a file (the list is
+// blamed, its file not judged).
 // A refusal names the list's line to change for a file replaced on purpose. Lines may
 // end in CR LF, as a list edited on another system does.
 #include "core/fs/fs.h"
@@ -95,6 +96,7 @@ void LoadSizes(ProgramSizes &s)
     s.present = true;
     size_t at = 0;
     int number = 0;
+    std::map<std::string, int> first_line;  // each name's first line, whatever it gives
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
@@ -115,6 +117,17 @@ void LoadSizes(ProgramSizes &s)
         }
         const std::string name = line.substr(space + 1);
         const std::string digits = line.substr(0, space);
+        const auto first = first_line.emplace(name, number);
+        if (!first.second) {
+            // Two lines for one file: which is meant is not known, so the list is blamed
+            // and the file is not judged by its size.
+            OV_PrintDebugf(OV_WARNING,
+                           "The program directory's list of sizes '%s' names '%s' again on line %d (first on line "
+                           "%d): '%s' is not judged by its size.\n",
+                           kSizesName, name.c_str(), number, first.first->second, name.c_str());
+            s.sizes.erase(name);
+            continue;
+        }
         int size = 0;
         const nTextNumberStatus status = nTextReadInt(digits.c_str(), &size, 0, INT_MAX, NTEXT_WHOLE_TEXT);
         if (status != NTEXT_NUMBER) {

@@ -432,7 +432,9 @@ TEST_F(WavSamples, DataDeclaredPastTheFileIsRefusedWithinWhatTheFileHolds)
             WavFormat format;
             format.data_size = declared;
             const std::vector<uint8_t> bytes = MakeWav(format, std::vector<uint8_t>(held, 0x21));
-            const std::string said = "Sample file size doesn't match header (" + std::to_string(held) + " bytes vs";
+            // Both figures as what they are: 0xFFFFFFFF is 4294967295 bytes, never -1.
+            const std::string said = "Sample file size doesn't match header (" + std::to_string(held) + " bytes vs " +
+                                     std::to_string(declared) + " bytes)";
             const int said_before = harness::CountLogged(said), out_of_memory = SaidOutOfMemory();
             ovSample sample;
             EXPECT_EQ(LoadBound(bytes, bytes.size(), &sample), declared == held);

@@ -119,6 +119,39 @@ TEST_P(ProgramLinkedPlayerFolder, TheCampaignBehindThePlayersLinkIsPlayedAndTheW
 INSTANTIATE_TEST_SUITE_P(Linked, ProgramLinkedPlayerFolder, ::testing::Range(size_t{0}, std::size(kLinked)),
                          [](const ::testing::TestParamInfo<size_t> &l) { return kLinked[l.param].name; });
 
+// The player keeps more in data/ than the game: a link to /sys, and 4,100 folders of
+// their own beside the game's folder; profiles/ is a link to another disk. Under the
+// usual limit of 1,024 open files the game starts, the test player's win is saved behind
+// the link, and nothing of the player's own is said to be in the way: only the game's
+// own folders are looked into.
+TEST_F(ProgramLinkedPlayerFolder, OnlyTheGamesWayIsLookedIntoUnderTheUsualLimitOfOpenFiles)
+{
+    const fs::path player = dir_ / kUserDir;
+    WriteWonCampaign(player);
+    const fs::path disk = dir_ / "disk/profiles";
+    fs::create_directories(disk.parent_path());
+    fs::rename(player / "profiles", disk);
+    fs::create_directory_symlink(disk, player / "profiles");
+    fs::create_directory_symlink("/sys", dir_ / "data/sys");
+    fs::create_directory_symlink("/", dir_ / "data/root");
+    for (int i = 0; i < 4100; i++)
+        fs::create_directory(dir_ / ("data/a" + std::to_string(i)));
+
+    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, "prlimit --nofile=1024:1024"), 0) << Output();
+    const std::string log = Log(1);
+    EXPECT_NE(log.find("ended with 'LevelWon'"), std::string::npos) << log << Output();
+    const std::string said = log + Output();
+    EXPECT_EQ(Count(said, "in the way"), 0u) << said;
+    EXPECT_EQ(Count(said, "is a link"), 0u) << said;
+    EXPECT_EQ(Count(said, "Too many open files"), 0u) << said;
+    std::string profile;
+    for (const fs::directory_entry &e : fs::directory_iterator(disk))
+        if (ReadAll(e.path()).find("dev_AIPlayer") != std::string::npos)
+            profile = ReadAll(e.path());
+    EXPECT_NE(profile.find("<node id=\"MISSION1_1\""), std::string::npos) << profile;
+    EXPECT_TRUE(fs::is_symlink(player / "profiles"));
+}
+
 // The player's folder a link to a disk that is not there: the start says so in the
 // player's notice with what stands there and no advice to play on, since nothing of the
 // run can be kept; a next start, once the disk is back, plays the campaign on it.

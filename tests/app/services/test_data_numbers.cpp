@@ -202,3 +202,35 @@ TEST_F(DataNodeNumbers, AKeyNobodyDeclaredIsSaidAndRecorded)
 }
 
 }  // namespace
+
+namespace {
+
+// A value of thousands of digits keeps its line whole: file, value, key, node, reason and
+// what it reads as; two keys whose lines differ only past any fixed cut are each said,
+// and one line is said once however often it is read.
+TEST_F(DataNodeNumbers, ALongValueIsSaidWholeWithItsKeyNodeAndReason)
+{
+    for (const size_t digits : {1000u, 5000u}) {
+        SCOPED_TRACE(std::to_string(digits) + " digits");
+        datatest::ClearMessages();
+        const std::string value(digits, '7');
+        DMNode node;
+        node.SetValue("id", "n");
+        node.SetValue("count", value.c_str());
+        node.SetValue("scale", value.c_str());
+        for (int read = 0; read < 2; read++) {
+            EXPECT_EQ(DataInt(kTestRanges, "gameplay-global.xml", "things", &node, "count"), 100);
+            EXPECT_FLOAT_EQ(DataFloat(kTestRanges, "gameplay-global.xml", "things", &node, "scale"), 16.0f);
+        }
+        for (const char *key : {"count", "scale"}) {
+            const std::string held = std::string(key) == "count" ? "100" : "16";
+            EXPECT_EQ(datatest::CountMessages("gameplay-global.xml: value '" + value + "' of " + key +
+                                              " in node 'n' is out of range; read as " + held + ".\n"),
+                      1)
+                << datatest::Dump().substr(0, 400);
+        }
+        EXPECT_EQ(datatest::CountContaining("gameplay-global.xml: value"), 2);
+    }
+}
+
+}  // namespace

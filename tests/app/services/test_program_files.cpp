@@ -521,8 +521,8 @@ TEST_F(ProgramFiles, APictureThatFailsOnlyInItsDecodeIsToldWithItsFileAndReason)
 }
 
 // The list as an editor on another system leaves it (CR LF line ends) is read as it is
-// meant; a line that gives no size blames the list and its line, and the file it names is
-// not judged by a size the list does not give. Each form of the list, with a script of
+// meant; a line that gives no size, or a second line for a file, blames the list and its
+// lines, and the file it names is not judged by a size the list does not give. Each form of the list, with a script of
 // the wrong size for its line and one of the right size.
 TEST_F(ProgramFiles, TheListIsReadWithCrLfAndABadLineBlamesTheList)
 {
@@ -545,6 +545,16 @@ TEST_F(ProgramFiles, TheListIsReadWithCrLfAndABadLineBlamesTheList)
          "not a whole number. 'ui/y.lua' is not judged by its size.\n"},
         {"no name", "5 ui/x.lua\n7\n", "",
          "The program directory's list of sizes 'res://file-sizes.txt' has a line without a name, line 2: '7'.\n"},
+        // A second line for a file: which is meant is not known, whichever agrees.
+        {"repeated, the second wrong", "5 ui/x.lua\n6 ui/y.lua\n9 ui/y.lua\n", "",
+         "The program directory's list of sizes 'res://file-sizes.txt' names 'ui/y.lua' again on line 3 (first on "
+         "line 2): 'ui/y.lua' is not judged by its size.\n"},
+        {"repeated, the first wrong, crlf", "9 ui/y.lua\r\n5 ui/x.lua\r\n\r\n6 ui/y.lua\r\n", "",
+         "The program directory's list of sizes 'res://file-sizes.txt' names 'ui/y.lua' again on line 4 (first on "
+         "line 1): 'ui/y.lua' is not judged by its size.\n"},
+        {"repeated after a line without a size", "5 ui/x.lua\nx ui/y.lua\n9 ui/y.lua\n", "",
+         "The program directory's list of sizes 'res://file-sizes.txt' names 'ui/y.lua' again on line 3 (first on "
+         "line 2): 'ui/y.lua' is not judged by its size.\n"},
     };
     // The engine says it in its log: the console kept on for the case (the fixture has none).
     const uint8_t enabled = ov_con.enabled;

@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -344,5 +346,29 @@ TEST_F(XMLReaderTest, NothingButBlanksCommentsAndInstructionsFollowTheRoot)
                 EXPECT_EQ(ProblemAtEndOfData(text), said);
             }
         }
+    }
+}
+
+// A NUL byte in the data is the document's fault, said as a NUL at its byte and line,
+// wherever it stands (a number's value, a name, a text, between tags), and whether the
+// reader reads to null or stops at the end of the data; the first one is said.
+TEST_F(XMLReaderTest, ANulInTheDataIsSaidAsANulAtItsPlace)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n<root>\n\t<array id=\"a\">\n\t\t<node id=\"n\" ";
+    const std::string tail = " />\n\t</array>\n</root>\n";
+    const std::string whole = head + "speed=\"0.5\"" + tail;
+    ASSERT_EQ(ProblemOf(whole), "");
+    for (size_t at = whole.find("<root>"); at < whole.size(); at++) {
+        std::string text = whole;
+        text.insert(at, 1, '\0');
+        std::string twice = text;
+        twice.insert(at + 2 < twice.size() ? at + 2 : at, 1, '\0');
+        SCOPED_TRACE("a NUL at byte " + std::to_string(at));
+        const int line = 1 + (int)std::count(whole.begin(), whole.begin() + (long)at, '\n');
+        const std::string said = "it holds a NUL (byte 0) at byte " + std::to_string(at) + ", on line " +
+                                 std::to_string(line);
+        EXPECT_EQ(ProblemOf(text), said);
+        EXPECT_EQ(ProblemAtEndOfData(text), said);
+        EXPECT_EQ(ProblemOf(twice), said);
     }
 }

@@ -1,13 +1,18 @@
-// The player's own links, made before the start: the run folder, data/ or a folder
-// beneath it a link to a folder elsewhere (another disk). The start follows them once and
-// holds what they lead to: the files behind them are read, written and listed, and what
-// the run writes lands there. A link put in later, at a folder that was none at the
+// The player's own links, made before the start: the run folder, data/ or a folder on
+// the game's way beneath it (the developer's and program's folders, a folder the registry
+// of player files holds) a link to a folder elsewhere (another disk). The start follows
+// them once and holds what they lead to: the files behind them are read, written and
+// listed, and what the run writes lands there. Nothing else the player keeps in data/
+// is looked into or held. A link put in later, at a folder that was none at the
 // start or over a held link, leads nowhere new: refused, or still the held folder. A
 // player's folder that cannot be opened at all is said with what stands there.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,8 +40,32 @@ std::string PlayerPart()
     return std::string(OVI_GetUserDirectoryName(0)) + "/" + OVI_GetUserDirectoryName(1);
 }
 
+// A registry of the test's own, as the game's: the profiles (any name beneath
+// profiles/, folders of any depth too) and the saved battle's folder.
+int TestRegistry(const char *name)
+{
+    return strncmp(name, "user://profiles/", 16) == 0 || strncmp(name, "user://user/", 12) == 0 ? 1 : 0;
+}
+
+// The descriptors the process has open.
+int OpenDescriptors()
+{
+    int count = 0;
+    for (const auto &entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
 class HeldLinks : public FsTest {
 protected:
+    // A start as the program's: the engine, then the application's registry handed over.
+    void StartWithRegistry()
+    {
+        StartEngine();
+        OVE_SetPlayerPathCheck(TestRegistry);
+    }
     void TearDown() override
     {
         FsTest::TearDown();
@@ -117,7 +146,7 @@ TEST_F(HeldLinks, ThePlayersLinksMadeBeforeTheStartAreFollowedAndHeld)
         auto real = [&](const std::string &path) {
             return path.compare(0, linked.size(), linked) == 0 ? behind + path.substr(linked.size()) : path;
         };
-        StartEngine();
+        StartWithRegistry();
 
         // The profile behind the link is read, and a win saved lands there.
         EXPECT_EQ(Read("user://profiles/1.xml"), "won campaign");
@@ -153,8 +182,9 @@ TEST_F(HeldLinks, ThePlayersLinksMadeBeforeTheStartAreFollowedAndHeld)
     }
 }
 
-// A link beneath a held link is held too; one that leads back above is held once, and
-// the start ends.
+// A link beneath a held link is held too; one off the registry's way is not looked at,
+// and one that leads back above within the registry's way is walked once, and the start
+// ends.
 TEST_F(HeldLinks, LinksBeneathALinkAndLoopsAreHeldOnce)
 {
     StopEngine();
@@ -165,10 +195,85 @@ TEST_F(HeldLinks, LinksBeneathALinkAndLoopsAreHeldOnce)
     fs::create_directory_symlink(away + "/saves", away + "/player/user");
     fs::create_directories(away + "/saves");
     fs::create_directory_symlink(fs::absolute("data"), away + "/player/loop");
-    StartEngine();
+    fs::create_directory_symlink(fs::absolute("data"), away + "/player/profiles/loop");
+    StartWithRegistry();
     EXPECT_EQ(Read("user://profiles/1.xml"), "deep");
     EXPECT_TRUE(Write("user://user/save-15.dat", "saved"));
     EXPECT_EQ(ReadNative(away + "/saves/save-15.dat"), "saved");
+    // The player's folder, user/, profiles/loop, and the player's folder once more seen
+    // through it (where the walk ends, the folder seen before); not loop/, which no file
+    // of the registry's lies in.
+    EXPECT_EQ(OVFS_HeldLinkCount(), 4u);
+}
+
+// Only the game's own way is looked into: a link to /sys and to / beside the game's
+// folder in data/, thousands of the player's folders there, and a link to /sys in the
+// game's own folder that no registered file lies in, hold nothing; the profiles behind
+// the player's link are held and saved there, with the same descriptors open as a start
+// without any of it. A link put in during the run is the one said to be in the way.
+TEST_F(HeldLinks, OnlyTheFoldersOnTheGamesWayAreLookedIntoAndHeld)
+{
+    const std::string away = fs::absolute("disk").string();
+    auto place_profiles = [&] {
+        WriteNative(away + "/profiles/1.xml", "won campaign");
+        fs::remove_all("data/" + PlayerPart() + "/profiles");
+        fs::create_directory_symlink(away + "/profiles", "data/" + PlayerPart() + "/profiles");
+    };
+    StopEngine();
+    place_profiles();
+    StartWithRegistry();
+    const int plain = OpenDescriptors();
+    ASSERT_EQ(OVFS_HeldLinkCount(), 1u);
+
+    Restart();
+    StopEngine();
+    place_profiles();
+    fs::create_directory_symlink("/sys", "data/sys");
+    fs::create_directory_symlink("/", "data/root");
+    for (int i = 0; i < 4100; i++)
+        fs::create_directory("data/a" + std::to_string(i));
+    fs::create_directory_symlink("/sys", "data/" + PlayerPart() + "/junk");
+    StartWithRegistry();
+    EXPECT_EQ(OVFS_HeldLinkCount(), 1u);
+    EXPECT_EQ(OpenDescriptors(), plain);
+    EXPECT_EQ(Read("user://profiles/1.xml"), "won campaign");
+    EXPECT_TRUE(Write("user://profiles/1.xml", "won again"));
+    EXPECT_EQ(ReadNative(away + "/profiles/1.xml"), "won again");
+
+    const size_t mark = fstest::LogMark();
+    fs::create_directories(away + "/later");
+    fs::create_directory_symlink(away + "/later", "data/" + PlayerPart() + "/user");
+    EXPECT_FALSE(Write("user://user/save-15.dat", "through the new link"));
+    EXPECT_FALSE(fs::exists(away + "/later/save-15.dat"));
+    EXPECT_TRUE(Write("user://profiles/2.xml", "new profile"));
+    EXPECT_EQ(ReadNative(away + "/profiles/2.xml"), "new profile");
+    EXPECT_EQ(fstest::CountLoggedSince(mark, "link"), 1) << fstest::LogSince(mark);
+    EXPECT_TRUE(fstest::LoggedSince(mark, "user://user")) << fstest::LogSince(mark);
+}
+
+// The links held are few whatever the registry's tree holds: up to the limit each is
+// held, one past it is refused as a link in the way.
+TEST_F(HeldLinks, TheLinksHeldAreBoundedExactlyAtTheirLimit)
+{
+    const size_t most = 64;
+    for (const size_t links : {most, most + 1}) {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        Restart();
+        StopEngine();
+        const std::string away = fs::absolute("disk").string();
+        for (size_t i = 0; i < links; i++) {
+            const std::string n = std::to_string(i);
+            WriteNative(away + "/" + n + "/1.xml", n);
+            fs::create_directories("data/" + PlayerPart() + "/profiles");
+            fs::create_directory_symlink(away + "/" + n, "data/" + PlayerPart() + "/profiles/l" + n);
+        }
+        StartWithRegistry();
+        EXPECT_EQ(OVFS_HeldLinkCount(), most);
+        size_t read = 0;
+        for (size_t i = 0; i < links; i++)
+            read += Read(("user://profiles/l" + std::to_string(i) + "/1.xml").c_str()) == std::to_string(i);
+        EXPECT_EQ(read, most);
+    }
 }
 
 // A player's folder that cannot be opened: what stands there, in words; nothing is
@@ -201,6 +306,68 @@ TEST_F(HeldLinks, APlayersFolderThatCannotBeOpenedIsSaidWithWhatStandsThere)
     }
     Restart();
     EXPECT_EQ(std::string(ov->OV_CallExtension("PlayerFolderProblem", nullptr)), "");
+}
+
+// A socket at the path (a fresh one, left bound: what a program's socket leaves).
+void MakeSocket(const std::string &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un at;
+    memset(&at, 0, sizeof at);
+    at.sun_family = AF_UNIX;
+    snprintf(at.sun_path, sizeof at.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, (struct sockaddr *)&at, sizeof at), 0);
+    close(fd);
+}
+
+// A player's folder that cannot be made: what stands at each folder of its way (the data
+// home's game folder, or data/ itself) is said with its own words, the first that
+// refused, never as a missing folder.
+TEST_F(HeldLinks, APlayersFolderThatCannotBeMadeIsSaidWithTheFirstRefusal)
+{
+    struct Standing {
+        const char *what;
+        std::function<void(const std::string &)> make;
+        std::string said;  // after "'<place>' "; "@" is the test's folder "home/file"
+    };
+    const std::vector<Standing> standing = {
+        {"a file", [](const std::string &at) { WriteNative(at, "x"); }, "is a file, not a folder"},
+        {"a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+         "is a named pipe, not a folder"},
+        {"a socket", [](const std::string &at) { MakeSocket(at); }, "is a socket, not a folder"},
+        {"a dangling link", [](const std::string &at) { fs::create_symlink("/nonexistent/orvex-disk", at); },
+         "is a link to '/nonexistent/orvex-disk', which cannot be opened (No such file or directory)"},
+        {"a link to a file",
+         [](const std::string &at) {
+             WriteNative(fs::absolute("home/file").string(), "x");
+             fs::create_symlink(fs::absolute("home/file"), at);
+         },
+         "is a link to '@', which is a file, not a folder"},
+    };
+    for (const bool above : {true, false}) {
+        for (const Standing &c : standing) {
+            SCOPED_TRACE(std::string(c.what) + (above ? " at the game's folder" : " at data/"));
+            Restart();
+            StopEngine();
+            const std::string game = fs::absolute("home").string() + "/orvex-game";
+            const std::string root = game + "/data";
+            fs::create_directories(above ? fs::path(game).parent_path() : fs::path(game));
+            const std::string at = above ? game : root;
+            c.make(at);
+            OVFS_SetRoots(nullptr, root.c_str());
+            StartEngine();
+            std::string said = c.said;
+            if (said.find('@') != std::string::npos)
+                said.replace(said.find('@'), 1, fs::absolute("home/file").string());
+            const std::string expected = above ? "'" + root + "' cannot be made: '" + at + "' " + said
+                                               : "'" + root + "' " + said;
+            EXPECT_EQ(OVFS_PlayerRootProblem(), expected);
+            EXPECT_FALSE(Write("user://profiles/1.xml", "lost"));
+            StopEngine();
+            OVFS_SetRoots(nullptr, nullptr);
+            StartEngine();
+        }
+    }
 }
 
 }  // namespace
