@@ -280,9 +280,9 @@ void OVI_SendCharEvent(int c)
 // A key is held from its press to its release, and its key-up event reads it released.
 // A keyboard key pressed and released between two frames' updates (a tap quicker than a
 // frame) whose press no reader has taken stays a press, bit 1 without the held bit, once
-// the key-up event has gone, until the next frame's update has run: that frame sees it
-// once, as a press and not as a key held on. A key that was down through a frame is
-// released at its release.
+// the key-up event has gone, until every reader of the next frame has run (its update,
+// its draw, the overlays): that frame sees it once, as a press and not as a key held on.
+// A key that was down through a frame is released at its release.
 void OVI_SendKeyEvent(int type, int key)
 {
     ov_event_t ev = NewEvent(type);

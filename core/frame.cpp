@@ -1,5 +1,6 @@
 // One engine frame: queued events, clamped frame time, the implementations' frame
-// calls around the application's Update and Draw (once per eye pass), then the tail:
+// calls around the application's Update and Draw and the overlays (once per eye pass),
+// the end of the keys' taps once all of them have read the keys, then the tail:
 // a pending renderer re-initialisation or the GPU resource queue, the popup lines of
 // other threads and the transform-stack balance check.
 #include "core/ov_state.h"
@@ -54,7 +55,6 @@ void OVI_Frame(int ms)
 
         if (ov_prog->Update)
             ov_prog->Update(seconds);
-        OVI_KeyFrameSeen();
 
         int passes = ov_state.render_stereo ? 2 : 1;
         for (int pass = 0; pass < passes; pass++) {
@@ -69,6 +69,9 @@ void OVI_Frame(int ms)
             ov_gfx_calls.PopScreenTransforms();
             ov_gfx_calls.UpdateAndDrawHUDs(seconds);  // the log console comes last in it
         }
+        // Every reader of this frame's keys has read them (the application's update and
+        // draw, the overlays): a tap quicker than a frame is over only now.
+        OVI_KeyFrameSeen();
 
         if (ov_state.sound_imp)
             ov_sound_calls.FrameReady();

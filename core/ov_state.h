@@ -137,7 +137,7 @@ struct ov_state_t {
     // their key-state slots), apart from the public key states (events.cpp): each key's
     // chord, the modifiers (OV_MOD_*) it went down with and those pressed while it was
     // held; whether a frame has run while it was down; and the keys released before any
-    // frame saw their press, whose press lasts until the next frame's update has run.
+    // frame saw their press, whose press lasts until the next frame's readers have run.
     int key_chord[OV_KEY_STATES];  // by key-state slot, as the two below
     uint8_t key_seen_by_frame[OV_KEY_STATES];
     uint8_t key_tap_unseen[OV_KEY_STATES];
@@ -262,15 +262,15 @@ float OV_GetKeyStatef(int key);
 void OV_SetKeyStatef(int key, float value);
 void OVI_ClearKeyStates(void);
 void OVI_ResetKeyboardKeyStates(void);
-// The application's update of this frame has run: a tap's press that outlived its
-// release is forgotten now, seen or not, and every key held has been down through a
-// frame.
+// Every reader of this frame's keys has run (the application's update and draw, the
+// developer overlays): a tap's press that outlived its release is forgotten now, seen or
+// not, and every key held has been down through a frame.
 void OVI_KeyFrameSeen(void);
 // The modifier keys held down now, as the bits of a chord (OV_MOD_*): what a key going
 // down at this moment makes a chord with.
 int OVI_HeldModifiers(void);
 // Extension slot OV_EXT_KEY_CHORD: the chord of a key that is down (held, or a tap the
-// next frame's update is still to see), -1 for a key that is not.
+// next frame is still to see), -1 for a key that is not.
 int OVE_KeyChord(int key);
 // Engine key code of a platform key symbol (0 for keys the engine does not name).
 int OVI_MapKeySymbol(int sym);

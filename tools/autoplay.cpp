@@ -350,6 +350,9 @@ void AutoplayRun::Update(float dt)
 
     if (real_speed)
         sman.fast_forward = false;
+    // A screen the menus lead to that cannot be shown leaves the run nowhere to go.
+    if (!sman.refused_screen.empty() && !shutdown_signalled)
+        EndRun("screen " + sman.refused_screen + " cannot be shown");
     // A battle begins when "Game" comes up; one that comes up for another mission while
     // a battle was on (the loader transition was sent elsewhere) begins anew, so that
     // nothing of the new battle is credited to the one left.

@@ -410,6 +410,7 @@ void ScreenMan::UpdateCursors(float dt)
                 UIComp *pressed = cursor->over;
                 SetCursorLockedTo(cursor, pressed);
                 cursor->focus = pressed;
+                NoteTextFocus(pressed);
                 // A pointer's press acts at once, as a held press does on the next cursor
                 // update: a tap whose release comes within the same frame still selects
                 // the line, moves the slider or places the text cursor before its click.
@@ -659,9 +660,16 @@ void ScreenMan::SendComponentClick(UIComp *comp, UISet *set)
     owner->ProcessUICompClick(comp, 0);
 }
 
+void ScreenMan::NoteTextFocus(UIComp *comp)
+{
+    if (comp && comp->type == UICOMP_EDITBOX && comp->owner)
+        comp->owner->text_focus = comp;
+}
+
 void ScreenMan::SetCursorFocus(UIComp *comp)
 {
     cursors[0].idle_time = 0.0f;
+    NoteTextFocus(comp);
     if (comp != cursors[0].focus) {
         cursors[0].focus = comp;
         ov->OV_CallExtension(comp && comp->type == UICOMP_EDITBOX ? "BeginKeyboardInput" : "EndKeyboardInput", nullptr);

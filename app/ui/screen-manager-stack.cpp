@@ -3,6 +3,7 @@
 // screen leaving; the frame update fades it out and pops it, and removes the entry at
 // the end of the frame (screen-manager-frame.cpp).
 #include "app/services/featureman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/luaman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
@@ -52,6 +53,18 @@ bool KeptAsNotice(Screen *screen)
 
 }  // namespace
 
+bool ScreenMan::RefusedAsBroken(Screen *screen)
+{
+    if (!screen || !screen->ui || screen->ui->broken.empty())
+        return false;
+    const std::string why = std::string("its script ") + screen->ui->file + " " + screen->ui->broken;
+    ov->OV_Printf("ScreenMan::PushScreen Screen '%s' is not shown: %s.\n", screen->name, why.c_str());
+    RaisePlayerNotice(std::string("The screen '") + screen->name + "' cannot be shown: " + why +
+                      ". Restore the game's files, or put back the shipped script.");
+    refused_screen = std::string("'") + screen->name + "' (" + why + ")";
+    return true;
+}
+
 void ScreenMan::PushNotice(Screen *screen)
 {
     if (!screen || IndexOf(stack, screen) >= 0) {
@@ -86,6 +99,8 @@ void ScreenMan::PushScreen(Screen *screen, int depth)
                       screen->name);
         return;
     }
+    if (RefusedAsBroken(screen))
+        return;
     if (IndexOf(stack, screen) >= 0) {
         ov->OV_Popupf(1, "ScreenMan::PushScreen Screen '%s' already in stack (leaving=%s). Not doing anything.\n",
                       screen->name, screen->leaving ? "TRUE" : "FALSE");
@@ -99,11 +114,15 @@ void ScreenMan::PushScreen(Screen *screen, int depth)
         if (lowest >= 0 && index > lowest)
             index = lowest;
     }
-    // A screen covered by this one keeps its focus for when it is on top again (a name
-    // box under a notice goes on taking the keys once the notice is closed).
+    // A screen covered by this one keeps its focus for when it is on top again: its text
+    // box, when it has one that had the keys, else what had the focus (a name box under a
+    // notice goes on taking the keys once the notice is closed, however it was raised).
     if (depth == 0 && index > 0) {
         Screen *covered = stack[index - 1];
-        covered->covered_focus = SetHolds(covered->ui, cursors[0].focus) ? cursors[0].focus : nullptr;
+        UIComp *kept = SetHolds(covered->ui, cursors[0].focus) ? cursors[0].focus : nullptr;
+        if ((!kept || kept->type != UICOMP_EDITBOX) && SetHolds(covered->ui, covered->text_focus))
+            kept = covered->text_focus;
+        covered->covered_focus = kept;
     }
     UnlockCursors();
     stack.Insert(index > 0 ? index : 0, screen);
@@ -160,6 +179,7 @@ void ScreenMan::DoScreenLeaveProcedure(Screen *screen)
         return;
     screen->left = true;
     screen->entered = false;
+    screen->text_focus = nullptr;
     screen->Leave();
     if (UISet *set = screen->ui) {
         if (set->L && set->has_OnLeave) {
@@ -281,6 +301,9 @@ void ScreenMan::SwitchScreen(const char *name)
 
 void ScreenMan::StartScreenTransition(Screen *target, const char *, bool)
 {
+    // The screens stay as they are when the target cannot be shown.
+    if (RefusedAsBroken(target))
+        return;
     screen_transition.target = target;
     if (IndexOf(stack, &screen_transition) >= 0)
         screen_transition.leaving = false;

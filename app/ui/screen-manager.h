@@ -21,6 +21,7 @@
 #include "orvex.h"
 
 #include <atomic>
+#include <string>
 
 struct lua_State;
 class Screen;
@@ -61,13 +62,21 @@ public:
     // Inserts at depth from the top (0 = on top, count = at the bottom); refuses with
     // a popup a depth out of range, a screen not preloaded or one still in the stack.
     // A screen goes beneath the notices on top of the stack (PushNotice): they stay
-    // above whatever comes next.
+    // above whatever comes next. A screen whose script did not build its UI whole is not
+    // shown (RefusedAsBroken).
     void PushScreen(Screen *screen, int depth);
     void PushScreen(const char *name, int depth);
     // Pushes a notice for the player on top: it stays on the stack, above every screen
     // pushed after it, until it closes itself (CloseScreen); the pops of other screens
     // and switches pass it by.
     void PushNotice(Screen *screen);
+    // True for a screen whose UI set is broken (UISet::broken): the screens stay as they
+    // are, the log says so and the player is told in a notice that names the screen, its
+    // script and why; refused_screen keeps what was said.
+    bool RefusedAsBroken(Screen *screen);
+    // The last screen refused as broken, "'<name>' (its script <file> <why>)"; empty
+    // while none was.
+    std::string refused_screen;
     // A screen's own close (its script pops itself): a notice is let go, then the
     // screen is popped deferred.
     void CloseScreen(Screen *screen);
@@ -145,6 +154,9 @@ public:
     // component's own click (a scriptable's OnClick), the screen's ProcessUICompClick.
     void SendComponentClick(UIComp *comp, UISet *set);
     void SetCursorFocus(UIComp *comp);
+    // A text box given a cursor's focus is its screen's text box to give the keys back
+    // to when the screen is on top again (Screen::text_focus).
+    void NoteTextFocus(UIComp *comp);
     void UnlockCursors();
     // After a pop: the focus leaves the popped screen and the screen on top again gets
     // back the focus it had when it was covered.

@@ -127,6 +127,10 @@ public:
     // The component of this screen that had the focus when another screen was pushed
     // over it: it has the focus again once this screen is on top again.
     UIComp *covered_focus = nullptr;
+    // The text box of this screen that last had a cursor's focus while it is entered: a
+    // screen covered after a tap elsewhere (its OK button) gives it the keys back, not
+    // the tapped component.
+    UIComp *text_focus = nullptr;
     // Pushed as a notice for the player (ScreenMan::PushNotice): kept on the stack, above
     // what comes after it, until it closes itself.
     bool notice = false;

@@ -113,12 +113,12 @@ void UISet::BuildFromScript()
 {
     UISet *outer = UICompFactory::GetBuildingSet();
     UICompFactory::SetBuildingSet(this);
-    // A screen whose script cannot be used shows without what its script makes (its
-    // buttons): said in the log (by the script's run) and to the player, with why.
+    // A screen whose script cannot be used is not shown (ScreenMan::PushScreen): said in
+    // the log (by the script's run) and to the player, with why.
     if (L && !lua_man.ExecLuaFile(L, file) && file) {
         const std::string why = ProgramFileDamage(file);
-        RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " +
-                          (why.empty() ? "fails when it runs" : "cannot be used: " + why) +
+        broken = why.empty() ? "fails when it runs" : "cannot be used: " + why;
+        RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " + broken +
                           ". Restore the game's files, or put back the shipped script.");
     }
     UICompFactory::SetBuildingSet(outer);

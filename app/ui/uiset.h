@@ -7,6 +7,8 @@
 
 #include "narray.h"
 
+#include <string>
+
 struct lua_State;
 class Screen;
 class UIComp;
@@ -43,6 +45,9 @@ public:
     int ExportLua(const char *name);
 
     char *file;
+    // Why the script did not build the set whole ("cannot be used: <reason>", "fails
+    // when it runs"); empty when it did. A screen whose set is broken is not shown.
+    std::string broken;
     nArray<UIComp *> comps;
     UIComp *active_comp = nullptr;   // last created, or last clicked
     Screen *owner = nullptr;         // null for the templates set

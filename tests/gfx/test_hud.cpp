@@ -10,6 +10,10 @@
 #include "gfx/font.h"
 #include "gfx/gl-table.h"
 #include "gfx/hud.h"
+#include "gfx/window.h"
+#include "platform/bps.h"
+#include "platform/headless.h"
+#include "platform/screen.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -310,6 +314,49 @@ TEST_F(Hud, DeveloperKeysSwitchTheOverlays)
     EXPECT_TRUE(HasRect(390, 5, 1, 200));
     EXPECT_TRUE(HasRect(590, 5, 1, 200));
     ClearKeys();
+}
+
+// Every overlay key tapped quicker than a frame (down and up at the device before the
+// frame runs) is seen by its overlay in that frame, once: the keys of the overlays' own
+// table, F2 to F6, each drawn or listed in the next frame and gone in the one after.
+TEST_F(Hud, AKeyTappedWithinAFrameReachesItsOverlay)
+{
+    Start();
+    ASSERT_EQ(ovdev::bps_initialize(), 0);
+    ASSERT_EQ(ovdev::screen_request_events(ov_qnx_screen_context), 0);
+    Record();
+    ClearKeys();
+    // What each overlay leaves in the frame it is drawn in.
+    auto seen = [](int key) {
+        switch (key) {
+        case OV_KEY_HUD_FPS: {
+            int n = 0;
+            for (const Call &c : calls)
+                n += c.what == "text" && c.a == 100 && c.b == 50;
+            return n;
+        }
+        case OV_KEY_HUD_MEMORY: return HasRect(0, 0, 1024, 600) ? 1 : 0;
+        case OV_KEY_HUD_FRAME_TIMES: return Count("text", "High: 100ms");
+        case OV_KEY_HUD_RESOURCES: return Count("ext", "ListResourceUsage");
+        case OV_KEY_HUD_INFO: return Count("text", "Device Info:");
+        }
+        return -1;
+    };
+    for (int key = OV_KEY_HUD_FPS; key <= OV_KEY_HUD_INFO; key++) {
+        SCOPED_TRACE("F" + std::to_string(key - OV_KEY_F1 + 1));
+        const int symbol = ovdev::KEYCODE_F1 + (key - OV_KEY_F1);
+        ASSERT_TRUE(ovdev::headless::inject_key(symbol, true));
+        ASSERT_TRUE(ovdev::headless::inject_key(symbol, false));
+        for (ovdev::bps_event_t *event = nullptr; ovdev::bps_get_event(&event, 0) == 0 && event; event = nullptr)
+            if (ovdev::bps_event_get_domain(event) == ovdev::screen_get_domain())
+                HandleScreenEvent(event);
+        calls.clear();
+        OVI_Frame(16);
+        EXPECT_EQ(seen(key), 1) << "the tap reaches its overlay in the frame after it";
+        calls.clear();
+        OVI_Frame(16);
+        EXPECT_EQ(seen(key), 0) << "a tap counts in one frame";
+    }
 }
 
 TEST_F(Hud, WithoutDeveloperModeTheKeysDoNothing)

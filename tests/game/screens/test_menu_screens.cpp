@@ -1210,7 +1210,9 @@ TEST_F(MenuScreens, ReturnInTheNameBoxAddsTheProfile)
 
 // The notice of a name that cannot be used says which reason applies (empty, or another
 // profile's), Return closes it as "OK" does, and the name box then takes the keys again
-// without a tap: typed characters land in it and Return adds the profile.
+// without a tap, in the four ways: the notice raised by Return or by the screen's "Ok"
+// tapped, and closed by its "Ok" tapped or by Return. Typed characters land in the box
+// and Return adds the profile.
 TEST_F(MenuScreens, TheNameBoxKeepsItsFocusAfterItsNotice)
 {
     auto press = [&](int key) {
@@ -1225,25 +1227,34 @@ TEST_F(MenuScreens, TheNameBoxKeepsItsFocusAfterItsNotice)
     };
     Screen *fresh = S("NewProfile"), *popup = S("PopupOk");
     const struct {
-        const char *typed;  // before the first Return
-        const char *why;    // the reason the notice gives
-        bool by_return;     // Return closes the notice, else a tap on "Ok"
-        const char *then;   // typed after the notice
+        const char *typed;   // before the notice is raised
+        const char *why;     // the reason the notice gives
+        bool raised_by_return;  // Return raises the notice, else a tap on the screen's "Ok"
+        bool by_return;      // Return closes the notice, else a tap on its "Ok"
+        const char *then;    // typed after the notice
     } cases[] = {
-        {"", "it is empty", true, "Ace"},
-        {"   ", "it is empty", false, "Bo"},
-        {"Ace", "another profile has it already", true, "2"},
-        {"Bo", "another profile has it already", false, "b"},
+        {"", "it is empty", true, true, "Ace"},
+        {"   ", "it is empty", true, false, "Bo"},
+        {"Ace", "another profile has it already", true, true, "2"},
+        {"Bo", "another profile has it already", true, false, "b"},
+        {"", "it is empty", false, true, "Cy"},
+        {"Ace", "another profile has it already", false, false, "3"},
+        {"Bo", "another profile has it already", false, true, "c"},
+        {" ", "it is empty", false, false, "Di"},
     };
     Open("Profiles");
     int profiles = profile_man().GetNumberOfProfiles();
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+        SCOPED_TRACE(std::string("typed '") + c.typed + "', raised by " + (c.raised_by_return ? "Return" : "a tap") +
+                     ", closed by " + (c.by_return ? "Return" : "a tap"));
         Tap("New");
         Settle();
         ASSERT_EQ(sman.PeekScreen(0), fresh);
         type(c.typed);
-        press(ovdev::KEYCODE_RETURN);
+        if (c.raised_by_return)
+            press(ovdev::KEYCODE_RETURN);
+        else
+            Tap("Ok");
         Settle();
         ASSERT_EQ(sman.PeekScreen(0), popup);
         EXPECT_EQ(Text(popup, "Text"), std::string("That name cannot be used: ") + c.why + ".");
