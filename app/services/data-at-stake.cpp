@@ -166,6 +166,8 @@ std::vector<std::string> ProgramFileEndings()
     return endings;
 }
 
+const char kProgramFileAbsent[] = "it is not there";
+
 std::string ProgramFileDamage(const char *name)
 {
     const ProgramFileKind *kind = KindOf(name);
@@ -176,7 +178,7 @@ std::string ProgramFileDamage(const char *name)
     FileFailure failure;
     char *data = ReadWholeFile(name, &size, &unreadable, &failure);
     if (!data)
-        return unreadable ? failure.Reason() : "it is not there";
+        return unreadable ? failure.Reason() : kProgramFileAbsent;
     std::string why;
     if (size == 0)
         why = "it is empty";

@@ -45,6 +45,8 @@ std::vector<std::string> ProgramFileEndings();
 // without its end marker; a font the font reader refuses; a WAV whose chunks do not fill
 // it or that holds no 16-bit PCM); empty when it reads whole.
 std::string ProgramFileDamage(const char *name);
+// ProgramFileDamage's answer for a file the program directory does not hold.
+extern const char kProgramFileAbsent[];
 
 // Why a mission cannot be entered: the damage of the first of its files (its level file,
 // then every file the level names and those its data files name in turn: the ground and

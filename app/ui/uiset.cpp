@@ -117,8 +117,13 @@ void UISet::BuildFromScript()
     // the log (by the script's run) and to the player, with why.
     if (L && !lua_man.ExecLuaFile(L, file) && file) {
         const std::string why = ProgramFileDamage(file);
-        broken = why.empty() ? "fails when it runs" : "cannot be used: " + why;
-        RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " + broken +
+        const std::string said = why.empty() ? "fails when it runs" : "cannot be used: " + why;
+        // A script that is there and fails would leave a screen the player cannot leave; one
+        // the program directory does not hold leaves a screen made in code shown without
+        // the parts its script would add.
+        if (why != kProgramFileAbsent)
+            broken = said;
+        RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " + said +
                           ". Restore the game's files, or put back the shipped script.");
     }
     UICompFactory::SetBuildingSet(outer);

@@ -172,7 +172,7 @@ TEST_F(ReviewRows, WrongArgumentTypesAreTolerated)
     DrawFrame();
 }
 
-TEST_F(ReviewRows, UIFilesThatFailGivePopupsAndKeepWhatWasMade)
+TEST_F(ReviewRows, UIFilesThatFailGivePopupsAndTheirScreensAreNotShown)
 {
     Screen *syntax = MakeScreen("SyntaxError", "CreateComp ('Marker', 'x'\nSetProperty (\n");
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'ui/SyntaxError.lua'"));
@@ -192,14 +192,18 @@ TEST_F(ReviewRows, UIFilesThatFailGivePopupsAndKeepWhatWasMade)
     EXPECT_TRUE(Logged("Cache mode 'NEVER' is not supported."));
     EXPECT_TRUE(Logged("unknown scale type 'BIG' for 's'"));
     EXPECT_TRUE(Logged("Component template 'NoTemplate' for 'inherit' not found"));
-    // All three screens can be shown and drawn.
+    // A screen whose script failed is not shown (the player could not leave it); the one
+    // whose words are unknown is shown and drawn.
     for (Screen *s : {syntax, runtime, words})
         sman.PushScreen(s, 0);
     for (int i = 0; i < 10; i++)
         sman.Update(0.05f);
     apptest::draw = [](float dt) { sman.DrawScreens(dt); };
     DrawFrame();
-    EXPECT_EQ(sman.stack.Count(), 4);
+    EXPECT_FALSE(sman.IsScreenInStack(syntax));
+    EXPECT_FALSE(sman.IsScreenInStack(runtime));
+    EXPECT_TRUE(sman.IsScreenInStack(words));
+    EXPECT_EQ(sman.stack.Count(), 2);
 }
 
 }  // namespace
