@@ -129,7 +129,8 @@ public:
     void Initialize();
     // Loads the index and the profiles it lists (or every numbered file when it lists
     // none), then applies the index's settings: sound and music volume (clamped to
-    // [0, 1]) and the window mode, which the engine applies by re-initialising. An index
+    // [0, 1]) and the window mode, which the engine applies by re-initialising (a damaged
+    // index's settings are not applied, nor kept: said, its list alone is used). An index
     // that does not read, holds nothing, or lists a name that is no profile file or a
     // file that does not open is damaged: it is said at error level and kept aside as
     // ".bad", the profiles in the folder are listed again (those it listed first, in its
