@@ -732,7 +732,8 @@ void ProfileManager::ReadIndexOnceReached()
     // kept aside); the files it lists are the player's all the same.
     const bool damaged = read.HadParseError() || !read.Damage().empty();
     if (damaged)
-        ReportDamagedFile("profile index", kIndexFile, "its XML does not read whole", &index_hold_);
+        ReportDamagedFile("profile index", kIndexFile,
+                          read.Damage().empty() ? "its XML does not read whole" : read.Damage(), &index_hold_);
     // What it lists and this run does not hold stays listed, read at a later start.
     DMArray *list = read.GetArray("!PROFILE_INDEX");
     for (int i = 0; list && i < list->GetSize(); i++) {
