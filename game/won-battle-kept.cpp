@@ -1,6 +1,7 @@
 // The saved battle kept for a win that could not be written (see won-battle-kept.h).
 #include "game/won-battle-kept.h"
 
+#include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
@@ -9,6 +10,7 @@
 #include "game/savegame-format.h"
 #include "orvex.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -64,12 +66,30 @@ void BindWinToSavedBattle(Profile *holder)
         holder->SetValue("current_game", kWonBattle, "value", game.saved_battle_digest.c_str());
 }
 
+// The digest of the saved battle whose win the profile's file on the disk holds; "" when
+// the file is not there, does not read whole or holds none. What the game holds of the
+// profile in memory is not asked: a win not yet written covers no battle.
+static std::string WonBattleWritten(Profile *holder)
+{
+    const char *file = holder ? holder->GetFileName() : nullptr;
+    if (!file || !file[0])
+        return "";
+    char name[300];
+    snprintf(name, sizeof name, "user://profiles/%s", file);
+    if (!FileOpens(name))
+        return "";
+    DMDatabase written;
+    if (!written.Load(name) || written.HadParseError() || !written.Damage().empty())
+        return "";
+    const char *won = written.GetValue("current_game", kWonBattle, "value");
+    return won ? won : "";
+}
+
 bool RemoveSavedBattleAlreadyWon()
 {
-    const char *bound = prof ? prof->GetValue("current_game", kWonBattle, "value") : nullptr;
-    if (!bound || !bound[0])
+    const std::string won = WonBattleWritten(prof);
+    if (won.empty())
         return false;
-    const std::string won = bound;
     char name[512];
     ov->OV_GetPathEx(name, sizeof name, 1, "%s", "user/save-15.dat");
     long size = 0;

@@ -20,9 +20,11 @@ bool SavedBattleKeptForWin();
 // keeps the saved battle's digest (its "current_game" node "won_battle"), written with the
 // win; nothing is bound while this battle has no saved game on the disk.
 void BindWinToSavedBattle(Profile *holder);
-// At a start (the main menu's entry): a saved battle on the disk that the active profile
-// holds as won (its digest is the profile's "won_battle") is over: it is removed, said in
-// the log, so that "Continue" offers no battle whose win is counted. True when removed.
+// At the main menu's entry: a saved battle on the disk whose win the active profile's file
+// on the disk holds (its digest is the written profile's "won_battle") is over: it is
+// removed, said in the log, so that "Continue" offers no battle whose win is counted. A
+// win held only in memory (its write refused) covers nothing: the battle stays, the only
+// record of it on the disk. True when removed.
 bool RemoveSavedBattleAlreadyWon();
 
 #endif

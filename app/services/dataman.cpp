@@ -6,11 +6,14 @@
 
 #include "ntextnumber.h"
 #include "nstring.h"
+#include "orvex.h"
 
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <zlib.h>
 
 // --- DMValue
 
@@ -353,6 +356,32 @@ std::string RecordsText(const DMDatabase &db)
     return records;
 }
 
+// What a failed file holds, as its size and CRC-32: read only for a file whose load
+// failed, and only while its identity says it is unchanged. A file rewritten at its size
+// within one tick of the file system's clock (or put back at a reused inode in that tick,
+// or in a package, whose entries carry no times) keeps its identity; its bytes tell.
+// "" when nothing is there or it does not read.
+std::string ContentDigest(const char *name)
+{
+    ov_file_t *f = name && name[0] ? ov->OV_OpenFile(name, "rb") : nullptr;
+    if (!f)
+        return "";
+    uLong crc = crc32(0L, Z_NULL, 0);
+    unsigned long long size = 0;
+    unsigned char block[65536];
+    for (;;) {
+        const unsigned got = ov->OV_ReadFile(block, sizeof block, f);
+        if (got == 0)
+            break;
+        crc = crc32(crc, block, got);
+        size += got;
+    }
+    ov->OV_CloseFile(f);
+    char text[48];
+    snprintf(text, sizeof text, "%llu:%08lx", size, (unsigned long)crc);
+    return text;
+}
+
 }  // namespace
 
 DataMan::DataMan()
@@ -391,7 +420,7 @@ DMDatabase *DataMan::LoadNew(const char *name, const std::string &identity)
         if (nStringsMatch(rule.first.c_str(), name))
             rule.second(db);
     if (LoadFailed(*db))
-        failed_loads_.push_back({db, identity, RecordsText(*db)});
+        failed_loads_.push_back({db, identity, ContentDigest(name), RecordsText(*db)});
     return db;
 }
 
@@ -402,7 +431,7 @@ void DataMan::JudgeAgainIfChanged(DMDatabase *db)
             continue;
         // The identity is taken before the load, so a change while it reads is seen too.
         const std::string now = FileIdentity(db->name);
-        if (now == failed_loads_[i].identity)
+        if (now == failed_loads_[i].identity && ContentDigest(db->name) == failed_loads_[i].content)
             return;
         const bool untouched = RecordsText(*db) == failed_loads_[i].records;
         failed_loads_.erase(failed_loads_.begin() + (long)i);

@@ -164,10 +164,11 @@ public:
 
     // The registered database of that name, or a new one loaded from the file and
     // registered even when the load failed. Never null. A failed load is not the last
-    // word: when the file has changed since (FileIdentity: put back, replaced, cut again)
-    // and the records are still as that load left them, the file is loaded again into
-    // the same database, its new verdict with it. Records the game has changed since
-    // are its own and are kept.
+    // word: when the file has changed since (FileIdentity: put back, replaced, cut again;
+    // or, its identity the same, its bytes: a rewrite at the same size within one tick of
+    // the clock) and the records are still as that load left them, the file is loaded
+    // again into the same database, its new verdict with it. Records the game has changed
+    // since are its own and are kept.
     DMDatabase *GetDatabase(const char *name);
     // The registered database of that name, or a new empty one (nothing read).
     DMDatabase *CreateDatabase(const char *name);
@@ -188,11 +189,14 @@ public:
     void SetLoadCheck(const char *name, void (*check)(DMDatabase *db));
 
 private:
-    // A registered database whose load failed: the file's identity before that load and
-    // the records the load left, as written (what tells that the game has not changed them).
+    // A registered database whose load failed: the file's identity before that load, what
+    // the file held after it (its size and CRC-32, for a change that leaves the identity as
+    // it was: rewritten at its size within one tick of the file system's clock) and the
+    // records the load left, as written (what tells that the game has not changed them).
     struct FailedLoad {
         DMDatabase *db;
         std::string identity;
+        std::string content;
         std::string records;
     };
     DMDatabase *Find(const char *name);

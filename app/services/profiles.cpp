@@ -22,6 +22,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 
 Profile *prof = nullptr;
@@ -94,8 +95,9 @@ void FormatVolume(char *text, size_t size, float volume)
 }
 
 // The index's settings: the volumes into the audio manager (which clamps them to [0, 1])
-// and the window mode into the program record; the engine then applies the mode.
-void ApplySettings(DMDatabase *index)
+// and the window mode into the program record; the engine then applies the mode (at
+// once, or only when it changed: a mode asked again is not shown again).
+void ApplySettings(DMDatabase *index, bool reinit_always = true)
 {
     DMArray *settings = index->GetArray("!SETTINGS");
     if (!settings)
@@ -104,12 +106,14 @@ void ApplySettings(DMDatabase *index)
         aman.SetSoundVolume(SettingVolume("SOUND_VOLUME", v, aman.GetSoundVolume()));
     if (const DMValue *v = SettingValue(settings, "MUSIC_VOLUME"))
         aman.SetMusicVolume(SettingVolume("MUSIC_VOLUME", v, aman.GetMusicVolume()));
+    const uint8_t windowed = prog.parms.windowed;
     if (const DMValue *v = SettingValue(settings, "WINDOWED"))
         prog.parms.windowed = PlayerFileNumber(kIndexFile, "!SETTINGS", "WINDOWED", "value", v->GetValue(),
                                                PROFILE_WHOLE) != 0
                                   ? 1
                                   : 0;
-    ov->OV_ReInit();
+    if (reinit_always || prog.parms.windowed != windowed)
+        ov->OV_ReInit();
 }
 
 void StoreSettings(DMDatabase *index)
@@ -120,6 +124,25 @@ void StoreSettings(DMDatabase *index)
     FormatVolume(text, sizeof text, aman.GetMusicVolume());
     index->SetValue("!SETTINGS", "MUSIC_VOLUME", "value", text);
     index->SetValue("!SETTINGS", "WINDOWED", "value", prog.parms.windowed ? "1" : "0");
+}
+
+// The run's settings as the index keeps them, by node: the volumes, the window mode and
+// every global value the index holds.
+std::map<std::string, std::string> SettingsNow(DMDatabase *index)
+{
+    DMDatabase now;
+    StoreSettings(&now);
+    std::map<std::string, std::string> texts;
+    for (DMDatabase *from : {index, &now}) {
+        DMArray *settings = from ? from->GetArray("!SETTINGS") : nullptr;
+        for (int i = 0; settings && i < settings->GetSize(); i++) {
+            DMNode *node = settings->GetNode(i);
+            const char *value = node->GetValue("value");
+            if (node->id && value)
+                texts[node->id] = value;
+        }
+    }
+    return texts;
 }
 
 }  // namespace
@@ -490,6 +513,7 @@ void ProfileManager::FreeProfiles()
     }
     profiles_.Clear();
     unreadable_.clear();
+    late_active_.clear();
     prof = nullptr;
 }
 
@@ -517,6 +541,9 @@ void ProfileManager::LoadProfiles()
     RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
+    // What the index holds is damaged (not only wrong about the folder): nothing of it is
+    // applied, its settings and any other record, but the profiles it lists.
+    bool records_damaged = false;
     bool index_opens = FileOpens(kIndexFile);
     const bool index_missing = !index_opens && FileMissing(kIndexFile);
     // An index whose way is blocked is no damaged file: said by the reader, kept as it
@@ -549,6 +576,7 @@ void ProfileManager::LoadProfiles()
             damage = "its XML does not read whole";
         else if (index_->GetNumberOfArrays() == 0)
             damage = "it holds nothing";
+        records_damaged = !damage.empty();
     }
     DMArray *list = index_->GetArray("!PROFILE_INDEX");
     if (!list)
@@ -579,6 +607,7 @@ void ProfileManager::LoadProfiles()
             IgnoreFileName(file);
             if (damage.empty())
                 damage = std::string("it lists '") + (file ? file : "") + "', which is no profile of its own";
+            records_damaged = true;
             continue;
         }
         snprintf(name, sizeof name, "user://profiles/%s", file);
@@ -627,7 +656,27 @@ void ProfileManager::LoadProfiles()
             p->SetName(loc_man().Localize("Player"));
         }
     }
-    ApplySettings(index_);
+    if (records_damaged) {
+        // Loads validate before they change anything: the damaged index's settings are
+        // not applied (its copy aside keeps them), the run starts with its own.
+        for (int i = index_->GetNumberOfArrays() - 1; i >= 0; i--) {
+            DMArray *array = index_->GetArray(i);
+            if (!nStringsMatch(array->id, "!PROFILE_INDEX")) {
+                index_->arrays.Remove(i);
+                delete array;
+            }
+        }
+        ov->OV_PrintDebugf(1, "The settings of the damaged profile index '%s' are not used: the volumes and the "
+                              "window mode are the game's own until they are set again.\n",
+                           kIndexFile);
+    } else {
+        ApplySettings(index_);
+    }
+    // What this run's settings are at its start: a setting it changes later is the
+    // player's newer choice over an index read late (ReadIndexOnceReached).
+    settings_at_start_ = SettingsNow(index_);
+    late_active_.clear();
+    read_late_ = false;
     if (!active_file.empty()) {
         Profile *active = FindProfile(active_file.c_str());
         if (active)
@@ -670,17 +719,21 @@ void ProfileManager::ListProfile(const char *file)
 
 void ProfileManager::ReadIndexOnceReached()
 {
-    // With no profile of this run's to add, the index stays as it is (its save refused).
-    if (!WasUnreached(kIndexFile) || (profiles_.Count() == 0 && marked_.Count() == 0) || !FileOpens(kIndexFile))
+    if (!WasUnreached(kIndexFile) || !FileOpens(kIndexFile))
         return;
     DMDatabase read;
     read.Load(kIndexFile);
     if (WasUnreached(kIndexFile))
         return;  // blocked again: the save is refused and told
-    ov->OV_Printf("The profile index '%s' is read now that it can be reached: the profiles it lists are kept.\n",
+    ov->OV_Printf("The profile index '%s' is read now that it can be reached: the profiles it lists and the settings "
+                  "this run has not changed are kept.\n",
                   kIndexFile);
-    if (read.HadParseError())
-        ReportDamagedFile("profile index", kIndexFile, "its XML does not read whole", &index_hold_);
+    // A damaged index gives nothing of its settings or its active player (its copy is
+    // kept aside); the files it lists are the player's all the same.
+    const bool damaged = read.HadParseError() || !read.Damage().empty();
+    if (damaged)
+        ReportDamagedFile("profile index", kIndexFile,
+                          read.Damage().empty() ? "its XML does not read whole" : read.Damage(), &index_hold_);
     // What it lists and this run does not hold stays listed, read at a later start.
     DMArray *list = read.GetArray("!PROFILE_INDEX");
     for (int i = 0; list && i < list->GetSize(); i++) {
@@ -688,6 +741,43 @@ void ProfileManager::ReadIndexOnceReached()
         if (IsProfileFileName(file) && !NameTaken(file))
             unreadable_.push_back(file);
     }
+    if (damaged)
+        return;
+    // The active player it remembers stays so while this run has chosen none.
+    const char *remembered = read.GetValue("!STATE", "ACTIVE_PROFILE", "index");
+    int position = -1;
+    if (!prof && remembered && nTextReadInt(remembered, &position, 0, INT_MAX, NTEXT_WHOLE_TEXT) == NTEXT_NUMBER &&
+        list && position < list->GetSize() && IsProfileFileName(list->GetNode(position)->GetValue("id")))
+        late_active_ = list->GetNode(position)->GetValue("id");
+    // Each setting the run has changed since its start is the player's newer choice; every
+    // other one is the index's, taken into the run as a start takes it.
+    DMArray *theirs = read.GetArray("!SETTINGS");
+    const std::map<std::string, std::string> now = SettingsNow(index_);
+    DMDatabase taken;
+    for (int i = 0; theirs && i < theirs->GetSize(); i++) {
+        DMNode *node = theirs->GetNode(i);
+        const char *value = node->GetValue("value");
+        if (!node->id || !value)
+            continue;
+        const auto at_start = settings_at_start_.find(node->id);
+        const auto in_run = now.find(node->id);
+        const bool changed = in_run != now.end() && (at_start == settings_at_start_.end() ||
+                                                      at_start->second != in_run->second);
+        if (changed)
+            continue;
+        index_->SetValue("!SETTINGS", node->id, "value", value);
+        taken.SetValue("!SETTINGS", node->id, "value", value);
+    }
+    ApplySettings(&taken, false);
+    // What was taken is the run's ground now: a later change of it is the run's own.
+    const std::map<std::string, std::string> applied = SettingsNow(index_);
+    for (int i = 0; i < taken.GetArraySize("!SETTINGS"); i++) {
+        const char *key = taken.GetArray("!SETTINGS")->GetNode(i)->id;
+        const auto at = applied.find(key ? key : "");
+        if (at != applied.end())
+            settings_at_start_[at->first] = at->second;
+    }
+    read_late_ = true;
 }
 
 // A profile recovered from damage always has a name (whether its copy was kept or not),
@@ -748,9 +838,13 @@ void ProfileManager::StoreIndex()
     StoreProfileList();
     index_->RemoveArray("!STATE");
     index_->AddArray("!STATE");
-    if (prof) {
+    int active = prof ? GetProfileIndex(prof) : -1;
+    for (size_t i = 0; !prof && i < unreadable_.size(); i++)
+        if (unreadable_[i] == late_active_)
+            active = profiles_.Count() + (int)i;
+    if (prof || active >= 0) {
         char text[16];
-        snprintf(text, sizeof text, "%d", GetProfileIndex(prof));
+        snprintf(text, sizeof text, "%d", active);
         index_->SetValue("!STATE", "ACTIVE_PROFILE", "index", text);
     }
     StoreSettings(index_);
@@ -779,6 +873,10 @@ bool ProfileManager::SaveProfiles(bool *active_saved)
     if (!index_)
         index_ = dman().CreateDatabase(kIndexFile);
     ReadIndexOnceReached();
+    // An index read late is left as it is while this run has nothing of its own to add: no
+    // profile, none marked, no setting changed since the start.
+    if (read_late_ && profiles_.Count() == 0 && marked_.Count() == 0 && SettingsNow(index_) == settings_at_start_)
+        return ok;
     StoreIndex();
     bool index_ok = false;
     if (!index_may_list)

@@ -12,6 +12,7 @@
 #ifndef APP_SERVICES_PROFILES_H
 #define APP_SERVICES_PROFILES_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,8 @@ public:
     void Initialize();
     // Loads the index and the profiles it lists (or every numbered file when it lists
     // none), then applies the index's settings: sound and music volume (clamped to
-    // [0, 1]) and the window mode, which the engine applies by re-initialising. An index
+    // [0, 1]) and the window mode, which the engine applies by re-initialising (a damaged
+    // index's settings are not applied, nor kept: said, its list alone is used). An index
     // that does not read, holds nothing, or lists a name that is no profile file or a
     // file that does not open is damaged: it is said at error level and kept aside as
     // ".bad", the profiles in the folder are listed again (those it listed first, in its
@@ -201,10 +203,13 @@ private:
     // Loads the listed profile of that file name into the list; one whose way was
     // blocked when it was read stays listed unread (unreadable_).
     void ListProfile(const char *file);
-    // The index could not be reached when it was read: once it can, and this run has
-    // profiles of its own to save, what it lists and this run does not hold is kept
-    // listed (unreadable_), so that a save of the index drops none of the player's
-    // profiles.
+    // The index could not be reached when it was read: once it can (at the next save of
+    // profiles, before the index is written), it is read and merged: what it lists and
+    // this run does not hold is kept listed (unreadable_), its active player stays active
+    // while this run has none, and each of its settings this run has not changed since
+    // its start is taken (and applied), so that a save of the index drops nothing of the
+    // player's. A damaged one gives only its list. While the run has nothing of its own to
+    // add (no profile, none marked, no setting changed), the index is not written.
     void ReadIndexOnceReached();
     // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
     void StoreProfileList();
@@ -218,6 +223,11 @@ private:
     // again once they read.
     std::vector<std::string> unreadable_;
     DMDatabase *index_ = nullptr;
+    // The run's settings at its start (as the index keeps them), and the active player of
+    // an index read late while this run had none: for ReadIndexOnceReached.
+    std::map<std::string, std::string> settings_at_start_;
+    std::string late_active_;
+    bool read_late_ = false;
     // The index on disk is damaged and no copy of it could be kept yet.
     DamagedFileHold index_hold_;
 };

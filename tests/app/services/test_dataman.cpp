@@ -5,6 +5,12 @@
 #include "tests/app/services/data_fixture.h"
 
 #include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
 
 using datatest::CountContaining;
 using datatest::CountMessages;
@@ -315,4 +321,102 @@ TEST_F(DataManTest, RecordsChangedSinceAFailedLoadAreKept)
     EXPECT_EQ(dman().GetDatabase(name), db);
     EXPECT_STREQ(db->GetValue("UNITS", "own", "hp"), "7");
     EXPECT_EQ(db->GetValue("UNITS", "tank", "hp"), nullptr);
+}
+
+namespace {
+
+// The engine's file questions, with the file system's clock frozen: the identity a
+// "FileIdentity" gives keeps the file's name, size and inode and drops its times, as a
+// file system whose clock has not ticked since the load tells them (and as a package
+// entry is told: name and size alone).
+const char *(*engine_question)(const char *, const char *) = nullptr;
+const char *FrozenClockQuestion(const char *cmd, const char *arg)
+{
+    thread_local std::string frozen;
+    const char *reply = engine_question(cmd, arg);
+    if (!reply || !cmd || strcmp(cmd, "FileIdentity") != 0)
+        return reply;
+    frozen = reply;
+    size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string::npos; field++)
+        at = frozen.find('\t', at == 0 && field == 0 ? 0 : at + 1);
+    if (at != std::string::npos)
+        frozen.resize(at);
+    return frozen.c_str();
+}
+
+unsigned long long InodeAt(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (unsigned long long)st.st_ino : 0;
+}
+
+}  // namespace
+
+// A damaged file put back at its very size is read again, however it comes back: written
+// over in place (the same inode, no cut), cut and written again in place, a new file
+// renamed over it, removed and written afresh (where the file system may hand out the
+// same inode again); with the file system's clock as it runs, and frozen (the identity
+// without its times, as within one tick of a coarse clock, or a file in a package). The
+// damaged files are the whole file cut after each of its tags and filled up with line
+// feeds to its size. Unchanged, the file is not read again.
+TEST_F(DataManTest, ADamagedFilePutBackAtItsSizeIsReadAgainHoweverItComesBack)
+{
+    const std::string whole = kWholeUnits;
+    const std::string path = ResPath("units.xml");
+    const char name[] = "res://units.xml";
+    const struct {
+        const char *how;
+        std::function<bool(const std::string &)> put;
+    } kWays[] = {
+        {"written over in place",
+         [&](const std::string &text) {
+             FILE *f = fopen(path.c_str(), "r+");
+             bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+             return f && fclose(f) == 0 && ok;
+         }},
+        {"cut and written again in place", [&](const std::string &text) { return WriteNative(path, text); }},
+        {"a new file renamed over it",
+         [&](const std::string &text) {
+             return WriteNative(path + ".new", text) && rename((path + ".new").c_str(), path.c_str()) == 0;
+         }},
+        {"removed and written afresh",
+         [&](const std::string &text) { return remove(path.c_str()) == 0 && WriteNative(path, text); }},
+    };
+    engine_question = ov->OV_CallExtension;
+    struct Restore {
+        ~Restore() { ov->OV_CallExtension = engine_question; }
+    } restore;
+    int cases = 0, same_inode = 0;
+    for (bool frozen : {false, true}) {
+        ov->OV_CallExtension = frozen ? FrozenClockQuestion : engine_question;
+        for (const auto &way : kWays) {
+            for (size_t at = whole.find('>', whole.find("<array")); at + 1 < whole.rfind('>');
+                 at = whole.find('>', at + 1)) {
+                std::string damaged = whole.substr(0, at + 1);
+                damaged.resize(whole.size(), '\n');
+                SCOPED_TRACE(std::string(frozen ? "clock frozen, " : "clock running, ") + way.how + ", cut after byte " +
+                             std::to_string(at));
+                ASSERT_TRUE(WriteNative(path, damaged));
+                DMDatabase *db = dman().GetDatabase(name);
+                ASSERT_NE(LoadedDataDamage(*db, name), "");
+                const int said = CountContaining("is damaged");
+                EXPECT_EQ(dman().GetDatabase(name), db);
+                EXPECT_EQ(CountContaining("is damaged"), said) << "read again though the file did not change";
+
+                const unsigned long long inode = InodeAt(path);
+                ASSERT_TRUE(way.put(whole));
+                ASSERT_EQ(ReadNative(path), whole);
+                same_inode += InodeAt(path) == inode;
+                EXPECT_EQ(dman().GetDatabase(name), db);
+                EXPECT_EQ(LoadedDataDamage(*db, name), "");
+                EXPECT_STREQ(db->GetValue("UNITS", "jeep", "hp"), "90");
+                EXPECT_EQ(db->GetArraySize("UNITS"), 2);
+                dman().ReleaseDatabase(name);
+                cases++;
+            }
+        }
+    }
+    EXPECT_GE(cases, 2 * 4 * 4);
+    EXPECT_GE(same_inode, 2 * 2 * 4) << "the in-place ways keep the inode";
 }

@@ -492,11 +492,68 @@ TEST_F(LevelWon, StartRemovesASavedBattleWhoseWinTheProfileHolds)
         // The file as the kill left it, and the profile as written with the win.
         ASSERT_TRUE(battle.Save());
         prof->SetValue("current_game", "won_battle", "value", same ? digest.c_str() : c.won.c_str());
+        ASSERT_TRUE(profile_man().SaveProfiles());
         const int removed_before = apptest::CountLogged("holds already: it is removed.");
         EXPECT_EQ(RemoveSavedBattleAlreadyWon(), same);
         EXPECT_EQ(apptest::CountLogged("holds already: it is removed.") - removed_before, same ? 1 : 0);
         EXPECT_EQ(game.GameStateExists(), !same);
         game.DeleteSaveGameState();
+    }
+}
+
+// The folder refused for the whole run (every write refused, as on a read-only disk): a
+// win, then the player back at the menu (which removes a saved battle whose win is
+// written) and leaving (the profiles saved once more). The win in memory covers no
+// battle: at every step the win is on the disk or its saved battle is kept. Generated
+// over what the disk holds of the profile before the win (nothing: a new player; an
+// older file without the win) and when the refusal ends (never, at the menu, at the exit).
+TEST_F(LevelWon, AWinNotWrittenNeverCostsItsSavedBattle)
+{
+    enum class Clears { Never, AtTheMenu, AtTheExit };
+    const SavedBattle battle = BattleOfMission1_9();
+    for (bool older_file : {false, true}) {
+        for (Clears clears : {Clears::Never, Clears::AtTheMenu, Clears::AtTheExit}) {
+            SCOPED_TRACE(std::string(older_file ? "an older profile file" : "no profile file") + ", refusal ends " +
+                         (clears == Clears::Never ? "never" : clears == Clears::AtTheMenu ? "at the menu" : "at the exit"));
+            const std::string profile_file = std::string("user://profiles/") + prof->GetFileName();
+            ReleaseHeldFiles();  // no save of an earlier case waits
+            ov->OV_DeleteFile(profile_file.c_str());
+            ASSERT_TRUE(FileMissing(profile_file.c_str()));
+            prof->RemoveValue("missions", "MISSION1_9");
+            prof->RemoveValue("current_game", "won_battle");
+            if (older_file) {
+                ASSERT_TRUE(profile_man().SaveProfiles());
+            }
+            ASSERT_TRUE(battle.Save());
+            void *const engine_write = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
+            ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
+            // The win is on the disk, or the saved battle is.
+            auto holds = [&](const char *step) {
+                DMDatabase written;
+                const bool win_written = written.Load(("user://profiles/" + std::string(prof->GetFileName())).c_str()) &&
+                                         written.GetValue("missions", "MISSION1_9", "times_played") != nullptr;
+                EXPECT_TRUE(win_written || game.GameStateExists()) << step;
+                return win_written;
+            };
+            Win("CHAPTER1", "MISSION1_9", 3);
+            EXPECT_NE(Value("missions", "MISSION1_9", "times_played"), "(none)") << "the win is held in memory";
+            holds("after the win");
+            if (clears == Clears::AtTheMenu)
+                ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
+            const int removed_before = apptest::CountLogged("holds already: it is removed.");
+            EXPECT_FALSE(RemoveSavedBattleAlreadyWon()) << "no win covering it is written";
+            EXPECT_EQ(apptest::CountLogged("holds already: it is removed.") - removed_before, 0);
+            holds("back at the menu");
+            if (clears == Clears::AtTheExit)
+                ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
+            profile_man().SaveProfiles();
+            const bool written = holds("after the exit's save");
+            EXPECT_EQ(written, clears != Clears::Never);
+            EXPECT_EQ(game.GameStateExists(), !written) << "the battle goes once its win is written";
+            ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
+            ReleaseHeldFiles();
+            game.DeleteSaveGameState();
+        }
     }
 }
 
