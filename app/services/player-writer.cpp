@@ -40,7 +40,7 @@ std::map<std::string, Waiting> s_waiting;
 unsigned long s_frame = 0;
 size_t s_not_made_at_the_end = 0;
 
-bool IsPlayersFile(const char *name)
+bool InPlayersFolder(const char *name)
 {
     return name && strncmp(name, "user://", 7) == 0;
 }
@@ -132,7 +132,7 @@ SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, boo
         return SaveOutcome::NotReadYet;
     // A refused write of a player's file waits: nothing is lost yet.
     const RefusalLines lines = RefusalLinesNow();
-    const bool waits = IsPlayersFile(name) && lines == RefusalLines::AsErrors;
+    const bool waits = InPlayersFolder(name) && lines == RefusalLines::AsErrors;
     if (waits)
         SayRefusals(RefusalLines::AsWarnings);
     SaveOutcome outcome = SaveOutcome::Failed;
@@ -254,7 +254,7 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
     case SaveOutcome::Failed:
         break;
     }
-    if (IsPlayersFile(name)) {
+    if (InPlayersFolder(name)) {
         Waiting waiting;
         waiting.bytes.assign((const char *)data, data ? size : 0);
         waiting.players_data = players_data;
@@ -271,7 +271,7 @@ bool DeletePlayerFile(const char *name)
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     const bool deleted = ov->OV_DeleteFile(name) != 0;
     const FileFailure why = deleted ? FileFailure() : LastFileFailure(name, false);
-    if (deleted || !IsPlayersFile(name) || FileMissing(name)) {
+    if (deleted || !InPlayersFolder(name) || FileMissing(name)) {
         // Gone, or never on the disk (a file whose every save was refused): a save of it
         // that waited would bring it back, and goes.
         auto it = s_waiting.find(name);
