@@ -72,6 +72,8 @@ bool PlayerFolderProblem(const char *arg, const char **reply);
 bool LogLines(const char *arg, const char **reply);
 bool TakeRefusedFile(const char *arg, const char **reply);
 bool Tell(const char *arg, const char **reply);
+bool FileFailureLines(const char *arg, const char **reply);
+bool TellAtExit(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -101,6 +103,8 @@ const EngineCommand kEngineCommands[] = {
     {"LogLines", false, LogLines},
     {"TakeRefusedFile", false, TakeRefusedFile},
     {"Tell", false, Tell},
+    {"FileFailureLines", false, FileFailureLines},
+    {"TellAtExit", false, TellAtExit},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -201,6 +205,33 @@ bool ProgramInfo(const char *arg, const char **reply)
 // The status the program ends with once its main loop is over: a whole number from -128
 // to 255 (an unattended run that could not do what it was started for fails this way).
 // Anything else is not answered.
+// "error", "warning" or "none": how the calling thread's error lines are said from now
+// on (the application's writer around a save whose refusal waits, or is tried again).
+bool FileFailureLines(const char *arg, const char **reply)
+{
+    if (!arg)
+        return false;
+    if (strcmp(arg, "error") == 0)
+        OVI_SetThreadErrorLines(OV_ERROR);
+    else if (strcmp(arg, "warning") == 0)
+        OVI_SetThreadErrorLines(OV_WARNING);
+    else if (strcmp(arg, "none") == 0)
+        OVI_SetThreadErrorLines(-1);
+    else
+        return false;
+    *reply = "OK";
+    return true;
+}
+
+// The text the player is told as the program ends ("" for nothing): on standard error,
+// and in a message box on a display.
+bool TellAtExit(const char *arg, const char **reply)
+{
+    OVI_SetExitNotice(arg);
+    *reply = "OK";
+    return true;
+}
+
 bool SetExitStatus(const char *arg, const char **reply)
 {
     int status = 0;

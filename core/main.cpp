@@ -117,6 +117,15 @@ int main(int argc, char **argv)
     // After the backend: SDL installs handlers of its own when its video starts.
     ovdev::InstallShutdownSignals();
     const int status = OVI_Main();
+    // What the player must know before the program ends (progress that could not be
+    // saved): on standard error always, and in a message box on a display.
+    const std::string notice = OVI_ExitNotice();
+    if (!notice.empty()) {
+        fputs(notice.c_str(), stderr);
+        fflush(stderr);
+        if (!headless)
+            ovdev::ShowMessageBox("Orvex: progress not saved", notice.c_str(), nullptr);
+    }
     // Program settings that are there but cannot be read end the run as a missing
     // program directory does.
     const char *settings = OVI_ProgramSettingsCannotStart();

@@ -12,6 +12,7 @@
 #include <stdarg.h>
 #include <stdint.h>
 #include <vector>
+#include <string>
 
 #define OV_CORE_VERSION 2958
 
@@ -354,6 +355,14 @@ void OVI_FlushPopupQueue(void);
 // OV_PrintDebugf for a line that is to be said once per run: a text already printed
 // through it is not printed again (a bad value of a file read again and again).
 int OVI_PrintDebugOncef(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// The level this thread's error lines are said at from now on: OV_ERROR (as they are),
+// OV_WARNING, or -1 for not at all (the extension command "FileFailureLines").
+void OVI_SetThreadErrorLines(int level);
+// What the player is to be told as the program ends (the extension command
+// "TellAtExit"): the program's main says it on standard error, and in a message box on
+// a display, once the run is over. "" for nothing.
+void OVI_SetExitNotice(const char *text);
+std::string OVI_ExitNotice(void);
 // Forgets which popup texts were shown and which once-only lines were printed (start of
 // a new run in the same process).
 void OVI_ResetPopups(void);

@@ -11,9 +11,25 @@
 #include <string.h>
 #include <strings.h>
 
+#include <mutex>
+#include <string>
+
 namespace {
 
 char msg_buf[4096];
+
+// How this thread's error lines are said (OVI_SetThreadErrorLines): the application's
+// writer has the file layer's refusals of a save that waits said as warnings, and those
+// of a refused save tried again not at all (their refusal was said).
+thread_local int t_error_lines = OV_ERROR;
+
+// What the player is told as the program ends (OVI_SetExitNotice).
+std::mutex s_exit_notice_lock;
+std::string &ExitNotice()
+{
+    static std::string &notice = *new std::string();
+    return notice;
+}
 
 struct QueuedPopup {
     int level;
@@ -115,8 +131,30 @@ int OV_Printf(const char *fmt, ...)
     return n;
 }
 
+void OVI_SetThreadErrorLines(int level)
+{
+    t_error_lines = level;
+}
+
+void OVI_SetExitNotice(const char *text)
+{
+    std::lock_guard<std::mutex> lock(s_exit_notice_lock);
+    ExitNotice() = text ? text : "";
+}
+
+std::string OVI_ExitNotice(void)
+{
+    std::lock_guard<std::mutex> lock(s_exit_notice_lock);
+    return ExitNotice();
+}
+
 int OV_PrintDebugf(int level, const char *fmt, ...)
 {
+    if (level == OV_ERROR && t_error_lines != OV_ERROR) {
+        if (t_error_lines < 0)
+            return 0;
+        level = t_error_lines;
+    }
     if (ov_state.verbose_level > level)
         return 0;
     va_list ap;

@@ -8,7 +8,7 @@
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"
-#include "app/services/refused-saves.h"
+#include "app/services/player-writer.h"
 #include "app/ui/partfx.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"

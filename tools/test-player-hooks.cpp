@@ -2,7 +2,7 @@
 #include "tools/test-player-hooks.h"
 
 #include "app/services/prog.h"
-#include "app/services/refused-saves.h"
+#include "app/services/player-writer.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/timeline-transition.h"

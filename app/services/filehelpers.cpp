@@ -3,7 +3,6 @@
 // files and the rule that a damaged or unreadable file is written over only once its
 // copy is kept, and the clearing of what writes cut short left.
 #include "app/services/filehelpers.h"
-#include "app/services/refused-saves.h"
 #include "ntextnumber.h"
 
 #include "nstring.h"
@@ -36,9 +35,10 @@ bool s_notice_raised = false;  // once per run, until the refused saves are made
 std::string s_notice_file;
 std::string s_told_file;
 
-// A refused save made again (RetryRefusedSaves) says nothing of a new failure: it was
-// said when the save was refused. Its reason is kept here for the save that waits.
-thread_local bool t_quiet = false;
+// How this thread says a refusal now (SayRefusals): a refused save tried again says
+// nothing of a new failure (it was said when the save was refused), and one that waits
+// is said as a warning. Its reason is kept here for the save that waits.
+thread_local RefusalLines t_lines = RefusalLines::AsErrors;
 // The last refusal reported on this thread, for the refused save that waits.
 thread_local FileFailure t_last_why;
 thread_local FailedStep t_last_step = FailedStep::Write;
@@ -264,9 +264,9 @@ std::string LastFileErrorText()
 
 void ReportFailedWrite(const char *name, const char *reason)
 {
-    if (t_quiet)
+    if (t_lines == RefusalLines::None)
         return;
-    ov->OV_PrintDebugf(2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
+    ov->OV_PrintDebugf(t_lines == RefusalLines::AsWarnings ? 1 : 2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
 }
 
 namespace {
@@ -455,7 +455,7 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
         text += "could not be deleted";
         break;
     case FailedStep::Folder:
-        text += "cannot be saved, as its folder cannot be made";
+        text += "cannot be saved, as its folder \"" + Shown(FolderOfName(name)) + "\" cannot be made";
         break;
     case FailedStep::Read:
         text += "cannot be reached";
@@ -491,10 +491,12 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
         step = FailedStep::Write;
     t_last_why = why;
     t_last_step = step;
-    if (t_quiet)
+    if (t_lines == RefusalLines::None)
         return;
     const std::string reason = WhatAndWhy(name, why);
-    if (step == FailedStep::KeepAside)
+    if (step == FailedStep::Folder)
+        ReportFailedWrite(name, ("its folder '" + FolderOfName(name) + "' cannot be made (" + reason + ")").c_str());
+    else if (step == FailedStep::KeepAside)
         ReportFailedWrite(name,
                           ("the damaged file it would replace could not be kept aside (" + reason + ")").c_str());
     else
@@ -554,13 +556,12 @@ void ResetFailedSaveNotice()
     s_notice_raised = false;
 }
 
-std::string SavedAfterAllText(const char *name, bool deleted)
-{
-    return std::string("Your progress is saved now: \"") + Shown(name ? name : "") +
-           "\" in the game's save folder could " + (deleted ? "be deleted" : "be written") + " after all.";
-}
+namespace {
 
-void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted)
+// The notice of the file's refusal is no longer true: taken back while unread, or given
+// way to a save still refused; the player who read it reads that it is saved, when
+// saved_words (a save made after all, or a deletion: "be written", "be deleted").
+void TakeBackNotice(const char *name, const char *next_name, const std::string &next_text, const char *saved_words)
 {
     if (!IsPlayersFile(name))
         return;
@@ -587,19 +588,25 @@ void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::st
     // Every refused save is made: a later refusal is told again; the player who read that
     // this one was refused reads that it is saved.
     s_notice_raised = false;
-    if (told && s_notice.empty()) {
-        s_notice = SavedAfterAllText(name, deleted);
+    if (told && s_notice.empty() && saved_words) {
+        s_notice = std::string("Your progress is saved now: \"") + Shown(name) + "\" in the game's save folder could " +
+                   saved_words + " after all.";
         s_notice_file.clear();
     }
 }
 
-namespace {
+}  // namespace
 
-// Where a write failed: making the sibling, or anything later.
-enum class WriteFailure { None, Open, Write };
+void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted)
+{
+    TakeBackNotice(name, next_name, next_text, deleted ? "be deleted" : "be written");
+}
 
-// The engine's crash-safe writer (a fresh sibling that never follows a link, flushed,
-// synced, renamed over, the folder synced); the reason of a failure as the engine says it.
+void TellRefusedSaveSuperseded(const char *name, const char *next_name, const std::string &next_text)
+{
+    TakeBackNotice(name, next_name, next_text, nullptr);
+}
+
 WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, FileFailure *why)
 {
     auto write = reinterpret_cast<ov_write_file_replacing_fn>(ov->ext ? ov->ext[OV_EXT_WRITE_FILE_REPLACING] : nullptr);
@@ -613,6 +620,8 @@ WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size
     *why = LastFileFailure(name);
     return result == OV_WRITE_NOT_OPENED ? WriteFailure::Open : WriteFailure::Write;
 }
+
+namespace {
 
 // True when the file opens and holds exactly these bytes (its size is compared first,
 // so a copy of another length is not read).
@@ -635,39 +644,31 @@ bool FileHolds(const char *name, const char *data, long size)
 
 }  // namespace
 
-SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, bool players_data)
+void SayRefusals(RefusalLines lines)
 {
-    if (!MayWriteUnreached(name))
-        return SaveOutcome::NotReadYet;
-    if (!KeepHeldFileAside(name))
-        return SaveOutcome::Failed;
-    FileFailure why;
-    WriteFailure failure = WriteThroughSibling(name, data, size, &why);
-    if (failure == WriteFailure::None)
-        return SaveOutcome::Done;
+    t_lines = lines;
+    // The engine's own lines of the file's steps are said alike.
+    ov->OV_CallExtension("FileFailureLines", lines == RefusalLines::None         ? "none"
+                                             : lines == RefusalLines::AsWarnings ? "warning"
+                                                                                 : "error");
+}
+
+RefusalLines RefusalLinesNow()
+{
+    return t_lines;
+}
+
+FileFailure LastRefusal(FailedStep *step)
+{
+    if (step)
+        *step = t_last_step;
+    return t_last_why;
+}
+
+void NoteRefusal(const FileFailure &why, FailedStep step)
+{
     t_last_why = why;
-    t_last_step = FailedStep::Write;
-    if (t_quiet)
-        return SaveOutcome::Failed;
-    if (failure == WriteFailure::Open)
-        ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
-    else
-        ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
-    if (players_data)
-        ReportFailedSave(name, why);
-    else
-        ReportFailedWrite(name, WhatAndWhy(name, why).c_str());
-    return SaveOutcome::Failed;
-}
-
-bool DeleteFileNow(const char *name)
-{
-    return ov->OV_DeleteFile(name) != 0 || FileMissing(name);
-}
-
-void QuietRefusals(bool quiet)
-{
-    t_quiet = quiet;
+    t_last_step = step;
 }
 
 std::string LastRefusalNotice(const char *name)
@@ -678,48 +679,6 @@ std::string LastRefusalNotice(const char *name)
 std::string LastRefusalWords(const char *name)
 {
     return WhatAndWhy(name, t_last_why);
-}
-
-bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
-{
-    if (!name || !name[0])
-        return false;
-    PlayerWritesLock lock;
-    t_last_why = FileFailure();
-    t_last_step = FailedStep::Write;
-    switch (WritePlayerFile(name, data, size, players_data)) {
-    case SaveOutcome::Done:
-        // A newer save is made: what waited of the file is older, and never written.
-        SaveMadeAfterAll(name, false);
-        return true;
-    case SaveOutcome::NotReadYet:
-        // Not written before it has been read: what waited of it is dropped as well.
-        DropRefusedSave(name);
-        return false;
-    case SaveOutcome::Failed:
-        break;
-    }
-    if (IsPlayersFile(name))
-        KeepRefusedSave(name, data, size, players_data, LastRefusalNotice(name));
-    return false;
-}
-
-bool DeletePlayerFile(const char *name)
-{
-    if (!name || !name[0])
-        return false;
-    PlayerWritesLock lock;
-    if (ov->OV_DeleteFile(name)) {
-        // A save of the file that waited would bring it back: it goes.
-        SaveMadeAfterAll(name, true);
-        return true;
-    }
-    // Refused, with the file still there: the deletion waits, as a refused save does (in
-    // place of a write of the file that waited: the latest wins).
-    const FileFailure why = LastFileFailure(name, false);
-    if (IsPlayersFile(name) && !FileMissing(name))
-        KeepRefusedDeletion(name, SaveNoticeText(name, why, FailedStep::Delete));
-    return false;
 }
 
 // Walks "<name>.bad", "<name>.bad2", ... up to ".bad999": a copy with the same bytes is
@@ -802,6 +761,14 @@ bool DamagedFileHold::MayWrite(const char *name)
     return true;
 }
 
+std::string FolderOfName(const char *name)
+{
+    const char *slash = name ? strrchr(name, '/') : nullptr;
+    if (!slash || slash == name || slash[-1] == '/')
+        return "";
+    return std::string(name, slash - name);
+}
+
 void CreateFolderOf(const char *name)
 {
     const char *slash = name ? strrchr(name, '/') : nullptr;
@@ -872,14 +839,11 @@ void HoldUnreadFile(const char *name)
     s_held.insert(name);
 }
 
-void ReleaseHeldFiles()
+void ForgetHeldFiles()
 {
-    {
-        std::lock_guard<std::mutex> lock(s_held_lock);
-        s_held.clear();
-        s_unreached.clear();
-    }
-    ForgetRefusedSaves();
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held.clear();
+    s_unreached.clear();
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/services/player-writer.h"
+
 struct ov_file_t;
 
 // What stands at a file's name, as the engine's "FileKind" finds it without opening it
@@ -87,23 +89,18 @@ std::string FileIdentity(const char *name);
 // the name).
 bool FileMissing(const char *name);
 
-// The one writer of the application's files: writes size bytes as the new content of
-// the file through the engine's crash-safe writer (OV_EXT_WRITE_FILE_REPLACING: a fresh
-// ".tmp" sibling that never follows a link, checked writes, flushed, synced, renamed
-// over, the folder synced). A file held as damaged or unreadable is first kept aside
-// (HoldUnreadFile). False with the old file untouched and no sibling left on any
-// failure, after the popup "Unable to open file '%s' for writing.\n" (the sibling could
-// not be made) or "Unable to write file '%s'.\n" (anything later), and the report of
-// ReportFailedSave with the reason (with players_data false, for files that are not the
-// player's progress, only its error line). A refused write waits with its content and is
-// made once its cause clears (refused-saves.h); one refused until the file has been read
-// (MayWriteUnreached) does not wait. A write that goes through takes the place of what
-// waited of the file.
-bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data = true);
-// The one deletion of a player's file (OV_DeleteFile): what waited of the file goes with
-// it; a refused deletion, with the file still there, waits and is made once its cause
-// clears, as a refused save is. The caller tells a refusal (TellRefusedDeletion).
-bool DeletePlayerFile(const char *name);
+// The one writer of the player's files and its deletion (SaveFileReplacing,
+// DeletePlayerFile) are the writer's unit above these helpers: player-writer.h, included
+// here for the callers that write.
+
+// Where a write through the engine's crash-safe writer failed: making the sibling, or
+// anything later.
+enum class WriteFailure { None, Open, Write };
+// The engine's crash-safe writer alone (OV_EXT_WRITE_FILE_REPLACING: a fresh ".tmp"
+// sibling that never follows a link, checked writes, flushed, synced, renamed over, the
+// folder synced); the reason of a failure as the engine says it, in *why. Says nothing
+// itself but the engine's own lines.
+WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, FileFailure *why);
 
 // A player's file that exists but could not be read, or is damaged and could not be
 // kept aside: every later write of it (SaveFileReplacing) first keeps a copy of it
@@ -133,8 +130,8 @@ bool MayWriteUnreached(const char *name);
 // since): it may replace the file once the way is clear, though a later read did not
 // reach it.
 void KeepsWhatWasRead(const char *name);
-// A new run: nothing is held, and no refused save waits.
-void ReleaseHeldFiles();
+// A new run: nothing is held (ReleaseHeldFiles also forgets the refused saves).
+void ForgetHeldFiles();
 
 // A player's file: the one registry of every path the program keeps in the player's
 // folder. What a write cut short left beside a registered file (the ".tmp" sibling, and
@@ -183,8 +180,9 @@ enum class FailedStep {
     Read,       // the file cannot be reached to be read: what it holds is not shown, nor saved over
 };
 
-// Reports a failed write (or delete) of a file: the error line "Unable to save '%s':
-// %s\n" (name, reason) in every mode, counted in the log's summary; and when the file is
+// Reports a failed write (or delete) of a file: the line "Unable to save '%s': %s\n"
+// (name, reason) in every mode, at error level (a warning while the writer keeps the save
+// waiting, nothing while it tries one again: SayRefusals); and when the file is
 // the player's (a "user://" name) the notice for the player (SaveNoticeText), kept until
 // the screens show it, once per run. Any thread.
 void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step = FailedStep::Write);
@@ -208,16 +206,40 @@ void ReportFailedWrite(const char *name, const char *reason);
 // already waiting is kept. Any thread.
 void RaisePlayerNotice(const std::string &text);
 
+// How this thread says a refusal of a save (the application's error line, and the
+// engine's lines of the file's steps, "FileFailureLines"): as errors; as warnings (the
+// save waits, nothing is lost yet); or not at all (a refused save tried again: its
+// refusal was said). Set by the writer around its steps, back to AsErrors after.
+enum class RefusalLines { AsErrors, AsWarnings, None };
+void SayRefusals(RefusalLines lines);
+RefusalLines RefusalLinesNow();
+// The thread's last refusal of a save (ReportFailedSave, NoteRefusal): why and what step.
+FileFailure LastRefusal(FailedStep *step = nullptr);
+void NoteRefusal(const FileFailure &why, FailedStep step);
+// The player's notice, and the log's clause, of the thread's last refusal of the file.
+std::string LastRefusalNotice(const char *name);
+std::string LastRefusalWords(const char *name);
+// A refused save of the file is made after all: its notice, unread, is taken back, or
+// gives way to the one of a save still refused (next_name, next_text); the player who
+// read it reads that it is saved (deleted: the change was a deletion).
+void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted);
+// A refused save of the file gave way to a later change of the file or its folder: its
+// notice, unread, is taken back as above; one read is not followed.
+void TellRefusedSaveSuperseded(const char *name, const char *next_name, const std::string &next_text);
+
 // Hands over the player's notice of a failed save, once per run (again once every refused
 // save was made after all): true with the text when one waits (the screens show it),
 // false otherwise. A refused save made after all takes its notice back while it waits
-// unread, and once read follows it with "Your progress is saved now: ..." (refused-saves.h).
+// unread, and once read follows it with "Your progress is saved now: ..." (player-writer.h).
 bool TakeFailedSaveNotice(std::string *text);
 
 // A new run (the service manager's start): no notice waits and the next failed save of
 // a player file raises one again.
 void ResetFailedSaveNotice();
 
+// The folder that holds the file ("user://user" for "user://user/x.dat"); "" for a name
+// without a folder of its own.
+std::string FolderOfName(const char *name);
 // Creates the folder that holds the file (e.g. "user://user" for "user://user/x.dat"),
 // which need not exist on a fresh device; nothing for a name without a folder.
 void CreateFolderOf(const char *name);

@@ -11,7 +11,7 @@
 #include "app/services/data-at-stake.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
-#include "app/services/refused-saves.h"
+#include "app/services/player-writer.h"
 #include "orvex.h"
 
 #include <string.h>

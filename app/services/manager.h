@@ -8,7 +8,7 @@
 //   leaderboards, the analytics log, the screens and the timeline;
 // - Shutdown, from the application's shut-down hook after the profiles were saved:
 //   localisation, the screens, the timeline, scripting, the analytics log, then the
-//   last try of every save refused during the run (refused-saves.h).
+//   last try of every save refused during the run (player-writer.h).
 // Later services rely on earlier ones (scripting before every manager that registers
 // script functions, features before audio, audio before profiles). No step's result is
 // tested: a service that fails reports on its own and the sequence goes on.

@@ -488,8 +488,9 @@ TEST_F(NewsTest, UnreadableStateIsSaidAndNeverWrittenOver)
                                  "a file: Is a directory)"), 1);
     ResetFailedSaveNotice();
     news_man.SaveState();
-    // A folder at the name is no damaged file: the save is refused for it.
-    EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': it is a folder, not a file: Is a directory"),
+    // A folder at the name is no damaged file: the save is refused for it (a warning: it
+    // waits to be made once the folder is gone).
+    EXPECT_EQ(CountLogLinesAt(1, "Unable to save 'user://talvik-news.txt': it is a folder, not a file: Is a directory"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));

@@ -5,6 +5,7 @@
 #include "app/services/filehelpers.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/permissions.h"
 
 #include <limits.h>
 #include <signal.h>
@@ -73,8 +74,14 @@ TEST_F(ProfileSavesTest, SaveThatCannotOpenItsSiblingKeepsTheOldFile)
 {
     DMDatabase db;
     db.SetValue("A", "n", "v", "1");
-    EXPECT_FALSE(db.Save("user://no-such-dir/db.xml"));
-    EXPECT_EQ(CountMessages("Unable to open file 'user://no-such-dir/db.xml' for writing.\n"), 1);
+    // A folder that does not let the sibling be made (a missing one is made by the writer).
+    ASSERT_EQ(mkdir(UserPath("read-only").c_str(), 0555), 0);
+    {
+        PermissionsEnforced as_a_user;
+        EXPECT_FALSE(db.Save("user://read-only/db.xml"));
+    }
+    chmod(UserPath("read-only").c_str(), 0755);
+    EXPECT_EQ(CountMessages("Unable to open file 'user://read-only/db.xml' for writing.\n"), 1);
     // A directory in the way of the rename: the write fails, the sibling goes.
     ASSERT_EQ(mkdir(UserPath("taken.xml").c_str(), 0755), 0);
     ASSERT_TRUE(WriteNative(UserPath("taken.xml/keep"), "x"));
@@ -84,11 +91,11 @@ TEST_F(ProfileSavesTest, SaveThatCannotOpenItsSiblingKeepsTheOldFile)
     EXPECT_EQ(ReadNative(UserPath("taken.xml/keep")), "x");
 }
 
-// In a normal run (not developer mode) a failed save is an error line that names the
-// file and the reason, whatever step failed, and the player's notice is raised once per
-// run. What stands in the way is named where it stands: the file itself, its ".tmp"
-// sibling, a file in the place of a folder of its path; nothing is named for a folder
-// that is missing.
+// In a normal run (not developer mode) a failed save is a line that names the file and
+// the reason, whatever step failed (a warning: the save waits to be made once its cause
+// clears), and the player's notice is raised once per run. What stands in the way is
+// named where it stands: the file itself, its ".tmp" sibling, a file in the place of a
+// folder of its path.
 TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
 {
     datatest::Record().parms.developer_mode = 0;
@@ -103,9 +110,6 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
         const char *notice;
     };
     const Case kCases[] = {
-        {"user://no-such-dir/db.xml", "Unable to save 'user://no-such-dir/db.xml': No such file or directory\n",
-         "\"no-such-dir/db.xml\" in the game's save folder could not be written (No such file or directory). Look at "
-         "that file in the game's save folder, then play on."},
         {"user://taken.xml", "Unable to save 'user://taken.xml': it is a folder, not a file: Is a directory\n",
          "\"taken.xml\" in the game's save folder could not be written: it is a folder, not a file (Is a directory). "
          "Remove it, then play on."},
@@ -128,7 +132,7 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
         EXPECT_FALSE(db.Save(c.file));
         int errors = 0;
         for (const datatest::Message &m : datatest::Messages())
-            errors += m.kind == "debug" && m.level == 2 && m.text == c.line;
+            errors += m.kind == "debug" && m.level == 1 && m.text == c.line;
         EXPECT_EQ(errors, 2) << datatest::Dump();
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));

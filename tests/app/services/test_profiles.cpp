@@ -191,7 +191,7 @@ TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/index.xml\" in the game's save folder cannot be "
-                      "saved, as its folder cannot be made: \"profiles\" is a file in the way (Not a directory). "
+                      "saved, as its folder \"profiles\" cannot be made: \"profiles\" is a file in the way (Not a directory). "
                       "Remove it, then play on.");
     // The player plays on a profile kept in memory, each of its saves refused and said
     // with the same reason; the folder is never taken for a full one.

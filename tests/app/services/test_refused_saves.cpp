@@ -8,12 +8,13 @@
 #include "app/services/filehelpers.h"
 #include "app/services/manager.h"
 #include "app/services/profiles.h"
-#include "app/services/refused-saves.h"
+#include "app/services/player-writer.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -352,4 +353,159 @@ TEST_F(RefusedSavesTest, ARefusedDeletionIsMadeOnceItsCauseClears)
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
     EXPECT_EQ(notice, "Your progress is saved now: \"user/save-15.dat\" in the game's save folder could be deleted "
                       "after all.");
+}
+
+namespace {
+
+// What the player does while a refused change of the file waits.
+enum class Act { Delete, SaveAnew, DeleteThenMakeAnother, RemoveTheFolder, QuitAtOnce };
+const Act kActs[] = {Act::Delete, Act::SaveAnew, Act::DeleteThenMakeAnother, Act::RemoveTheFolder, Act::QuitAtOnce};
+const char *ActName(Act act)
+{
+    switch (act) {
+    case Act::Delete:
+        return "the file deleted";
+    case Act::SaveAnew:
+        return "saved anew";
+    case Act::DeleteThenMakeAnother:
+        return "deleted, then another made at its name";
+    case Act::RemoveTheFolder:
+        return "its folder removed";
+    case Act::QuitAtOnce:
+        return "quit at once";
+    }
+    return "";
+}
+
+}  // namespace
+
+// One record waits for a file, and every later act of the player on the file or its folder
+// takes its place: for a file never on the disk (a new profile whose first save was
+// refused) and one on it, every cause, every act and moments of clearing generated, the
+// file ends as the last act left it: never older, a deleted file never brought back.
+TEST_F(RefusedSavesTest, EveryLaterActTakesThePlaceOfWhatWaits)
+{
+    const struct {
+        const char *name;
+        bool on_disk;
+    } kFiles[] = {{"user://profiles/7.xml", false}, {"user://user/save-15.dat", true}};
+    const int kClearing[] = {0, 1, 3, 40, kAtTheEnd};
+    int cases = 0;
+    for (const auto &f : kFiles) {
+        for (Cause cause : kCauses) {
+            for (Act act : kActs) {
+                for (int moment : kClearing) {
+                    const std::string name = f.name, file = Native(name);
+                    SCOPED_TRACE(name + ", " + CauseName(cause) + ", " + ActName(act) + ", cleared " +
+                                 (moment == kAtTheEnd ? "at the end" : "after " + std::to_string(moment) + " frames"));
+                    ReleaseHeldFiles();
+                    ResetFailedSaveNotice();
+                    fs::remove_all(fs::path(file).parent_path());
+                    fs::create_directories(fs::path(file).parent_path());
+                    if (f.on_disk) {
+                        ASSERT_TRUE(SaveFileReplacing(name.c_str(), "old", 3));
+                    }
+                    std::shared_ptr<void> blocked = Block(name, cause);
+                    ASSERT_TRUE(blocked);
+                    cases++;
+                    const std::string refused = Content(name, 1), another = Content(name, 2);
+                    EXPECT_FALSE(SaveFileReplacing(name.c_str(), refused.data(), refused.size()));
+                    ASSERT_EQ(RefusedSavesWaiting(), 1u);
+                    for (int frame = 0; moment != kAtTheEnd && frame < moment; frame++)
+                        RetryRefusedSaves();
+                    std::string expected = refused;
+                    if (act == Act::RemoveTheFolder || act == Act::QuitAtOnce)
+                        blocked.reset();
+                    switch (act) {
+                    case Act::Delete:
+                        DeletePlayerFile(name.c_str());
+                        expected = f.on_disk && cause != Cause::FolderAtTheName ? "(deleted)" : "(nothing)";
+                        break;
+                    case Act::SaveAnew:
+                        SaveFileReplacing(name.c_str(), another.data(), another.size());
+                        expected = another;
+                        break;
+                    case Act::DeleteThenMakeAnother:
+                        DeletePlayerFile(name.c_str());
+                        SaveFileReplacing(name.c_str(), another.data(), another.size());
+                        expected = another;
+                        break;
+                    case Act::RemoveTheFolder:
+                        fs::remove_all(fs::path(file).parent_path());
+                        expected = "(nothing)";
+                        break;
+                    case Act::QuitAtOnce:
+                        break;
+                    }
+                    blocked.reset();
+                    if (act != Act::QuitAtOnce)
+                        for (int frame = 0; frame < 200 && RefusedSavesWaiting() > 0; frame++)
+                            RetryRefusedSaves();
+                    EXPECT_EQ(FinishRefusedSaves(), 0u);
+                    EXPECT_EQ(SavesStillRefusedAtTheEnd(), 0u);
+                    const std::string now = ReadOrNothing(file);
+                    EXPECT_EQ(now, expected == "(deleted)" ? "(nothing)" : expected);
+                    // Nothing more waits, and nothing brings an older content back.
+                    for (int frame = 0; frame < 3; frame++)
+                        RetryRefusedSaves();
+                    EXPECT_EQ(ReadOrNothing(file), now);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 2 * 5 * 5 * 5);
+}
+
+// A retry makes every folder on its way: the player's folder read-only before "user/"
+// exists refuses the save for the folder (named, with the system's reason); once the
+// right is given back the retry makes the folder and the save, and the tries said
+// nothing: the refusal is said once, as a warning while the save waits.
+TEST_F(RefusedSavesTest, ARetryMakesTheFolderOnItsWayAndSaysNothing)
+{
+    const std::string name = "user://user/stats-v111.dat";
+    const fs::path root = fs::path(Native(name)).parent_path().parent_path();
+    fs::remove_all(root / "user");
+    datatest::ClearMessages();
+    ASSERT_EQ(chmod(root.c_str(), 0555), 0);
+    {
+        PermissionsEnforced as_a_user;
+        EXPECT_FALSE(SaveFileReplacing(name.c_str(), "stats", 5));
+        std::string notice;
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice, "Your progress could not be saved: \"user/stats-v111.dat\" in the game's save folder cannot "
+                          "be saved, as its folder \"user\" cannot be made (Permission denied). Let the game read "
+                          "and write there, then play on.");
+        EXPECT_EQ(CountContaining("Unable to save '" + name + "': its folder 'user://user' cannot be made "
+                                  "(Permission denied)"),
+                  1)
+            << datatest::Dump();
+        for (int frame = 0; frame < 300; frame++)
+            RetryRefusedSaves();
+        EXPECT_EQ(RefusedSavesWaiting(), 1u);
+        EXPECT_EQ(CountContaining("Unable to"), 1) << datatest::Dump();
+    }
+    chmod(root.c_str(), 0755);
+    for (int frame = 0; frame < 200 && RefusedSavesWaiting() > 0; frame++)
+        RetryRefusedSaves();
+    EXPECT_EQ(ReadOrNothing(Native(name)), "stats");
+    EXPECT_EQ(CountContaining("Saved '" + name + "' after all"), 1) << datatest::Dump();
+    for (const datatest::Message &m : datatest::Messages())
+        EXPECT_LT(m.level, 2) << "the healed save left an error: " << m.text;
+    EXPECT_EQ(FinishRefusedSaves(), 0u);
+}
+
+// A save still refused as the run ends is kept for the player's notice at the exit (the
+// engine says it on standard error, and in a box on a display), and counted.
+TEST_F(RefusedSavesTest, ASaveStillRefusedAtTheEndIsToldAtTheExit)
+{
+    const std::string name = "user://user/save-15.dat";
+    fs::create_directories(fs::path(Native(name)).parent_path());
+    std::shared_ptr<void> blocked = Block(name, Cause::ReadOnlyFolder);
+    EXPECT_FALSE(SaveFileReplacing(name.c_str(), "battle", 6));
+    EXPECT_EQ(SavesStillRefusedAtTheEnd(), 0u);
+    EXPECT_EQ(FinishRefusedSaves(), 1u);
+    EXPECT_EQ(SavesStillRefusedAtTheEnd(), 1u);
+    blocked.reset();
+    ForgetRefusedSaves();
+    EXPECT_EQ(SavesStillRefusedAtTheEnd(), 0u);
 }

@@ -123,7 +123,7 @@ TEST(SaveNoticeText, NamesTheFileWhatFailedWhatIsInTheWayAndWhatHelps)
          "Remove it"},
         {"user://profiles/index.xml", Because(ENOTDIR, "user://profiles", FileKind::File), FailedStep::Folder,
          "profiles/index.xml",
-         "cannot be saved, as its folder cannot be made: \"profiles\" is a file in the way (Not a directory)",
+         "cannot be saved, as its folder \"profiles\" cannot be made: \"profiles\" is a file in the way (Not a directory)",
          "Remove it"},
         // A folder on the way that cannot be searched is no thing to remove: the way is let.
         {"user://user/config.dat", CannotSearch(EACCES, "user://user"), FailedStep::Write, "user/config.dat",

@@ -1,0 +1,360 @@
+// The one writer of the player's files and the records that wait on it (player-writer.h).
+#include "app/services/player-writer.h"
+
+#include "app/services/filehelpers.h"
+#include "orvex.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The longest wait between two tries of a refused save, in frames (about two seconds at
+// sixty frames a second): a try costs a walk to the folder and a refused open or write.
+const unsigned kLongestWait = 128;
+
+// The one record of a player's file whose last change was refused: what the file is to
+// hold (or its deletion), the notice of its refusal, whether its folder stood then, and
+// when it is tried next.
+struct Waiting {
+    bool deletion = false;
+    std::string bytes;
+    bool players_data = true;
+    std::string notice;
+    // Something stood at the folder's name when the change was refused: the folder
+    // found gone later was removed since, a later act than the change.
+    bool folder_stood = false;
+    unsigned long due = 0;  // the frame of the next try
+    unsigned wait = 1;      // frames until the try after a refused one
+};
+
+// Held across every write and deletion of a player's file and every try of a refused
+// one, so that what waited never lands after a newer change of the same file.
+std::recursive_mutex s_write_lock;
+// Guarded by s_write_lock.
+std::map<std::string, Waiting> s_waiting;
+unsigned long s_frame = 0;
+size_t s_not_made_at_the_end = 0;
+
+bool InPlayersFolder(const char *name)
+{
+    return name && strncmp(name, "user://", 7) == 0;
+}
+
+// What stands at the folder of the file, as the engine's "FileKind" says it ("" when it
+// cannot be asked; "a folder" for the player's folder itself, which stands while the
+// run holds it).
+std::string FolderKind(const std::string &name)
+{
+    const std::string folder = FolderOfName(name.c_str());
+    return folder.empty() ? "a folder" : FileKindAt(folder.c_str());
+}
+
+// The first refused change that still waits, other than the file's.
+const std::pair<const std::string, Waiting> *AnotherWaiting(const std::string &name)
+{
+    for (const auto &entry : s_waiting)
+        if (entry.first != name)
+            return &entry;
+    return nullptr;
+}
+
+// The file's one record, in place of any earlier one: due at the next frame.
+void Keep(const std::string &name, Waiting waiting)
+{
+    const std::string folder = FolderKind(name);
+    waiting.folder_stood = !folder.empty() && folder != "nothing";
+    waiting.due = s_frame + 1;
+    s_waiting[name] = std::move(waiting);
+}
+
+// The file's record goes: the file holds what the program last meant (made: said, and
+// its notice taken back or followed by one that says it is saved), or a later change of
+// the file or its folder took its place (its notice taken back).
+void Settle(const std::string &name, bool made, bool deletion)
+{
+    auto it = s_waiting.find(name);
+    if (it == s_waiting.end())
+        return;
+    s_waiting.erase(it);
+    const auto *next = AnotherWaiting(name);
+    const char *next_name = next ? next->first.c_str() : nullptr;
+    const std::string next_text = next ? next->second.notice : "";
+    if (!made) {
+        TellRefusedSaveSuperseded(name.c_str(), next_name, next_text);
+        return;
+    }
+    if (deletion)
+        ov->OV_Printf("Deleted '%s' after all: its deletion was refused earlier in the run.\n", name.c_str());
+    else
+        ov->OV_Printf("Saved '%s' after all: its save was refused earlier in the run.\n", name.c_str());
+    TellSaveMadeAfterAll(name.c_str(), next_name, next_text, deletion);
+}
+
+// Every refused change is tried at the next frame: a write went through, the way may be clear.
+void AllDueNow()
+{
+    for (auto &entry : s_waiting)
+        entry.second.due = std::min(entry.second.due, s_frame + 1);
+}
+
+// Makes every folder on the file's way that is not there yet (nothing stands at the
+// folder's name). False when one cannot be made, the step and why noted as the refusal
+// (NoteRefusal), and said unless quiet.
+bool MakeFoldersOnTheWay(const char *name)
+{
+    const std::string folder = FolderOfName(name);
+    if (folder.empty() || FileKindAt(folder.c_str()) != "nothing")
+        return true;  // there, or what stands there is told by the write
+    if (ov->OV_CreateDirectory(folder.c_str()))
+        return true;
+    // The first refusal on the way: what stands at a folder's name, or the system's
+    // reason for the folder that could not be made.
+    const FileFailure why = LastFileFailure(name, false);
+    NoteRefusal(why, FailedStep::Folder);
+    ReportFailedSave(name, why, FailedStep::Folder);
+    return false;
+}
+
+// What became of one write of a player's file.
+enum class SaveOutcome { Done, Failed, NotReadYet };
+
+// The gates and the write of SaveFileReplacing, every folder on the way made first; the
+// failure said as the thread says refusals now (SayRefusals), as a warning for a
+// player's file whose refusal waits.
+SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, bool players_data)
+{
+    if (!MayWriteUnreached(name))
+        return SaveOutcome::NotReadYet;
+    // A refused write of a player's file waits: nothing is lost yet.
+    const RefusalLines lines = RefusalLinesNow();
+    const bool waits = InPlayersFolder(name) && lines == RefusalLines::AsErrors;
+    if (waits)
+        SayRefusals(RefusalLines::AsWarnings);
+    SaveOutcome outcome = SaveOutcome::Failed;
+    FileFailure why;
+    if (MakeFoldersOnTheWay(name) && KeepHeldFileAside(name)) {
+        const WriteFailure failure = WriteThroughSibling(name, data, size, &why);
+        if (failure == WriteFailure::None) {
+            outcome = SaveOutcome::Done;
+        } else {
+            NoteRefusal(why, FailedStep::Write);
+            if (RefusalLinesNow() != RefusalLines::None) {
+                if (failure == WriteFailure::Open)
+                    ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
+                else
+                    ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
+                if (players_data)
+                    ReportFailedSave(name, why);
+                else
+                    ReportFailedWrite(name, FailureWords(name, why).c_str());
+            }
+        }
+    }
+    if (waits)
+        SayRefusals(lines);
+    return outcome;
+}
+
+// The deletion alone, said as the thread says refusals now: true when the file is gone.
+bool DeleteNow(const char *name)
+{
+    return ov->OV_DeleteFile(name) != 0 || FileMissing(name);
+}
+
+// Tries the file's refused change again, quietly (neither the application nor the engine
+// says a refused try: its refusal was said); true when it is made, or dropped (a write
+// refused until the file is read, a folder removed since). Called with s_write_lock held.
+bool TryAgain(const std::string &name, std::string *why)
+{
+    auto it = s_waiting.find(name);
+    if (it == s_waiting.end())
+        return true;
+    const Waiting waiting = it->second;
+    const std::string folder = FolderOfName(name.c_str());
+    if (waiting.folder_stood && FolderKind(name) == "nothing") {
+        // Removed after the change was refused: the folder's removal is the later act,
+        // and the change is not made (a write would bring the folder back).
+        ov->OV_Printf("The refused %s of '%s' is dropped: its folder '%s' was removed since.\n",
+                      waiting.deletion ? "deletion" : "save", name.c_str(), folder.c_str());
+        Settle(name, false, waiting.deletion);
+        return true;
+    }
+    const RefusalLines lines = RefusalLinesNow();
+    SayRefusals(RefusalLines::None);
+    SaveOutcome outcome;
+    if (waiting.deletion)
+        outcome = DeleteNow(name.c_str()) ? SaveOutcome::Done : SaveOutcome::Failed;
+    else
+        outcome = WritePlayerFile(name.c_str(), waiting.bytes.data(), waiting.bytes.size(), waiting.players_data);
+    const FileFailure failure = waiting.deletion ? LastFileFailure(name.c_str(), false) : LastRefusal();
+    SayRefusals(lines);
+    it = s_waiting.find(name);
+    if (it == s_waiting.end())
+        return true;  // a newer change took its place
+    if (outcome == SaveOutcome::Failed) {
+        if (why)
+            *why = FailureWords(name.c_str(), failure);
+        it->second.wait = std::min(it->second.wait * 2, kLongestWait);
+        it->second.due = s_frame + it->second.wait;
+        return false;
+    }
+    if (outcome == SaveOutcome::NotReadYet) {
+        s_waiting.erase(it);
+        ov->OV_Printf("The refused save of '%s' is dropped: the file is kept as it is until it has been read.\n",
+                      name.c_str());
+        return true;
+    }
+    Settle(name, true, waiting.deletion);
+    AllDueNow();
+    return true;
+}
+
+// The player is told, before the program ends, of the saves the run could not make:
+// the engine says it on standard error, and in a message box on a display.
+void TellAtTheEnd(const std::vector<std::string> &lines)
+{
+    if (lines.empty()) {
+        ov->OV_CallExtension("TellAtExit", "");
+        return;
+    }
+    std::string text = "The game ended before your progress could be saved:\n";
+    for (const std::string &line : lines)
+        text += line + "\n";
+    text += "What they were to hold is lost.\n";
+    ov->OV_CallExtension("TellAtExit", text.c_str());
+}
+
+}  // namespace
+
+bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
+{
+    if (!name || !name[0])
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    NoteRefusal(FileFailure(), FailedStep::Write);
+    switch (WritePlayerFile(name, data, size, players_data)) {
+    case SaveOutcome::Done:
+        // A newer save is made: what waited of the file is older, and never written.
+        {
+            auto it = s_waiting.find(name);
+            const bool same_change = it != s_waiting.end() && !it->second.deletion;
+            Settle(name, same_change, false);
+        }
+        AllDueNow();
+        return true;
+    case SaveOutcome::NotReadYet:
+        // Not written before it has been read: what waited of it is dropped as well.
+        s_waiting.erase(name);
+        return false;
+    case SaveOutcome::Failed:
+        break;
+    }
+    if (InPlayersFolder(name)) {
+        Waiting waiting;
+        waiting.bytes.assign((const char *)data, data ? size : 0);
+        waiting.players_data = players_data;
+        waiting.notice = LastRefusalNotice(name);
+        Keep(name, std::move(waiting));
+    }
+    return false;
+}
+
+bool DeletePlayerFile(const char *name)
+{
+    if (!name || !name[0])
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    const bool deleted = ov->OV_DeleteFile(name) != 0;
+    const FileFailure why = deleted ? FileFailure() : LastFileFailure(name, false);
+    if (deleted || !InPlayersFolder(name) || FileMissing(name)) {
+        // Gone, or never on the disk (a file whose every save was refused): a save of it
+        // that waited would bring it back, and goes.
+        auto it = s_waiting.find(name);
+        if (it != s_waiting.end()) {
+            if (!it->second.deletion && !deleted)
+                ov->OV_Printf("The refused save of '%s' is dropped: the file is deleted.\n", name);
+            Settle(name, it->second.deletion, it->second.deletion);
+        }
+        if (deleted)
+            AllDueNow();
+        return deleted;
+    }
+    // Refused, with the file still there: the deletion waits, as a refused save does (in
+    // place of a write of the file that waited: the latest wins).
+    Waiting waiting;
+    waiting.deletion = true;
+    waiting.notice = SaveNoticeText(name, why, FailedStep::Delete);
+    Keep(name, std::move(waiting));
+    return false;
+}
+
+void RetryRefusedSaves()
+{
+    std::unique_lock<std::recursive_mutex> lock(s_write_lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    ++s_frame;
+    std::vector<std::string> due;
+    for (const auto &entry : s_waiting)
+        if (entry.second.due <= s_frame)
+            due.push_back(entry.first);
+    for (const std::string &name : due)
+        TryAgain(name, nullptr);
+}
+
+size_t FinishRefusedSaves()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    std::vector<std::string> names;
+    for (const auto &entry : s_waiting)
+        names.push_back(entry.first);
+    std::vector<std::string> told;
+    size_t not_made = 0;
+    for (const std::string &name : names) {
+        std::string why;
+        const bool deletion = s_waiting.count(name) && s_waiting[name].deletion;
+        if (TryAgain(name, &why))
+            continue;
+        not_made++;
+        ReportFailedWrite(name.c_str(), (why + "; the run ends before it could be saved").c_str());
+        told.push_back("\"" + name.substr(7) + "\" in the game's save folder could not be " +
+                       (deletion ? "deleted" : "written") + " (" + why + ").");
+    }
+    s_waiting.clear();
+    s_not_made_at_the_end = not_made;
+    TellAtTheEnd(told);
+    return not_made;
+}
+
+size_t RefusedSavesWaiting()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    return s_waiting.size();
+}
+
+size_t SavesStillRefusedAtTheEnd()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    return s_not_made_at_the_end;
+}
+
+void ForgetRefusedSaves()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    s_waiting.clear();
+    s_frame = 0;
+    s_not_made_at_the_end = 0;
+    if (ov && ov->OV_CallExtension)
+        ov->OV_CallExtension("TellAtExit", "");
+}
+
+void ReleaseHeldFiles()
+{
+    ForgetHeldFiles();
+    ForgetRefusedSaves();
+}
