@@ -40,7 +40,7 @@ void ShowFailedSaveNotice()
         const char *refused = ov->OV_CallExtension("TakeRefusedFile", nullptr);
         if (!refused || !*refused)
             return;
-        text = std::string("The game's files are damaged: ") + refused + ". Install the game again.";
+        text = std::string("The game's files are damaged: ") + refused + ". Restore the game's files.";
     }
     ov->OV_Printf("Telling the player: %s\n", text.c_str());
     sman.SendScreenMessage(nullptr, popup, "text", text.c_str());

@@ -370,7 +370,8 @@ TEST_F(BattleAllKinds, ShippedDataKeepsThePoolAndEndsTheSameTwice)
     }
     // Every sound and effect the shipped data names loads.
     EXPECT_FALSE(apptest::Logged("Sound resource"));
-    EXPECT_FALSE(apptest::Logged(".lua' not found"));
+    // (The battle is played without the screens' scripts, whose absence is said too.)
+    EXPECT_FALSE(apptest::Logged("File 'fxs/"));
     for (const char *kind : {"Player", "Trooper", "BaseBunker", "Seeker", "SeekerLeaper", "SeekerFlyer", "Splitter",
                              "QuadSplitter", "Spawner", "BossSplitter", "Mine", "WaypointAttacker", "HangAround",
                              "HiveMind", "Kamikaze", "Bullet", "Rocket", "RocketNapalm", "Flame", "Ice", "Gas",
