@@ -20,7 +20,7 @@
 #   --timeout S   wall seconds a process may take (240, ASan 420; the --all campaign 3 x)
 #
 # Each process must exit 0 in time with a clean log, no line at warning level or above,
-# and no more log than 48 KB and 400 bytes per game second of battle (see Judge below); any failure is reported with its mission, the seed and the log
+# and no more log than 48 KB, 32 KB a battle and 400 bytes per game second of battle (see Judge below); any failure is reported with its mission, the seed and the log
 # line, and the script exits 1. Every process prints its wall and game seconds.
 set -uo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
@@ -301,15 +301,17 @@ judge() {
   local game_s figures
   game_s=$(echo "$ended" | sed -n "s/.* after \([0-9.]*\) game seconds\..*/\1/p")
   # The log's volume: what a reader needs, not a line per event (sounds are counted). A
-  # process may log 48 KB and 400 bytes per game second of its battles, which keeps a
-  # campaign of every mission well under a tenth of the log's cap.
-  local bytes battle_s most
+  # process may log 48 KB, 32 KB for each battle it played (the menus on its way there and
+  # back) and 400 bytes per game second of battle: a battle whose every sound or hit is a
+  # line logs several times that (a line per sound was some 2 KB a second).
+  local bytes battle_s battles most
   bytes=$(wc -c < "$log")
   battle_s=$(grep -o "ended with '[A-Za-z_]*' after [0-9.]* game seconds" "$log" |
     awk '{ s += $(NF - 2) } END { printf "%d\n", s }')
-  most=$((49152 + 400 * ${battle_s:-0}))
+  battles=$(grep -c "ended with '[A-Za-z_]*' after [0-9.]* game seconds" "$log" || true)
+  most=$((49152 + 32768 * ${battles:-0} + 400 * ${battle_s:-0}))
   [ "$bytes" -le "$most" ] ||
-    { fail "$at: the log holds $bytes bytes, more than $most for ${battle_s:-0} game seconds of battle ($log)"; bad=1; }
+    { fail "$at: the log holds $bytes bytes, more than $most for ${battles:-0} battles of ${battle_s:-0} game seconds ($log)"; bad=1; }
   if [ -n "$mission" ]; then
     figures=$(grep -F "AI player: battle '$mission': " "$log" | grep ": [0-9]* stars" | head -1)
   else
