@@ -88,13 +88,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(screentest::RegisterTourScreens());
-        RegisterBattleScreens();
-        RegisterBattleScriptFunctions();
-        ASSERT_TRUE(sman.PreloadScreen(&GetShopScreen()));
-        for (Screen *s : {(Screen *)&screen_loader_transition, (Screen *)&screen_game, (Screen *)&screen_transition}) {
-            s->preloaded.store(false);
-            ASSERT_TRUE(Screen::PreLoadScreen(s)) << s->name;
-        }
+        ASSERT_NO_FATAL_FAILURE(screentest::PreloadBattleScreens());
         RegisterEditorScreens();
         editor = GetLevelEditorScreen();
         editor->preloaded.store(false);

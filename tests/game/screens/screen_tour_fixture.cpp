@@ -8,6 +8,8 @@
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/gamestate.h"
+#include "game/game-script.h"
+#include "game/screens/battle-screen.h"
 #include "game/screens/flags.h"
 #include "game/screens/game-over.h"
 #include "game/screens/leaderboards-screen.h"
@@ -250,6 +252,17 @@ std::vector<std::string> UnreadableLevelNotices()
         if (!kind.second.empty())
             notices.push_back(UnplayableMissionNotice(level.c_str(), kind.second));
     return notices;
+}
+
+void PreloadBattleScreens()
+{
+    RegisterBattleScreens();
+    RegisterBattleScriptFunctions();
+    ASSERT_TRUE(sman.PreloadScreen(&GetShopScreen()));
+    for (Screen *s : {(Screen *)&screen_loader_transition, (Screen *)&screen_game, (Screen *)&screen_transition}) {
+        s->preloaded.store(false);
+        ASSERT_TRUE(Screen::PreLoadScreen(s)) << s->name;
+    }
 }
 
 void RegisterTourScreens()

@@ -47,6 +47,10 @@ std::vector<std::string> UnreadableLevelNotices();
 // transition screen.
 void RegisterTourScreens();
 
+// Registers the battle's screens and script functions and preloads the shop, the loader
+// road, the battle and the transition, as the loading screen leaves them.
+void PreloadBattleScreens();
+
 // The given text split at sep, empty parts left out.
 std::vector<std::string> Split(const std::string &list, char sep);
 
