@@ -227,7 +227,7 @@ TEST_P(LevelEditorInBattle, TheGroundAndTheBasePlacedUnderThePointerAreDrawnTher
     int differ = 0, compared = 0;
     for (int y = 0; y < (int)panel_top; y += 2) {
         for (int x = 0; x < w; x += 2) {
-            if ((x < 160 && y < 70) || (fabsf(x - px) < reach && fabsf(y - py) < reach))
+            if ((x < 160 && y < 70) || ((float)abs(x - px) < reach && (float)abs(y - py) < reach))
                 continue;
             compared++;
             const widgettest::Rgba p = ground.At(x, y), q = in_editor.At(x, y);
