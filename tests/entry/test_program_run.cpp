@@ -111,7 +111,11 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     EXPECT_GE(failed, 4u) << "at the battle's loading and at the exit";
     size_t summary = text.find("ORVEX log: ");
     ASSERT_NE(summary, std::string::npos) << text;
-    EXPECT_GE((size_t)atoi(text.c_str() + summary + 11), failed) << text.substr(summary, 60);
+    // Each refusal is counted: a warning while its save waits, an error when it is lost.
+    int errors = -1, warnings = -1;
+    ASSERT_EQ(sscanf(text.c_str() + summary + 11, "%d errors, %d warnings", &errors, &warnings), 2)
+        << text.substr(summary, 60);
+    EXPECT_GE((size_t)(errors + warnings), failed) << text.substr(summary, 60);
 }
 
 // Damaged player files in a fresh run folder, as a player might find them: an index
