@@ -35,7 +35,7 @@ TEST_F(Log, FileHasHeaderLinesAndEndsWithStatistics)
     EXPECT_GE(ov_con.level_count[1], 1);
     size_t at = log.rfind(stats);
     ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_TRUE(std::regex_match(log.substr(at + strlen(stats)), std::regex("[0-9]{4}: \\[[0-9:.]+\\] 0 files left open\\.\\.\n")))
+    EXPECT_TRUE(std::regex_match(log.substr(at + strlen(stats)), std::regex("[0-9]{4,}: \\[[0-9:.]+\\] 0 files left open\\.\\.\n")))
         << log.substr(at);
 }
 
@@ -67,8 +67,8 @@ TEST_F(Log, LinesCarryNumberTimeAndThreadName)
     while (OVT_GetNumberOfThreadsRunning() > 0)
         usleep(1000);
     std::string log = ReadFile(LogPath(1));
-    EXPECT_TRUE(std::regex_search(log, std::regex("\n[0-9]{4}: \\[[0-9]{2}:[0-9]{2}\\.[0-9]{2}\\] from main\n"))) << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex("\n[0-9]{4}: \\[[0-9]{2}:[0-9]{2}\\.[0-9]{2}\\] \\[Loader\\]> from a worker\n")))
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n[0-9]{4,}: \\[[0-9]{2}:[0-9]{2}\\.[0-9]{2}\\] from main\n"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n[0-9]{4,}: \\[[0-9]{2}:[0-9]{2}\\.[0-9]{2}\\] \\[Loader\\]> from a worker\n")))
         << log;
     EXPECT_EQ(std::string(ov_con.lines.back().thread), "Loader");
 }

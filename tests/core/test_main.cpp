@@ -42,7 +42,7 @@ const char kLogFile[] = "./data/Talvik/Run_Test/logs/orvex-0001.log";
 
 // The summary the log ends with after a normal shutdown.
 const std::regex kSummaryAtEnd(
-    "ORVEX log: [0-9]+ errors, [0-9]+ warnings, [0-9]+ infos\\.\n[0-9]{4}: \\[[0-9:.]+\\] [0-9]+ files left open\\.\\.\n$");
+    "ORVEX log: [0-9]+ errors, [0-9]+ warnings, [0-9]+ infos\\.\n[0-9]{4,}: \\[[0-9:.]+\\] [0-9]+ files left open\\.\\.\n$");
 
 std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

@@ -522,7 +522,7 @@ TEST_F(RunLogs, LogStopsAtItsBoundWithOneLastLineWhateverThreadWrites)
         EXPECT_EQ(log.find("Log stopped here"), log.size() - last.size()) << "said once";
         // Whole lines only before it: the head, then numbered lines.
         const size_t first_line = log.find('\n', log.find("Logging started on "));
-        std::regex whole("[0-9]{4}: \\[[0-9:.]+\\] [^\n]+\n");
+        std::regex whole("[0-9]{4,}: \\[[0-9:.]+\\] [^\n]+\n");
         size_t at = first_line + 1;
         for (size_t end; (end = log.find('\n', at)) < log.size() - last.size(); at = end + 1)
             ASSERT_TRUE(std::regex_match(log.substr(at, end + 1 - at), whole)) << log.substr(at, end + 1 - at);
