@@ -654,6 +654,70 @@ TEST_F(Events, MainRunsUntilExitAndShutsDownInOrder)
     ov = nullptr;  // already shut down by main
 }
 
+// Every key the device delivers, tapped within one frame (its down and up both before
+// the frame), through the call every reader makes (the game's update and drawing, its
+// tools and scripts alike): its press is seen once, by the frame's first reader, whether
+// that reader is the update or the drawing, and the frame after it sees none. Generated
+// over the device's named keys and the characters it types; the overlays read their own
+// keys after the drawing, and their check is the overlays' own
+// (Hud.AKeyTappedWithinAFrameReachesItsOverlay). Punctuation is read as the character
+// it types.
+namespace {
+int tapped_key = 0;
+bool read_at_update = true;     // which of the frame's two stages reads the key
+std::vector<int> tapped_reads;  // the tapped key's state at each read, in the frame's order
+void ReadAtUpdate(float)
+{
+    if (read_at_update)
+        tapped_reads.push_back(ov->OV_GetKeyStatei(tapped_key));
+}
+void ReadAtDrawing(float)
+{
+    if (!read_at_update)
+        tapped_reads.push_back(ov->OV_GetKeyStatei(tapped_key));
+}
+}  // namespace
+
+TEST_F(Events, EveryKeyTappedWithinAFrameIsSeenByThatFramesReaderOnly)
+{
+    StartWithRequests();
+    record.Update = ReadAtUpdate;
+    record.Draw = ReadAtDrawing;
+    std::vector<int> symbols;
+    for (const ovdev::NamedKeycode &k : ovdev::kNamedKeycodes)
+        symbols.push_back(k.sym);
+    for (int c = 32; c < 127; c++)
+        symbols.push_back(c);
+    for (bool at_update : {true, false}) {
+        read_at_update = at_update;
+        for (int sym : symbols) {
+            SCOPED_TRACE("device key " + std::to_string(sym) + (at_update ? ", read at the update" : ", read at the drawing"));
+            app.events.clear();
+            ASSERT_TRUE(hl::inject_key(sym, true));
+            ASSERT_TRUE(hl::inject_key(sym, false));
+            for (ovdev::bps_event_t *ev = nullptr; ovdev::bps_get_event(&ev, 0) == 0 && ev; ev = nullptr)
+                HandleScreenEvent(ev);
+            const std::vector<ov_event_t> downs = EventsOfType(OV_EVENT_KEY_DOWN);
+            ASSERT_EQ(downs.size(), 1u);
+            if (downs[0].key == 0) {
+                // Punctuation has no key code of its own: it reaches its readers as the
+                // character it types, in the event, not as a key's state.
+                const std::vector<ov_event_t> chars = EventsOfType(OV_EVENT_CHAR);
+                ASSERT_EQ(chars.size(), 1u);
+                EXPECT_EQ((uint8_t)chars[0].character, sym);
+                continue;
+            }
+            tapped_key = downs[0].key;
+            tapped_reads.clear();
+            OVI_Frame(16);
+            EXPECT_EQ(tapped_reads, std::vector<int>{1}) << "the tap's press in the frame after it";
+            tapped_reads.clear();
+            OVI_Frame(16);
+            EXPECT_EQ(tapped_reads, std::vector<int>{0}) << "a tap counts in one frame";
+        }
+    }
+}
+
 // An application that could not do what it was run for ends the program with the status
 // it set, after the same shutdown; a run that sets none ends with 0 (above).
 TEST_F(Events, MainEndsWithTheStatusTheApplicationSet)

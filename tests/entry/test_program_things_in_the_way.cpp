@@ -122,7 +122,11 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
     }
     EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n", "", as), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    EXPECT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, as), 0) << Output();
+    // The test player wins, but the win cannot be saved over the thing in the way: it
+    // ends with status 1 and says why on standard error.
+    const int won = RunScript(kUntilThePlayerStops, kWinFirstMission, as);
+    EXPECT_TRUE(WIFEXITED(won) && WEXITSTATUS(won) == 1) << won << "\n" << Output();
+    EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3)), "", as), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_EQ(ReadAll(outside / "target"), kTargetBytes) << "written through a link";
