@@ -4,7 +4,8 @@
 // made before the start, at the run folder, at data/ or at the folders on the game's own
 // way beneath it (the developer's and program's folders, the logs' folder, the folders
 // the registry of player files holds), are followed then and their folders held for the
-// run by their names; nothing else the player keeps beneath the root is looked into.
+// run by their names; nothing else the player keeps beneath the root is looked into. The
+// registry comes after the start: it holds a link only where the start saw that link.
 // Every later path is walked one part at a time with openat and O_NOFOLLOW from those
 // handles: a folder that is a link the start did not hold, one swapped in while the
 // program works, ends the walk and is said as a link in the way. The caller then acts
@@ -133,6 +134,14 @@ int WalkToRoot(const std::string &root, bool make)
 // The root held for the run: its text, and its handle or why it could not be opened;
 // the folders beneath it that were links at the start, by their path beneath the root
 // ("Talvik/Game/profiles"), each the handle of the folder the link led to then.
+// What the start saw in one folder of the player's: its folders and links by name, a
+// link with where it leads.
+struct SeenEntry {
+    bool link = false;
+    std::string target;
+};
+using SeenFolders = std::map<std::string, std::map<std::string, SeenEntry>>;
+
 struct HeldRoot {
     std::mutex lock;
     std::string root;  // empty: none held (each resolve walks to the root itself)
@@ -140,6 +149,10 @@ struct HeldRoot {
     int error = 0;     // why the root did not open at the start, when fd is -1
     std::string problem;  // the same in words, naming what stands at the root
     std::map<std::string, int> linked;
+    // The folders beneath the player's folder as the start found them, by their path
+    // beneath the root (SeeAtStart): the registry, which comes later, holds only the
+    // links that stood there then.
+    SeenFolders seen_at_start;
 };
 
 // The player's links the start holds are those on the game's own way only: the
@@ -208,14 +221,79 @@ bool BaseParts(std::vector<std::string> *parts)
     return PartsOf(base + length, parts);
 }
 
+// The start's look at the player's folder, before the registry is known: each folder
+// (never a link: nothing is followed) is listed with its folders and links, at most
+// kRegistryDepth deep and kRegistryFolders in all. Nothing is held: only the names and
+// where the links lead are kept.
+void SeeAtStart(int folder, const std::string &at, int depth, int *folders, SeenFolders *seen)
+{
+    if (depth >= kRegistryDepth || *folders <= 0)
+        return;
+    const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    DIR *dir = list >= 0 ? fdopendir(list) : nullptr;
+    if (!dir) {
+        if (list >= 0)
+            close(list);
+        return;
+    }
+    (*folders)--;
+    std::map<std::string, SeenEntry> &entries = (*seen)[at];
+    std::vector<std::string> inside;
+    while (const struct dirent *e = readdir(dir)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+            continue;
+        unsigned char type = e->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN && fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        if (type == DT_DIR) {
+            entries[e->d_name] = SeenEntry{};
+            inside.push_back(e->d_name);
+        } else if (type == DT_LNK) {
+            char target[4096];
+            const ssize_t n = readlinkat(dirfd(dir), e->d_name, target, sizeof target);
+            if (n >= 0)
+                entries[e->d_name] = SeenEntry{true, std::string(target, (size_t)n)};
+        }
+    }
+    closedir(dir);
+    for (const std::string &part : inside) {
+        const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            continue;
+        SeeAtStart(next, at + "/" + part, depth + 1, folders, seen);
+        close(next);
+    }
+}
+
+// True when the part of the folder (at beneath the root) is a link the start did not
+// see there: put in where a folder or nothing stood, or re-pointed. A part of a folder
+// the start did not list (beneath a link of the player's, past the start's bounds, made
+// since) is taken as it is found.
+bool LinkSinceTheStart(const SeenFolders &seen, int folder, const std::string &at, const std::string &part)
+{
+    const auto listed = seen.find(at);
+    struct stat st;
+    if (listed == seen.end() || fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    const auto entry = listed->second.find(part);
+    if (entry == listed->second.end() || !entry->second.link)
+        return true;
+    char target[4096];
+    const ssize_t n = readlinkat(folder, part.c_str(), target, sizeof target);
+    return n < 0 || std::string(target, (size_t)n) != entry->second.target;
+}
+
 // The registry's walk: the folder (at beneath the root, name its "user://" name with a
 // final '/') is listed, and each of its folders the registry holds is held when a link
-// and walked on. Each folder is listed once, so a link back above ends there.
+// the start saw there, and walked on. Each folder is listed once, so a link back above
+// ends there.
 struct RegistryWalk {
     ov_player_path_check_fn check;
     std::set<std::pair<dev_t, ino_t>> seen;
     int folders = kRegistryFolders;
     std::map<std::string, int> *linked;
+    const SeenFolders *at_start;
 };
 
 void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, const std::string &name, int depth)
@@ -241,6 +319,8 @@ void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, 
     }
     closedir(dir);
     for (const std::string &part : names) {
+        if (LinkSinceTheStart(*walk->at_start, folder, at, part))
+            continue;  // refused as any link in the way
         bool owned = false;
         const std::string path = at.empty() ? part : at + "/" + part;
         const int next = HoldPart(folder, part, path, walk->linked, &owned);
@@ -407,6 +487,7 @@ void ReleaseHeld(HeldRoot &held)
     for (const auto &link : held.linked)
         close(link.second);
     held.linked.clear();
+    held.seen_at_start.clear();
     held.root.clear();
     held.problem.clear();
     held.fd = -1;
@@ -428,8 +509,18 @@ bool OVFS_HoldPlayerRoot(void)
     // the run logs' folder in it. The registry's folders follow once it is known
     // (OVFS_HoldRegisteredFolders).
     std::map<std::string, int> linked;
+    SeenFolders seen;
     std::vector<std::string> parts;
     if (fd >= 0 && BaseParts(&parts)) {
+        const int base = HoldWay(fd, parts, &linked);
+        if (base >= 0) {
+            std::string at;
+            for (const std::string &part : parts)
+                at += (at.empty() ? "" : "/") + part;
+            int folders = kRegistryFolders;
+            SeeAtStart(base, at, 0, &folders, &seen);
+            close(base);
+        }
         parts.push_back(OV_RUN_LOG_FOLDER);
         const int logs = HoldWay(fd, parts, &linked);
         if (logs >= 0)
@@ -442,6 +533,7 @@ bool OVFS_HoldPlayerRoot(void)
     held.fd = fd;
     held.error = error;
     held.linked = std::move(linked);
+    held.seen_at_start = std::move(seen);
     if (fd < 0) {
         held.problem = RootProblem(text, error, refused);
         OVFS_SetFileError(error);
@@ -458,12 +550,14 @@ void OVFS_HoldRegisteredFolders(ov_player_path_check_fn check)
     HeldRoot &held = Held();
     int root = -1;
     std::map<std::string, int> linked;
+    SeenFolders at_start;
     {
         std::lock_guard<std::mutex> guard(held.lock);
         if (held.fd < 0)
             return;
         root = fcntl(held.fd, F_DUPFD_CLOEXEC, 0);
         linked = held.linked;
+        at_start = held.seen_at_start;
     }
     const std::map<std::string, int> before = linked;
     const int base = root < 0 ? -1 : HoldWay(root, parts, &linked);
@@ -471,7 +565,7 @@ void OVFS_HoldRegisteredFolders(ov_player_path_check_fn check)
         std::string at;
         for (const std::string &part : parts)
             at += (at.empty() ? "" : "/") + part;
-        RegistryWalk walk{check, {}, kRegistryFolders, &linked};
+        RegistryWalk walk{check, {}, kRegistryFolders, &linked, &at_start};
         HoldRegistryFolders(&walk, base, at, "user://", 0);
         close(base);
     }

@@ -251,6 +251,64 @@ TEST_F(HeldLinks, OnlyTheFoldersOnTheGamesWayAreLookedIntoAndHeld)
     EXPECT_TRUE(fstest::LoggedSince(mark, "user://user")) << fstest::LogSince(mark);
 }
 
+// The registry arrives after the start: what stands in the player's folder when it does
+// is taken only as the start found it. A link put in meanwhile (where a folder stood,
+// where nothing stood, or the player's own link re-pointed) is refused as any link in
+// the way, and nothing is written behind it; the player's link left as it was is held.
+TEST_F(HeldLinks, ALinkPutInBeforeTheRegistryArrivesIsNoLinkOfThePlayers)
+{
+    const struct {
+        const char *what;
+        bool link_at_start;   // profiles/ the player's link before the start
+        bool folder_at_start; // else a folder (or, with neither, nothing)
+        bool repoint;         // between the start and the registry: the link re-pointed
+        bool held;            // the profiles behind a link the start saw are written
+    } cases[] = {
+        {"a folder swapped for a link", false, true, true, false},
+        {"a link where nothing stood", false, false, true, false},
+        {"the player's link re-pointed", true, false, true, false},
+        {"the player's link left as it was", true, false, false, true},
+    };
+    const std::string player = "data/" + PlayerPart();
+    const std::string away = fs::absolute("disk").string();
+    const std::string other = fs::absolute("other").string();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        StopEngine();
+        fs::remove_all(player + "/profiles");
+        fs::remove_all(away);
+        fs::remove_all(other);
+        fs::create_directories(away);
+        fs::create_directories(other);
+        if (c.link_at_start)
+            fs::create_directory_symlink(away, player + "/profiles");
+        else if (c.folder_at_start)
+            fs::create_directories(player + "/profiles");
+        StartEngine();
+        if (c.repoint) {
+            fs::remove_all(player + "/profiles.aside");
+            if (fs::is_directory(fs::symlink_status(player + "/profiles")))
+                fs::rename(player + "/profiles", player + "/profiles.aside");
+            else
+                fs::remove(player + "/profiles");
+            fs::create_directory_symlink(other, player + "/profiles");
+        }
+        OVE_SetPlayerPathCheck(TestRegistry);
+        const size_t mark = fstest::LogMark();
+        EXPECT_EQ(Write("user://profiles/1.xml", "won campaign"), c.held);
+        EXPECT_FALSE(fs::exists(other + "/1.xml")) << "written behind a link put in";
+        EXPECT_EQ(fs::exists(away + "/1.xml"), c.held);
+        if (!c.held) {
+            EXPECT_TRUE(fstest::LoggedSince(mark, "link")) << fstest::LogSince(mark);
+        }
+        StopEngine();
+        fs::remove(player + "/profiles");
+        fs::remove_all(player + "/profiles.aside");
+        StartEngine();
+    }
+}
+
 // The links held are few whatever the registry's tree holds: up to the limit each is
 // held, one past it is refused as a link in the way.
 TEST_F(HeldLinks, TheLinksHeldAreBoundedExactlyAtTheirLimit)
