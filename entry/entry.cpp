@@ -188,9 +188,11 @@ void OV_Shutdown()
     flagmaster.ReleaseAll();
     FreeMenuBanner();
     profile_man().SaveProfiles();
-    // After the last save of the profiles: the test player judges what could not be saved.
     TestPlayerShutdown();
     man.Shutdown();
+    // After the last try of every save refused in the run: the test player judges what
+    // could not be saved.
+    TestPlayerJudgeTheSaves();
 }
 
 void OV_Update(float dt)

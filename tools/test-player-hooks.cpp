@@ -78,11 +78,16 @@ void TestPlayerShutdown()
     if (ai_man.enabled || ai_man.clicks || ai_man.presses || ai_man.drags)
         ai_man.LogTotals();
     ai_Korvald.RestoreBoostedWeapons();
+}
+
+void TestPlayerJudgeTheSaves()
+{
     // An unattended run whose progress could not all be saved (a full disk) has not done
-    // what it was asked, however it played: its files lack what it won.
+    // what it was asked, however it played: its files lack what it won. Judged after the
+    // last try of every refused save, which the run's end makes.
     if (!autoplay.Unattended())
         return;
-    const size_t refused = RefusedSavesWaiting();
+    const size_t refused = SavesStillRefusedAtTheEnd();
     if (refused > 0)
         autoplay.FailAtEnd("the progress of the run is not all saved: " + std::to_string(refused) +
                            " of the player's files could not be written (the log says which and why)");

@@ -17,8 +17,11 @@ float TestPlayerFrameSeconds(float engine_seconds);
 // application's frame waits (how many frames a load takes depends on the machine, and
 // every frame counts time and draws random numbers).
 bool TestPlayerHoldsFrame();
-// Shutdown, after the last save of the profiles: logs the run's counts, restores the
-// boosted weapons, and fails an unattended run whose saves are still refused.
+// Shutdown, after the last save of the profiles: logs the run's counts and restores the
+// boosted weapons.
 void TestPlayerShutdown();
+// After the services have stopped (the last try of the refused saves made): a run whose
+// progress could not all be saved ends with status 1, said.
+void TestPlayerJudgeTheSaves();
 
 #endif

@@ -166,61 +166,6 @@ const int kRegistryDepth = 8;
 const int kRegistryFolders = 1024;
 const size_t kHeldLinksMost = 64;
 
-// Holds the part beneath the folder (path beneath the root: at) when it is a link to a
-// folder; returns a handle on the folder the part is (the held link's own when held), or
-// -1 when it is no folder or link to one. *owned says whether the caller closes it.
-int HoldPart(int folder, const std::string &part, const std::string &at, std::map<std::string, int> *linked,
-             bool *owned)
-{
-    *owned = false;
-    const auto found = linked->find(at);
-    if (found != linked->end())
-        return found->second;
-    struct stat st;
-    if (fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return -1;
-    const bool link = S_ISLNK(st.st_mode);
-    if (!link && !S_ISDIR(st.st_mode))
-        return -1;
-    if (link && linked->size() >= kHeldLinksMost)
-        return -1;
-    const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
-    if (next < 0)
-        return -1;  // a link to no folder stays a link in the way
-    if (link)
-        (*linked)[at] = next;
-    else
-        *owned = true;
-    return next;
-}
-
-// Holds the links on the way of the parts beneath the root; a handle of its own on the
-// folder they end at, or -1 when the way does not lead to a folder.
-int HoldWay(int root, const std::vector<std::string> &parts, std::map<std::string, int> *linked)
-{
-    int fd = fcntl(root, F_DUPFD_CLOEXEC, 0);
-    std::string at;
-    for (size_t i = 0; fd >= 0 && i < parts.size(); i++) {
-        at += (at.empty() ? "" : "/") + parts[i];
-        bool owned = false;
-        const int next = HoldPart(fd, parts[i], at, linked, &owned);
-        close(fd);
-        fd = next < 0 ? -1 : owned ? next : fcntl(next, F_DUPFD_CLOEXEC, 0);
-    }
-    return fd;
-}
-
-// The parts of the user:// base beneath the root ("Talvik", "Game"); false when the base
-// does not lie beneath the root.
-bool BaseParts(std::vector<std::string> *parts)
-{
-    const char *root = OVI_GetPathRoot(OV_PATH_USER), *base = OVI_GetPathBase(OV_PATH_USER);
-    const size_t length = root ? strlen(root) : 0;
-    if (!length || !base || strncmp(base, root, length) != 0 || (base[length] != '/' && base[length] != '\0'))
-        return false;
-    return PartsOf(base + length, parts);
-}
-
 // The start's look at the player's folder, before the registry is known: each folder
 // (never a link: nothing is followed) is listed with its folders and links, at most
 // kRegistryDepth deep and kRegistryFolders in all. Nothing is held: only the names and
@@ -266,22 +211,108 @@ void SeeAtStart(int folder, const std::string &at, int depth, int *folders, Seen
     }
 }
 
-// True when the part of the folder (at beneath the root) is a link the start did not
-// see there: put in where a folder or nothing stood, or re-pointed. A part of a folder
-// the start did not list (beneath a link of the player's, past the start's bounds, made
-// since) is taken as it is found.
-bool LinkSinceTheStart(const SeenFolders &seen, int folder, const std::string &at, const std::string &part)
+// True when the link at the part of the folder (at beneath the root) is one the start
+// saw there, leading where it led then, or stands in a folder the start did not list
+// (beneath a link of the player's, past the start's bounds, made since): taken as it
+// is found. A link put in where a folder or nothing stood, or re-pointed, is not.
+bool LinkSeenAtStart(const SeenFolders &seen, int folder, const std::string &at, const std::string &part)
 {
     const auto listed = seen.find(at);
-    struct stat st;
-    if (listed == seen.end() || fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
-        return false;
+    if (listed == seen.end())
+        return true;
     const auto entry = listed->second.find(part);
     if (entry == listed->second.end() || !entry->second.link)
-        return true;
+        return false;
     char target[4096];
     const ssize_t n = readlinkat(folder, part.c_str(), target, sizeof target);
-    return n < 0 || std::string(target, (size_t)n) != entry->second.target;
+    return n >= 0 && std::string(target, (size_t)n) == entry->second.target;
+}
+
+// Holds the part beneath the folder (the path beneath the root: at, the folder's own:
+// holder) when it is a link to a folder; returns a handle on the folder the part is (the
+// held link's own when held), or -1 when it is no folder or link to one. *owned says
+// whether the caller closes it. After the start (at_start given), a link is held only
+// when the start saw it there: what is looked at once is what is judged and opened.
+int HoldPart(int folder, const std::string &part, const std::string &holder, const std::string &at,
+             std::map<std::string, int> *linked, bool *owned, const SeenFolders *at_start)
+{
+    *owned = false;
+    const auto found = linked->find(at);
+    if (found != linked->end())
+        return found->second;
+    struct stat st;
+    if (fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    const bool link = S_ISLNK(st.st_mode);
+    if (!link && !S_ISDIR(st.st_mode))
+        return -1;
+    if (link && (linked->size() >= kHeldLinksMost || (at_start && !LinkSeenAtStart(*at_start, folder, holder, part))))
+        return -1;
+    const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+    if (next < 0)
+        return -1;  // a link to no folder stays a link in the way
+    struct stat opened;
+    if (!link && (fstat(next, &opened) != 0 || !S_ISDIR(opened.st_mode) || opened.st_ino != st.st_ino ||
+                  opened.st_dev != st.st_dev)) {
+        close(next);  // swapped between the look and the open: what was judged is gone
+        return -1;
+    }
+    if (link)
+        (*linked)[at] = next;
+    else
+        *owned = true;
+    return next;
+}
+
+// What stands at the part of the folder (at beneath the root) noted as the start saw
+// it: a folder, a link and where it leads, or neither.
+void NoteAtStart(int folder, const std::string &at, const std::string &part, SeenFolders *seen)
+{
+    std::map<std::string, SeenEntry> &entries = (*seen)[at];
+    struct stat st;
+    if (fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        entries[part] = SeenEntry{};
+    } else if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = readlinkat(folder, part.c_str(), target, sizeof target);
+        if (n >= 0)
+            entries[part] = SeenEntry{true, std::string(target, (size_t)n)};
+    }
+}
+
+// Holds the links on the way of the parts beneath the root; a handle of its own on the
+// folder they end at, or -1 when the way does not lead to a folder. At the start, what
+// stands on the way is noted (noting); later, a link the start did not see on it is
+// refused as any link in the way (at_start).
+int HoldWay(int root, const std::vector<std::string> &parts, std::map<std::string, int> *linked,
+            SeenFolders *noting = nullptr, const SeenFolders *at_start = nullptr)
+{
+    int fd = fcntl(root, F_DUPFD_CLOEXEC, 0);
+    std::string at;
+    for (size_t i = 0; fd >= 0 && i < parts.size(); i++) {
+        if (noting)
+            NoteAtStart(fd, at, parts[i], noting);
+        const std::string holder = at;
+        at += (at.empty() ? "" : "/") + parts[i];
+        bool owned = false;
+        const int next = HoldPart(fd, parts[i], holder, at, linked, &owned, at_start);
+        close(fd);
+        fd = next < 0 ? -1 : owned ? next : fcntl(next, F_DUPFD_CLOEXEC, 0);
+    }
+    return fd;
+}
+
+// The parts of the user:// base beneath the root ("Talvik", "Game"); false when the base
+// does not lie beneath the root.
+bool BaseParts(std::vector<std::string> *parts)
+{
+    const char *root = OVI_GetPathRoot(OV_PATH_USER), *base = OVI_GetPathBase(OV_PATH_USER);
+    const size_t length = root ? strlen(root) : 0;
+    if (!length || !base || strncmp(base, root, length) != 0 || (base[length] != '/' && base[length] != '\0'))
+        return false;
+    return PartsOf(base + length, parts);
 }
 
 // The registry's walk: the folder (at beneath the root, name its "user://" name with a
@@ -319,11 +350,9 @@ void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, 
     }
     closedir(dir);
     for (const std::string &part : names) {
-        if (LinkSinceTheStart(*walk->at_start, folder, at, part))
-            continue;  // refused as any link in the way
         bool owned = false;
         const std::string path = at.empty() ? part : at + "/" + part;
-        const int next = HoldPart(folder, part, path, walk->linked, &owned);
+        const int next = HoldPart(folder, part, at, path, walk->linked, &owned, walk->at_start);
         if (next < 0)
             continue;
         HoldRegistryFolders(walk, next, path, name + part + "/", depth + 1);
@@ -512,7 +541,7 @@ bool OVFS_HoldPlayerRoot(void)
     SeenFolders seen;
     std::vector<std::string> parts;
     if (fd >= 0 && BaseParts(&parts)) {
-        const int base = HoldWay(fd, parts, &linked);
+        const int base = HoldWay(fd, parts, &linked, &seen);
         if (base >= 0) {
             std::string at;
             for (const std::string &part : parts)
@@ -560,7 +589,7 @@ void OVFS_HoldRegisteredFolders(ov_player_path_check_fn check)
         at_start = held.seen_at_start;
     }
     const std::map<std::string, int> before = linked;
-    const int base = root < 0 ? -1 : HoldWay(root, parts, &linked);
+    const int base = root < 0 ? -1 : HoldWay(root, parts, &linked, nullptr, &at_start);
     if (base >= 0) {
         std::string at;
         for (const std::string &part : parts)

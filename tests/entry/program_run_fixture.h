@@ -195,13 +195,20 @@ protected:
     // sizes gives the new size (a file of another size than its line is refused).
     void ListProgramFileSize(const std::string &name, size_t size)
     {
+        ReplaceSizeLine(name, std::to_string(size) + " " + name + "\n");
+    }
+    // As a modder who takes a file's line out of the list of sizes does (the documents
+    // let them): the start does not judge that file.
+    void UnlistProgramFile(const std::string &name) { ReplaceSizeLine(name, ""); }
+    // The file's line of the list of sizes replaced by the text given (lines and all).
+    void ReplaceSizeLine(const std::string &name, const std::string &replacement)
+    {
         const fs::path list = dir_ / "program/file-sizes.txt";
         std::istringstream lines(ReadAll(list));
         std::string text;
         for (std::string line; std::getline(lines, line);) {
             const size_t space = line.find(' ');
-            text += (space != std::string::npos && line.substr(space + 1) == name ? std::to_string(size) + " " + name : line) +
-                    "\n";
+            text += space != std::string::npos && line.substr(space + 1) == name ? replacement : line + "\n";
         }
         fs::remove(list);
         std::ofstream(list, std::ios::binary) << text;

@@ -8,6 +8,7 @@
 // stops. A link found at the next start is taken as the player's own (saves kept on
 // another disk): that run plays in the folder it leads to.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -168,7 +169,10 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
         outside_before = Tree(outside);
     }, &swapped, &steps);
     ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
-    EXPECT_EQ(status, 0) << Output();
+    // The test player won, but what stands in the way kept the win's saves from the disk
+    // to the end: it ends with status 1 and says why.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
+    EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     // Nothing outside changed or went in the run the swap was made in.
     EXPECT_EQ(Tree(outside), outside_before);
     const std::string next = swap.profiles_read ? DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)

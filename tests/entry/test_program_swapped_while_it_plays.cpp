@@ -279,7 +279,13 @@ TEST_F(ProgramSwappedWhileItPlays, NothingOutsideChangesAndTheProgressMadeMeanwh
     ASSERT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_GE(swaps, (long)(2 * swapped_.size())) << Output();
     // Nothing outside was made, removed, replaced or written.
-    EXPECT_EQ(outside_after, outside_before);
+    for (const auto &entry : outside_after) {
+        const auto before = outside_before.find(entry.first);
+        EXPECT_TRUE(before != outside_before.end() && before->second == entry.second)
+            << "outside: " << entry.first << (before == outside_before.end() ? " made" : " replaced or written");
+    }
+    for (const auto &entry : outside_before)
+        EXPECT_EQ(outside_after.count(entry.first), 1u) << "outside: " << entry.first << " removed";
 
     // The logs rotated in the player's own folder: the ten newest kept.
     const std::string second = Log(13);

@@ -26,6 +26,7 @@ TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysW
         bool profiles_a_file;
         const char *said;
         const char *emptied = nullptr;  // a program file made empty
+        const char *broken = nullptr;   // a screen's script made not to compile
     } cases[] = {
         {"a bad switch in a player's run", players_run + "--autoplay-stop 1 --autoplay-stop 1", false,
          "AI player: the switches cannot be read: --autoplay-stop is given twice; shutting down with status 1."},
@@ -44,6 +45,9 @@ TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysW
          "saved); shutting down with status 1."},
         {"a mission that cannot be entered", run + "--autoplay-mission CHAPTER9:MISSION9_9 --autoplay-stop 1", false,
          "AI player: mission 'CHAPTER9:MISSION9_9' could not be entered (the loader went back to '"},
+        {"a screen on its way that cannot be shown, in a player's run",
+         players_run + "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900", false,
+         "AI player: screen 'Game' (its script ui/game.lua ", nullptr, "ui/game.lua"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,6 +61,10 @@ TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysW
         }
         if (c.emptied)
             ReplaceProgramFile(c.emptied, "");
+        if (c.broken) {
+            ReplaceProgramFile(c.broken, "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n");
+            UnlistProgramFile(c.broken);
+        }
         const int status = RunScript(kUntilThePlayerStops, c.args);
         ASSERT_TRUE(WIFEXITED(status)) << Output();
         EXPECT_EQ(WEXITSTATUS(status), 1) << Output();

@@ -251,10 +251,11 @@ TEST_F(HeldLinks, OnlyTheFoldersOnTheGamesWayAreLookedIntoAndHeld)
     EXPECT_TRUE(fstest::LoggedSince(mark, "user://user")) << fstest::LogSince(mark);
 }
 
-// The registry arrives after the start: what stands in the player's folder when it does
-// is taken only as the start found it. A link put in meanwhile (where a folder stood,
-// where nothing stood, or the player's own link re-pointed) is refused as any link in
-// the way, and nothing is written behind it; the player's link left as it was is held.
+// The registry arrives after the start: what stands in the player's folder and on the
+// way to it when it does is taken only as the start found it. A link put in meanwhile
+// (where a folder stood, where nothing stood, or the player's own link re-pointed) is
+// refused as any link in the way, and nothing is written behind it; the player's link
+// left as it was is held.
 TEST_F(HeldLinks, ALinkPutInBeforeTheRegistryArrivesIsNoLinkOfThePlayers)
 {
     const struct {
@@ -263,11 +264,14 @@ TEST_F(HeldLinks, ALinkPutInBeforeTheRegistryArrivesIsNoLinkOfThePlayers)
         bool folder_at_start; // else a folder (or, with neither, nothing)
         bool repoint;         // between the start and the registry: the link re-pointed
         bool held;            // the profiles behind a link the start saw are written
+        bool player_swapped = false;  // the player's folder, on the way to profiles/, moved
+                                      // to "other" and a link to it put in its place
     } cases[] = {
         {"a folder swapped for a link", false, true, true, false},
         {"a link where nothing stood", false, false, true, false},
         {"the player's link re-pointed", true, false, true, false},
         {"the player's link left as it was", true, false, false, true},
+        {"the player's folder itself swapped for a link", false, true, false, false, true},
     };
     const std::string player = "data/" + PlayerPart();
     const std::string away = fs::absolute("disk").string();
@@ -294,15 +298,25 @@ TEST_F(HeldLinks, ALinkPutInBeforeTheRegistryArrivesIsNoLinkOfThePlayers)
                 fs::remove(player + "/profiles");
             fs::create_directory_symlink(other, player + "/profiles");
         }
+        if (c.player_swapped) {
+            fs::remove_all(other);
+            fs::rename(player, other);
+            fs::create_directory_symlink(other, player);
+        }
         OVE_SetPlayerPathCheck(TestRegistry);
         const size_t mark = fstest::LogMark();
         EXPECT_EQ(Write("user://profiles/1.xml", "won campaign"), c.held);
         EXPECT_FALSE(fs::exists(other + "/1.xml")) << "written behind a link put in";
+        EXPECT_FALSE(fs::exists(other + "/profiles/1.xml")) << "written behind a link put in";
         EXPECT_EQ(fs::exists(away + "/1.xml"), c.held);
         if (!c.held) {
             EXPECT_TRUE(fstest::LoggedSince(mark, "link")) << fstest::LogSince(mark);
         }
         StopEngine();
+        if (c.player_swapped) {
+            fs::remove(player);
+            fs::rename(other, player);
+        }
         fs::remove(player + "/profiles");
         fs::remove_all(player + "/profiles.aside");
         StartEngine();
