@@ -118,12 +118,14 @@ int main(int argc, char **argv)
     ovdev::InstallShutdownSignals();
     const int status = OVI_Main();
     // What the player must know before the program ends (progress that could not be
-    // saved): on standard error always, and in a message box on a display.
+    // saved): on standard error always, and in a message box on a display, unless the
+    // run was ended from outside (a signal: the system or whoever sent it waits for the
+    // end, and nobody may be there to answer a box).
     const std::string notice = OVI_ExitNotice();
     if (!notice.empty()) {
         fputs(notice.c_str(), stderr);
         fflush(stderr);
-        if (!headless)
+        if (!headless && !ovdev::ShutdownSignalReceived())
             ovdev::ShowMessageBox("Orvex: progress not saved", notice.c_str(), nullptr);
     }
     // Program settings that are there but cannot be read end the run as a missing

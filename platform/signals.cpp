@@ -15,11 +15,13 @@ namespace {
 const int kShutdownSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<int> g_pending_signal{0};
+std::atomic<int> g_received_signal{0};
 std::atomic<bool> g_installed{false};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free store");
 
 void OnShutdownSignal(int signal_number) {
     g_pending_signal.store(signal_number, std::memory_order_relaxed);
+    g_received_signal.store(signal_number, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -34,6 +36,8 @@ void InstallShutdownSignals() {
     for (int signal_number : kShutdownSignals) sigaction(signal_number, &action, nullptr);
     g_installed.store(true, std::memory_order_relaxed);
 }
+
+int ShutdownSignalReceived() { return g_received_signal.load(std::memory_order_relaxed); }
 
 namespace detail {
 

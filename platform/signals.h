@@ -11,6 +11,9 @@ namespace ovdev {
 // Each handler fires once: the same signal again, while the shutdown runs, ends the
 // process the default way, so a hung shutdown can still be stopped.
 void InstallShutdownSignals();
+// The shutdown signal the run received (0: none): a run ended from outside says what
+// it must on standard error, but waits for no answer on the screen.
+int ShutdownSignalReceived();
 
 namespace detail {
 

@@ -582,6 +582,8 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         ASSERT_NE(x.FindWindow("Orvex Game"), 0u);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         x.Shot(std::string(kShotsDir) + "/player-files", c.picture);
+        // Ended from outside (SIGTERM), the run says what is lost on standard error and
+        // waits for no answer on the screen: it ends.
         EXPECT_EQ(x.Stop(), 0);
         EXPECT_EQ(Count(Log(1), std::string("Telling the player: Your progress could not be saved: "
                                             "\"leaderboards-db.xml\" in the game's save folder ") +

@@ -49,6 +49,8 @@ TEST_F(ShutdownSignals, EachSignalBecomesOneExitRequest) {
         EXPECT_TRUE(IsExit(event));
         ASSERT_EQ(bps_get_event(&event, 0), BPS_SUCCESS);
         EXPECT_EQ(event, nullptr) << "one signal, one request";
+        // Kept for the end of the run: one ended from outside waits for no answer.
+        EXPECT_EQ(ShutdownSignalReceived(), s);
     }
 }
 
