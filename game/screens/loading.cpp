@@ -195,3 +195,14 @@ bool StopLoadingWorker(int limit_ms)
         ov->OV_PrintDebugf(1, "The loading thread did not stop within %d ms.\n", limit_ms);
     return stopped;
 }
+
+void StopLoadingWorkerToItsEnd()
+{
+    if (StopLoadingWorker(10000))
+        return;
+    // The screen it is on is preloaded to its end, however long that takes on a busy
+    // machine: what it reads is freed once it has stopped.
+    while (loading_thread_running.load(std::memory_order_acquire))
+        ov->OVT_Sleep(1);
+    ov->OV_Printf("The loading thread has stopped.\n");
+}

@@ -44,6 +44,9 @@ extern std::atomic<bool> loading_thread_running;
 // it is preloading and waits for it, at most `limit_ms` milliseconds (the screens it
 // reads are freed next). True when no worker runs any more.
 bool StopLoadingWorker(int limit_ms);
+// The same for the program's end: past the limit (said), waits for the worker to stop,
+// however long its screen takes.
+void StopLoadingWorkerToItsEnd();
 
 // The menus' waving banner, built by the loading screen's enter step and drawn by the
 // loading screen and the main menu (main thread only).
