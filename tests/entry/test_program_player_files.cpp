@@ -8,6 +8,7 @@
 // killed at each step of its files leaves the files before or after, nothing left over.
 // The notice of a refused save is on a private Xvfb at 1024 x 600, kept as a picture.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,7 +151,10 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
                          "(Permission denied). Let the game read and write there, then play on.",
                          "PushScreen: 'PopupOk'"});
 
-    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, kAsNobody), 0) << Output();
+    // The win's statistics stay unsaved to the end: the test player says so and ends 1.
+    const int won_status = RunScript(kUntilThePlayerStops, kWinFirstMission, kAsNobody);
+    ASSERT_TRUE(WIFEXITED(won_status) && WEXITSTATUS(won_status) == 1) << won_status << "\n" << Output();
+    EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     const std::string won = Log(3);
     ExpectInOrder(won, {"The file 'user://user/stats-v111.dat' is there but cannot be read (Permission denied)",
                         "Unable to save 'user://user/stats-v111.dat': the damaged file it would replace could not "
@@ -302,7 +306,11 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWritten
     const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
     std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
 
-    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
+    // The saved battle cannot be kept aside nor written over: the test player says the
+    // run's progress is not all saved and ends 1.
+    const int status = RunScript(kUntilThePlayerStops, kWinFirstMission);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
+    EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     const std::string log = Log(2);
     const std::string in_the_way =
         "'user://user/save-15.dat.bad.tmp' is a folder in the way: Directory not empty";
