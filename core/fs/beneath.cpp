@@ -166,6 +166,27 @@ const int kRegistryDepth = 8;
 const int kRegistryFolders = 1024;
 const size_t kHeldLinksMost = 64;
 
+// A listing of the folder's names, on a handle of its own; null when it cannot be read.
+DIR *OpenListing(int folder)
+{
+    const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    DIR *dir = list >= 0 ? fdopendir(list) : nullptr;
+    if (!dir && list >= 0)
+        close(list);
+    return dir;
+}
+
+// Where the link at the part of the folder leads; false when it is no link or unread.
+bool ReadLinkAt(int folder, const char *part, std::string *target)
+{
+    char text[4096];
+    const ssize_t n = readlinkat(folder, part, text, sizeof text);
+    if (n < 0 || (size_t)n >= sizeof text)
+        return false;
+    target->assign(text, (size_t)n);
+    return true;
+}
+
 // The start's look at the player's folder, before the registry is known: each folder
 // (never a link: nothing is followed) is listed with its folders and links, at most
 // kRegistryDepth deep and kRegistryFolders in all. Nothing is held: only the names and
@@ -174,13 +195,9 @@ void SeeAtStart(int folder, const std::string &at, int depth, int *folders, Seen
 {
     if (depth >= kRegistryDepth || *folders <= 0)
         return;
-    const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    DIR *dir = list >= 0 ? fdopendir(list) : nullptr;
-    if (!dir) {
-        if (list >= 0)
-            close(list);
+    DIR *dir = OpenListing(folder);
+    if (!dir)
         return;
-    }
     (*folders)--;
     std::map<std::string, SeenEntry> &entries = (*seen)[at];
     std::vector<std::string> inside;
@@ -195,10 +212,9 @@ void SeeAtStart(int folder, const std::string &at, int depth, int *folders, Seen
             entries[e->d_name] = SeenEntry{};
             inside.push_back(e->d_name);
         } else if (type == DT_LNK) {
-            char target[4096];
-            const ssize_t n = readlinkat(dirfd(dir), e->d_name, target, sizeof target);
-            if (n >= 0)
-                entries[e->d_name] = SeenEntry{true, std::string(target, (size_t)n)};
+            std::string target;
+            if (ReadLinkAt(dirfd(dir), e->d_name, &target))
+                entries[e->d_name] = SeenEntry{true, target};
         }
     }
     closedir(dir);
@@ -223,9 +239,8 @@ bool LinkSeenAtStart(const SeenFolders &seen, int folder, const std::string &at,
     const auto entry = listed->second.find(part);
     if (entry == listed->second.end() || !entry->second.link)
         return false;
-    char target[4096];
-    const ssize_t n = readlinkat(folder, part.c_str(), target, sizeof target);
-    return n >= 0 && std::string(target, (size_t)n) == entry->second.target;
+    std::string target;
+    return ReadLinkAt(folder, part.c_str(), &target) && target == entry->second.target;
 }
 
 // Holds the part beneath the folder (the path beneath the root: at, the folder's own:
@@ -275,10 +290,9 @@ void NoteAtStart(int folder, const std::string &at, const std::string &part, See
     if (S_ISDIR(st.st_mode)) {
         entries[part] = SeenEntry{};
     } else if (S_ISLNK(st.st_mode)) {
-        char target[4096];
-        const ssize_t n = readlinkat(folder, part.c_str(), target, sizeof target);
-        if (n >= 0)
-            entries[part] = SeenEntry{true, std::string(target, (size_t)n)};
+        std::string target;
+        if (ReadLinkAt(folder, part.c_str(), &target))
+            entries[part] = SeenEntry{true, target};
     }
 }
 
@@ -334,13 +348,9 @@ void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, 
         !walk->seen.insert({st.st_dev, st.st_ino}).second)
         return;
     walk->folders--;
-    const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    DIR *dir = list >= 0 ? fdopendir(list) : nullptr;
-    if (!dir) {
-        if (list >= 0)
-            close(list);
+    DIR *dir = OpenListing(folder);
+    if (!dir)
         return;
-    }
     std::vector<std::string> names;
     while (const struct dirent *e = readdir(dir)) {
         if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 &&
