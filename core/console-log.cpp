@@ -326,7 +326,7 @@ void ovConsole::AddString(int16_t level, const char *text)
 void ovConsole::AddLine(int16_t level, const char *text, bool on_stderr)
 {
     if (!initialised) {
-        if (text && level >= OV_WARNING && early_.size() < kMaxEarlyLines)
+        if (text && (level >= OV_WARNING || OVI_TextWarns(text)) && early_.size() < kMaxEarlyLines)
             early_.push_back(early_t{level, nStringDuplicate(text)});
         return;
     }
@@ -358,6 +358,8 @@ void ovConsole::AddLine(int16_t level, const char *text, bool on_stderr)
         }
     }
 
+    if (text)
+        level = (int16_t)OVI_LevelOfLine(level, text, strlen(text));
     if ((uint16_t)level > 7)
         level = 2;
     level_count[level]++;

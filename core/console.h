@@ -18,6 +18,17 @@ struct ov_font_t;
 // so that the next message starts a line of its own.
 void OVI_EchoLine(const char *text);
 
+// A log line that warns (print.cpp): one that begins, after blanks, with the word
+// WARNING itself, in capitals, as the program writes its warnings ("WARNING: ...").
+// "Warnings: 0", "WARNINGS" and a line that only mentions the word do not warn. The line
+// is the `length` characters at `line` (its line end, if any, among them or not).
+bool OVI_LineWarns(const char *line, size_t length);
+// Whether any line of a text warns.
+bool OVI_TextWarns(const char *text);
+// The level a line is logged and counted at: a line that warns, printed below warning
+// level, is a warning, whoever printed it; any other line keeps the level it was given.
+int OVI_LevelOfLine(int level, const char *line, size_t length);
+
 class ovConsole {
 public:
     struct line_t {

@@ -6,10 +6,10 @@
 #include "core/ov_state.h"
 #include "nstring.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <mutex>
 #include <string>
@@ -54,6 +54,10 @@ std::vector<char *> &PrintedOnce()
 
 const char kCutMark[] = " [...] ";
 
+// The word a line that warns begins with, as the program's warnings are written
+// ("WARNING: ..."): in capitals, so that "Warnings: 0" is news, not a warning.
+const char kWarningWord[] = "WARNING";
+
 // Formats into buf (size bytes with the NUL). A text longer than that keeps its start
 // and its end, joined by kCutMark: what a message says last (why, and its line end) is
 // never the part cut off, however long a name or value in its middle. The result is the
@@ -81,33 +85,22 @@ int FormatKeepingTheEnd(char *buf, size_t size, const char *fmt, va_list ap)
     return n;
 }
 
-// A text that says it warns is a warning, whoever prints it and through which call: a
-// plain print (level 0) whose text begins with "WARNING" (in any case) is logged and
-// counted at warning level, so that no warning escapes the closing count.
-const char kWarningWord[] = "warning";
-
-int LevelOfText(int level, const char *text)
-{
-    if (level == OV_INFO && strncasecmp(text, kWarningWord, sizeof kWarningWord - 1) == 0)
-        return OV_WARNING;
-    return level;
-}
-
-// A format whose text may begin with the warning word: it begins so, or with a conversion.
+// A format whose text may hold a line that warns (OVI_LineWarns): one with a conversion,
+// or one that spells the word itself. Any other format prints as it is written.
 bool MayWarn(const char *fmt)
 {
-    return fmt && (fmt[0] == '%' || strncasecmp(fmt, kWarningWord, sizeof kWarningWord - 1) == 0);
+    return fmt && (strchr(fmt, '%') || strstr(fmt, kWarningWord));
 }
 
-// Formats into msg_buf and hands the text, at its level (LevelOfText), to the console;
-// the caller checked the level it was given. A plain print that turns out to be a warning
-// is printed when the verbose level lets warnings through; 0 when it is not printed.
+// Formats into msg_buf and hands the text to the console, which stores it line by line,
+// each line at its level (OVI_LevelOfLine); the caller checked the level it was given.
+// A plain print with a line that warns is printed when the verbose level lets warnings
+// through; 0 when nothing of it is printed.
 int PrintLocked(int level, const char *fmt, va_list ap)
 {
     OVI_LockCoreMutex(OV_MUTEX_PRINT);
     int n = FormatKeepingTheEnd(msg_buf, sizeof msg_buf, fmt, ap);
-    level = LevelOfText(level, msg_buf);
-    if (ov_state.verbose_level > level) {
+    if (ov_state.verbose_level > level && !(ov_state.verbose_level <= OV_WARNING && OVI_TextWarns(msg_buf))) {
         OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
         return 0;
     }
@@ -119,6 +112,36 @@ int PrintLocked(int level, const char *fmt, va_list ap)
 }
 
 }  // namespace
+
+bool OVI_LineWarns(const char *line, size_t length)
+{
+    size_t i = 0;
+    while (i < length && line[i] != '\n' && isspace((unsigned char)line[i]))
+        i++;
+    const size_t word = sizeof kWarningWord - 1;
+    if (length - i < word || memcmp(line + i, kWarningWord, word) != 0)
+        return false;
+    // The word itself: "WARNINGS" and "WARNING_LEVEL" are other words.
+    const size_t after = i + word;
+    return after == length || !(isalnum((unsigned char)line[after]) || line[after] == '_');
+}
+
+bool OVI_TextWarns(const char *text)
+{
+    for (const char *line = text; line && *line;) {
+        const char *end = strchr(line, '\n');
+        const size_t length = end ? (size_t)(end - line) : strlen(line);
+        if (OVI_LineWarns(line, length))
+            return true;
+        line = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
+int OVI_LevelOfLine(int level, const char *line, size_t length)
+{
+    return level < OV_WARNING && OVI_LineWarns(line, length) ? OV_WARNING : level;
+}
 
 int OV_Printf(const char *fmt, ...)
 {

@@ -1,11 +1,13 @@
 // Every line that warns is logged at warning level and counted, whoever says it: the
-// engine's and a script's plain prints that begin with the warning word, a script's
+// engine's, a script's and the console's plain prints with a line that begins with the
+// warning word (on any line of the print, after any blanks), a script's
 // number that holds a NUL, an effect's parameters, a component property's value out of
 // its range (in a developer run and in any other). Each case makes its warning happen
 // and reads the console's warning count (the closing count of the log), the level of
 // the stored line and the run's list of warning lines ("LogLines").
 #include "app/services/prog.h"
 #include "app/ui/partfx.h"
+#include "app/ui/screen-manager.h"
 #include "core/console.h"
 #include "core/ov_state.h"
 #include "tests/app/services/app_engine_fixture.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string.h>
 #include <string>
 
@@ -83,8 +86,6 @@ TEST_F(WarningsCounted, EveryWarningIsCountedWhoeverSaysIt)
          "WARNING: printed at level 1"},
         {"a script's own print", 1, 0, [&] { ASSERT_TRUE(Run(set, "Print ('WARNING: a script warns')")); },
          "WARNING: a script warns"},
-        {"a script's print in another case", 0, 0, [&] { ASSERT_TRUE(Run(set, "Print ('Warning: said softly')")); },
-         "Warning: said softly"},
         {"a script's number with a NUL", 1, 0, [&] { ASSERT_TRUE(Run(set, "OV_SetAlpha ('0.5\\0junk')")); },
          "the number '0.5\\0junk' holds a NUL"},
         {"an effect's number", 0, 0,
@@ -144,6 +145,132 @@ TEST_F(WarningsCounted, ALineThatOnlyMentionsAWarningIsNotOne)
     ov_state.verbose_level = 0;
     EXPECT_EQ(LevelOfLine("plain news"), -1);
     EXPECT_EQ(ov_con.level_count[OV_WARNING], warnings + 1);
+}
+
+// The line of a print that begins with the warning word, generated over who prints it
+// (the engine's print with the text as its format or as an argument, a script's Print,
+// a line typed at the console), where the line stands in the print, the blanks before
+// it, the word's spellings and the verbose level. The line that warns is stored and
+// counted at warning level and named among the run's warnings; every other line of the
+// print (and a spelling that is not the word) stays news, or unprinted at verbose level
+// WARNING.
+TEST_F(WarningsCounted, ALineThatBeginsWithTheWordWarnsOnAnyLineOfAnyPrint)
+{
+    UISet *set = screen_->ui;
+    ASSERT_TRUE(ov_con.enabled);
+    enum Printer { kFormat, kArgument, kScript, kConsole };
+    const char *const printer_names[] = {"OV_Printf (format)", "OV_Printf (argument)", "Print", "console"};
+    const struct {
+        const char *before, *after;  // the print's lines around the one tested ("%d": the case)
+    } places[] = {
+        {"", ""},
+        {"", "\nplain after [c%d]"},
+        {"plain before [c%d]\n", ""},
+        {"plain before [c%d]\n", "\nplain after [c%d]"},
+        {"plain before [c%d]\n", "\n"},
+    };
+    const char *const blanks[] = {"", " ", "\t", " \t  "};
+    const struct {
+        const char *line;  // "%d": the case
+        bool warns;
+    } words[] = {
+        {"WARNING: case [c%d] warns", true},
+        {"WARNING [c%d]", true},
+        {"WARNING-[c%d]", true},
+        {"Warning: case [c%d] is news", false},
+        {"warning: case [c%d] is news", false},
+        {"Warnings: 0 [c%d]", false},
+        {"WARNINGS: 2 [c%d]", false},
+        {"OV: WARNING: case [c%d] repeated", false},
+        {"case [c%d] mentions WARNING", false},
+    };
+    // A C text as a Lua string literal (a line feed and a tab written as escapes, so
+    // that a console line can hold them).
+    auto lua_literal = [](const std::string &text) {
+        std::string out = "'";
+        for (char c : text)
+            out += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : c == '\'' ? std::string("\\'") : std::string(1, c);
+        return out + "'";
+    };
+    auto with_case = [](const char *pattern, int n) {
+        std::string out;
+        for (const char *p = pattern; *p; p++) {
+            if (p[0] == '%' && p[1] == 'd') {
+                out += std::to_string(n);
+                p++;
+            } else {
+                out += *p;
+            }
+        }
+        return out;
+    };
+    auto type_line = [](const std::string &line) {
+        ov_event_t ev;
+        for (unsigned char c : line + (char)OV_KEY_RETURN) {
+            memset(&ev, 0, sizeof ev);
+            ev.type = OV_EVENT_CHAR;
+            ev.character = c;
+            OVI_SendEvent(&ev);
+        }
+    };
+    // The application's event hook: the screen manager runs a console line.
+    prog.EventProc = [](ov_event_t event) { return sman.ProcessEvent(event); };
+    int n = 0;
+    for (int printer = kFormat; printer <= kConsole; printer++)
+        for (const auto &place : places)
+            for (const char *blank : blanks)
+                for (const auto &word : words)
+                    for (int verbose = 0; verbose <= 1; verbose++) {
+                        n++;
+                        const std::string tested = std::string(blank) + with_case(word.line, n);
+                        const std::string text = with_case(place.before, n) + tested + with_case(place.after, n);
+                        const std::string mark = "[c" + std::to_string(n) + "]";
+                        SCOPED_TRACE(std::string(printer_names[printer]) + ", verbose " + std::to_string(verbose) +
+                                     ": " + lua_literal(text));
+                        prog.parms.developer_mode = printer == kConsole;
+                        ov_state.verbose_level = verbose;
+                        ov_con.min_level = (int16_t)verbose;
+                        const int warnings = ov_con.level_count[OV_WARNING];
+                        switch (printer) {
+                        case kFormat: ov->OV_Printf(text.c_str()); break;
+                        case kArgument: ov->OV_Printf("%s", text.c_str()); break;
+                        case kScript: ASSERT_TRUE(Run(set, "Print (" + lua_literal(text) + ")")); break;
+                        case kConsole:
+                            if (!ov_con.visible)
+                                ov_con.Toggle();
+                            ASSERT_TRUE(ov_con.visible);
+                            type_line("Print (" + lua_literal(text) + ")");
+                            break;
+                        }
+                        ov_state.verbose_level = 0;
+                        ov_con.min_level = 0;
+                        // The console says the line it runs, at warning level.
+                        const int entered = printer == kConsole ? 1 : 0;
+                        EXPECT_EQ(ov_con.level_count[OV_WARNING], warnings + (word.warns ? 1 : 0) + entered);
+                        // The stored lines of the print (not the console's repeats of what was typed).
+                        std::vector<std::pair<std::string, int>> stored;
+                        for (auto l = ov_con.lines.rbegin(); l != ov_con.lines.rend() && stored.size() < 8; ++l)
+                            if (l->text && strstr(l->text, mark.c_str()) && strncmp(l->text, "Entered '", 9) != 0 &&
+                                strncmp(l->text, "ExecLuaString: '", 16) != 0)
+                                stored.emplace_back(l->text, l->level);
+                        int lines_tested = 0;
+                        for (const auto &s : stored) {
+                            const bool is_tested = s.first.compare(0, tested.size(), tested) == 0;
+                            lines_tested += is_tested;
+                            EXPECT_EQ(s.second, is_tested && word.warns ? OV_WARNING : OV_INFO) << s.first;
+                        }
+                        const size_t print_lines = 1 + (place.before[0] ? 1 : 0) + (place.after[0] && strcmp(place.after, "\n") ? 1 : 0);
+                        EXPECT_EQ(lines_tested, verbose == 0 || word.warns ? 1 : 0);
+                        EXPECT_EQ(stored.size(), verbose == 0 ? print_lines : word.warns ? 1u : 0u);
+                        if (word.warns) {
+                            EXPECT_TRUE(NamedAsWarning(tested));
+                        }
+                        if (HasFailure())
+                            return;
+                    }
+    if (ov_con.visible)
+        ov_con.Toggle();
+    prog.EventProc = nullptr;
 }
 
 }  // namespace
