@@ -116,29 +116,38 @@ void ScriptPlace(lua_State *L, const char *result_of, char *where, size_t size)
         snprintf(where, size, "%s", function ? function : "a script");
 }
 
-// The number of a value, `result_of` naming the script function whose result it is
-// (null for an argument).
-double ReadLuaNumber(lua_State *L, int index, nTextNumberStatus *status, const char *result_of)
+// The number of a value by the rule of numbers in text, saying nothing; `cut` is set for
+// a text with a NUL inside (read as a number with other text after it).
+double ReadLuaNumber(lua_State *L, int index, nTextNumberStatus *status, bool *cut)
 {
     nTextNumberStatus read = NTEXT_NO_NUMBER;
     double v = 0.0;
+    *cut = false;
     if (lua_type(L, index) == LUA_TNUMBER) {
         v = lua_tonumber(L, index);
         read = v == v ? NTEXT_NUMBER : NTEXT_NO_NUMBER;
         if (v != v)
             v = 0.0;
     } else if (lua_type(L, index) == LUA_TSTRING) {
-        bool cut = false;
-        read = nTextReadDouble(LuaNumberText(L, index, &cut), &v, NTEXT_WHOLE_TEXT);
-        if (cut && read == NTEXT_NUMBER)
+        read = nTextReadDouble(LuaNumberText(L, index, cut), &v, NTEXT_WHOLE_TEXT);
+        if (*cut && read == NTEXT_NUMBER)
             read = NTEXT_TEXT_AFTER;
         if (read == NTEXT_TEXT_AFTER)
             v = 0.0;  // a text that is not wholly a number is none to a script
-        if (cut)
-            SayNulInNumberAt(L, index, 0.0, result_of);
     }
     if (status)
         *status = read;
+    return v;
+}
+
+// The number of a value, `result_of` naming the script function whose result it is
+// (null for an argument); a NUL inside a text is said here, as no caller says more of it.
+double ReadAndSayLuaNumber(lua_State *L, int index, nTextNumberStatus *status, const char *result_of)
+{
+    bool cut = false;
+    const double v = ReadLuaNumber(L, index, status, &cut);
+    if (cut)
+        SayNulInNumberAt(L, index, v, result_of);
     return v;
 }
 
@@ -148,7 +157,7 @@ double FinishCall(lua_State *L, const char *name, int top, int nargs)
 {
     if (lua_pcall(L, nargs, 1, 0) != 0 && ov)
         ov->OV_Popupf(1, "Unable to call '%s'\n\n%s\n", name ? name : "(null)", LuaErrorText(L));
-    double result = ReadLuaNumber(L, -1, nullptr, name ? name : "(null)");
+    double result = ReadAndSayLuaNumber(L, -1, nullptr, name ? name : "(null)");
     lua_settop(L, top);
     return result;
 }
@@ -161,23 +170,10 @@ void SayNulInNumberAt(lua_State *L, int index, double read_as, const char *resul
         return;
     char where[300];
     ScriptPlace(L, result_of, where, sizeof where);
-    size_t length = 0;
-    const char *text = lua_tolstring(L, index, &length);
-    char shown[200];
-    size_t n = 0;
-    for (size_t i = 0; text && i < length && n + 5 < sizeof shown; i++) {
-        const unsigned char c = (unsigned char)text[i];
-        if (c == 0)
-            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\0");
-        else if (c < 32 || c == 127)
-            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02x", c);
-        else
-            shown[n++] = (char)c;
-    }
-    shown[n] = 0;
-    char line[640];
-    snprintf(line, sizeof line, "WARNING: %s: the number '%s%s' holds a NUL: it is not wholly a number; read as %g\n",
-             where, shown, n + 5 >= sizeof shown ? "..." : "", read_as);
+    char read[40];
+    snprintf(read, sizeof read, "%g", read_as);
+    const std::string line = std::string("WARNING: ") + where + ": the number " + LuaValueGiven(L, index) +
+                             " holds a NUL: it is not wholly a number; read as " + read + "\n";
     static std::mutex said_lock;
     static std::unordered_set<std::string> &said = *new std::unordered_set<std::string>();
     {
@@ -185,7 +181,7 @@ void SayNulInNumberAt(lua_State *L, int index, double read_as, const char *resul
         if (said.size() >= 4096 || !said.insert(line).second)
             return;
     }
-    ov->OV_PrintDebugf(1, "%s", line);
+    ov->OV_PrintDebugf(1, "%s", line.c_str());
 }
 
 }  // namespace
@@ -205,14 +201,48 @@ const char *LuaNumberText(lua_State *L, int index, bool *nul_inside)
     return text;
 }
 
-void SayNulInNumber(lua_State *L, int index, double read_as)
+std::string LuaValueGiven(lua_State *L, int index)
 {
-    SayNulInNumberAt(L, index, read_as, nullptr);
+    const int type = lua_type(L, index);
+    if (type == LUA_TNUMBER) {
+        const double v = lua_tonumber(L, index);
+        if (v != v)
+            return "nan";  // the one number that is none, whatever its sign bit
+        char text[40];
+        snprintf(text, sizeof text, LUA_NUMBER_FMT, v);
+        return text;
+    }
+    if (type != LUA_TSTRING)
+        return lua_typename(L, type);
+    size_t length = 0;
+    const char *text = lua_tolstring(L, index, &length);
+    std::string shown = "'";
+    const size_t kMostShown = 1000;
+    for (size_t i = 0; i < length && i < kMostShown; i++) {
+        const unsigned char c = (unsigned char)text[i];
+        char escaped[8];
+        if (c == 0)
+            shown += "\\0";
+        else if (c < 32 || c == 127)
+            shown += (snprintf(escaped, sizeof escaped, "\\x%02x", c), escaped);
+        else
+            shown += (char)c;
+    }
+    shown += "'";
+    if (length > kMostShown)
+        shown += "... (" + std::to_string(length) + " characters)";
+    return shown;
 }
 
 double LuaNumber(lua_State *L, int index, nTextNumberStatus *status)
 {
-    return ReadLuaNumber(L, index, status, nullptr);
+    return ReadAndSayLuaNumber(L, index, status, nullptr);
+}
+
+double LuaNumberSaidByCaller(lua_State *L, int index, nTextNumberStatus *status)
+{
+    bool cut = false;
+    return ReadLuaNumber(L, index, status, &cut);
 }
 
 int LuaToInt(lua_State *L, int index)

@@ -17,6 +17,8 @@
 
 #include "ntextnumber.h"
 
+#include <string>
+
 class LuaManager {
 public:
     // Opens the main state; returns true. The first service to start.
@@ -95,17 +97,23 @@ const char *LuaErrorText(lua_State *L);
 // text as the whole text (ntextnumber.h: "0x10", "inf" and "12abc" are 0, as Lua reads
 // a text that is no number; "1e-400" is 0, said as too near 0), anything else 0. The
 // status, when asked, says how the value was read (NTEXT_NO_NUMBER for a missing value).
+// A text with a NUL inside holds more than its C string shows: it reads as a number with
+// other text after it (NTEXT_TEXT_AFTER: "7\0junk" as "7junk"), and is said once (a
+// warning in the log) with the value as given (LuaValueGiven), the script function and
+// the script's place it was given at, and what it is read as.
 double LuaNumber(lua_State *L, int index, nTextNumberStatus *status = nullptr);
+// The same reading, saying nothing: for a reader that says a value not read as written
+// itself, once, with what it knows of it (a component's property, an effect's parameter)
+// and the value as given (LuaValueGiven).
+double LuaNumberSaidByCaller(lua_State *L, int index, nTextNumberStatus *status);
 // The text of a script's string value that is to be read as a number, the one way every
-// reader takes it (null when the value is not a string). A text with a NUL inside holds
-// more than its C string shows: *nul_inside is set, and the reader takes it as a number
-// with other text after it (NTEXT_TEXT_AFTER: "7\0junk" as "7junk") and says it
-// (SayNulInNumber).
+// reader takes it (null when the value is not a string); *nul_inside is set for a text
+// with a NUL inside, which a reader takes as a number with other text after it.
 const char *LuaNumberText(lua_State *L, int index, bool *nul_inside);
-// Says once (a warning in the log) a number text with a NUL inside: the value as written
-// (the NUL as "\0"), the script function and the script's place it was given at, and
-// what it is read as.
-void SayNulInNumber(lua_State *L, int index, double read_as);
+// A script value as given, for what is said of it: a text quoted whole (a NUL as "\0",
+// other control characters as "\x1f"; past 1000 characters their count), a number as
+// Lua writes it ("nan" for the one that is none), else the type's name ("nil").
+std::string LuaValueGiven(lua_State *L, int index);
 // A script argument as an int without raising: a missing or non-number value is 0, NaN
 // is 0 and numbers past the int range saturate (Lua's own integer cast of a huge
 // number is undefined).

@@ -51,7 +51,7 @@ struct Args {
 // the float range, or one too near 0 for it, reads 0, as a float in any file does.
 double ParmNumber(lua_State *L, int index, nTextNumberStatus *status)
 {
-    double v = LuaNumber(L, index, status);
+    double v = LuaNumberSaidByCaller(L, index, status);
     if (fabs(v) > (double)FLT_MAX) {
         v = 0.0;
         *status = NTEXT_OUT_OF_RANGE;
@@ -62,21 +62,14 @@ double ParmNumber(lua_State *L, int index, nTextNumberStatus *status)
     return v;
 }
 
-// Says a value of a number parameter that is not read as written, once per text.
+// Says a value of a number parameter that is not read as written, as given (whole).
 void SayParmNumber(lua_State *L, int index, const char *key, nTextNumberStatus status, double read)
 {
     const int type = lua_type(L, index);
     if (status == NTEXT_NUMBER || (type != LUA_TNUMBER && type != LUA_TSTRING))
         return;  // a value not given is 0 by the file's own choice
-    char given[64];
-    if (type == LUA_TSTRING)
-        snprintf(given, sizeof given, "'%.40s'", lua_tostring(L, index));
-    else if (status == NTEXT_NO_NUMBER)
-        snprintf(given, sizeof given, "nan");  // the one Lua number that is none
-    else
-        snprintf(given, sizeof given, LUA_NUMBER_FMT, LuaNumber(L, index));
-    ov->OV_PrintDebugf(1, "WARNING: burst parm '%s' value %s is %s; read as %.10g\n", key, given,
-                       nTextNumberProblem(status), read);
+    ov->OV_PrintDebugf(1, "WARNING: burst parm '%s' value %s is %s; read as %.10g\n", key,
+                       LuaValueGiven(L, index).c_str(), nTextNumberProblem(status), read);
 }
 
 void SetRange(fx_range_t *r, const Args &v)

@@ -2,7 +2,6 @@
 #include "app/ui/ui-property-numbers.h"
 
 #include "app/services/luaman.h"
-#include "app/services/prog.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 #include "nmaths.h"
@@ -188,10 +187,9 @@ void SayOnce(const std::string &line)
         if (Said().size() >= kMostSaid || !Said().insert(line).second)
             return;
     }
-    if (prog.parms.developer_mode)
-        ov->OV_Popupf(1, "%s", line.c_str());
-    else
-        ov->OV_PrintDebugf(1, "%s", line.c_str());
+    // A warning line in every mode (a developer popup would log it only as news before the
+    // engine is up, and twice after).
+    ov->OV_PrintDebugf(1, "%s", line.c_str());
 }
 
 // Where a value came from, for what is said: the UI file of the set whose script runs.
@@ -207,21 +205,13 @@ std::string Given(lua_State *L, int index)
     char text[64];
     if (lua_type(L, index) == LUA_TNUMBER) {
         nTextNumberStatus read;
-        const double v = LuaNumber(L, index, &read);
+        const double v = LuaNumberSaidByCaller(L, index, &read);
         if (read == NTEXT_NO_NUMBER)
             return "nan";   // the one number that is none, whatever its sign bit
         snprintf(text, sizeof text, "%.9g", v);
         return text;
     }
-    if (lua_type(L, index) == LUA_TSTRING) {
-        size_t length = 0;
-        const char *text = lua_tolstring(L, index, &length);
-        std::string s = "'";
-        for (size_t i = 0; i < length && i < 200; i++)
-            s += text[i] ? std::string(1, text[i]) : std::string("\\0");
-        return s + "'";
-    }
-    return lua_typename(L, lua_type(L, index));
+    return LuaValueGiven(L, index);
 }
 
 std::string ReadAs(double v, bool whole)
@@ -280,7 +270,7 @@ double UIReadNumberProperty(UIComp *comp, lua_State *L, int index, const char *p
     nTextNumberStatus status = NTEXT_NUMBER;
     const int type = lua_type(L, index);
     if (type == LUA_TNUMBER) {
-        const double v = LuaNumber(L, index, &status);
+        const double v = LuaNumberSaidByCaller(L, index, &status);
         if (status == NTEXT_NO_NUMBER) {
         } else {
             held = Clamp(v, m.lowest, m.highest);
@@ -301,9 +291,7 @@ double UIReadNumberProperty(UIComp *comp, lua_State *L, int index, const char *p
             status = nTextReadDoubleIn(text, &held, m.lowest, m.highest, NTEXT_WHOLE_TEXT);
         }
         if (cut && status == NTEXT_NUMBER)
-            status = NTEXT_TEXT_AFTER;
-        if (cut)
-            SayNulInNumber(L, index, m.whole ? trunc(Clamp(held, m.lowest, m.highest)) : Clamp(held, m.lowest, m.highest));
+            status = NTEXT_TEXT_AFTER;  // said below, whole, with the property
     }
     held = Clamp(held, m.lowest, m.highest);
     if (m.whole)

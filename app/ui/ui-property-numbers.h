@@ -8,8 +8,8 @@
 // numbers in text (ntextnumber.h: "12abc" reads 12, "inf", "nan" and "0x10" read 0), a
 // missing or other value as 0. A value that is not a number, not wholly a number, or
 // outside its range is held (into the range; a whole-number meaning truncates) and said
-// once at warning level (in a developer run as a developer popup): the UI file, the component, the property,
-// the value given, the range and what it was read as. A number the table does not know
+// once, in one warning line in every mode: the UI file, the component, the property, the
+// value as given (whole: a NUL inside as "\0"), the range and what it was read as. A number the table does not know
 // is read as before (held to +-1e9), said as having no declared range and noted for the
 // tests (UIUnrangedNumberReads).
 //

@@ -308,7 +308,8 @@ TEST_F(PropertyNumbers, ANulInsideAScriptNumberIsSaidAndReadAsTextAfterIt)
          [&] { return lua_man.CallLuaFunction(L, "Gives"); }},
     };
     // Every declared property of every kind, given "7\0junk" for each of its values, holds
-    // what it holds for "7#junk", and the NUL is said.
+    // what it holds for "7#junk", and the value is said once, whole, by the property's own
+    // line (not the script number's as well).
     const std::string nul("7\0junk", 6);
     for (const UINumberProperty &p : UINumberProperties()) {
         SCOPED_TRACE(p.name);
@@ -328,10 +329,13 @@ TEST_F(PropertyNumbers, ANulInsideAScriptNumberIsSaidAndReadAsTextAfterIt)
         }
         EXPECT_EQ(held[1], held[0]);
         char read_as[40];
-        snprintf(read_as, sizeof read_as, "%g", held[0]);
-        EXPECT_TRUE(Logged(std::string("the number '7\\0junk' holds a NUL: it is not wholly a number; read as ") +
-                           read_as));
+        snprintf(read_as, sizeof read_as, p.meaning->whole ? "%.0f" : "%g", held[0]);
+        const std::string said = std::string(p.name) + " of 'nul' given '7\\0junk'" + (p.values > 1 ? " (value 1)" : "") + " is ";
+        EXPECT_EQ(CountLogged(said), 1) << said;
+        EXPECT_TRUE(Logged(said + (held[1] == 7.0 ? "not wholly a number" : "outside its range")));
+        EXPECT_TRUE(Logged(std::string("); read as ") + read_as + ".\n"));
     }
+    EXPECT_FALSE(Logged("'7\\0junk' holds a NUL")) << "the property says it; the script number does not again";
     for (const auto &text : texts) {
         const std::string &t = text.first;
         SCOPED_TRACE("'" + Written(t) + "'");

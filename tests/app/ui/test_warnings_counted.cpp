@@ -2,7 +2,8 @@
 // engine's, a script's and the console's plain prints with a line that begins with the
 // warning word (on any line of the print, after any blanks), a script's
 // number that holds a NUL, an effect's parameters, a component property's value out of
-// its range (in a developer run and in any other). Each case makes its warning happen
+// its range or with a NUL inside (in a developer run and in any other), each said once,
+// whole. Each case makes its warning happen
 // and reads the console's warning count (the closing count of the log), the level of
 // the stored line and the run's list of warning lines ("LogLines").
 #include "app/services/prog.h"
@@ -103,6 +104,18 @@ TEST_F(WarningsCounted, EveryWarningIsCountedWhoeverSaysIt)
         {"a property's value out of range, developer run", 1, 0,
          [&] { ASSERT_TRUE(Run(set, "SetProperty ('l:listbox.padding_top', -4e9)")); },
          "listbox.padding_top of 'l' given -4e+09 is outside its range"},
+        {"a property's value with a NUL, developer run", 1, 0,
+         [&] { ASSERT_TRUE(Run(set, "SetProperty ('l:alpha', '0.2\\0junk')")); },
+         "alpha of 'l' given '0.2\\0junk' is not wholly a number"},
+        {"a property's value with a NUL, player's run", 0, 0,
+         [&] { ASSERT_TRUE(Run(set, "SetProperty ('l:color.g', '0.3\\0junk')")); },
+         "color.g of 'l' given '0.3\\0junk' is not wholly a number"},
+        {"an effect's number with a NUL", 1, 0,
+         [] {
+             apptest::WriteFile("fxs/warns-nul.lua", std::string("FXParm ('alpha', '0.4\\0q', 1)"));
+             ASSERT_NE(pbman.GetFX("fxs/warns-nul.lua"), nullptr);
+         },
+         "WARNING: burst parm 'alpha' value '0.4\\0q' is not wholly a number; read as 0"},
         {"a property's value out of range, player's run", 0, 0,
          [&] { ASSERT_TRUE(Run(set, "SetProperty ('l:listbox.padding_bottom', 5e9)")); },
          "listbox.padding_bottom of 'l' given 5e+09 is outside its range"},
@@ -118,9 +131,7 @@ TEST_F(WarningsCounted, EveryWarningIsCountedWhoeverSaysIt)
         EXPECT_EQ(ov_con.level_count[OV_WARNING], warnings + 1) << "counted once";
         EXPECT_EQ(LevelOfLine(c.said), OV_WARNING);
         EXPECT_TRUE(NamedAsWarning(c.said));
-        if (!c.developer) {
-            EXPECT_EQ(PopupLines(), popups) << "no popup outside a developer run";
-        }
+        EXPECT_EQ(PopupLines(), popups) << "said once, as a warning line, in every mode";
         ov_state.verbose_level = 0;
         ov_con.min_level = 0;
     }
