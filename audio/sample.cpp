@@ -15,6 +15,8 @@
 
 namespace {
 
+thread_local int t_failures_said = 0;
+
 bool Refuse(char *why, size_t why_size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 
 bool Refuse(char *why, size_t why_size, const char *fmt, ...)
@@ -162,6 +164,11 @@ bool ovSample::LoadWavHeader(ovWaveHeader *h, const uint8_t *data, size_t size, 
     return false;
 }
 
+int OVI_SampleFailuresSaid(void)
+{
+    return t_failures_said;
+}
+
 int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
 {
     if (!name || !nStringEndsWithIncaseSensitive(name, ".wav"))
@@ -245,7 +252,10 @@ bool ovSample::Load(const char *name)
     if (nStringEndsWithIncaseSensitive(name, "wav")) {
         type = OV_SAMPLE_WAV;
         file_name = nStringDuplicate(name);
-        return LoadWavFromFile(name);
+        if (LoadWavFromFile(name))
+            return true;
+        t_failures_said++;  // every failure of LoadWavFromFile is said, with its reason
+        return false;
     }
     return false;
 }

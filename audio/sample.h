@@ -77,6 +77,11 @@ public:
 // another name.
 int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
 
+// How many sample files this thread has failed to load, each failure said in the log
+// with its file and reason (not found, refused and why, unreadable): a loader of a sound
+// compares the count before and after, so that what was said is not said again.
+int OVI_SampleFailuresSaid(void);
+
 // Limits beyond which a WAV file is refused.
 enum {
     OV_SAMPLE_MIN_RATE = 4000,

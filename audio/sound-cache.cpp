@@ -2,6 +2,7 @@
 // interface calls OV_GetSound, OV_GetSoundEx, OV_LoadSound, OV_ReleaseSound and
 // OV_SetSoundCacheMode, loading through the current sound implementation, and the
 // release of what is still held at exit.
+#include "audio/sample.h"
 #include "audio/sound.h"
 #include "audio/soundimp.h"
 #include "core/ov_state.h"
@@ -181,18 +182,24 @@ void OV_SetSoundCacheMode(struct ov_sound_t *s, int mode)
     if (!s || mode == s->cache_mode)
         return;
     if (mode & OV_SOUND_LOAD) {
-        if (!OVI_LoadSound(s))
+        // A file found and refused, or not found, is said once, by its loader.
+        bool said = false;
+        if (!OVI_LoadSound(s, &said) && !said)
             OV_Popupf(OV_WARNING, "Sound resource '%s' not found.\n", s->name ? s->name : "");
         s->cache_mode = (int8_t)mode;
     } else if (mode == OV_SOUND_NOT_LOADED) {
         if (ov_state.sound_imp)
             ov_state.sound_imp->FreeSound(s);
         s->imp_data[0] = s->imp_data[1] = nullptr;
+        s->flags &= (uint8_t)~OV_SOUND_LOADED;
         s->cache_mode = OV_SOUND_NOT_LOADED;
     }
 }
 
-bool OVI_LoadSound(ov_sound_t *s)
+namespace {
+
+// OVI_LoadSound's load: the name as it is when it has an extension, else its candidates.
+bool LoadThroughImplementation(ov_sound_t *s)
 {
     SoundImp *imp = ov_state.sound_imp;
     if (!s || !s->name || !imp)
@@ -227,6 +234,20 @@ bool OVI_LoadSound(ov_sound_t *s)
     return loaded;
 }
 
+}  // namespace
+
+bool OVI_LoadSound(ov_sound_t *s, bool *failure_said)
+{
+    const int said = OVI_SampleFailuresSaid();
+    const bool loaded = LoadThroughImplementation(s);
+    if (s)
+        s->flags = (uint8_t)(loaded ? s->flags | OV_SOUND_LOADED : s->flags & ~OV_SOUND_LOADED);
+    if (failure_said)
+        *failure_said = !loaded && OVI_SampleFailuresSaid() != said;
+    return loaded;
+}
+
+
 ov_sound_t *OVI_GetSoundRecord(int index)
 {
     return index >= 0 && index < s_count ? &s_sounds[index] : nullptr;
@@ -238,24 +259,26 @@ int OVI_GetSoundCount(void)
 }
 
 namespace {
-std::atomic<uint32_t> s_started{0}, s_skipped{0};
+std::atomic<uint32_t> s_started{0}, s_skipped{0}, s_not_played{0};
 }  // namespace
 
-void OVI_CountSoundStart(bool started)
+void OVI_CountSoundStart(ovSoundStart what)
 {
-    (started ? s_started : s_skipped).fetch_add(1, std::memory_order_relaxed);
+    (what == OV_SOUND_STARTED ? s_started : what == OV_SOUND_SKIPPED ? s_skipped : s_not_played)
+        .fetch_add(1, std::memory_order_relaxed);
 }
 
 void OVI_ResetSoundCounts(void)
 {
     s_started = 0;
     s_skipped = 0;
+    s_not_played = 0;
 }
 
 void OVI_LogSoundCounts(void)
 {
-    const uint32_t started = s_started.load(), skipped = s_skipped.load();
-    if (started == 0 && skipped == 0)
+    const uint32_t started = s_started.load(), skipped = s_skipped.load(), not_played = s_not_played.load();
+    if (started == 0 && skipped == 0 && not_played == 0)
         return;
     // The three records started most (a record freed and used again counts anew).
     const ov_sound_t *most[3] = {nullptr, nullptr, nullptr};
@@ -276,7 +299,10 @@ void OVI_LogSoundCounts(void)
     for (int k = 0; k < 3 && most[k] && n < sizeof names; k++)
         n += (size_t)snprintf(names + n, sizeof names - n, "%s'%s' %u", k ? ", " : "; the most started: ",
                               most[k]->name, most[k]->starts);
-    OV_Printf("Sounds: %u started, %u skipped (started again within 50 ms)%s.\n", started, skipped, names);
+    char refused[80] = "";
+    if (not_played)
+        snprintf(refused, sizeof refused, ", %u not played (no sound loaded)", not_played);
+    OV_Printf("Sounds: %u started, %u skipped (started again within 50 ms)%s%s.\n", started, skipped, refused, names);
 }
 
 void OVI_ReleaseSoundsAtExit(void)

@@ -32,17 +32,22 @@ long OV_PlaySound(struct ov_sound_t *s, float volume, float pan, float frequency
 {
     if (!s || !s->name || s->name[0] == '!')
         return 0;
-    uint32_t now = OV_GetTime();
     // Sounds are counted, not logged one line each (a battle starts thousands): the
-    // counts are summed up in the log at exit (OVI_LogSoundCounts).
+    // counts are summed up in the log at exit (OVI_LogSoundCounts). A record without
+    // data (its file refused or not found, said once when it was loaded) is never started.
+    if (!(s->flags & OV_SOUND_LOADED)) {
+        OVI_CountSoundStart(OV_SOUND_NOT_PLAYED);
+        return 0;
+    }
+    uint32_t now = OV_GetTime();
     if (s->last_start != 0 && now - s->last_start < 50) {
         s->skips++;
-        OVI_CountSoundStart(false);
+        OVI_CountSoundStart(OV_SOUND_SKIPPED);
         return 0;
     }
     s->last_start = now;
     s->starts++;
-    OVI_CountSoundStart(true);
+    OVI_CountSoundStart(OV_SOUND_STARTED);
     return Imp()->PlaySound(s, volume, pan, frequency);
 }
 

@@ -33,7 +33,8 @@ void OVI_ReInitSounds(void)
     imp->FillOrvexInterface(ov);
     for (int i = 0; i < OVI_GetSoundCount(); i++) {
         ov_sound_t *s = OVI_GetSoundRecord(i);
-        if (s && s->name && !OVI_LoadSound(s))
+        bool said = false;
+        if (s && s->name && !OVI_LoadSound(s, &said) && !said)
             OV_PrintDebugf(OV_WARNING, "Unable to reload sound '%s'\n", s->name);
     }
 }

@@ -2,11 +2,26 @@
 // 256-record limit, the extension fallback of names without one, dummy '!' names.
 #include "tests/audio/audio_fixture.h"
 
+#include "audio/soundimp.h"
+#include "core/console.h"
+
+#include <string.h>
+
 using namespace audiotest;
 using harness::CountLogged;
 using harness::Logged;
 
 namespace {
+
+// Lines of the log at warning level or above that hold the fragment (a popup's "OV: "
+// repeat is news).
+int WarningsHolding(const std::string &fragment)
+{
+    int n = 0;
+    for (const ovConsole::line_t &l : ov_con.lines)
+        n += l.level >= OV_WARNING && l.text && strstr(l.text, fragment.c_str());
+    return n;
+}
 
 class SoundCache : public AudioTest {
 protected:
@@ -184,12 +199,16 @@ TEST_F(SoundCache, NamesWithoutExtensionTryWavThenOggThenMp3ForMusic)
     StartAudio();
     for (const FallbackCase &c : cases) {
         SCOPED_TRACE(c.name);
+        const int not_found = WarningsHolding("' not found.");
         ov_sound_t *s = ov->OV_LoadSound(c.name);
         ASSERT_NE(s, nullptr) << "a record exists even when nothing loaded";
         ovSample *sample = SampleOf(s);
         if (!c.expected) {
             EXPECT_EQ(sample, nullptr);
-            EXPECT_TRUE(Logged(std::string("Sound resource '") + c.name + "' not found."));
+            // Said once: by the sample's loader when it looked for a file, else by the cache.
+            EXPECT_EQ(WarningsHolding("' not found."), not_found + 1);
+            EXPECT_TRUE(Logged(std::string("'") + c.name + "' not found.") ||
+                        Logged(std::string("'") + c.name + ".wav' not found."));
             Advance(100);
             EXPECT_EQ(ov->OV_PlaySound(s, 1.0f, 0.0f, 1.0f), 0);
             continue;
@@ -198,6 +217,90 @@ TEST_F(SoundCache, NamesWithoutExtensionTryWavThenOggThenMp3ForMusic)
         EXPECT_STREQ(sample->file_name, c.expected);
         EXPECT_EQ(sample->type, c.type);
     }
+}
+
+// Lines of the log at warning level or above that name the sound (its name in quotes, or
+// its WAV candidate's).
+int WarningsNaming(const std::string &name)
+{
+    return WarningsHolding("'" + name + "'") + WarningsHolding("'" + name + ".wav'");
+}
+
+// A sound whose file is refused (not a WAV, cut, of a format not played) or not found is
+// said once, by what found it wanting, whichever call loads it (a get, a load, a reload
+// after hibernation, the sound implementation's re-initialisation), with or without an
+// extension; playing it starts nothing, and the closing count says so rather than
+// counting it as started or naming it among the most started.
+TEST_F(SoundCache, ASoundNotLoadedIsSaidOnceAndNeverCountedAsStarted)
+{
+    WavFormat twelve_bits;
+    twelve_bits.bits = 12;
+    WavFormat cut;
+    cut.data_size = 4000;
+    const struct {
+        const char *kind;
+        std::vector<uint8_t> bytes;  // empty: no file
+    } files[] = {
+        {"not a WAV", std::vector<uint8_t>(200, 'x')},
+        {"12 bits a sample", MakeWav(twelve_bits, Pcm16(Ramp(100)))},
+        {"data cut short", MakeWav(cut, Pcm16(Ramp(100)))},
+        {"no file", {}},
+    };
+    enum Route { kGet, kLoad, kReloadAfterHibernation, kReinitialisation };
+    const char *const route_names[] = {"get", "load", "reload after hibernation", "re-initialisation"};
+    std::vector<std::string> names;
+    int n = 0;
+    for (const auto &f : files)
+        for (int route = kGet; route <= kReinitialisation; route++)
+            for (int extension = 0; extension < 2; extension++) {
+                const std::string base = "sfx/wanting" + std::to_string(n++);
+                names.push_back(base + (extension ? ".wav" : ""));
+                if (!f.bytes.empty())
+                    WriteFileBytes("app/native/" + base + ".wav", f.bytes);
+            }
+    StartAudio();
+    ov_sound_t *good = ov->OV_GetSound("sfx/boom");
+    ASSERT_NE(good, nullptr);
+    n = 0;
+    for (const auto &f : files)
+        for (int route = kGet; route <= kReinitialisation; route++)
+            for (int extension = 0; extension < 2; extension++) {
+                const std::string &name = names[n++];
+                SCOPED_TRACE(std::string(f.kind) + ", " + route_names[route] + ": " + name);
+                ov_sound_t *s = route == kGet ? ov->OV_GetSound(name.c_str()) : ov->OV_LoadSound(name.c_str());
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(WarningsNaming(name), 1) << "said once when it was loaded";
+                if (route == kReloadAfterHibernation) {
+                    ov->OV_ReleaseSound(s);
+                    ASSERT_EQ(s->cache_mode, OV_SOUND_NOT_LOADED) << "hibernated";
+                    EXPECT_EQ(ov->OV_LoadSound(name.c_str()), s);
+                    EXPECT_EQ(WarningsNaming(name), 2) << "said once more by the second load";
+                } else if (route == kReinitialisation) {
+                    OVI_ReInitSounds();
+                    EXPECT_EQ(WarningsNaming(name), 2) << "said once more by the reload";
+                    EXPECT_FALSE(Logged("Unable to reload sound '" + name + "'"));
+                }
+                EXPECT_FALSE(Logged("Sound resource '" + name + "' not found."));
+
+                OVI_ResetSoundCounts();
+                for (int play = 0; play < 3; play++) {
+                    Advance(100);
+                    EXPECT_EQ(ov->OV_PlaySound(s, 1.0f, 0.0f, 1.0f), 0);
+                }
+                const long channel = ov->OV_PlaySound(good, 1.0f, 0.0f, 1.0f);
+                EXPECT_NE(channel, 0);
+                ov->OV_StopChannel(channel);
+                EXPECT_EQ(s->starts, 0u);
+                const int closing = CountLogged("Sounds: ");
+                OVI_LogSoundCounts();
+                EXPECT_EQ(CountLogged("Sounds: "), closing + 1);
+                const std::string said = "Sounds: 1 started, 0 skipped (started again within 50 ms), 3 not played "
+                                         "(no sound loaded); the most started: 'sfx/boom' " +
+                                         std::to_string(good->starts) + ".\n";
+                EXPECT_EQ(CountLogged(said), 1) << said;
+                if (HasFailure())
+                    return;
+            }
 }
 
 TEST_F(SoundCache, BangNamesNeverPlay)

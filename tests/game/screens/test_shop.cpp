@@ -156,8 +156,22 @@ TEST_F(ShopTest, SelectionRules)
     TapItem(3);
     EXPECT_STREQ("RADAR", Selected());
     game.money = 395;
-    const ov_sound_t *refusal = ov->OV_GetSound("sfx/not_enough_money");
+    // The refusal's sound, a short WAV of its own, so that it can be started.
+    std::string wav = "RIFF----WAVEfmt ";
+    auto put = [&wav](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            wav += (char)((v >> (8 * i)) & 0xff);
+    };
+    put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(400, 4);
+    wav += std::string(400, '\x10');
+    wav.replace(4, 4, std::string{(char)(wav.size() - 8), (char)((wav.size() - 8) >> 8), 0, 0});
+    apptest::WriteFile("sfx/not_enough_money.wav", wav);
+    ov_sound_t *refusal = ov->OV_GetSound("sfx/not_enough_money");
     ASSERT_NE(refusal, nullptr);
+    ov->OV_SetSoundCacheMode(refusal, 0);
+    ov->OV_SetSoundCacheMode(refusal, 4);
     const uint32_t refusals = refusal->starts + refusal->skips;
     TapComp("Buy");
     EXPECT_EQ(refusals + 1, refusal->starts + refusal->skips);
