@@ -27,3 +27,7 @@ CreateComp ("Button", "Edit");
 SetProperty ("inherit", "ButtonMedium");
 SetProperty ("position", 0.5, 0.92);
 SetProperty ("button.text", "View");
+
+CreateComp ("Button", "Back");
+SetProperty ("inherit", "ButtonBack");
+SetProperty ("position", 0.07, 0.92);
