@@ -348,6 +348,29 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     ExpectNoLayoutFaults();
 }
 
+// A tap on a tool's button of the developer menu opens the tool and acts in it only once
+// it is shown: the level editor, opened by the tap on "Level editor" (its press and its
+// release at the device), has nothing placed where the button was.
+TEST_F(DevScreensShipped, TheTapThatOpensTheLevelEditorPlacesNothing)
+{
+    Screen *menu = Screen::GetScreen("DevMenu");  // made by the shipped autoexec
+    ASSERT_NE(menu, nullptr);
+    ScreenLevelEditor *editor = GetLevelEditorScreen();
+    editor->ClearPlaced();
+    sman.PushScreen(menu, 0);
+    for (int visit = 0; visit < 2; visit++) {
+        SCOPED_TRACE(visit);
+        Frames(40);
+        ASSERT_EQ(sman.PeekScreen(0), menu);
+        Tap("LevelEditor");
+        Frames(40);
+        ASSERT_EQ(sman.PeekScreen(0), editor);
+        EXPECT_EQ(editor->decals.Count(), 0) << "the tap on the menu's button placed a decal";
+        EXPECT_EQ(editor->obstacles.Count(), 0);
+        Tap("Back");
+    }
+}
+
 // Every tool screen of the program's list has a way back: opened as a developer opens it,
 // with the browser showing a screen it browses, Escape (the key its hint names, where it
 // names one: the browser comes back to its list, the editor hides and shows its panel)
