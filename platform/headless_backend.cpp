@@ -38,9 +38,12 @@ void HeadlessBackend::pump() {
             last_release_ = now;
         }
         while (!steps_.empty()) {
-            const headless::ScriptStep &next = steps_.front();
+            headless::ScriptStep &next = steps_.front();
             if (next.delay_ms > 0) {
                 if (now < last_release_ + std::chrono::milliseconds(next.delay_ms)) break;
+                // The wait is over once: an await it held counts its limit from here,
+                // not from each later pump (which would put its end off for ever).
+                next.delay_ms = 0;
                 last_release_ = now;
             }
             if (!next.await_text.empty()) {

@@ -199,6 +199,8 @@ void AutoplayRun::Measure()
 void AutoplayRun::Reset()
 {
     *this = AutoplayRun();
+    // Refusals before the run (or before a test's run) are not the run's.
+    refusals_read = screen_loader_transition.refused_entries;
 }
 
 const std::vector<AutoplaySwitch> &AutoplaySwitches()
@@ -330,8 +332,6 @@ bool AutoplayRun::EnterMissionFromMenu()
     if (mission.empty() || mission_sent)
         return false;
     mission_sent = true;
-    mission_entered = false;
-    loader_seen = false;
     Screen *loader = Screen::GetScreen("LoaderTransition");
     if (!loader) {
         EndRun("mission '" + mission + "' cannot be entered (the program has no 'LoaderTransition')");
@@ -353,6 +353,14 @@ void AutoplayRun::Update(float dt)
     // A screen the menus lead to that cannot be shown leaves the run nowhere to go.
     if (!sman.refused_screen.empty() && !shutdown_signalled)
         EndRun("screen " + sman.refused_screen + " cannot be shown");
+    // A battle the loader was sent and did not enter: the run cannot do what it was asked
+    // (a named mission, or the campaign's next one), and the first refusal ends it, read
+    // from the loader itself whatever covers it or led to it.
+    if (screen_loader_transition.refused_entries != refusals_read) {
+        refusals_read = screen_loader_transition.refused_entries;
+        if (Unattended() && !shutdown_signalled)
+            EndRun(screen_loader_transition.last_refusal);
+    }
     // A battle begins when "Game" comes up; one that comes up for another mission while
     // a battle was on (the loader transition was sent elsewhere) begins anew, so that
     // nothing of the new battle is credited to the one left.
@@ -361,41 +369,7 @@ void AutoplayRun::Update(float dt)
                       battle_mission.c_str(), BattleId().c_str(), (double)battle_seconds);
         in_battle = false;
     }
-    // The mission sent whose loader backs out to the menus before its battle began (its
-    // data cannot be read, it names no level) cannot be played: said, and the run ends
-    // with a failure status rather than roaming the menus without end. A battle that began and was left after
-    // its result (the loader then leads on to the menus) is no such case.
-    if (mission_sent && !mission_entered && !in_battle && !game_on_top && !shutdown_signalled) {
-        if (strcmp(top_name, "LoaderTransition") == 0) {
-            loader_seen = true;
-        } else if (loader_seen && (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0)) {
-            EndRun("mission '" + mission + "' could not be entered (the loader went back to '" + top_name + "')");
-        }
-    }
-    // A campaign (no mission named) enters its missions from the menus: a loader come up
-    // from the menus (not resuming a kept battle) that goes back to them before a battle
-    // began could not enter its mission, and the test player would choose it again
-    // without end.
-    if (mission.empty() && Unattended() && !in_battle && !game_on_top && !shutdown_signalled) {
-        const bool on_menus = (strcmp(top_name, "MainMenu") == 0 || strcmp(top_name, "PlayMenu") == 0) &&
-                              !sman.IsScreenInStack("LoaderTransition");
-        if (on_menus && entry_from_menus) {
-            EndRun(std::string("the campaign's next mission could not be entered (the loader went back to '") +
-                   top_name + "' before its battle began)");
-        } else if (on_menus) {
-            menus_since_battle = true;
-        } else if (menus_since_battle && sman.IsScreenInStack("LoaderTransition") &&
-                   g_battle_enter_phase != LOADER_PHASE_RESUME) {
-            entry_from_menus = true;
-        }
-    }
-    if (game_on_top) {
-        menus_since_battle = false;
-        entry_from_menus = false;
-    }
     if (game_on_top && !in_battle) {
-        loader_seen = false;
-        mission_entered = mission_sent;
         in_battle = true;
         limit_reached = false;
         stall_reported = false;

@@ -8,10 +8,14 @@
 //   "GameOver"; one per battle, however often it is clicked) the program shuts down, once
 //   that screen and the screens the result leads through (a medal, the feature pages, a
 //   completed chapter's page) are gone: a run that completes a chapter shows and clicks
-//   the chapter's page; a mission's loader that goes back to the menus before its battle
-//   began ends the run (the mission cannot be entered), one that leads there after the
-//   battle's result does not: the test player plays on from the menus. So does a
-//   campaign's (no mission named) loader that came up from the menus for a new battle;
+//   the chapter's page; a loader that leads to the menus after a battle's result is no
+//   refusal: the test player plays on from the menus;
+// - a battle the loader transition refuses to enter (a mission it does not know, a file
+//   of its level that cannot be read, a kept battle not resumed) ends an unattended run
+//   with status 1 at that first refusal, saying the loader's reason: the run, whether it
+//   names a mission or plays the campaign, cannot do what it was asked, whatever screen
+//   (a notice) covers the loader and whatever page (a menu, a result, an unlock page)
+//   sent it there;
 // - "--autoplay-limit S": a battle whose game clock passes S seconds with "Game" on top
 //   is ended by the game's own loss path (its living troopers are killed, and its base);
 //   the log names what was left: the wave script's place, the spawn queue, the living
@@ -85,14 +89,8 @@ public:
     bool fixed_frame = false; // frames count kFixedFrameSeconds
     static constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
     bool mission_sent = false;
-    // The loader transition came up for the mission sent, and no battle began since.
-    bool loader_seen = false;
-    // A battle began since the mission was last sent.
-    bool mission_entered = false;
-    // A campaign's way into a battle: the menus were reached since the last battle, and
-    // the loader came up from them to enter a new one.
-    bool menus_since_battle = false;
-    bool entry_from_menus = false;
+    // The loader's count of battles it did not enter, as far as the run has read it.
+    int refusals_read = 0;
     int results_shown = 0;  // battles that ended on a result screen
     bool shutdown_signalled = false;
     // The battle being watched.

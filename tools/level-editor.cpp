@@ -3,6 +3,7 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/key-state.h"
 #include "app/services/prog.h"
 #include "app/services/small-maths.h"
@@ -211,6 +212,9 @@ namespace {
 const char kLevelsFilter[] = "All\0*.*\0Korvald Levels\0*.xml\0";
 
 const char kOutsideData[] = "The file needs to be located under 'data/' directory.\nThis isn't: '%s'\n";
+const char kNothingLoaded[] =
+    "No level loaded: '%s' %s.\nTo edit a level, copy its file there (the shipped levels are the program "
+    "directory's missions/*.xml), or save one first.\n";
 
 // The chooser's reply with backslashes made '/', or the empty text for no reply.
 std::string AskChooser(const char *command)
@@ -242,12 +246,26 @@ void ScreenLevelEditor::BrowseExportTerrain()
     ExportTerrain(path.c_str() + data + 5);
 }
 
+bool ScreenLevelEditor::LoadLevel(const char *name)
+{
+    if (ImportTerrain(name)) {
+        ov->OV_Printf("Loaded level '%s': %d decals, %d obstacles.\n", name, decals.Count(), obstacles.Count());
+        return true;
+    }
+    // Not silent: the developer is told what was read, why nothing came of it and how to
+    // bring a level in (the editor keeps what it had).
+    ov->OV_Popupf(1, kNothingLoaded, name,
+                  FileOpens(name) ? "holds none of the terrain arrays (environment, environment_decals, obstacles)"
+                                  : "is not there");
+    return false;
+}
+
 void ScreenLevelEditor::BrowseForLevel()
 {
     ov->OV_Printf("Browsing for level..\n");
     std::string path = AskChooser("OpenFileDialog");
     if (path.empty()) {
-        ImportTerrain(DevEditPath(kExportName).c_str());
+        LoadLevel(DevEditPath(kExportName).c_str());
         return;
     }
     size_t data = path.find("data/");
@@ -255,7 +273,7 @@ void ScreenLevelEditor::BrowseForLevel()
         ov->OV_Popupf(1, kOutsideData, path.c_str());
         return;
     }
-    ImportTerrain(path.c_str() + data + 5);
+    LoadLevel(path.c_str() + data + 5);
 }
 
 bool ScreenLevelEditor::PanelHidden()

@@ -6,7 +6,9 @@
 // Files: a chosen path must lie under "data/"; the export lands in the developer
 // edits folder under the text after "data/" (the running game never writes into the
 // program directory). Without a chooser reply "Save", "Load" and L use
-// "user://dev-edits/terrain-export.xml", which is also what S writes.
+// "user://dev-edits/terrain-export.xml", which is also what S writes; a shipped level
+// copied there is loaded whole (its ground, decals, obstacles and base), and a load
+// that finds nothing says so.
 //
 // Places: every position it reads, keeps, draws and writes is in the level's units
 // (the reference layout the levels are written in), and the ground is drawn as the
@@ -50,6 +52,10 @@ public:
     // Reads a terrain file by its data-registry name into a private database. False,
     // keeping the placed items, when the file has none of the terrain arrays.
     bool ImportTerrain(const char *name);
+    // Imports the terrain file of that name and logs what it read; one that gives nothing
+    // (not there, or no terrain arrays) is told in a developer popup with how to bring a
+    // level in, and the placed items stay. Whether it was read.
+    bool LoadLevel(const char *name);
     // The file-chooser steps (a null reply uses the fixed export file).
     void BrowseForLevel();
     void BrowseExportTerrain();

@@ -113,14 +113,25 @@ bool ScreenScreenBrowser::ProcessUICompClick(UIComp *comp, int)
     return true;
 }
 
+void ScreenScreenBrowser::ShowList()
+{
+    if (browsed && browsed != this && !sman.IsScreenInStack(browsed))
+        sman.DoScreenLeaveProcedure(browsed);
+    browsed = nullptr;
+    index = Screen::GetScreenIndexByName(name);
+    time_since_change = 0.0f;
+    ui = own_ui;
+}
+
 int ScreenScreenBrowser::ProcessEvent(ov_event_t *event)
 {
     if (!event || event->type != OV_EVENT_KEY_DOWN)
         return 1;
     switch (event->key) {
     case OV_KEY_ESCAPE:
-        index = Screen::GetScreenIndexByName(name);
-        break;
+        // Back to the browser's own list, as its hint says (with its "Back" to leave).
+        ShowList();
+        return 1;
     case 65:
     case 107:
         index++;

@@ -5,8 +5,9 @@
 // edits the top screen's set).
 //
 // Its UI script "ui/fw/screen-browser.lua" (loaded only in developer mode) provides
-// the list box "Screens" and the component "Edit". A and Z (and the number-pad + and
-// -) step through the registry, ESCAPE goes back to the browser itself.
+// the list box "Screens", the component "Edit" and the button "Back", which leaves the
+// browser. A and Z (and the number-pad + and -) step through the registry; ESCAPE
+// comes back from a browsed screen to the browser's own list.
 //
 // Main thread only.
 #ifndef TOOLS_SCREEN_BROWSER_H
@@ -31,6 +32,9 @@ public:
     // Shows the screen at the index (negative counts from the end, wrapping); the
     // browser itself and unknown indices change nothing.
     void ShowScreen(int index);
+    // Comes back to the browser's own list: the browsed screen is left as ShowScreen
+    // leaves it and its set given back.
+    void ShowList();
 
     Screen *browsed = nullptr;
     int index = 0;

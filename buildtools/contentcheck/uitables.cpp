@@ -170,7 +170,7 @@ std::vector<ScreenLayout> MakeLayouts()
         {"ui/fw/talvik-news.lua", "NewsImage:Image|Close:Button"},
         {"ui/fw/screen-transition.lua", ""},
         {"ui/fw/timeline-transition.lua", "fader"},
-        {"ui/fw/screen-browser.lua", "Screens:Listbox|Edit:Button"},
+        {"ui/fw/screen-browser.lua", "Screens:Listbox|Edit:Button|Back:Button"},
         {"ui/fw/timeline.lua", "Events:Listbox|QuestName:Textbox|QuestDesc:Textbox|Play:Button|Back:Button"},
         {"ui/level-editor.lua", "panel|mode|Save:Button|Load:Button|Switch:Button|New:Button|Back:Button"},
         {"ui/obstacle-editor.lua",

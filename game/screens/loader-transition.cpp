@@ -180,7 +180,13 @@ void ScreenLoaderTransition::StopMusic()
     aman.StopMusic(1.0f);
 }
 
-bool ScreenLoaderTransition::ReadMission(const char *value)
+void ScreenLoaderTransition::NoteRefusal(const std::string &why)
+{
+    refused_entries++;
+    last_refusal = why;
+}
+
+bool ScreenLoaderTransition::ReadMission(const char *value, std::string *why)
 {
     new_game_parms = NewGameParms{};
     // "<chapter id>:<mission id>"; a value without ':' is all chapter id.
@@ -224,13 +230,15 @@ bool ScreenLoaderTransition::ReadMission(const char *value)
 
     if (!level || !level[0]) {
         ov->OV_Popupf(2, "Unknown mission def '%s'\n", value);
+        *why = "the missions name no level for it";
         return false;
     }
     std::string file;
-    const std::string why = TellUnreadableMissionFiles(level, &file);
-    if (!why.empty()) {
+    const std::string unreadable = TellUnreadableMissionFiles(level, &file);
+    if (!unreadable.empty()) {
         ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its file '%s' cannot be read: %s.\n", value, file.c_str(),
-                           why.c_str());
+                           unreadable.c_str());
+        *why = "its file '" + file + "' cannot be read: " + unreadable;
         return false;
     }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);
@@ -276,10 +284,12 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
     if (strcasecmp(message, "ENTER_BATTLE") == 0) {
         phase = LOADER_PHASE_NEW_BATTLE;
         status_text = "Establishing command link...";
-        if (ReadMission(value)) {
+        std::string why;
+        if (ReadMission(value, &why)) {
             StopMusic();
             g_battle_enter_phase = phase;
         } else {
+            NoteRefusal("mission '" + std::string(value) + "' is not entered: " + why);
             // No level to play: nothing is started and nothing can be won; back out.
             mission_name.clear();
             mission_desc.clear();
@@ -310,10 +320,13 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         if (game.LoadGameState(true) && (why = TellUnreadableMissionFiles(game.parms.level_file, &file)).empty()) {
             sman.SwitchScreen("LoaderTransition");
         } else {
-            if (!why.empty())
+            if (!why.empty()) {
                 ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its file '%s' cannot be read: "
                                       "%s.\n",
                                    game.parms.chapter_id, game.parms.mission_id, file.c_str(), why.c_str());
+                NoteRefusal(std::string("the saved battle of mission '") + game.parms.chapter_id + ":" +
+                            game.parms.mission_id + "' is not resumed: its file '" + file + "' cannot be read: " + why);
+            }
             sman.SwitchScreen("MainMenu");
         }
         g_battle_enter_phase = phase;

@@ -80,11 +80,19 @@ public:
     // The picture kept loaded for the mission shown, and the image that holds it.
     ov_bitmap_t *kept_picture = nullptr;
     UIComp *kept_picture_by = nullptr;
+    // The battles this loader was sent and did not enter (a mission it does not know, a
+    // file of its level that cannot be read, a kept battle not resumed), counted over the
+    // run, and why the last one was not: whoever waits for a battle (the test player)
+    // reads the refusal itself, whatever screen covers the loader and whatever page sent it.
+    int refused_entries = 0;
+    std::string last_refusal;
 
 private:
     // Fills `new_game_parms` and the texts from the mission of the value; false when
-    // the mission has no level file.
-    bool ReadMission(const char *value);
+    // the mission has no level file (why in *why).
+    bool ReadMission(const char *value, std::string *why);
+    // Counts a battle not entered and keeps why.
+    void NoteRefusal(const std::string &why);
     void ShowPicture(bool shown);
     void StopMusic();
 };

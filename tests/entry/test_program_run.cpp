@@ -16,6 +16,8 @@
 
 #include "tests/entry/program_run_fixture.h"
 
+#include <chrono>
+
 using namespace programrun;
 
 using ProgramRun = ProgramRunTest;
@@ -209,6 +211,23 @@ TEST_F(ProgramRun, CloseRequestOverTheMenuAsksFirst)
     EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
     ExpectInOrder(Log(1), {"PushScreen: 'MainMenu'", "Removing 'Loading' from Screen Stack",
                            "PushScreen: 'ExitConfirmation'", "ORVEX Shutdown."});
+}
+
+// The script player in the program: an await after a wait gives up at its own limit,
+// counted from when the wait is over, and the script goes on to its exit (the wait once
+// put the await's start off at every look, and the run never ended).
+TEST_F(ProgramRun, AnAwaitAfterAWaitGivesUpAtItsLimitAndTheScriptGoesOn)
+{
+    const std::string log = LogName(1);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunScript(Await(log, "Screen 'MainMenu' shown.") + "wait 600\nawait 2000 " + log +
+                        " never-there\nexit\n"),
+              0)
+        << Output();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2600));
+    EXPECT_EQ(Count(Output(), "script: await gave up: no 'never-there' in " + log + " after 2000 ms"), 1u) << Output();
+    EXPECT_EQ(Count(Output(), "script: await gave up"), 1u) << Output();
+    EXPECT_NE(Log(1).find("ORVEX Shutdown."), std::string::npos);
 }
 
 // In developer mode keys 1, 2 and 3 both slow every frame down while held and force

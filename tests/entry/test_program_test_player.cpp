@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <functional>
+#include <string.h>
 
 namespace {
 
@@ -14,64 +15,101 @@ using namespace programrun;
 
 class ProgramTestPlayer : public ProgramRunTest {};
 
-TEST_F(ProgramTestPlayer, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysWhy)
+// Every cause of a run that cannot do what it was asked, in a player's run (which echoes
+// nothing of its log) and in a developer's: the run ends by itself with status 1 at the
+// first refusal and says why once on standard error, whatever screen covers the loader
+// (a notice of the level that cannot be read) and whatever page sent it there (the menus,
+// or a won battle's result and unlock pages leading on to the next mission).
+// The modes: a player's run and a developer's, each a process of its own.
+class ProgramTestPlayerMode : public ProgramTestPlayer, public testing::WithParamInterface<const char *> {};
+
+TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndSaysWhy)
 {
-    const std::string run = "--developer --features AUTO_TESTING_MODE --seed 5 ";
-    // A player's run (no developer mode) echoes nothing of its log: the reason reaches
-    // standard error all the same.
-    const std::string players_run = "--features AUTO_TESTING_MODE --seed 5 ";
+    const std::string mode = GetParam();
+    const std::string shut = "; shutting down with status 1.";
     const struct {
         const char *what;
         std::string args;
-        bool profiles_a_file;
-        const char *said;
+        std::string said;
+        int battles = 0;                // battles played before the refusal
+        bool profiles_a_file = false;   // a file stands where the profiles folder goes
         const char *emptied = nullptr;  // a program file made empty
+        const char *removed = nullptr;  // a program file taken away (and its line of the sizes)
         const char *broken = nullptr;   // a screen's script made not to compile
-    } cases[] = {
-        {"a bad switch in a player's run", players_run + "--autoplay-stop 1 --autoplay-stop 1", false,
-         "AI player: the switches cannot be read: --autoplay-stop is given twice; shutting down with status 1."},
-        {"an unknown mission in a player's run", players_run + "--autoplay-mission CHAPTER9:MISSION9_9 --autoplay-stop 1",
-         false, "AI player: mission 'CHAPTER9:MISSION9_9' could not be entered (the loader went back to '"},
-        {"a campaign whose mission cannot be entered", players_run + "--autoplay-stop 2 --autoplay-limit 900", false,
-         "AI player: the campaign's next mission could not be entered (the loader went back to '", "missions/1_1.xml"},
-        {"a count that is no number", run + "--autoplay-stop two", false,
-         "AI player: the switches cannot be read: --autoplay-stop needs a whole number from 0 to 1000000, not 'two'; "
-         "shutting down with status 1."},
-        {"a switch the run does not know", run + "--autoplay-stpo 1", false,
-         "AI player: the switches cannot be read: '--autoplay-stpo' is no switch of the test player; shutting down "
-         "with status 1."},
-        {"a profile that cannot be saved", run + "--autoplay-stop 1 --autoplay-limit 900", true,
+    } causes[] = {
+        {"a switch given twice", "--autoplay-stop 1 --autoplay-stop 1",
+         "AI player: the switches cannot be read: --autoplay-stop is given twice" + shut},
+        {"a count that is no number", "--autoplay-stop two",
+         "AI player: the switches cannot be read: --autoplay-stop needs a whole number from 0 to 1000000, not 'two'" +
+             shut},
+        {"a switch the run does not know", "--autoplay-stpo 1",
+         "AI player: the switches cannot be read: '--autoplay-stpo' is no switch of the test player" + shut},
+        {"a profile that cannot be saved", "--autoplay-stop 1 --autoplay-limit 900",
          "AI player: the unattended run cannot be played (the test player has no profile of its own: it cannot be "
-         "saved); shutting down with status 1."},
-        {"a mission that cannot be entered", run + "--autoplay-mission CHAPTER9:MISSION9_9 --autoplay-stop 1", false,
-         "AI player: mission 'CHAPTER9:MISSION9_9' could not be entered (the loader went back to '"},
-        {"a screen on its way that cannot be shown, in a player's run",
-         players_run + "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900", false,
-         "AI player: screen 'Game' (its script ui/game.lua ", nullptr, "ui/game.lua"},
+         "saved)" + shut,
+         0, true},
+        {"an unknown mission", "--autoplay-mission CHAPTER9:MISSION9_9 --autoplay-stop 1",
+         "AI player: mission 'CHAPTER9:MISSION9_9' is not entered: the missions name no level for it" + shut},
+        {"a named mission whose level is empty", "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: it "
+         "holds no element" + shut,
+         0, false, "missions/1_1.xml"},
+        {"a named mission whose level is missing", "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: it is "
+         "not there" + shut,
+         0, false, nullptr, "missions/1_1.xml"},
+        {"a campaign whose first mission cannot be entered", "--autoplay-stop 2 --autoplay-limit 900",
+         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: it "
+         "holds no element" + shut,
+         0, false, "missions/1_1.xml"},
+        {"a campaign whose next mission cannot be entered, from the won battle's pages",
+         "--autoplay-stop 3 --autoplay-limit 900",
+         "AI player: mission 'CHAPTER1:MISSION1_2' is not entered: its file 'missions/1_2.xml' cannot be read: it "
+         "holds no element" + shut,
+         1, false, "missions/1_2.xml"},
+        {"a screen on its way that cannot be shown",
+         "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900",
+         "AI player: screen 'Game' (its script ui/game.lua ", 0, false, nullptr, nullptr, "ui/game.lua"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-        dir_ = testsupport::MakeRunFolder("test-player", kProgramDir);
-        ASSERT_FALSE(dir_.empty());
-        if (c.profiles_a_file) {
-            fs::create_directories(Player());
-            std::ofstream(Player() / "profiles") << "a file where the profiles folder goes\n";
+    {
+        for (const auto &c : causes) {
+            SCOPED_TRACE(c.what);
+            std::error_code ignored;
+            fs::remove_all(dir_, ignored);
+            dir_ = testsupport::MakeRunFolder("test-player", kProgramDir);
+            ASSERT_FALSE(dir_.empty());
+            if (c.profiles_a_file) {
+                fs::create_directories(Player());
+                std::ofstream(Player() / "profiles") << "a file where the profiles folder goes\n";
+            }
+            if (c.emptied)
+                ReplaceProgramFile(c.emptied, "");
+            if (c.removed) {
+                ReplaceProgramFile(c.removed, "");
+                fs::remove(dir_ / "program" / c.removed);
+                UnlistProgramFile(c.removed);
+            }
+            if (c.broken) {
+                ReplaceProgramFile(c.broken, "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n");
+                UnlistProgramFile(c.broken);
+            }
+            const int status = RunScript(kUntilThePlayerStops, mode + c.args);
+            ASSERT_TRUE(WIFEXITED(status)) << Output();
+            EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+            EXPECT_EQ(Count(Output(), c.said), 1u) << Output();
+            EXPECT_EQ(Count(Log(1), "' ended with '"), (size_t)c.battles) << Log(1);
+            // Ended at the first refusal: the loader was not sent into the mission again.
+            EXPECT_LE(Count(Log(1), "] Mission '"), 1u) << Log(1);
         }
-        if (c.emptied)
-            ReplaceProgramFile(c.emptied, "");
-        if (c.broken) {
-            ReplaceProgramFile(c.broken, "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n");
-            UnlistProgramFile(c.broken);
-        }
-        const int status = RunScript(kUntilThePlayerStops, c.args);
-        ASSERT_TRUE(WIFEXITED(status)) << Output();
-        EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
-        EXPECT_EQ(Count(Output(), c.said), 1u) << Output();
-        EXPECT_EQ(Count(Output(), "AI player: battle '"), 0u) << "no battle played";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramTestPlayerMode,
+                         testing::Values("--features AUTO_TESTING_MODE --seed 5 ",
+                                         "--developer --features AUTO_TESTING_MODE --seed 5 "),
+                         [](const testing::TestParamInfo<const char *> &i) {
+                             return std::string(strstr(i.param, "--developer") ? "Developer" : "Player");
+                         });
 
 }  // namespace
 

@@ -344,3 +344,38 @@ TEST_F(ScriptFile, AwaitHoldsLaterEventsUntilTheFileSaysSo) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
     std::remove(log.c_str());
 }
+
+// An await after a wait counts its limit from when the wait is over, whatever the wait
+// was: the text that never comes opens the gate at wait + limit, not before and not
+// never (the wait once held the gate's start back at every later look at the file).
+TEST_F(ScriptFile, AwaitAfterAWaitGivesUpAtItsOwnLimit) {
+    const std::string log = ::testing::TempDir() + "orvex_await_after_wait_" + std::to_string(getpid()) + ".log";
+    std::ofstream(log) << "nothing awaited here\n";
+    const struct {
+        int wait_ms, limit_ms;
+    } cases[] = {{300, 400}, {600, 200}, {100, 900}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.wait_ms) + " then " + std::to_string(c.limit_ms));
+        std::string error;
+        ASSERT_TRUE(headless::load_script(Write("wait " + std::to_string(c.wait_ms) + "\nawait " +
+                                                std::to_string(c.limit_ms) + " " + log + " never written\nexit\n"),
+                                          &error))
+            << error;
+        ::testing::internal::CaptureStderr();
+        const Clock::time_point start = Clock::now();
+        // A deadline of its own only says the gate is stuck: it is ten times the sum.
+        const Clock::time_point stuck = start + std::chrono::milliseconds(10 * (c.wait_ms + c.limit_ms));
+        bps_event_t *event = nullptr;
+        while (!event && Clock::now() < stuck) ASSERT_EQ(bps_get_event(&event, 100), BPS_SUCCESS);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(event, nullptr) << "the await never gave up";
+        EXPECT_EQ(bps_event_get_code(event), static_cast<unsigned>(NAVIGATOR_EXIT));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(c.wait_ms + c.limit_ms));
+        EXPECT_NE(said.find("script: await gave up: no 'never written' in " + log + " after " +
+                            std::to_string(c.limit_ms) + " ms"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(headless::pending_script_steps(), 0u);
+    }
+    std::remove(log.c_str());
+}

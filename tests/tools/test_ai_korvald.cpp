@@ -890,7 +890,7 @@ TEST_F(GameTestPlayer, AMissionLeftAfterItsResultWasEnteredOneNeverBegunWasNot)
     ai_man.enabled = false;
     EXPECT_EQ(autoplay.results_shown, 1);
     EXPECT_FALSE(autoplay.shutdown_signalled);
-    EXPECT_FALSE(Logged("could not be entered"));
+    EXPECT_FALSE(Logged("is not entered"));
     EXPECT_EQ(ov_state.exit_status, 0);
 
     // A mission the campaign does not have, sent from the menu the run is on: its loader
@@ -904,11 +904,12 @@ TEST_F(GameTestPlayer, AMissionLeftAfterItsResultWasEnteredOneNeverBegunWasNot)
     ai_man.enabled = false;
     EXPECT_TRUE(autoplay.mission_sent);
     EXPECT_EQ(CountLogged("PushScreen: 'Game'"), battles);
-    EXPECT_EQ(CountLogged("AI player: mission 'CHAPTER2:MISSION2_99' could not be entered (the loader went back to "),
+    EXPECT_EQ(CountLogged("AI player: mission 'CHAPTER2:MISSION2_99' is not entered: the missions name no level for "
+                          "it; shutting down with status 1."),
               1);
     // The run ends with a failure status, and its log says so.
     EXPECT_EQ(ov_state.exit_status, 1);
-    EXPECT_EQ(CountLogged("); shutting down with status 1."), 1);
+    EXPECT_EQ(CountLogged("; shutting down with status 1."), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/ui/timeline.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-listbox.h"
+#include "app/ui/widgets/ui-textbox.h"
 #include "core/services.h"
 #include "gfx/bitmap.h"
 #include "gfx/font.h"
@@ -344,6 +345,79 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     Tap("Back");
     Frames(30);
     EXPECT_FALSE(sman.IsScreenInStack(screen));
+    ExpectNoLayoutFaults();
+}
+
+// A tap on a tool's button of the developer menu opens the tool and acts in it only once
+// it is shown: the level editor, opened by the tap on "Level editor" (its press and its
+// release at the device), has nothing placed where the button was.
+TEST_F(DevScreensShipped, TheTapThatOpensTheLevelEditorPlacesNothing)
+{
+    Screen *menu = Screen::GetScreen("DevMenu");  // made by the shipped autoexec
+    ASSERT_NE(menu, nullptr);
+    ScreenLevelEditor *editor = GetLevelEditorScreen();
+    editor->ClearPlaced();
+    sman.PushScreen(menu, 0);
+    for (int visit = 0; visit < 2; visit++) {
+        SCOPED_TRACE(visit);
+        Frames(40);
+        ASSERT_EQ(sman.PeekScreen(0), menu);
+        Tap("LevelEditor");
+        Frames(40);
+        ASSERT_EQ(sman.PeekScreen(0), editor);
+        EXPECT_EQ(editor->decals.Count(), 0) << "the tap on the menu's button placed a decal";
+        EXPECT_EQ(editor->obstacles.Count(), 0);
+        Tap("Back");
+    }
+}
+
+// Every tool screen of the program's list has a way back: opened as a developer opens it,
+// with the browser showing a screen it browses, Escape (the key its hint names, where it
+// names one: the browser comes back to its list, the editor hides and shows its panel)
+// leaves the tool's own "Back" on show, and a tap on it at the device leaves the tool.
+TEST_F(DevScreensShipped, EveryToolScreenHasItsWayBack)
+{
+    ASSERT_GE(kToolScreenCount, 5);
+    for (int i = 0; i < kToolScreenCount; i++) {
+        const ToolScreen &tool = kToolScreens[i];
+        SCOPED_TRACE(tool.name);
+        Screen *screen = tool.get();
+        ASSERT_NE(screen, nullptr);
+        Console(std::string("PushScreen (\"") + tool.name + "\", 0)");
+        if (strcmp(tool.name, "AnalyzeMission") == 0)
+            sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml");
+        Frames(40);
+        ASSERT_EQ(sman.PeekScreen(0), screen);
+        UISet *own = screen->ui;
+        ASSERT_NE(own, nullptr);
+        if (screen == &GetScreenBrowser()) {
+            // A screen viewed: the browser shows its set instead of its own.
+            UICompListbox *list = dynamic_cast<UICompListbox *>(GetScreenBrowser().own_ui->GetComp("Screens"));
+            ASSERT_NE(list, nullptr);
+            list->selected = Screen::GetScreenIndexByName("Timeline");
+            Tap("Edit");
+            ASSERT_NE(screen->ui, own) << "the viewed screen is shown";
+        }
+        const UICompTextbox *hint = dynamic_cast<UICompTextbox *>(own->GetComp("Hint"));
+        const char *hint_text = hint ? hint->GetText() : nullptr;
+        if (hint_text && strstr(hint_text, "Escape")) {
+            for (int press = 0; press < 2; press++) {
+                ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_ESCAPE, true));
+                ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_ESCAPE, false));
+                Frames(20);
+                UIComp *back = screen->ui == own ? own->GetComp("Back") : nullptr;
+                if (back && back->IsVisible() && !back->fading)
+                    break;
+            }
+        }
+        ASSERT_EQ(screen->ui, own) << "Escape comes back to the tool's own screen";
+        UIComp *back = own->GetComp("Back");
+        ASSERT_NE(back, nullptr) << "a tool without a way back";
+        ASSERT_TRUE(back->IsVisible());
+        Tap("Back");
+        Frames(30);
+        EXPECT_FALSE(sman.IsScreenInStack(screen)) << "Back leaves the tool";
+    }
     ExpectNoLayoutFaults();
 }
 

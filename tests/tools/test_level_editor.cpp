@@ -429,6 +429,33 @@ TEST_F(LevelEditorTest, ChosenPaths)
     EXPECT_EQ(2, editor->decals.Count());
 }
 
+// Load with no file chooser reads the export file: a shipped level copied there comes in,
+// and one that is not there, or holds no terrain, is said (with how to bring one in),
+// keeping what was placed.
+TEST_F(LevelEditorTest, LoadWithoutAChooserLoadsTheExportFileOrSaysWhyNot)
+{
+    Key(OV_KEY_ESCAPE);
+    Press(1, 1);
+    Click("Load");
+    EXPECT_EQ(1, editor->decals.Count());
+    EXPECT_TRUE(Logged("No level loaded: '" + DevEditPath(ScreenLevelEditor::kExportName) + "' is not there."));
+    EXPECT_TRUE(Logged("copy its file there (the shipped levels are the program directory's missions/*.xml)"));
+    ASSERT_TRUE(WriteDevEdit(ScreenLevelEditor::kExportName,
+                             "<?xml version=\"1.0\"?>\n<root><array id=\"waves\"><node /></array></root>\n", "%s"));
+    Click("Load");
+    EXPECT_EQ(1, editor->decals.Count());
+    EXPECT_TRUE(Logged("' holds none of the terrain arrays"));
+    ASSERT_TRUE(WriteDevEdit(ScreenLevelEditor::kExportName,
+                             "<?xml version=\"1.0\"?>\n<root><array id=\"environment\"><node id=\"bunker\" x=\"300\" "
+                             "y=\"320\" /></array><array id=\"environment_decals\"><node /><node /><node /></array>"
+                             "</root>\n",
+                             "%s"));
+    Click("Load");
+    EXPECT_EQ(3, editor->decals.Count());
+    EXPECT_FLOAT_EQ(300.0f, editor->bunker.x);
+    EXPECT_TRUE(Logged("Loaded level '" + DevEditPath(ScreenLevelEditor::kExportName) + "': 3 decals, 0 obstacles."));
+}
+
 TEST_F(LevelEditorTest, AFailedImportKeepsTheItems)
 {
     Key(OV_KEY_ESCAPE);

@@ -128,14 +128,24 @@ TEST_F(Browser, StepsThroughTheRegistryWrappingAndSkippingItself)
     EXPECT_EQ(browser_->index, self - 1);
     EXPECT_EQ(browser_->browsed, before);
     browser_->ShowScreen(0);
-    // The number-pad keys do the same; ESCAPE only resets the index.
+    // The number-pad keys do the same; ESCAPE comes back to the browser's own list, as
+    // its hint says: the browsed screen left, the browser's set its own again.
     Key(107);
     EXPECT_EQ(browser_->index, 1);
     Key(109);
     EXPECT_EQ(browser_->index, 0);
+    ASSERT_EQ(browser_->browsed, first);
     Key(OV_KEY_ESCAPE);
     EXPECT_EQ(browser_->index, self);
-    EXPECT_EQ(browser_->browsed, first);
+    EXPECT_EQ(browser_->browsed, nullptr);
+    EXPECT_EQ(browser_->ui, browser_->own_ui);
+    // A second ESCAPE on the list changes nothing; A steps on from there.
+    Key(OV_KEY_ESCAPE);
+    EXPECT_EQ(browser_->browsed, nullptr);
+    EXPECT_EQ(browser_->ui, browser_->own_ui);
+    Key(65);
+    EXPECT_EQ(browser_->index, self + 1);
+    EXPECT_EQ(browser_->browsed, Screen::GetScreenByIndex(self + 1));
 }
 
 TEST_F(Browser, ListsTheRegistryAndEditShowsTheSelectedScreen)
@@ -222,6 +232,14 @@ TEST_F(Browser, AStackedScreenIsNeitherEnteredNorLeft)
     browser_->ShowScreen(Index(shown));
     EXPECT_EQ(EnterLeave("Other:"), (std::vector<std::string>{"Other:Enter", "Other:Leave"}));
     EXPECT_EQ(EnterLeave("Shown:"), std::vector<std::string>{});
+    // ESCAPE back to the list leaves a browsed screen the browser entered, and only that.
+    Key(OV_KEY_ESCAPE);
+    EXPECT_EQ(EnterLeave("Shown:"), std::vector<std::string>{});
+    calls.clear();
+    browser_->ShowScreen(Index(other));
+    Key(OV_KEY_ESCAPE);
+    EXPECT_EQ(EnterLeave("Other:"), (std::vector<std::string>{"Other:Enter", "Other:Leave"}));
+    EXPECT_EQ(browser_->ui, browser_->own_ui);
     sman.PopScreen(shown, false);
 }
 

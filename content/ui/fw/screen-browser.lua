@@ -21,9 +21,13 @@ SetProperty ("inherit", "TextSmall");
 SetProperty ("position", 0.5, 0.83);
 SetProperty ("align", "HCENTER");
 SetProperty ("textbox.textbox_align", "HCENTER");
-SetProperty ("textbox.text", "Pick a screen and view it. A and Z step, Escape comes back here.");
+SetProperty ("textbox.text", "View a screen: A and Z step, Escape comes back.");
 
 CreateComp ("Button", "Edit");
 SetProperty ("inherit", "ButtonMedium");
 SetProperty ("position", 0.5, 0.92);
 SetProperty ("button.text", "View");
+
+CreateComp ("Button", "Back");
+SetProperty ("inherit", "ButtonBack");
+SetProperty ("position", 0.07, 0.92);
