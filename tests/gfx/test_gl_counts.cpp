@@ -166,6 +166,37 @@ protected:
         OVI_SetBitmapFileLoader(nullptr);
         GfxTest::TearDown();
     }
+#ifdef __GLIBC__
+    // A frame of switches between large quads: the renderer waits for the rasteriser.
+    void WaitForTheRasteriser()
+    {
+        app.draw = [this](float) {
+            ov_vertex_t four[4] = {};
+            four[1].x = four[3].x = four[2].y = four[3].y = 32;
+            for (int i = 0; i < 2 * OV_SOFTWARE_FINISH_FILL_SWITCHES; i++) {
+                ov->OV_BeginBatch(i % 2 ? b_ : a_);
+                ov->OV_BatchDrawQuad(nullptr, four);
+            }
+        };
+        OVI_Frame(16);
+    }
+    // 96 MB in the rasteriser's 64 KB blocks (more than the C library's own dynamic
+    // threshold can reach), freed at once as a drained queue is; the heap's size while
+    // they were held.
+    static size_t FreeDrainedQueue()
+    {
+        const size_t block = 64 * 1024, blocks = 1536;
+        std::vector<void *> held;
+        for (size_t i = 0; i < blocks; i++) {
+            held.push_back(malloc(block));
+            *(volatile char *)held.back() = 1;
+        }
+        const size_t allocated = mallinfo2().arena;
+        for (size_t i = blocks; i-- > 0;)
+            free(held[i]);
+        return allocated;
+    }
+#endif
     ov_bitmap_t *a_ = nullptr, *b_ = nullptr;
     ov_gl_table_t saved_;  // the table with the draw and flush wrappers only
 };
@@ -484,31 +515,10 @@ TEST_F(GlCounts, NoMidFrameFlushOnOtherRenderers)
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(GlCounts, AfterAWaitForTheRasteriserFreedHeapStaysWithTheProcess)
 {
-    // A frame of switches between large quads makes the renderer wait.
-    ov_vertex_t four[4] = {};
-    four[1].x = four[3].x = four[2].y = four[3].y = 32;
-    app.draw = [&](float) {
-        for (int i = 0; i < 2 * OV_SOFTWARE_FINISH_FILL_SWITCHES; i++) {
-            ov->OV_BeginBatch(i % 2 ? b_ : a_);
-            ov->OV_BatchDrawQuad(nullptr, four);
-        }
-    };
-    OVI_Frame(16);
+    WaitForTheRasteriser();
     ASSERT_GT(s_finishes, 0);
     EXPECT_TRUE(br.heap_kept);
-    // 96 MB in the rasteriser's 64 KB blocks (more than the C library's own dynamic
-    // threshold can reach), freed at once as a drained queue is: the heap keeps them for
-    // the next frame instead of handing them back.
-    const size_t block = 64 * 1024, blocks = 1536;
-    std::vector<void *> held;
-    for (size_t i = 0; i < blocks; i++) {
-        held.push_back(malloc(block));
-        *(volatile char *)held.back() = 1;
-    }
-    const size_t allocated = mallinfo2().arena;
-    for (size_t i = blocks; i-- > 0;)
-        free(held[i]);
-    EXPECT_GE(mallinfo2().arena, allocated);
+    EXPECT_GE(mallinfo2().arena, FreeDrainedQueue());
 }
 
 // The heap kept for the rasteriser is handed back at the end of the frame in which the
@@ -516,27 +526,11 @@ TEST_F(GlCounts, AfterAWaitForTheRasteriserFreedHeapStaysWithTheProcess)
 // before: a campaign that meets new pictures battle after battle holds no more each time.
 TEST_F(GlCounts, PicturesGivenBackHandTheKeptHeapBackFrom16Megabytes)
 {
-    ov_vertex_t four[4] = {};
-    four[1].x = four[3].x = four[2].y = four[3].y = 32;
-    app.draw = [&](float) {
-        for (int i = 0; i < 2 * OV_SOFTWARE_FINISH_FILL_SWITCHES; i++) {
-            ov->OV_BeginBatch(i % 2 ? b_ : a_);
-            ov->OV_BatchDrawQuad(nullptr, four);
-        }
-    };
-    OVI_Frame(16);
+    WaitForTheRasteriser();
     ASSERT_TRUE(br.heap_kept);
     app.draw = [](float) {};
     OVI_Frame(16);
-    const size_t block = 64 * 1024, blocks = 1536;
-    std::vector<void *> held;
-    for (size_t i = 0; i < blocks; i++) {
-        held.push_back(malloc(block));
-        *(volatile char *)held.back() = 1;
-    }
-    const size_t allocated = mallinfo2().arena;
-    for (size_t i = blocks; i-- > 0;)
-        free(held[i]);
+    const size_t allocated = FreeDrainedQueue();
     // Pictures of 4 MB, 4 MB, 4 MB and 2 MB of texture given back: 14 MB, the heap kept.
     auto give_back = [](const char *name) {
         ov_bitmap_t *b = ov->OV_LoadBitmap(name, OV_CACHE_GPU);
