@@ -7,13 +7,11 @@
 // The shipped rules as their data gives them, generated over the shipped files: every
 // enemy type of "entities.xml", in a mission of every chapter of "missions.xml", is born
 // with the hit points its node gives and takes the damage dealt to it, no more and no
-// less; every priced item of "shop.xml" (the trooper classes the field shop brings in
-// among them) costs the money the shop's list shows for it, bought again and again.
+// less (the shop's prices: test_battle_layout.cpp, as drawn on the shelf).
 #include "tests/game/battle_driver.h"
 
 #include "app/services/dataman.h"
 #include "game/controls.h"
-#include "game/economy.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
@@ -296,67 +294,4 @@ TEST_F(BattleBirths, EveryEnemyTypeTakesTheDamageItsDataGivesInEveryChapter)
     for (const std::string &f : faults)
         all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << faults.size() << " enemy types off their data:" << all;
-}
-
-TEST_F(BattleBirths, EveryShopItemCostsThePriceTheShopShows)
-{
-    std::vector<Mission> missions = ShippedMissions();
-    ASSERT_FALSE(missions.empty()) << "missions.xml was not read";
-    ASSERT_NO_FATAL_FAILURE(
-        StartOnShippedData(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
-    MakeShippedBattleScreens();
-    ASSERT_NO_FATAL_FAILURE(StartMission(missions.front()));
-    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
-    ASSERT_NE(nullptr, catalogue);
-    // Every item unlocked; each bought (a multi-buy item twice, at its raised price)
-    // from the list the shop builds, until nothing more is offered.
-    std::map<std::string, int> bought;
-    for (int i = 0; i < catalogue->GetSize(); i++)
-        profile.AddTag("features", catalogue->GetNode(i)->id);
-    std::vector<std::string> faults;
-    for (int round = 0; round < 4 * catalogue->GetSize(); round++) {
-        KillEnemies();
-        if (game.living_troopers >= game.squad_size) {
-            KillTroopers();
-            RunUntil([] { return game.living_troopers < game.squad_size; }, 30.0f);
-        }
-        game.money = 1000000;
-        ShopList list;
-        RefreshShopItems(list, catalogue, 0.0f, true, vec2_t{0.0f, 0.0f});
-        ShopItem *next = nullptr;
-        for (int i = 0; i < list.count && !next; i++) {
-            DMNode *node = catalogue->GetNode(list.items[i].id);
-            bool multi = node && node->GetValue("flags") && strstr(node->GetValue("flags"), "MULTIPICKABLE");
-            if (bought[list.items[i].id] < (multi ? 2 : 1))
-                next = &list.items[i];
-        }
-        if (!next)
-            break;
-        const std::string id = next->id;
-        const int32_t shown = next->price;
-        const int32_t before = game.money;
-        ShopPurchase result = BuyShopItem(next, catalogue);
-        bought[id]++;
-        if (result == PURCHASE_REFUSED) {
-            faults.push_back(id + ": refused with the money for it");
-            continue;
-        }
-        if (before - game.money != shown) {
-            std::ostringstream fault;
-            fault << id << " (bought " << bought[id] << (bought[id] == 1 ? " time" : " times") << "): shown at $"
-                  << shown << ", charged $" << before - game.money;
-            faults.push_back(fault.str());
-        }
-    }
-    // Every priced item of the catalogue was offered and bought.
-    for (int i = 0; i < catalogue->GetSize(); i++) {
-        DMNode *node = catalogue->GetNode(i);
-        if (node->GetValue("price") && !bought.count(node->id))
-            faults.push_back(std::string(node->id) + ": priced in the catalogue, never offered");
-    }
-    EXPECT_GE(bought.size(), 10u);
-    std::string all;
-    for (const std::string &f : faults)
-        all += "\n  " + f;
-    EXPECT_TRUE(faults.empty()) << faults.size() << " items off their shown price:" << all;
 }
