@@ -12,7 +12,8 @@ extern bool ov_gles_render_targets_enabled;
 
 BatchRenderer::BatchRenderer()
     : count(0), texture(0), texture_valid(false), arrays_pointed(false), pending_quads(0), pending_switches(0),
-      flush_every(0), flush_switches(0), pending_switch_area(0), queued_fill_switches(0), finish_fill_switches(0), heap_kept(false)
+      flush_every(0), flush_switches(0), pending_switch_area(0), queued_fill_switches(0), finish_fill_switches(0), heap_kept(false),
+      freed_texture_bytes(0)
 {
     // Both triangles of a quad (top-left, top-right, bottom-left, bottom-right) wind the
     // same way: a rasteriser can then take the pair as one rectangle and shades the
@@ -502,6 +503,8 @@ void RendImpOpenGLES::FreeBitmap(void *hw_data)
         return;
     hw->uploaded = 0;
     if (hw->texture) {
+        if (hw->tex_width > 0 && hw->tex_height > 0)
+            br.freed_texture_bytes += (size_t)hw->tex_width * (size_t)hw->tex_height * 4u;
         ForgetScaledCopy(hw->texture);
         ovgl.DeleteTextures(1, &hw->texture);
         if (br.texture == hw->texture)

@@ -219,6 +219,13 @@ void OV_KeepFreedHeapForSoftwareRasteriser()
 #endif
 }
 
+void OV_GiveBackFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 bool OV_IsSoftwareRasteriser(const char *renderer)
 {
     return renderer && strstr(renderer, "llvmpipe") != nullptr;
@@ -332,6 +339,10 @@ void RendImpOpenGLES::FrameStart(ov_eye_mode_t eye)
 
 void RendImpOpenGLES::FrameReady()
 {
+    if (br.freed_texture_bytes >= (size_t)OV_GIVE_BACK_FREED_TEXTURE_BYTES) {
+        br.freed_texture_bytes = 0;
+        OV_GiveBackFreedHeap();
+    }
     if (!OVID_OGLES_HasDisplay()) {
         OV_RedrawForget();
         return;

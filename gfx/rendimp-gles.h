@@ -34,6 +34,7 @@ struct BatchRenderer {
     int queued_fill_switches;   // switches between large quads handed over since the last glFinish
     int finish_fill_switches;   // glFinish once that many are queued; 0 = never
     bool heap_kept;             // the first wait has asked the C library to keep freed heap
+    size_t freed_texture_bytes; // texture memory freed since the freed heap was last given back
 };
 
 // Quads queued within a frame between two glFlush calls on a software rasteriser, and
@@ -52,6 +53,12 @@ enum {
 // renderer has waited for a software rasteriser: more than one drained queue.
 enum { OV_SOFTWARE_KEEP_FREED_BYTES = 128 << 20 };
 void OV_KeepFreedHeapForSoftwareRasteriser();
+// Once this much texture memory has been freed (a battle's or a screen's pictures given
+// back), the frame's end hands every freed page of the heap back to the system: the C
+// library keeps freed heap (up to the amount above at its top, and every hole below it),
+// and a campaign that visits new pictures battle after battle would hold more each time.
+enum { OV_GIVE_BACK_FREED_TEXTURE_BYTES = 16 << 20 };
+void OV_GiveBackFreedHeap();
 // True when the GL_RENDERER string names a software rasteriser that profits from
 // mid-frame flushes (Mesa's llvmpipe); never for GPUs, where a flush splits the frame.
 bool OV_IsSoftwareRasteriser(const char *renderer);

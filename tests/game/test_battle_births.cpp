@@ -4,18 +4,25 @@
 // missions are taken from the shipped "missions.xml", each in the mode it names, so that
 // a mode added there is played here too; each is played on the shipped data for its
 // first minute of waves and every enemy is looked at in the frame it is first seen.
+// The shipped rules as their data gives them, generated over the shipped files: every
+// enemy type of "entities.xml", in a mission of every chapter of "missions.xml", is born
+// with the hit points its node gives and takes the damage dealt to it, no more and no
+// less (the shop's prices: test_battle_layout.cpp, as drawn on the shelf).
 #include "tests/game/battle_driver.h"
 
+#include "app/services/dataman.h"
 #include "game/controls.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/entity.h"
 #include "game/entities/stock.h"
 #include "game/gamestate.h"
 #include "game/scape.h"
+#include "game/spawn-manager.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -105,7 +112,41 @@ int ModeOfWord(const std::string &word)
     return -1;
 }
 
-class BattleBirths : public battletest::BattleTest {};
+class BattleBirths : public battletest::BattleTest {
+protected:
+    // Sets up the mission's level in its mode on a fresh world and profile.
+    void StartMission(const Mission &mission)
+    {
+        std::string level = ReadText(std::string(ORVEX_PROGRAM_DIR) + "/" + mission.level);
+        ASSERT_FALSE(level.empty()) << mission.level;
+        int mode = ModeOfWord(mission.mode);
+        ASSERT_GE(mode, 0) << "an unknown mode word '" << mission.mode << "'";
+        MakeWorld();
+        FreshProfileWithEveryTutorialSeen();
+        controls.Init(CONTROLS_TOUCH_COMMANDS);
+        controls.Reset();
+        StartLevel(mode, level, mission.id.c_str(), mission.chapter.c_str());
+    }
+};
+
+// The first mission of every array of the shipped list: one of each chapter (and of
+// the extra missions).
+std::vector<Mission> FirstOfEachChapter(const std::vector<Mission> &missions)
+{
+    std::vector<Mission> out;
+    std::set<std::string> seen;
+    for (const Mission &m : missions)
+        if (seen.insert(m.chapter).second)
+            out.push_back(m);
+    return out;
+}
+
+// A number of a shipped data node as the test reads it (a whole decimal text).
+double NodeNumber(DMNode *node, const char *key)
+{
+    const char *text = node ? node->GetValue(key) : nullptr;
+    return text ? strtod(text, nullptr) : 0.0;
+}
 
 // What one mission's first minute showed.
 struct Births {
@@ -173,4 +214,84 @@ TEST_F(BattleBirths, EveryModeBearsItsEnemiesWithTheirTypesSpeed)
     // Every mode the list names was played with enemies to look at.
     for (const auto &mode : looked_at_by_mode)
         EXPECT_GE(mode.second, 10) << "mode " << mode.first << " bore too few enemies to judge";
+}
+
+TEST_F(BattleBirths, EveryEnemyTypeTakesTheDamageItsDataGivesInEveryChapter)
+{
+    std::vector<Mission> chapters = FirstOfEachChapter(ShippedMissions());
+    ASSERT_GE(chapters.size(), 3u) << "missions.xml was not read";
+    ASSERT_NO_FATAL_FAILURE(
+        StartOnShippedData(ORVEX_PROGRAM_DIR, kShippedParts, sizeof kShippedParts / sizeof *kShippedParts));
+    MakeShippedBattleScreens();
+    DMArray *types = dman().GetArray("entities.xml", "entities");
+    ASSERT_NE(nullptr, types);
+
+    int judged = 0;
+    std::vector<std::string> faults;
+    for (const Mission &mission : chapters) {
+        SCOPED_TRACE(mission.chapter + " (" + mission.id + ")");
+        ASSERT_NO_FATAL_FAILURE(StartMission(mission));
+        for (int i = 0; i < types->GetSize(); i++) {
+            DMNode *node = types->GetNode(i);
+            const char *group = node->GetValue("friend_group");
+            if (!group || strcmp(group, "ENEMIES") != 0)
+                continue;
+            const double hp = NodeNumber(node, "hit_points");
+            EntityType *type = world->stock->GetEntityType(node->id);
+            std::string at = std::string(node->id) + " in " + mission.chapter;
+            if (!type) {
+                faults.push_back(at + ": no such type in the battle");
+                continue;
+            }
+            // Born through the spawn queue as a wave's first enemies are (factor 1).
+            KillEnemies();
+            SpawnManager *spawns = world->spawn_manager;
+            ASSERT_NE(nullptr, spawns->AddSpawnInfo(spawns->clock, type, vec2_t{300.0f, 300.0f}));
+            spawns->Update(0.0f);
+            Entity *e = nullptr;
+            for (int k = 0; k < world->stock->num_entities && !e; k++) {
+                Entity *c = &world->stock->entities[k];
+                if (c->type == type && c->IsAlive() && c->hit_points == c->max_hit_points)
+                    e = c;
+            }
+            if (!e) {
+                faults.push_back(at + ": not born");
+                continue;
+            }
+            judged++;
+            std::ostringstream fault;
+            if ((double)e->max_hit_points != hp) {
+                fault << at << ": born with " << e->max_hit_points << " hit points, its data gives " << hp;
+                faults.push_back(fault.str());
+                continue;
+            }
+            // Past its birth's grace (a tenth of a second untouchable), hit by a trooper:
+            // a battle of the campaign deals the players' damage raised by a tenth for
+            // each star short of five. All but one hit point leaves it standing with
+            // one; two more end it.
+            e->age = 0.1f;
+            Entity *source = game.troopers.Count() > 0 ? game.troopers[0] : nullptr;
+            const int stars = game.GetCurrentStarRating();
+            const double raised = game.parms.game_mode == GAME_MODE_LEVEL && source && stars < 5
+                                      ? 1.0 + (5 - stars) * 0.1
+                                      : 1.0;
+            int killed = world->DealDamage(e, source, (float)((hp - 1.0) / raised));
+            if (killed != 0 || std::fabs(e->hit_points - 1.0) > 1e-4 * hp) {
+                fault << at << ": " << hp - 1.0 << " damage of its " << hp << " hit points left "
+                      << e->hit_points << (killed ? " (killed)" : "");
+                faults.push_back(fault.str());
+                continue;
+            }
+            if (world->DealDamage(e, source, (float)(2.0 / raised)) != 1) {
+                fault << at << ": its last hit point taken left it standing with " << e->hit_points;
+                faults.push_back(fault.str());
+            }
+        }
+        ForgetBattle();
+    }
+    EXPECT_GE(judged, 3 * 10) << "too few enemy types judged";
+    std::string all;
+    for (const std::string &f : faults)
+        all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " enemy types off their data:" << all;
 }

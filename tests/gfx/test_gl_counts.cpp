@@ -110,10 +110,17 @@ void RecordingDrawElements(GLenum mode, GLsizei count, GLenum type, const void *
     s_real_draw(mode, count, type, indices);
 }
 
+// 8 x 8 pixels; a picture named "wide" 1024 x 1024 and one named "half" 1024 x 512.
 bool SolidLoader(ov_bitmap_t *b)
 {
-    b->width = b->height = b->src_width = b->src_height = 8;
-    b->pixels = (uint8_t *)calloc(8 * 8, 4);
+    int w = 8, h = 8;
+    if (b->name && strncmp(b->name, "wide", 4) == 0)
+        w = h = 1024;
+    else if (b->name && strncmp(b->name, "half", 4) == 0)
+        w = 1024, h = 512;
+    b->width = b->src_width = w;
+    b->height = b->src_height = h;
+    b->pixels = (uint8_t *)calloc((size_t)w * (size_t)h, 4);
     return true;
 }
 
@@ -159,6 +166,37 @@ protected:
         OVI_SetBitmapFileLoader(nullptr);
         GfxTest::TearDown();
     }
+#ifdef __GLIBC__
+    // A frame of switches between large quads: the renderer waits for the rasteriser.
+    void WaitForTheRasteriser()
+    {
+        app.draw = [this](float) {
+            ov_vertex_t four[4] = {};
+            four[1].x = four[3].x = four[2].y = four[3].y = 32;
+            for (int i = 0; i < 2 * OV_SOFTWARE_FINISH_FILL_SWITCHES; i++) {
+                ov->OV_BeginBatch(i % 2 ? b_ : a_);
+                ov->OV_BatchDrawQuad(nullptr, four);
+            }
+        };
+        OVI_Frame(16);
+    }
+    // 96 MB in the rasteriser's 64 KB blocks (more than the C library's own dynamic
+    // threshold can reach), freed at once as a drained queue is; the heap's size while
+    // they were held.
+    static size_t FreeDrainedQueue()
+    {
+        const size_t block = 64 * 1024, blocks = 1536;
+        std::vector<void *> held;
+        for (size_t i = 0; i < blocks; i++) {
+            held.push_back(malloc(block));
+            *(volatile char *)held.back() = 1;
+        }
+        const size_t allocated = mallinfo2().arena;
+        for (size_t i = blocks; i-- > 0;)
+            free(held[i]);
+        return allocated;
+    }
+#endif
     ov_bitmap_t *a_ = nullptr, *b_ = nullptr;
     ov_gl_table_t saved_;  // the table with the draw and flush wrappers only
 };
@@ -477,31 +515,37 @@ TEST_F(GlCounts, NoMidFrameFlushOnOtherRenderers)
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(GlCounts, AfterAWaitForTheRasteriserFreedHeapStaysWithTheProcess)
 {
-    // A frame of switches between large quads makes the renderer wait.
-    ov_vertex_t four[4] = {};
-    four[1].x = four[3].x = four[2].y = four[3].y = 32;
-    app.draw = [&](float) {
-        for (int i = 0; i < 2 * OV_SOFTWARE_FINISH_FILL_SWITCHES; i++) {
-            ov->OV_BeginBatch(i % 2 ? b_ : a_);
-            ov->OV_BatchDrawQuad(nullptr, four);
-        }
-    };
-    OVI_Frame(16);
+    WaitForTheRasteriser();
     ASSERT_GT(s_finishes, 0);
     EXPECT_TRUE(br.heap_kept);
-    // 96 MB in the rasteriser's 64 KB blocks (more than the C library's own dynamic
-    // threshold can reach), freed at once as a drained queue is: the heap keeps them for
-    // the next frame instead of handing them back.
-    const size_t block = 64 * 1024, blocks = 1536;
-    std::vector<void *> held;
-    for (size_t i = 0; i < blocks; i++) {
-        held.push_back(malloc(block));
-        *(volatile char *)held.back() = 1;
-    }
-    const size_t allocated = mallinfo2().arena;
-    for (size_t i = blocks; i-- > 0;)
-        free(held[i]);
-    EXPECT_GE(mallinfo2().arena, allocated);
+    EXPECT_GE(mallinfo2().arena, FreeDrainedQueue());
+}
+
+// The heap kept for the rasteriser is handed back at the end of the frame in which the
+// pictures given back reach 16 MB of textures (a battle's pictures, a screen's), and not
+// before: a campaign that meets new pictures battle after battle holds no more each time.
+TEST_F(GlCounts, PicturesGivenBackHandTheKeptHeapBackFrom16Megabytes)
+{
+    WaitForTheRasteriser();
+    ASSERT_TRUE(br.heap_kept);
+    app.draw = [](float) {};
+    OVI_Frame(16);
+    const size_t allocated = FreeDrainedQueue();
+    // Pictures of 4 MB, 4 MB, 4 MB and 2 MB of texture given back: 14 MB, the heap kept.
+    auto give_back = [](const char *name) {
+        ov_bitmap_t *b = ov->OV_LoadBitmap(name, OV_CACHE_GPU);
+        ASSERT_TRUE(b && b->hw.uploaded) << name;
+        ov->OV_ReleaseBitmap(b);
+    };
+    for (const char *name : {"wide1", "wide2", "wide3", "half1"})
+        ASSERT_NO_FATAL_FAILURE(give_back(name));
+    OVI_Frame(16);
+    EXPECT_GE(mallinfo2().arena, allocated) << "handed back below 16 MB of textures";
+    // 2 MB more: exactly 16 MB, handed back at the frame's end.
+    ASSERT_NO_FATAL_FAILURE(give_back("half2"));
+    EXPECT_GE(mallinfo2().arena, allocated) << "handed back before the frame's end";
+    OVI_Frame(16);
+    EXPECT_LT(mallinfo2().arena + ((size_t)64 << 20), allocated) << "the kept heap stays after 16 MB of textures";
 }
 #endif
 

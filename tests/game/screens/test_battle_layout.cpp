@@ -6,7 +6,8 @@
 // test_screen_layout.cpp checks the menus (layout_checks.h); the pictures are the
 // battle-*.png and briefing-*.png of the shots folder (layout-<w>x<h>/). On the
 // layouts' own display: a wave's tip comes up over the open battle before the upgrade
-// pick its wave opens over it.
+// pick its wave opens over it. Every item of the shipped shop costs the price drawn
+// under it on the shelf.
 #include "tests/game/screens/screen_layout_fixture.h"
 #include "tests/game/shipped_texts.h"
 #include "tests/support/headless_engine.h"
@@ -36,6 +37,7 @@
 #include "game/spawn-manager.h"
 #include "game/terrain.h"
 #include "game/trooper-classes.h"
+#include "nstring.h"
 #include "ovrecords.h"
 #include "platform/headless.h"
 
@@ -46,6 +48,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -1076,3 +1080,137 @@ INSTANTIATE_TEST_SUITE_P(Displays, PickUpgradeClasses,
                          layouttest::DisplayName);
 
 }  // namespace
+
+// The shipped catalogue bought through the shop as the player buys: every item unlocked,
+// each one tapped on the shelf and bought with "Buy" (a multi-buy item twice, at its
+// raised price), the shop opened again after a trooper comes in, until nothing more is
+// offered; the money taken is the price drawn under the item, and every priced item of
+// "shop.xml" is bought.
+class ShopPrices : public BattleLayout {
+protected:
+    // The price drawn under the item on the shelf ("$1,200" reads 1200); -1 without one.
+    static long DrawnPrice(const std::vector<layouttest::Drawn> &drawn, ScreenShop &shop, const ShopItem &item)
+    {
+        UIComp *start = shop.GetComp("ItemsStart");
+        const float s = start && start->dynamic_scale > 0.0f ? start->dynamic_scale : 1.0f;
+        for (const layouttest::Drawn &d : drawn) {
+            if (d.comp != start)
+                continue;
+            for (const layouttest::DrawnPiece &p : d.pieces) {
+                if (p.kind != layouttest::DrawnPiece::TEXT || p.label.empty() || p.label[0] != '$')
+                    continue;
+                const float cx = 0.5f * (p.box.x0 + p.box.x1), cy = 0.5f * (p.box.y0 + p.box.y1);
+                if (fabsf(cx - item.x) > 42.0f * s || cy < item.y || cy > item.y + 90.0f * s)
+                    continue;
+                std::string digits;
+                for (char c : p.label)
+                    if (c >= '0' && c <= '9')
+                        digits += c;
+                return digits.empty() ? -1 : atol(digits.c_str());
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_P(ShopPrices, EveryItemCostsThePriceDrawnUnderIt)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1:MISSION1_1"));
+    DMArray *catalogue = dman().GetArray("shop.xml", "Upgrades");
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_NE(prof, nullptr);
+    for (int i = 0; i < catalogue->GetSize(); i++)
+        prof->AddTag("features", catalogue->GetNode(i)->id);
+    ScreenShop &shop = GetShopScreen();
+    // A trooper lost, for the reinforcement to be offered (once the squad is in).
+    for (int i = 0; i < 200 && game.living_troopers < 1; i++)
+        Play(0.05f);
+    ASSERT_GT(game.troopers.Count(), 0);
+    GetScape()->KillEntity(game.troopers[0], nullptr, false);
+    Play(0.2f);
+    ASSERT_LT(game.living_troopers, game.most_troopers_held);
+    std::map<std::string, int> bought;
+    std::vector<std::string> faults;
+    for (int round = 0; round < 4 * catalogue->GetSize(); round++) {
+        // A base and troopers wounded enough for the repair and the healing to be
+        // offered, the force field bought before run out, and the money for anything.
+        game.force_field_time = 0.0f;
+        if (game.base && game.base->IsAlive())
+            game.base->hit_points = 0.2f * game.base->max_hit_points;
+        for (int i = 0; i < game.troopers.Count(); i++)
+            if (game.troopers[i] && game.troopers[i]->type && game.troopers[i]->IsAlive())
+                game.troopers[i]->hit_points = 0.2f * game.troopers[i]->max_hit_points;
+        game.money = 1000000;
+        // Room in the squad for one more trooper.
+        if (game.living_troopers >= game.squad_size)
+            game.squad_size = game.living_troopers + 1;
+        if (!TopIs("Shop")) {
+            sman.PushScreen("Shop", 0);
+            SettleQuickly(30);
+        }
+        ASSERT_TRUE(TopIs("Shop"));
+        // The next item to buy: a trooper class only when nothing else is offered (each
+        // class brought in opens its upgrades).
+        int next = -1;
+        for (int pass = 0; pass < 2 && next < 0; pass++)
+            for (int i = 0; i < shop.list.count && next < 0; i++) {
+                const ShopItem &item = shop.list.items[i];
+                if (item.sold || !item.id || !ScreenShop::RequirementsMet(item.requires))
+                    continue;
+                if ((pass == 0) == nStringEndsWith(item.id, "_TROOPER"))
+                    continue;
+                DMNode *node = catalogue->GetNode(item.id);
+                const char *flags = node ? node->GetValue("flags") : nullptr;
+                if (bought[item.id] < (flags && strstr(flags, "MULTIPICKABLE") ? 2 : 1))
+                    next = i;
+            }
+        if (next < 0)
+            break;
+        const std::string id = shop.list.items[next].id;
+        // The shelf dragged until the item lies whole on it.
+        UIComp *ul = shop.GetComp("ClipUL"), *br = shop.GetComp("ClipBR"), *start = shop.GetComp("ItemsStart");
+        ASSERT_TRUE(ul && br && start);
+        const float half = 42.0f * (start->dynamic_scale > 0.0f ? start->dynamic_scale : 1.0f);
+        const float x0 = ul->GetStaticPos().x, x1 = br->GetStaticPos().x;
+        for (int drag = 0; drag < 20; drag++) {
+            const ShopItem &item = shop.list.items[next];
+            if (item.x - half >= x0 && item.x + half <= x1)
+                break;
+            // Towards the middle of the shelf, a quarter of its width at most.
+            const float mid = 0.5f * (x0 + x1), quarter = 0.25f * (x1 - x0);
+            const float by = std::max(-quarter, std::min(quarter, mid - item.x));
+            ASSERT_NO_FATAL_FAILURE(Drag(mid - 0.5f * by, mid + 0.5f * by, item.y));
+            SettleQuickly(40);
+        }
+        const std::vector<layouttest::Drawn> drawn = Look("Shop prices", false, {}, false);
+        const ShopItem &item = shop.list.items[next];
+        ASSERT_TRUE(item.x - half >= x0 && item.x + half <= x1) << id << " not brought onto the shelf";
+        const long shown = DrawnPrice(drawn, shop, item);
+        ASSERT_NO_FATAL_FAILURE(Tap(item.x, item.y));
+        ASSERT_NE(shop.selected, nullptr) << id;
+        const int32_t before = game.money;
+        bought[id]++;
+        UIComp *buy = shop.GetComp("Buy");
+        ASSERT_TRUE(buy && buy->visible) << id;
+        ASSERT_NO_FATAL_FAILURE(Tap(buy->GetCenterPos().x, buy->GetCenterPos().y));
+        SettleQuickly(30);
+        std::ostringstream at;
+        at << id << " (bought " << bought[id] << (bought[id] == 1 ? " time" : " times") << ")";
+        if (shown < 0)
+            faults.push_back(at.str() + ": no price drawn under it");
+        else if ((long)before - (long)game.money != shown)
+            faults.push_back(at.str() + ": drawn at $" + std::to_string(shown) + ", charged $" +
+                             std::to_string((long)before - (long)game.money));
+    }
+    for (int i = 0; i < catalogue->GetSize(); i++) {
+        DMNode *node = catalogue->GetNode(i);
+        if (node->GetValue("price") && !bought.count(node->id))
+            faults.push_back(std::string(node->id) + ": priced in the catalogue, never offered on the shelf");
+    }
+    std::string all;
+    for (const std::string &f : faults)
+        all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " items off the price drawn for them:" << all;
+}
+INSTANTIATE_TEST_SUITE_P(Display, ShopPrices, ::testing::Values(layouttest::DisplaySize{1024, 768}),
+                         layouttest::DisplayName);
