@@ -108,6 +108,17 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
                 return OVI_RefuseBounds(why, "its PNG chunk '%s' at byte %zu has the checksum %08x, not %08x: it is damaged",
                                         name, at, (unsigned)stored, (unsigned)computed);
         }
+        // A critical chunk the decoder does not know is one it cannot draw the picture
+        // without (libpng refuses it wherever it stands).
+        static const char kCritical[] = "IHDRPLTEIDATIEND";
+        bool known = false;
+        for (int k = 0; k < 4; k++)
+            known = known || memcmp(data + at + 4, kCritical + 4 * k, 4) == 0;
+        if ((data[at + 4] & 0x20) == 0 && !known)
+            return OVI_RefuseBounds(why, "its PNG chunk '%s' at byte %zu is critical, and not one the decoder knows",
+                                    name, at);
+        if (at == 8 && memcmp(data + at + 4, "IHDR", 4) != 0)
+            return OVI_RefuseBounds(why, "its first PNG chunk is '%s', not its header chunk (IHDR)", name);
         if (memcmp(data + at + 4, "IHDR", 4) == 0 && length == 13) {
             width = Be32(body);
             height = Be32(body + 4);
@@ -120,13 +131,15 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         }
         at += 8 + (size_t)length + 4;
     }
+    // Bytes after the end chunk (a tool's trailer) are no part of the picture: the
+    // decoder never reads them.
     if (!ended)
         return OVI_RefuseBounds(why, "its PNG data ends before its end chunk");
-    if (at != size)
-        return OVI_RefuseBounds(why, "it goes on after its PNG end chunk (%zu bytes more)", size - at);
     // The header's rules libpng keeps, so that the start refuses what the decoder will.
     if (width == 0 && height == 0)
         return OVI_RefuseBounds(why, "it has no PNG header chunk of 13 bytes");
+    if (idat == 0)
+        return OVI_RefuseBounds(why, "it has no PNG image data chunk (IDAT)");
     if (!OVI_ImageSizeAllowed((long)width, (long)height))
         return OVI_RefuseBounds(why, "its PNG header declares a %llux%llu image, not 1 to %d pixels a side",
                                 (unsigned long long)width, (unsigned long long)height, (int)OV_IMAGE_MAX_SIDE);
@@ -184,7 +197,7 @@ int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size,
         return -1;
     bool (*walk)(const uint8_t *, size_t, OVI_BoundsFault *) = nullptr;
     if (nStringEndsWithIncaseSensitive(name, ".png"))
-        walk = OVI_CheckPngBounds;
+        walk = OVI_PngDecodes;
     else if (nStringEndsWithIncaseSensitive(name, ".jpg") || nStringEndsWithIncaseSensitive(name, ".jpeg"))
         walk = OVI_JpegWhole;
     if (!walk)

@@ -14,12 +14,16 @@ struct OVI_BoundsFault {
     char reason[256];  // said in the log only
 };
 
-// The one walker of a PNG's structure, for the decoder and for the start's check of the
-// program's files alike: the signature, then the chunk list, each length at most
-// 2^31 - 1 and within the bytes after its header, up to IEND, which ends the file; the
+// The one walker of a PNG's structure, run by the decoder before libpng: the signature,
+// then the chunk list from its header chunk, each length at most 2^31 - 1 and within the
+// bytes after its header, no critical chunk the decoder does not know, up to IEND, which
+// ends the picture (bytes after it are no part of it, as libpng never reads them); the
 // image data must hold enough compressed bytes for the size the header declares
 // (deflate packs at most 1032 bytes into one).
 bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
+// The start's check of a PNG: the decoder's own decode of the whole picture (the walker,
+// then libpng), saying nothing; false with the reason the load would give.
+bool OVI_PngDecodes(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The one walker of a JPEG's structure, for the decoder and for the start's check of the
 // program's files alike (image-bounds-jpeg.cpp): the start-of-image marker, then the
 // marker segments and scans up to the end-of-image marker (bytes after it are no part of
@@ -31,16 +35,15 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // progressive file's scans in a progression the standard allows (libjpeg's own rules,
 // checked before any scan is decoded, so that no scan is worked through twice); a picture
 // of several scans within OVI_JpegMemoryBound.
-// OVI_JpegWhole answers whether the file is one the decoder draws: the walk, then the
-// decoder's own reading of its header (OVI_JpegHeaderReadable: the library's rules and the
-// largest side); a file that ends without its end marker after a scan is decoded to tell
-// (its scans may make the whole picture). The decoder's OVI_CheckJpegBounds refuses the
-// damaged files before libjpeg and leaves to it those it refuses by itself (no start
-// marker; cut before its first scan), so that they are told in its words, and those that
-// lack their end marker.
+// The decoder's OVI_CheckJpegBounds refuses the damaged files before libjpeg and leaves to
+// it those it refuses by itself (no start marker; cut before its first scan), so that they
+// are told in its words, and those that lack their end marker.
+// OVI_JpegWhole answers whether the file is one the decoder draws, for the start's check:
+// the decoder's own decode of the whole picture (the walk, then libjpeg, saying nothing),
+// false with the reason its load gives (a table missing, a scan's data damaged, a scan
+// missing from a file cut before its end marker) (image-jpeg.cpp).
 bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
-bool OVI_JpegHeaderReadable(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // The id field within the file; uncompressed pixel data present whole, run-length data
 // at least one packet for every 128 pixels.
 bool OVI_CheckTgaBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
