@@ -200,6 +200,8 @@ int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size,
         walk = OVI_PngDecodes;
     else if (nStringEndsWithIncaseSensitive(name, ".jpg") || nStringEndsWithIncaseSensitive(name, ".jpeg"))
         walk = OVI_JpegWhole;
+    else if (nStringEndsWithIncaseSensitive(name, ".tga"))
+        walk = OVI_TgaDecodes;
     if (!walk)
         return OVI_FontStructureDamage(name, data, size, why, why_size);
     OVI_BoundsFault fault;

@@ -47,6 +47,9 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 // The id field within the file; uncompressed pixel data present whole, run-length data
 // at least one packet for every 128 pixels.
 bool OVI_CheckTgaBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why);
+// The start's check of a TGA picture: the reader's own decode, saying nothing; false with
+// the reason its load would give (image-tga.cpp).
+bool OVI_TgaDecodes(const uint8_t *data, size_t size, OVI_BoundsFault *why);
 // An RLE bitmap of w x h pixels: its runs (5 bytes, at most 255 pixels each) must fit in
 // the bytes left after its header.
 bool OVI_CheckRleBounds(long w, long h, long bytes_left, OVI_BoundsFault *why);
@@ -70,7 +73,8 @@ enum {
 uint64_t OVI_JpegMemoryBound(uint64_t w, uint64_t h, uint64_t mcu_w, uint64_t mcu_h);
 
 // The graphics service's walker of a program file (core/service-calls.h): a picture's
-// (PNG, JPEG) by its walker above, a font's by the font reader; -1 for another name.
+// (PNG, JPEG, TGA) by its decoder's decode, a font's by the font reader; -1 for another
+// name.
 int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
 
 // Heap memory a decoder library may take for one file of `size` bytes beyond the

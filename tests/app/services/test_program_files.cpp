@@ -67,10 +67,17 @@ struct Cut {
     bool valid = false;  // valid work every decoder draws: taken, and drawn as the whole file is
 };
 
-// Whether the name is a picture's.
+// Whether the name is a picture's the image loader reads.
 bool IsPicture(const std::string &name)
 {
-    return EndsWith(name, ".png") || EndsWith(name, ".jpg") || EndsWith(name, ".jpeg");
+    return EndsWith(name, ".png") || EndsWith(name, ".jpg") || EndsWith(name, ".jpeg") || EndsWith(name, ".tga");
+}
+
+// Whether bytes after the picture's end are no part of it (a PNG's end chunk, a JPEG's end
+// marker; a TGA ends where its pixels do, and its footer is optional).
+bool EndsWithinItself(const std::string &name)
+{
+    return IsPicture(name) && !EndsWith(name, ".tga");
 }
 
 std::vector<Cut> CutsOf(const std::string &name, const std::string &shipped)
@@ -87,7 +94,7 @@ std::vector<Cut> CutsOf(const std::string &name, const std::string &shipped)
     };
     // A picture's bytes after its end (a PNG's end chunk, a JPEG's end marker) are no part
     // of it, as every decoder reads it.
-    if (IsPicture(name)) {
+    if (EndsWithinItself(name)) {
         cuts.back().said = "";
         cuts.back().valid = true;
     }
@@ -349,7 +356,7 @@ bool LoaderTakes(const std::string &file, std::string *pixels = nullptr)
         ovSample sample;
         return sample.Load(name.c_str());
     }
-    // Scripts are compiled; animations, TGA pictures and music are read by their size.
+    // Scripts are compiled; animations and music are read by their size.
     ov_file_t *f = ov->OV_OpenFile(name.c_str(), "rb");
     if (!f)
         return false;
