@@ -9,6 +9,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 
@@ -189,6 +190,17 @@ bool OVI_CheckRleBounds(long w, long h, long bytes_left, OVI_BoundsFault *why)
         return OVI_RefuseBounds(why, "its %ldx%ld pixels need at least %llu bytes of runs but only %ld are left", w, h,
                       (unsigned long long)least, bytes_left < 0 ? 0 : bytes_left);
     return true;
+}
+
+bool OVI_DecodesQuietly(bool (*decode)(ov_bitmap_t *, const void *, long, OVI_BoundsFault *), const uint8_t *data,
+                        size_t size, OVI_BoundsFault *why)
+{
+    OVI_BoundsFault ignored;
+    ov_bitmap_t b;
+    memset(&b, 0, sizeof b);
+    const bool drawn = decode(&b, data, (long)size, why ? why : &ignored);
+    free(b.pixels);
+    return drawn;
 }
 
 int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)

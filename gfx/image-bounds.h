@@ -77,6 +77,11 @@ uint64_t OVI_JpegMemoryBound(uint64_t w, uint64_t h, uint64_t mcu_w, uint64_t mc
 // name.
 int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
 
+// A decoder's judgement of a whole file: `decode` (saying nothing, its reason into its
+// last argument) run on a bitmap of its own, whose pixels are given back at once.
+bool OVI_DecodesQuietly(bool (*decode)(struct ov_bitmap_t *, const void *, long, OVI_BoundsFault *),
+                        const uint8_t *data, size_t size, OVI_BoundsFault *why);
+
 // Heap memory a decoder library may take for one file of `size` bytes beyond the
 // image itself (its tables, buffers and ancillary chunks).
 size_t OVI_DecoderMemoryFor(size_t size);

@@ -381,12 +381,9 @@ bool OVI_GetImageDimensionsJPG(ov_bitmap_t *b, const void *data, long size)
 
 bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
-    OVI_BoundsFault ignored;
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    const bool drawn = LoadJpeg(&b, data, (long)size, JpegMode::kJudge, why ? why : &ignored);
-    free(b.pixels);
-    return drawn;
+    return OVI_DecodesQuietly(
+        [](ov_bitmap_t *b, const void *d, long n, OVI_BoundsFault *j) { return LoadJpeg(b, d, n, JpegMode::kJudge, j); },
+        data, size, why);
 }
 
 size_t OVI_JpegPeakMemory()

@@ -312,12 +312,9 @@ bool OVI_GetImageDimensionsPNG(ov_bitmap_t *b, const void *data, long size)
 
 bool OVI_PngDecodes(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
-    OVI_BoundsFault ignored;
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    const bool ok = LoadPng(&b, data, (long)size, false, why ? why : &ignored);
-    free(b.pixels);
-    return ok;
+    return OVI_DecodesQuietly(
+        [](ov_bitmap_t *b, const void *d, long n, OVI_BoundsFault *j) { return LoadPng(b, d, n, false, j); }, data,
+        size, why);
 }
 
 namespace {

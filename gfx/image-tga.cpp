@@ -182,12 +182,7 @@ bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size)
 
 bool OVI_TgaDecodes(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
-    OVI_BoundsFault ignored;
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    const bool ok = LoadTga(&b, data, (long)size, why ? why : &ignored);
-    free(b.pixels);
-    return ok;
+    return OVI_DecodesQuietly(LoadTga, data, size, why);
 }
 
 bool OVI_GetImageDimensionsTGA(ov_bitmap_t *b, const void *data, long size)

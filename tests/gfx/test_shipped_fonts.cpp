@@ -5,6 +5,7 @@
 // ORVEX_SCREENSHOT_DIR set, the paragraphs are written there as PNG images to look at.
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_font_util.h"
+#include "tests/support/read_all.h"
 
 #include "gfx/gl-table.h"
 #include "gfx/image.h"
@@ -326,20 +327,6 @@ std::vector<FieldAt> FieldsOf(const std::vector<uint8_t> &b)
     return fields;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    fclose(f);
-    return bytes;
-}
-
 // The reader's verdict on a file's bytes: taken (with the glyphs' image sides kept), or
 // refused with its reason.
 struct Verdict {
@@ -377,7 +364,8 @@ TEST(ShippedFontFiles, EveryFieldChangedByOneCutOrExtendedIsRefusedOrReadAsShipp
 {
     for (const Shipped &s : kFonts) {
         SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> shipped = ReadBytes(std::string(ORVEX_APP_NATIVE_DIR) + "/" + s.name);
+        const std::string file = testsupport::ReadAll(std::string(ORVEX_APP_NATIVE_DIR) + "/" + s.name);
+        const std::vector<uint8_t> shipped(file.begin(), file.end());
         ASSERT_FALSE(shipped.empty());
         const Verdict clean = Judge(shipped.data(), shipped.size());
         ASSERT_TRUE(clean.taken) << clean.why;
