@@ -61,6 +61,20 @@ bool FormatIsPcm(const uint8_t *body, uint32_t length)
            memcmp(body + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
 }
 
+// Whether a WAV file of `size` bytes is within what the loader reads: its samples' most and
+// the allowance beside them (the loader refuses a larger file before reading it).
+bool WavFileSizeAllowed(uint64_t size, char *why, size_t why_size)
+{
+    const uint64_t most = (uint64_t)OV_SAMPLE_MAX_DATA + OV_SAMPLE_MAX_AROUND_DATA;
+    if (size <= most)
+        return true;
+    return Refuse(why, why_size,
+                  "it is %llu bytes, more than the %llu a sound file may be (%u bytes of samples and %u beside "
+                  "them): take out its other chunks (a tag, a picture) or save it shorter",
+                  (unsigned long long)size, (unsigned long long)most, (unsigned)OV_SAMPLE_MAX_DATA,
+                  (unsigned)OV_SAMPLE_MAX_AROUND_DATA);
+}
+
 }  // namespace
 
 // The chunks of a RIFF/WAVE file, from byte 12 to the file's end: each an id, a length,
@@ -73,6 +87,8 @@ bool ovSample::ReadWavLayout(ovWaveHeader *h, const uint8_t *data, size_t size, 
 {
     if (!data || size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
         return Refuse(why, why_size, "it is not a WAV sound");
+    if (!WavFileSizeAllowed(size, why, why_size))
+        return false;
     memset(h, 0, sizeof *h);
     h->riff_id = Le32(data);
     h->riff_size = Le32(data + 4);
@@ -222,8 +238,13 @@ bool ovSample::LoadWavFromFile(const char *name)
     ov->OV_fseek(f, 0, SEEK_END);  // the file's size, then back to its start
     const long length = ov->OV_ftell(f);
     ov->OV_fseek(f, 0, SEEK_SET);
-    if (length < 44 || length > (long)OV_SAMPLE_MAX_DATA + OV_SAMPLE_MAX_AROUND_DATA) {
+    char why[256];
+    if (length < 44) {
         OV_PrintDebugf(OV_WARNING, "Sample file '%s' has an unusable size (%ld bytes).\n", name, length);
+    } else if (!WavFileSizeAllowed((uint64_t)length, why, sizeof why)) {
+        // Refused unread, in the words the start's check uses.
+        OV_PrintDebugf(OV_WARNING, "Sample file '%s' refused: %s.\n", name, why);
+        OVI_TellRefusedFile("sound", name, why);
     } else {
         uint8_t *data = (uint8_t *)malloc((size_t)length);
         if (data && ov->OV_ReadFile(data, (unsigned)length, f) == (unsigned)length)

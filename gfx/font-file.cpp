@@ -6,7 +6,8 @@
 // fails the load, said with where it ends; glyph counts, sides and
 // kerning rows are held to the bytes the file still holds before anything of their size
 // is taken, so a font's memory follows what its file holds. A glyph has a kerning row
-// only when its file gives it one.
+// only when its file gives it one (its flag 1; 0 for none, any other value refused). A
+// font is taken only when its glyph table ends at the file's end.
 #include "gfx/font.h"
 
 #include "core/fs/fs.h"
@@ -306,6 +307,12 @@ int ReadVersion6(ov_font_t *f, Reader &r)
             return 0;
         uint8_t flag = 0;
         r.Bytes(&flag, 1);
+        // The flag says whether a kerning row follows: 0 or 1, nothing else.
+        if (r.ok && flag > 1) {
+            r.Fail("its glyph " + std::to_string(g.code) + " has the kerning flag " + std::to_string(flag) +
+                   ", not 0 or 1");
+            return 0;
+        }
         ReadKerningRow(f, g, r, flag == 1, count);
         r.part = "the record of its glyph " + std::to_string(g.code);
         int w = r.U16(), h = r.U16();
@@ -318,9 +325,21 @@ int ReadVersion6(ov_font_t *f, Reader &r)
 
 namespace {
 
+// A font's glyph table ends where its file ends: bytes after its last glyph mean a count,
+// a side or a flag that does not say what the file holds (read so, its glyphs would be
+// taken from the wrong bytes).
+int EndsWithItsTable(Reader &r)
+{
+    if (r.ok && r.at != r.size)
+        r.Fail("its glyph table ends at byte " + std::to_string(r.at) + " but the file goes on to byte " +
+               std::to_string(r.size) + " (" + std::to_string(r.size - r.at) + " bytes more)");
+    return r.ok ? 1 : 0;
+}
+
 // The one reading of a font file's bytes, for the loader and for the start's check alike:
-// 1 when they make a whole font (read into f), 0 with the reason in r.why, or 0 with
-// *bad_header set (and the 11 bytes read in magic) when they begin with no font header.
+// 1 when they make a whole font (read into f) whose glyph table ends at the file's end, 0
+// with the reason in r.why, or 0 with *bad_header set (and the 11 bytes read in magic)
+// when they begin with no font header.
 int ReadFontBytes(ov_font_t *f, Reader &r, char magic[12], bool *bad_header)
 {
     *bad_header = false;
@@ -340,7 +359,8 @@ int ReadFontBytes(ov_font_t *f, Reader &r, char magic[12], bool *bad_header)
     }
     uint8_t zero;
     r.Bytes(&zero, 1);
-    return version < 6 ? ReadOldVersion(f, r, version) : ReadVersion6(f, r);
+    const int read = version < 6 ? ReadOldVersion(f, r, version) : ReadVersion6(f, r);
+    return read ? EndsWithItsTable(r) : 0;
 }
 
 }  // namespace
@@ -387,18 +407,12 @@ int OVI_LoadFontMFT(ov_font_t *f)
     return result;
 }
 
-int OVI_FontStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
+int OVI_ReadFontMemory(ov_font_t *f, const void *data, size_t size, char *why, size_t why_size)
 {
-    if (!name || !nStringEndsWithIncaseSensitive(name, ".mft"))
-        return -1;
-    // Read into a record of its own, given back at once.
-    ov_font_t scratch;
-    memset(&scratch, 0, sizeof scratch);
     Reader r((const uint8_t *)data, data ? size : 0);
     char magic[12];
     bool bad_header = false;
-    const int result = ReadFontBytes(&scratch, r, magic, &bad_header);
-    OVI_FreeFontGlyphs(&scratch);
+    const int result = ReadFontBytes(f, r, magic, &bad_header);
     if (result)
         return 1;
     if (why && why_size) {
@@ -411,6 +425,18 @@ int OVI_FontStructureDamage(const char *name, const void *data, size_t size, cha
         }
     }
     return 0;
+}
+
+int OVI_FontStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
+{
+    if (!name || !nStringEndsWithIncaseSensitive(name, ".mft"))
+        return -1;
+    // Read into a record of its own, given back at once.
+    ov_font_t scratch;
+    memset(&scratch, 0, sizeof scratch);
+    const int result = OVI_ReadFontMemory(&scratch, data, size, why, why_size);
+    OVI_FreeFontGlyphs(&scratch);
+    return result;
 }
 
 int OVI_SaveFont(ov_font_t *f, const char *path)

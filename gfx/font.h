@@ -63,6 +63,9 @@ int OVI_LoadFontMFT(ov_font_t *f);
 // program's files: 1 when the reader takes them whole, 0 with its reason in why when it
 // refuses them, -1 for a name that is no font file.
 int OVI_FontStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
+// The loader's reading of a ".mft" file's bytes into f (its glyphs replaced): 1 when they
+// make a whole font, else 0 with the reason (a bad header's bytes shown) in why.
+int OVI_ReadFontMemory(ov_font_t *f, const void *data, size_t size, char *why, size_t why_size);
 int OVI_SaveFont(ov_font_t *f, const char *path);
 int OV_SaveFont(ov_font_t *f, const char *path);
 

@@ -386,17 +386,3 @@ bool OVI_CheckJpegBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
     return WalkJpeg(data, size, why) != kJpegDamaged;
 }
-
-bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why)
-{
-    const JpegVerdict verdict = WalkJpeg(data, size, why);
-    if (verdict == kJpegWhole)
-        return OVI_JpegHeaderReadable(data, size, why);
-    if (verdict != kJpegLibraryDecides)
-        return false;
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    const bool drawn = OVI_LoadBitmapMemJPG(&b, data, (long)size) && b.pixels;
-    free(b.pixels);
-    return drawn;
-}

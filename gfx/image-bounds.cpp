@@ -9,6 +9,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 
@@ -108,6 +109,17 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
                 return OVI_RefuseBounds(why, "its PNG chunk '%s' at byte %zu has the checksum %08x, not %08x: it is damaged",
                                         name, at, (unsigned)stored, (unsigned)computed);
         }
+        // A critical chunk the decoder does not know is one it cannot draw the picture
+        // without (libpng refuses it wherever it stands).
+        static const char kCritical[] = "IHDRPLTEIDATIEND";
+        bool known = false;
+        for (int k = 0; k < 4; k++)
+            known = known || memcmp(data + at + 4, kCritical + 4 * k, 4) == 0;
+        if ((data[at + 4] & 0x20) == 0 && !known)
+            return OVI_RefuseBounds(why, "its PNG chunk '%s' at byte %zu is critical, and not one the decoder knows",
+                                    name, at);
+        if (at == 8 && memcmp(data + at + 4, "IHDR", 4) != 0)
+            return OVI_RefuseBounds(why, "its first PNG chunk is '%s', not its header chunk (IHDR)", name);
         if (memcmp(data + at + 4, "IHDR", 4) == 0 && length == 13) {
             width = Be32(body);
             height = Be32(body + 4);
@@ -120,13 +132,15 @@ bool OVI_CheckPngBounds(const uint8_t *data, size_t size, OVI_BoundsFault *why)
         }
         at += 8 + (size_t)length + 4;
     }
+    // Bytes after the end chunk (a tool's trailer) are no part of the picture: the
+    // decoder never reads them.
     if (!ended)
         return OVI_RefuseBounds(why, "its PNG data ends before its end chunk");
-    if (at != size)
-        return OVI_RefuseBounds(why, "it goes on after its PNG end chunk (%zu bytes more)", size - at);
     // The header's rules libpng keeps, so that the start refuses what the decoder will.
     if (width == 0 && height == 0)
         return OVI_RefuseBounds(why, "it has no PNG header chunk of 13 bytes");
+    if (idat == 0)
+        return OVI_RefuseBounds(why, "it has no PNG image data chunk (IDAT)");
     if (!OVI_ImageSizeAllowed((long)width, (long)height))
         return OVI_RefuseBounds(why, "its PNG header declares a %llux%llu image, not 1 to %d pixels a side",
                                 (unsigned long long)width, (unsigned long long)height, (int)OV_IMAGE_MAX_SIDE);
@@ -178,15 +192,28 @@ bool OVI_CheckRleBounds(long w, long h, long bytes_left, OVI_BoundsFault *why)
     return true;
 }
 
+bool OVI_DecodesQuietly(bool (*decode)(ov_bitmap_t *, const void *, long, OVI_BoundsFault *), const uint8_t *data,
+                        size_t size, OVI_BoundsFault *why)
+{
+    OVI_BoundsFault ignored;
+    ov_bitmap_t b;
+    memset(&b, 0, sizeof b);
+    const bool drawn = decode(&b, data, (long)size, why ? why : &ignored);
+    free(b.pixels);
+    return drawn;
+}
+
 int OVI_GraphicsStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
 {
     if (!name)
         return -1;
     bool (*walk)(const uint8_t *, size_t, OVI_BoundsFault *) = nullptr;
     if (nStringEndsWithIncaseSensitive(name, ".png"))
-        walk = OVI_CheckPngBounds;
+        walk = OVI_PngDecodes;
     else if (nStringEndsWithIncaseSensitive(name, ".jpg") || nStringEndsWithIncaseSensitive(name, ".jpeg"))
         walk = OVI_JpegWhole;
+    else if (nStringEndsWithIncaseSensitive(name, ".tga"))
+        walk = OVI_TgaDecodes;
     if (!walk)
         return OVI_FontStructureDamage(name, data, size, why, why_size);
     OVI_BoundsFault fault;

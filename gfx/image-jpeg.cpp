@@ -23,7 +23,7 @@ struct JpegError {
     jpeg_error_mgr pub;
     sigjmp_buf jump;
     bool ran_out;  // the data ended before the end-of-image marker
-    bool quiet;    // judging a file: the library's message is kept, not logged
+    bool quiet;    // decoding: the library's message is kept for the refusal, not logged
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -57,31 +57,44 @@ void my_error_exit(j_common_ptr cinfo)
 
 namespace {
 
-// Warnings are counted as the library does. Two say the data ran out. The file ended
-// before its end marker: noted (a picture may be whole, only its end marker cut off; one
-// of several scans is drawn only when its scans are all there, see DecodeJpeg). A marker
-// came before a scan's data were complete (the file's end shows as one) while rows are
-// still to come: the library would fill the rest of the image with nothing, working
-// through all of it, and the picture would be used with a part missing, so the decode
-// ends as an error. A scan out of the order of a progression (the walker refuses such
-// files before the library sees them) ends it too: the library would work through it.
+// The library's warnings while decoding: a picture is drawn whole or refused, and one that
+// is drawn says nothing. The file ended before its end marker: noted (a picture may be
+// whole, only its end marker cut off; one of several scans is drawn only when its scans
+// are all there, see DecodeJpeg). The warnings that say the coded data are damaged end the
+// decode as an error, told in the library's words: a marker came before a scan's data were
+// complete (the file's end shows as one) while rows are still to come, a code that is no
+// code of its table, bytes where a marker should be, a restart out of its place, a scan
+// out of the order of a progression; the library would fill the picture in with what it
+// guessed, or work through a scan again. Other warnings (a JFIF revision, an unknown
+// colour transform) leave the picture as it is drawn everywhere.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
     jpeg_error_mgr *err = cinfo->err;
     const jpeg_decompress_struct *d = cinfo->is_decompressor ? (const jpeg_decompress_struct *)cinfo : nullptr;
     bool rows_done = d && d->output_height > 0 && d->output_scanline >= d->output_height;
-    if (level < 0 && err->msg_code == JWRN_JPEG_EOF)
-        ((JpegError *)err)->ran_out = true;
-    if (level < 0 && ((!rows_done && err->msg_code == JWRN_HIT_MARKER) || err->msg_code == JWRN_BOGUS_PROGRESSION)) {
-        err->num_warnings++;
-        my_error_exit(cinfo);
-    }
-    if (level < 0) {
-        if (err->num_warnings == 0 || err->trace_level >= 3)
+    if (level >= 0) {
+        if (err->trace_level >= level)
             err->output_message(cinfo);
-        err->num_warnings++;
-    } else if (err->trace_level >= level) {
-        err->output_message(cinfo);
+        return;
+    }
+    err->num_warnings++;
+    switch (err->msg_code) {
+    case JWRN_JPEG_EOF:
+        ((JpegError *)err)->ran_out = true;
+        break;
+    case JWRN_HIT_MARKER:
+        if (!rows_done)
+            my_error_exit(cinfo);
+        break;
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        my_error_exit(cinfo);
+        break;
+    default:
+        break;
     }
 }
 
@@ -186,8 +199,8 @@ struct JpegRun {
     char refusal[192];  // why the decoder refused the picture, or empty
 };
 
-// What a run of the decoder does: decode, read the size, or judge the file as far as its
-// header (without a word to the log: the caller says the reason).
+// What a run of the decoder does: decode, read the size, or judge the file by decoding it
+// whole (without a word to the log: the caller says the reason).
 enum class JpegMode { kDecode, kDimensions, kJudge };
 
 // The most memory the last decode on this thread held at once.
@@ -230,7 +243,7 @@ void StoreRow(const JSAMPLE *src, int components, int width, uint8_t *dst)
 int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, JpegMode mode)
 {
     run->cinfo.err = jpeg_std_error(&run->err.pub);
-    run->err.quiet = mode == JpegMode::kJudge;
+    run->err.quiet = true;
     run->err.pub.error_exit = my_error_exit;
     run->err.pub.output_message = OutputMessage;
     run->err.pub.emit_message = EmitMessage;
@@ -256,7 +269,7 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, JpegMo
     const uint64_t pixels = (uint64_t)c.image_width * c.image_height * 4;
     run->mem.allowance = (size_t)(OVI_JpegMemoryBound(c.image_width, c.image_height, 8 * c.max_h_samp_factor,
                                                       8 * c.max_v_samp_factor) - pixels);
-    if (mode != JpegMode::kDecode) {
+    if (mode == JpegMode::kDimensions) {
         b->width = (int32_t)run->cinfo.image_width;
         b->height = (int32_t)run->cinfo.image_height;
         return 1;
@@ -271,8 +284,8 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, JpegMo
     // its end marker is drawn when its scans make the whole picture; one that lacks a
     // scan would be drawn with a part missing, without any other sign.
     if (run->err.ran_out && jpeg_has_multiple_scans(&run->cinfo) && !ScansComplete(&run->cinfo, run->scans)) {
-        OV_PrintDebugf(OV_WARNING, "Load JPG - the file ends before its last scan (its end marker missing, its "
-                                   "scans leave part of the picture unsent)\n");
+        snprintf(run->refusal, sizeof run->refusal, "it ends before its last scan (its end marker missing, its "
+                 "scans leave part of the picture unsent)");
         return 0;
     }
     int width = (int)run->cinfo.output_width, height = (int)run->cinfo.output_height;
@@ -283,7 +296,7 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, JpegMo
     b->height = height;
     b->pixels = OVI_JpegMemoryTakePixels(&run->cinfo, &run->mem);
     if (!b->pixels) {
-        OV_Popupf(OV_WARNING, "Load JPG - JPEG out of memory while loading file\n");
+        snprintf(run->refusal, sizeof run->refusal, "there is no memory for its %dx%d pixels", width, height);
         return 0;
     }
     size_t taken = run->mem.pixels_size;
@@ -305,9 +318,13 @@ int DecodeJpeg(ov_bitmap_t *b, JpegRun *run, const void *data, long size, JpegMo
     return 1;
 }
 
+// Decodes the file (or reads its header). A refusal is said with the file and the
+// decoder's reason (the walker's, the memory bound's or the library's own message) and
+// noted for the loader's notice; when judging, nothing is said and the reason goes to why.
+// A picture drawn says nothing.
 bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, JpegMode mode, OVI_BoundsFault *why = nullptr)
 {
-    const bool header_only = mode != JpegMode::kDecode, quiet = mode == JpegMode::kJudge;
+    const bool judging = mode == JpegMode::kJudge;
     if (!b)
         return false;
     b->width = b->height = 0;
@@ -315,43 +332,33 @@ bool LoadJpeg(ov_bitmap_t *b, const void *data, long size, JpegMode mode, OVI_Bo
     b->pixels = nullptr;
     b->flags &= (uint16_t)~OV_BITMAP_ALPHA;
     b->flags |= OV_BITMAP_RELOADABLE;
-    if (!data || size < 1)
-        return false;
+    auto refuse = [&](const char *reason) {
+        if (judging) {
+            snprintf(why->reason, sizeof why->reason, "%s", reason);
+            return;
+        }
+        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", reason);
+        OVI_NoteImageRefusal(reason);
+    };
     OVI_BoundsFault fault;
-    if (!OVI_CheckJpegBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        if (quiet)
-            snprintf(why->reason, sizeof why->reason, "%s", fault.reason);
-        else
-            OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
+    if (!data || size < 1 || !OVI_CheckJpegBounds((const uint8_t *)data, (size_t)size, &fault)) {
+        refuse(data && size > 0 ? fault.reason : "it is empty");
         return false;
     }
     JpegRun *run = (JpegRun *)calloc(1, sizeof(JpegRun));
-    if (!run)
+    if (!run) {
+        refuse("there is no memory to decode it");
         return false;
+    }
     int result = DecodeJpeg(b, run, data, size, mode);
-    long warnings = run->err.pub.num_warnings;
     if (run->created)
         jpeg_destroy_decompress(&run->cinfo);
     last_peak = run->mem.peak;
-    const char *refusal = run->mem.refusal[0] ? run->mem.refusal : run->refusal;
-    bool refused = refusal[0] != 0;
-    if (quiet) {
-        if (result <= 0)
-            snprintf(why->reason, sizeof why->reason, "%s", refused ? refusal : run->err.message);
-        free(run);
-        return result > 0;
+    if (result <= 0) {
+        const char *refusal = run->mem.refusal[0] ? run->mem.refusal : run->refusal;
+        refuse(refusal[0] ? refusal : run->err.message[0] ? run->err.message : "it does not decode");
     }
-    if (refused)
-        OV_PrintDebugf(OV_WARNING, "Load JPG - image '%s' refused: %s.\n", b->name ? b->name : "", refusal);
     free(run);
-    if (result < 0 && !refused) {
-        OV_Popupf(OV_WARNING, header_only ? "OVI_GetImageDimensionsJPG - setjmp failed.\n" : "Load JPG - setjmp failed.\n");
-    } else if (result > 0 && warnings) {
-        if (header_only)
-            OV_Popupf(OV_WARNING, "WARNING: %d warnings while loading JPEG\n", (int)warnings);
-        else
-            OV_PrintDebugf(OV_WARNING, "WARNING: %d warnings while loading JPEG\n", (int)warnings);
-    }
     if (result <= 0) {
         free(b->pixels);
         b->pixels = nullptr;
@@ -372,12 +379,11 @@ bool OVI_GetImageDimensionsJPG(ov_bitmap_t *b, const void *data, long size)
     return LoadJpeg(b, data, size, JpegMode::kDimensions);
 }
 
-bool OVI_JpegHeaderReadable(const uint8_t *data, size_t size, OVI_BoundsFault *why)
+bool OVI_JpegWhole(const uint8_t *data, size_t size, OVI_BoundsFault *why)
 {
-    OVI_BoundsFault ignored;
-    ov_bitmap_t b;
-    memset(&b, 0, sizeof b);
-    return LoadJpeg(&b, data, (long)size, JpegMode::kJudge, why ? why : &ignored);
+    return OVI_DecodesQuietly(
+        [](ov_bitmap_t *b, const void *d, long n, OVI_BoundsFault *j) { return LoadJpeg(b, d, n, JpegMode::kJudge, j); },
+        data, size, why);
 }
 
 size_t OVI_JpegPeakMemory()

@@ -240,7 +240,9 @@ void FinishPixels(ov_bitmap_t *b, PngRun *run)
         b->flags |= OV_BITMAP_ALPHA;
 }
 
-bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
+// Decodes the file (or reads its header). A refusal is said with the file and noted for the
+// loader's notice; when judging (judge given), nothing is said and the reason goes there.
+bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only, OVI_BoundsFault *judge = nullptr)
 {
     if (!b)
         return false;
@@ -249,14 +251,17 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
     b->pixels = nullptr;
     b->flags |= OV_BITMAP_RELOADABLE;
     b->flags &= (uint16_t)~OV_BITMAP_ALPHA;
-    if (!check_if_png(data, size)) {
-        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' not proper png.\n", NameOf(b));
-        return false;
-    }
+    auto refuse = [&](const char *reason) {
+        if (judge) {
+            snprintf(judge->reason, sizeof judge->reason, "%s", reason);
+            return;
+        }
+        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), reason);
+        OVI_NoteImageRefusal(reason);
+    };
     OVI_BoundsFault fault;
-    if (!OVI_CheckPngBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), fault.reason);
-        OVI_NoteImageRefusal(fault.reason);
+    if (!OVI_CheckPngBounds((const uint8_t *)data, data && size > 0 ? (size_t)size : 0, &fault)) {
+        refuse(fault.reason);
         return false;
     }
     PngMemReader reader = {(const uint8_t *)data, (size_t)size, 0, false, false, 0, 0, false};
@@ -264,15 +269,22 @@ bool LoadPng(ov_bitmap_t *b, const void *data, long size, bool header_only)
     bool ok = DecodePng(b, &run, &reader, header_only);
     // Reading was ended after the last row: the image is whole, the surplus unread. The
     // chunks after the image data (nothing here reads them) are not read either.
+    // (Noted in the log, not warned of: the picture is drawn whole.)
     if (!ok && reader.stopped && run.rows) {
-        OV_PrintDebugf(OV_WARNING, "PNG: Image '%s' has data past its last row; not decoded.\n", NameOf(b));
+        if (!judge)
+            OV_PrintDebugf(OV_INFO, "PNG: Image '%s' has data past its last row; not decoded.\n", NameOf(b));
         ok = true;
     }
-    if (!ok && run.error[0]) {
+    if (!ok) {
         char reason[200];
-        snprintf(reason, sizeof reason, "its image data do not decode (%s)", run.error);
-        OV_PrintDebugf(OV_WARNING, "PNG ERROR: Image '%s' refused: %s.\n", NameOf(b), reason);
-        OVI_NoteImageRefusal(reason);
+        if (run.error[0])
+            snprintf(reason, sizeof reason, "its image data do not decode (%s)", run.error);
+        else if (b->width == 0 || b->height == 0)
+            snprintf(reason, sizeof reason, "its PNG header declares a picture larger than %d pixels a side",
+                     (int)OV_IMAGE_MAX_SIDE);
+        else
+            snprintf(reason, sizeof reason, "there is no memory to decode it");
+        refuse(reason);
     }
     if (ok && !header_only)
         FinishPixels(b, &run);
@@ -296,6 +308,13 @@ bool OVI_LoadBitmapMemPNG(ov_bitmap_t *b, const void *data, long size)
 bool OVI_GetImageDimensionsPNG(ov_bitmap_t *b, const void *data, long size)
 {
     return LoadPng(b, data, size, true);
+}
+
+bool OVI_PngDecodes(const uint8_t *data, size_t size, OVI_BoundsFault *why)
+{
+    return OVI_DecodesQuietly(
+        [](ov_bitmap_t *b, const void *d, long n, OVI_BoundsFault *j) { return LoadPng(b, d, n, false, j); }, data,
+        size, why);
 }
 
 namespace {

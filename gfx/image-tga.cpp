@@ -58,8 +58,9 @@ int OverrunNumber(bool repeated)
     return repeated ? base : base + 1;
 }
 
-// Decodes the pixel data in file order into `pixels`; false when the data end too early.
-bool DecodeData(const uint8_t *p, const uint8_t *end, const TgaHeader &h, uint8_t *pixels)
+// Decodes the pixel data in file order into `pixels`; false, with the reason in why, when
+// the data end too early.
+bool DecodeData(const uint8_t *p, const uint8_t *end, const TgaHeader &h, uint8_t *pixels, OVI_BoundsFault *why)
 {
     int bytes = h.bpp / 8;
     long total = (long)h.width * h.height;
@@ -71,18 +72,14 @@ bool DecodeData(const uint8_t *p, const uint8_t *end, const TgaHeader &h, uint8_
     }
     long i = 0;
     while (i < total) {
-        if (p >= end) {
-            OV_PrintDebugf(OV_WARNING, "TGA run-length data truncated at pixel %ld of %ld.\n", i, total);
-            return false;
-        }
+        if (p >= end)
+            return OVI_RefuseBounds(why, "its run-length data end at pixel %ld of %ld", i, total);
         int c = *p++;
         long count = (c & 0x7F) + 1;
         bool repeated = (c & 0x80) != 0;
         long need = repeated ? bytes : count * bytes;
-        if (end - p < need) {
-            OV_PrintDebugf(OV_WARNING, "TGA run-length data truncated at pixel %ld of %ld.\n", i, total);
-            return false;
-        }
+        if (end - p < need)
+            return OVI_RefuseBounds(why, "its run-length data end at pixel %ld of %ld", i, total);
         if (i + count > total) {
             OV_PrintDebugf(OV_ERROR, "TGA buffer overrun #%d: (%d)\n", OverrunNumber(repeated), (int)count);
             return true;
@@ -124,24 +121,39 @@ void Reorder(uint8_t *pixels, const TgaHeader &h)
 
 }  // namespace
 
-bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size)
+namespace {
+
+// Decodes the file. A refusal is said with the file and its reason and noted for the
+// loader's notice; when judging (judge given), nothing is said and the reason goes there.
+bool LoadTga(ov_bitmap_t *b, const void *data, long size, OVI_BoundsFault *judge)
 {
     if (!b)
         return false;
+    OVI_BoundsFault fault;
+    auto refuse = [&]() {
+        if (judge) {
+            *judge = fault;
+            return false;
+        }
+        OV_PrintDebugf(OV_WARNING, "TGA image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
+        OVI_NoteImageRefusal(fault.reason);
+        return false;
+    };
     TgaHeader h;
     if (!ReadHeader((const uint8_t *)data, size, &h))
-        return false;
+        return OVI_RefuseBounds(&fault, "it is shorter than a TGA picture's header (%d bytes)", (int)TGA_HEADER) ||
+               refuse();
     if (h.colour_map_type != 0 || (h.image_type != 2 && h.image_type != 10) || (h.bpp != 24 && h.bpp != 32))
-        return false;
-    if (!OVI_ImageSizeAllowed(h.width, h.height)) {
-        OV_PrintDebugf(OV_WARNING, "TGA image size %dx%d not supported.\n", h.width, h.height);
-        return false;
-    }
-    OVI_BoundsFault fault;
-    if (!OVI_CheckTgaBounds((const uint8_t *)data, (size_t)size, &fault)) {
-        OV_PrintDebugf(OV_WARNING, "TGA image '%s' refused: %s.\n", b->name ? b->name : "", fault.reason);
-        return false;
-    }
+        return OVI_RefuseBounds(&fault, "it is a TGA picture of a kind the reader does not take (colour map %d, "
+                                "type %d, %d bits a pixel): save it as a true-colour TGA of 24 or 32 bits, "
+                                "uncompressed or run-length", h.colour_map_type, h.image_type, h.bpp) ||
+               refuse();
+    if (!OVI_ImageSizeAllowed(h.width, h.height))
+        return OVI_RefuseBounds(&fault, "its TGA header declares a %dx%d picture, not 1 to %d pixels a side", h.width,
+                                h.height, (int)OV_IMAGE_MAX_SIDE) ||
+               refuse();
+    if (!OVI_CheckTgaBounds((const uint8_t *)data, (size_t)size, &fault))
+        return refuse();
     free(b->pixels);
     b->pixels = nullptr;
     b->width = h.width;
@@ -149,16 +161,28 @@ bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size)
     b->flags |= OV_BITMAP_RELOADABLE | OV_BITMAP_ALPHA;
     uint8_t *pixels = (uint8_t *)calloc((size_t)h.width * h.height, 4);
     if (!pixels)
-        return false;
+        return OVI_RefuseBounds(&fault, "there is no memory for its %dx%d pixels", h.width, h.height) || refuse();
     const uint8_t *start = (const uint8_t *)data + TGA_HEADER + h.id_length;
     const uint8_t *end = (const uint8_t *)data + size;
-    if (start > end || !DecodeData(start, end, h, pixels)) {
+    if (start > end || !DecodeData(start, end, h, pixels, &fault)) {
         free(pixels);
-        return false;
+        return refuse();
     }
     Reorder(pixels, h);
     b->pixels = pixels;
     return true;
+}
+
+}  // namespace
+
+bool OVI_LoadBitmapMemTGA(ov_bitmap_t *b, const void *data, long size)
+{
+    return LoadTga(b, data, size, nullptr);
+}
+
+bool OVI_TgaDecodes(const uint8_t *data, size_t size, OVI_BoundsFault *why)
+{
+    return OVI_DecodesQuietly(LoadTga, data, size, why);
 }
 
 bool OVI_GetImageDimensionsTGA(ov_bitmap_t *b, const void *data, long size)

@@ -53,7 +53,7 @@ const ProgramFileKind kProgramFileKinds[] = {
     {".png", "picture", kEndByStructure},
     {".jpg", "picture", kEndByStructure},
     {".jpeg", "picture", kEndByStructure},
-    {".tga", "picture", kEndByListedSize},
+    {".tga", "picture", kEndByStructure},
     {".bms", "animation", kEndByListedSize},
     {".mft", "font", kEndByStructure},
     {".wav", "sound", kEndByStructure},
@@ -68,11 +68,11 @@ std::string EndDamage(const ProgramFileKind &kind, const char *name, const char 
         LuaTextCompiles(data, size, why, sizeof why);
         return why;
     }
-    if (kind.end != kEndByStructure)
-        return "";
+    // A kind judged by its listed size that is not at it (another size, or no list) is
+    // judged by its reader's structure where the engine has one (a TGA picture).
     auto walk = reinterpret_cast<ov_file_structure_fn>(ov->ext ? ov->ext[OV_EXT_FILE_STRUCTURE] : nullptr);
     if (!walk)
-        return "the engine cannot judge its structure";
+        return kind.end == kEndByStructure ? "the engine cannot judge its structure" : "";
     return walk(name, data, size, why, sizeof why) == 0 ? why : "";
 }
 
@@ -242,8 +242,9 @@ bool ProgramDataAtStakeWhole()
     // mission's own are checked when it is entered.
     const char *list = ov->OV_CallExtension("ProgramFileList", nullptr);
     if (!list) {
-        ov->OV_PrintDebugf(1, "The program directory has no list of its files' sizes: a file cut short is told only "
-                              "where its own structure shows it.\n");
+        ov->OV_PrintDebugf(1, "The program directory has no list of its files' sizes (res://file-sizes.txt): the start "
+                              "judges its data files only, and a script, picture, font or sound cut short is told "
+                              "at its load.\n");
         return true;
     }
     const std::string names = list;

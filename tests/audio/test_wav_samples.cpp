@@ -478,7 +478,8 @@ TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
         }
     }
     // The data at its most and one past; a file at its most (the most data and other chunks
-    // filling the allowance beside it) and one byte past, refused unread for its size.
+    // filling the allowance beside it) and one byte past, refused unread for its size, with
+    // the fix; the start's check of the program's files judges each alike.
     const uint32_t kMost = OV_SAMPLE_MAX_DATA, kBeside = OV_SAMPLE_MAX_AROUND_DATA;
     const struct {
         uint32_t data;
@@ -488,7 +489,8 @@ TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
         {kMost, -1, nullptr},
         {kMost + 1, -1, "Sample data too large (67108865 bytes): at most 67108864 bytes"},
         {kMost, kBeside - 52, nullptr},
-        {kMost, kBeside - 51, "has an unusable size (68157441 bytes)"},
+        {kMost, kBeside - 51, "refused: it is 68157441 bytes, more than the 68157440 a sound file may be (67108864 "
+                              "bytes of samples and 1048576 beside them): take out its other chunks"},
     };
     for (const auto &c : kSizes) {
         SCOPED_TRACE(std::to_string(c.data) + " bytes of data, " + std::to_string(c.junk) + " of JUNK");
@@ -498,7 +500,14 @@ TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
         std::vector<uint8_t> bytes = MakeWav(format, std::vector<uint8_t>(c.data, 0x35));
         if (c.junk >= 0)
             PutChunk(bytes, "JUNK", (uint32_t)c.junk, false);
-        const bool unread = c.said && strstr(c.said, "unusable size");
+        const bool unread = c.said && strstr(c.said, "more than the 68157440");
+        // The start's check gives the same verdict and reason.
+        char why[400] = "";
+        EXPECT_EQ(OVI_SoundStructureDamage("sfx/x.wav", bytes.data(), bytes.size(), why, sizeof why),
+                  c.said == nullptr ? 1 : 0);
+        if (c.said) {
+            EXPECT_NE((std::string("refused: ") + why).find(c.said), std::string::npos) << why;
+        }
         const int said = c.said ? harness::CountLogged(c.said) : 0, out_of_memory = SaidOutOfMemory();
         ovSample sample;
         // A file too large is refused for its size before it is read: no allowance for its bytes.

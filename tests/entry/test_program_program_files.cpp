@@ -247,6 +247,12 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
     const std::string script = ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua");
     const std::string picture = ReadAll(fs::path(kProgramDir) / "game-ui/bunker-force-field.png");
     ASSERT_GT(script.size(), 100u);
+    // The large font's glyph count one more (its size unchanged): read short, it would
+    // draw the menu's buttons blank.
+    std::string font = ReadAll(fs::path(kProgramDir) / "fonts/large.mft");
+    const size_t count_at = font.find('\0', 12) + 1 + 12;
+    ASSERT_EQ(font.substr(count_at, 4), std::string("\0\1\0\0", 4));
+    font[count_at] = 1;
     const size_t statement_end = script.rfind('\n', script.size() / 2) + 1;
     const struct {
         const char *file;
@@ -262,6 +268,8 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
         {"game-ui/bunker-force-field.png", picture.substr(0, picture.size() / 2),
          "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk '"},
         {"fonts/medium.mft", "-", "its font, DIR/fonts/medium.mft, cannot be read: it is not there."},
+        {"fonts/large.mft", font, "its font, DIR/fonts/large.mft, cannot be read: its glyph table ends at byte 7489 "
+                                  "but the file goes on to byte " + std::to_string(font.size())},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -285,6 +293,19 @@ TEST_F(ProgramFiles, AReplacedScriptListedWithItsSizeIsUsed)
     EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.", 20000) + "exit\n"), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_EQ(Count(Output(), kCannotStart), 0u) << Output();
+}
+
+// A picture with bytes after its PNG end chunk (a line an editor added) is the picture
+// every decoder draws: the start goes on to the main menu, and nothing is warned of it.
+TEST_F(ProgramFiles, APictureWithBytesAfterItsEndIsUsed)
+{
+    const std::string picture = ReadAll(fs::path(kProgramDir) / "achievements/general.png");
+    ASSERT_FALSE(picture.empty());
+    ReplaceProgramFile("achievements/general.png", picture + "\n");
+    EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.", 20000) + "exit\n"), 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    EXPECT_EQ(Count(Output(), kCannotStart), 0u) << Output();
+    EXPECT_EQ(Count(Output(), "general.png"), 0u) << Output();
 }
 
 // A player to whom the third mission of the first chapter is open (the two before won),

@@ -141,7 +141,7 @@ TEST_F(ImageTest, BadPngSignatureIsRefusedWithItsMessage)
     const uint8_t junk[16] = {'G', 'I', 'F', '8', '9', 'a'};
     EXPECT_FALSE(OVI_LoadBitmapMemPNG(&bm, junk, sizeof junk));
     EXPECT_EQ(bm.pixels, nullptr);
-    EXPECT_TRUE(Logged("PNG ERROR: Image 'fixture' not proper png."));
+    EXPECT_TRUE(Logged("PNG ERROR: Image 'fixture' refused: it is not a PNG picture."));
     // Shorter than the signature: refused without reading past the buffer.
     uint8_t *three = (uint8_t *)malloc(3);
     memcpy(three, "\x89PN", 3);
@@ -260,7 +260,8 @@ TEST_F(ImageTest, JpegCutInsideItsPictureIsRefused)
     }
 }
 
-TEST_F(ImageTest, JpegCutBeforeItsPictureFailsWithSetjmpMessage)
+// Refused in the library's own words, with the file, on one line.
+TEST_F(ImageTest, JpegCutBeforeItsPictureIsRefusedWithTheLibrarysReason)
 {
     std::vector<uint8_t> bytes = SavedJpeg("head.jpg", 90);
     size_t scan = ScanDataStart(bytes);
@@ -272,19 +273,22 @@ TEST_F(ImageTest, JpegCutBeforeItsPictureFailsWithSetjmpMessage)
         free(copy);
         EXPECT_EQ(bm.pixels, nullptr);
     }
-    EXPECT_TRUE(Logged("Load JPG - setjmp failed."));
+    // (Where the walker cannot tell, the library tells: its reason is a whole sentence.)
+    EXPECT_EQ(gfxtest::CountLogged("Load JPG - image 'fixture' refused: "), 3);
+    EXPECT_FALSE(Logged("setjmp failed"));
 }
 
-TEST_F(ImageTest, GarbageJpegFailsWithSetjmpMessage)
+TEST_F(ImageTest, GarbageJpegIsRefusedWithTheLibrarysReason)
 {
     std::vector<uint8_t> junk(300);
     for (size_t i = 0; i < junk.size(); i++)
         junk[i] = (uint8_t)(i * 37 + 11);
+    const char *said = "Load JPG - image 'fixture' refused: Not a JPEG file: starts with 0x0b 0x30.";
     EXPECT_FALSE(OVI_LoadBitmapMemJPG(&bm, junk.data(), (long)junk.size()));
     EXPECT_EQ(bm.pixels, nullptr);
-    EXPECT_TRUE(Logged("Load JPG - setjmp failed."));
+    EXPECT_EQ(gfxtest::CountLogged(said), 1);
     EXPECT_FALSE(OVI_GetImageDimensionsJPG(&bm, junk.data(), (long)junk.size()));
-    EXPECT_TRUE(Logged("OVI_GetImageDimensionsJPG - setjmp failed."));
+    EXPECT_EQ(gfxtest::CountLogged(said), 2);
 }
 
 TEST_F(ImageTest, JpegHeaderGivesDimensionsWithoutPixels)

@@ -8,6 +8,7 @@
 #include "tests/gfx/test_jpeg_codings.h"
 
 #include "core/ov_state.h"
+#include "core/refused-files.h"
 #include "core/services.h"
 #include "gfx/image.h"
 #include "gfx/image-bounds.h"
@@ -150,16 +151,19 @@ int StartJudges(const Bytes &b, std::string *why)
     return verdict;
 }
 
-bool Loads(const Bytes &b, size_t *peak = nullptr)
+// (A file refused is told the player once a run by its name: each case names its own.)
+bool Loads(const Bytes &b, size_t *peak = nullptr, Bytes *pixels = nullptr, const std::string &name = "judged.jpg")
 {
-    if (!WriteBytes("app/native/judged.jpg", b))
+    if (!WriteBytes("app/native/" + name, b))
         return false;
     ov_bitmap_t bm;
     memset(&bm, 0, sizeof bm);
-    bm.name = strdup("judged.jpg");
-    bool ok = ov_image_loader->LoadImagePixels(&bm, "res://judged.jpg") && bm.pixels;
+    bm.name = strdup(name.c_str());
+    bool ok = ov_image_loader->LoadImagePixels(&bm, ("res://" + name).c_str()) && bm.pixels;
     if (peak)
         *peak = OVI_JpegPeakMemory();
+    if (pixels && ok)
+        pixels->assign(bm.pixels, bm.pixels + (size_t)bm.width * bm.height * 4);
     free(bm.pixels);
     free(bm.name);
     return ok;
@@ -371,23 +375,89 @@ std::vector<Damage> Damages()
     b = colour;
     b[sof + 1] = 0xC9;
     t.push_back({"arithmetic coding", b, false});
+    // What each coding requires (its tables, frame header and scans), in files whose
+    // Huffman tables are the standard's (a baseline file) and their own (a progressive
+    // one): present (above), missing, damaged; and a progressive file whose end marker
+    // alone is cut off.
+    for (const Bytes *file : {&colour, &progressive}) {
+        const std::string coding = file == &colour ? "baseline: " : "progressive: ";
+        for (int marker : {0xDB, 0xC4, file == &colour ? 0xC0 : 0xC2, 0xDA}) {
+            const std::vector<size_t> at = Segments(*file, (uint8_t)marker);
+            if (at.empty())
+                continue;
+            const std::string name = marker == 0xDB ? "DQT" : marker == 0xC4 ? "DHT" : marker == 0xDA ? "SOS" : "SOF";
+            // Every segment of the kind taken out (a scan with its coded data).
+            b = *file;
+            for (size_t k = at.size(); k-- > 0;) {
+                size_t end = at[k] + 2 + Be16(&b[at[k] + 2]);
+                if (marker == 0xDA)
+                    while (end + 1 < b.size() && !(b[end] == 0xFF && b[end + 1] != 0 &&
+                                                   (b[end + 1] < 0xD0 || b[end + 1] > 0xD7)))
+                        end++;
+                b.erase(b.begin() + (long)at[k], b.begin() + (long)end);
+            }
+            // A baseline file written with the standard's Huffman tables draws without them
+            // (the decoder supplies those, as motion pictures' frames leave them out).
+            const bool standard_tables = file == &colour && marker == 0xC4;
+            t.push_back({strdup((coding + "no " + name).c_str()), b, standard_tables});
+            // Its first segment's first table or field changed: a table named that the
+            // file does not hold, a frame of another size, a scan of another component.
+            b = *file;
+            b[at[0] + 4] ^= marker == 0xDA ? 0x02 : marker == 0xDB || marker == 0xC4 ? 0x03 : 0x7F;
+            t.push_back({strdup((coding + name + " damaged").c_str()), b, standard_tables});
+        }
+    }
+    b = progressive;
+    b.resize(b.size() - 2);
+    t.push_back({"progressive without its end marker", b, true});
     return t;
 }
 
+// One verdict: the start's check and the load agree on every file, a file drawn is drawn as
+// its clean twin without a warning, and one refused is told once with the decoder's own
+// reason, the reason the start gives, with no other line.
 TEST_F(JpegJudgement, TheStartAndTheLoadJudgeEveryDamageAlike)
 {
-    for (const Damage &d : Damages()) {
+    const std::vector<Damage> damages = Damages();
+    ov_bitmap_t twin;
+    memset(&twin, 0, sizeof twin);
+    ASSERT_TRUE(OVI_LoadBitmapMemJPG(&twin, damages[0].bytes.data(), (long)damages[0].bytes.size()));
+    ov_bitmap_t twin_progressive;
+    memset(&twin_progressive, 0, sizeof twin_progressive);
+    const Bytes progressive = EncodeJpeg(*FindJpegCoding("progressive 4:2:0"), 64, 48);
+    ASSERT_TRUE(OVI_LoadBitmapMemJPG(&twin_progressive, progressive.data(), (long)progressive.size()));
+    for (const Damage &d : damages) {
         SCOPED_TRACE(d.what);
+        while (!OVI_TakeRefusedFile().empty()) {
+        }
+        const std::string name = "judged-" + std::to_string(&d - damages.data()) + ".jpg";
+        const int warnings = gfxtest::CountLogged("WARNING");
         std::string why;
         int start = StartJudges(d.bytes, &why);
-        bool loaded = Loads(d.bytes);
+        EXPECT_EQ(gfxtest::CountLogged("WARNING"), warnings) << "the start's judgement says nothing";
+        Bytes drawn;
+        bool loaded = Loads(d.bytes, nullptr, &drawn, name);
         EXPECT_EQ(start, loaded ? 1 : 0) << why;
         EXPECT_EQ(loaded, d.drawn);
-        // The load says the reason the start gave.
-        if (!loaded) {
-            EXPECT_TRUE(gfxtest::Logged(why)) << why;
+        if (loaded) {
+            EXPECT_EQ(gfxtest::CountLogged("WARNING"), warnings) << "a picture drawn gives no warning";
+            // As its clean twin (the coding it was made from) is drawn.
+            const Bytes &clean = strncmp(d.what, "progressive", 11) == 0 ? progressive : damages[0].bytes;
+            const ov_bitmap_t &expected = &clean == &progressive ? twin_progressive : twin;
+            if (strcmp(d.what, "restart intervals") != 0) {
+                EXPECT_EQ(drawn, Bytes(expected.pixels, expected.pixels + (size_t)expected.width * expected.height * 4))
+                    << "drawn otherwise than its clean twin";
+            }
+            continue;
         }
+        // The load says the reason the start gave, once, and the player's notice holds it.
+        EXPECT_TRUE(gfxtest::Logged(why)) << why;
+        EXPECT_EQ(gfxtest::CountLogged(name), 1) << "one line tells the refusal";
+        EXPECT_EQ(gfxtest::CountLogged("Unable to load image"), 0);
+        EXPECT_NE(OVI_TakeRefusedFile().find(why), std::string::npos) << why;
     }
+    free(twin.pixels);
+    free(twin_progressive.pixels);
 }
 
 }  // namespace

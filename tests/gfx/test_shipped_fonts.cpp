@@ -5,6 +5,7 @@
 // ORVEX_SCREENSHOT_DIR set, the paragraphs are written there as PNG images to look at.
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_font_util.h"
+#include "tests/support/read_all.h"
 
 #include "gfx/gl-table.h"
 #include "gfx/image.h"
@@ -264,4 +265,149 @@ TEST_F(ShippedFonts, ParagraphInEveryFont)
 TEST_F(ShippedFonts, ParagraphInEveryDoubleSizeFont)
 {
     Paragraph(true);
+}
+
+namespace {
+
+// One field of a version 6 font file: where it is, how many bytes, and what it is.
+// (A side beside a side of 0 holds no image at either value: it changes no layout.)
+enum class FontField { kMetric, kCount, kCode, kGlyphMetric, kFlag, kKerning, kSide, kSideBesideZero, kPixel };
+struct FieldAt {
+    size_t at;
+    int bytes;
+    FontField kind;
+    int glyph;  // -1 for the header's
+};
+
+uint32_t LittleEndian(const std::vector<uint8_t> &b, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--)
+        v = v << 8 | b[at + (size_t)i];
+    return v;
+}
+
+// Every field of a version 6 file by its layout (the header's metrics and count; each
+// glyph's code, offsets, advance, kerning flag and the first byte of its row, sides and
+// first pixel), read here independently of the engine's reader.
+std::vector<FieldAt> FieldsOf(const std::vector<uint8_t> &b)
+{
+    std::vector<FieldAt> fields;
+    size_t at = 12;
+    while (b[at])
+        at++;
+    at++;
+    for (int i = 0; i < 3; i++, at += 4)
+        fields.push_back({at, 4, FontField::kMetric, -1});
+    const int count = (int)LittleEndian(b, at, 4);
+    fields.push_back({at, 4, FontField::kCount, -1});
+    at += 4;
+    for (int g = 0; g < count; g++) {
+        fields.push_back({at, 4, FontField::kCode, g});
+        at += 4;
+        for (int i = 0; i < 3; i++, at += 2)
+            fields.push_back({at, 2, FontField::kGlyphMetric, g});
+        const bool row = b[at] == 1;
+        fields.push_back({at, 1, FontField::kFlag, g});
+        at++;
+        if (row) {
+            fields.push_back({at, 1, FontField::kKerning, g});
+            at += (size_t)count;
+        }
+        const int w = (int)LittleEndian(b, at, 2), h = (int)LittleEndian(b, at + 2, 2);
+        fields.push_back({at, 2, h == 0 ? FontField::kSideBesideZero : FontField::kSide, g});
+        fields.push_back({at + 2, 2, w == 0 ? FontField::kSideBesideZero : FontField::kSide, g});
+        at += 4;
+        if (w > 0 && h > 0) {
+            fields.push_back({at, 1, FontField::kPixel, g});
+            at += (size_t)w * h * 4;
+        }
+    }
+    EXPECT_EQ(at, b.size()) << "the test's own reading of the layout";
+    return fields;
+}
+
+// The reader's verdict on a file's bytes: taken (with the glyphs' image sides kept), or
+// refused with its reason.
+struct Verdict {
+    bool taken = false;
+    std::string why;
+    std::vector<std::pair<int, int>> sides;
+    int glyphs = 0;
+};
+
+Verdict Judge(const uint8_t *bytes, size_t size)
+{
+    Verdict v;
+    ov_font_t f;
+    memset(&f, 0, sizeof f);
+    char why[400] = "";
+    v.taken = OVI_ReadFontMemory(&f, bytes, size, why, sizeof why) == 1;
+    v.why = why;
+    v.glyphs = f.glyph_count;
+    for (int i = 0; v.taken && i < f.glyph_count; i++)
+        v.sides.push_back({f.glyphs[i].image.pixels ? f.glyphs[i].image.width : 0,
+                           f.glyphs[i].image.pixels ? f.glyphs[i].image.height : 0});
+    OVI_FreeFontGlyphs(&f);
+    return v;
+}
+
+}  // namespace
+
+// Each field of each shipped font changed by one either way, the file cut at the start of
+// each field and one byte short, and extended by a byte and by a glyph record's worth:
+// every change is refused with a reason, or taken as a font of the shipped one's glyphs,
+// each image of the shipped one's sides (a change of a value, not of the file's layout).
+// A count, a flag or a side that no longer says what the file holds is never taken, so no
+// font is read from the wrong bytes and drawn blank without a word.
+TEST(ShippedFontFiles, EveryFieldChangedByOneCutOrExtendedIsRefusedOrReadAsShipped)
+{
+    for (const Shipped &s : kFonts) {
+        SCOPED_TRACE(s.name);
+        const std::string file = testsupport::ReadAll(std::string(ORVEX_APP_NATIVE_DIR) + "/" + s.name);
+        const std::vector<uint8_t> shipped(file.begin(), file.end());
+        ASSERT_FALSE(shipped.empty());
+        const Verdict clean = Judge(shipped.data(), shipped.size());
+        ASSERT_TRUE(clean.taken) << clean.why;
+        const std::vector<FieldAt> fields = FieldsOf(shipped);
+        // The file changed in place and put back after each change, 16 zeros after it.
+        std::vector<uint8_t> bytes = shipped;
+        bytes.resize(shipped.size() + 16, 0);
+        int refused = 0, taken = 0;
+        // The first `size` bytes of `bytes` (followed by zeros up to `size`).
+        auto expect = [&](const std::vector<uint8_t> &bytes, size_t size, const std::string &change, bool layout_kept) {
+            const Verdict v = Judge(bytes.data(), size);
+            if (!v.taken) {
+                refused++;
+                EXPECT_FALSE(v.why.empty()) << change << " is refused without a reason";
+                return;
+            }
+            taken++;
+            EXPECT_TRUE(layout_kept) << change << " is taken, though the file no longer holds what it says";
+            EXPECT_EQ(v.glyphs, clean.glyphs) << change;
+            EXPECT_TRUE(v.sides == clean.sides) << change << " is taken with glyph images other than the shipped ones";
+        };
+        for (const FieldAt &field : fields) {
+            const uint32_t value = LittleEndian(shipped, field.at, field.bytes);
+            for (int step : {1, -1}) {
+                const uint32_t changed = value + (uint32_t)step;
+                for (int i = 0; i < field.bytes; i++)
+                    bytes[field.at + (size_t)i] = (uint8_t)(changed >> (8 * i));
+                bool layout_kept = field.kind == FontField::kMetric || field.kind == FontField::kCode ||
+                                   field.kind == FontField::kGlyphMetric || field.kind == FontField::kKerning ||
+                                   field.kind == FontField::kPixel || field.kind == FontField::kSideBesideZero;
+                const std::string change = "field at byte " + std::to_string(field.at) + " (glyph " +
+                                           std::to_string(field.glyph) + ") " + std::to_string(value) + " -> " +
+                                           std::to_string((int64_t)(int32_t)changed);
+                expect(bytes, bytes.size() - 16, change, layout_kept);
+                memcpy(&bytes[field.at], &shipped[field.at], (size_t)field.bytes);
+            }
+            expect(bytes, field.at, "cut at byte " + std::to_string(field.at), false);
+        }
+        expect(bytes, shipped.size() - 1, "cut one byte short", false);
+        for (size_t more : {(size_t)1, (size_t)16})
+            expect(bytes, shipped.size() + more, "extended by " + std::to_string(more) + " bytes", false);
+        EXPECT_GT(refused, 256 * 3) << "the counts, flags and sides changed are refused";
+        EXPECT_GT(taken, 256 * 4) << "the values changed are read";
+    }
 }

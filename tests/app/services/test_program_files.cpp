@@ -64,7 +64,21 @@ struct Cut {
     std::string label;
     std::string bytes;
     std::string said;
+    bool valid = false;  // valid work every decoder draws: taken, and drawn as the whole file is
 };
+
+// Whether the name is a picture's the image loader reads.
+bool IsPicture(const std::string &name)
+{
+    return EndsWith(name, ".png") || EndsWith(name, ".jpg") || EndsWith(name, ".jpeg") || EndsWith(name, ".tga");
+}
+
+// Whether bytes after the picture's end are no part of it (a PNG's end chunk, a JPEG's end
+// marker; a TGA ends where its pixels do, and its footer is optional).
+bool EndsWithinItself(const std::string &name)
+{
+    return IsPicture(name) && !EndsWith(name, ".tga");
+}
 
 std::vector<Cut> CutsOf(const std::string &name, const std::string &shipped)
 {
@@ -78,6 +92,12 @@ std::vector<Cut> CutsOf(const std::string &name, const std::string &shipped)
         {"one byte short", shipped.substr(0, size - 1), sizes(size - 1)},
         {"one byte long", shipped + "\n", sizes(size + 1)},
     };
+    // A picture's bytes after its end (a PNG's end chunk, a JPEG's end marker) are no part
+    // of it, as every decoder reads it.
+    if (EndsWithinItself(name)) {
+        cuts.back().said = "";
+        cuts.back().valid = true;
+    }
     for (int k = 1; k <= 8; k++) {
         const size_t at = size * k / 9;
         cuts.push_back({"cut at byte " + std::to_string(at), shipped.substr(0, at), sizes(at)});
@@ -99,6 +119,7 @@ protected:
     }
 };
 
+// (A picture with bytes after its end is taken: they are no part of it.)
 TEST_F(ProgramFiles, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
 {
     const std::string list = testsupport::ReadAll((fs::path(kProgramDir) / "file-sizes.txt").string());
@@ -124,6 +145,10 @@ TEST_F(ProgramFiles, EachShippedFileReadsWholeAndEveryCutOfItIsRefused)
             SCOPED_TRACE(cut.label);
             ASSERT_TRUE(Put(file, cut.bytes));
             const std::string why = ProgramFileDamage(name.c_str());
+            if (cut.valid) {
+                EXPECT_EQ(why, "") << "valid work refused";
+                continue;
+            }
             EXPECT_FALSE(why.empty()) << "a damaged file reads as whole";
             EXPECT_NE(why.find(cut.said), std::string::npos) << why;
         }
@@ -302,15 +327,18 @@ std::vector<std::string> Spellings(const std::string &ending)
     return {ending, upper, mixed};
 }
 
-// Whether the game's loader of the file's kind takes the file as it stands in res://.
-bool LoaderTakes(const std::string &file)
+// Whether the game's loader of the file's kind takes the file as it stands in res://
+// (a picture's pixels, as drawn, into pixels).
+bool LoaderTakes(const std::string &file, std::string *pixels = nullptr)
 {
     const std::string name = "res://" + file;
-    if (EndsWith(file, ".png") || EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
+    if (IsPicture(file)) {
         ov_bitmap_t b;
         memset(&b, 0, sizeof b);
         b.name = strdup(file.c_str());
         const bool ok = ov_image_loader->LoadImagePixels(&b, name.c_str()) && b.pixels;
+        if (ok && pixels)
+            pixels->assign((const char *)b.pixels, (size_t)b.width * b.height * 4);
         free(b.pixels);
         free(b.name);
         return ok;
@@ -328,7 +356,7 @@ bool LoaderTakes(const std::string &file)
         ovSample sample;
         return sample.Load(name.c_str());
     }
-    // Scripts are compiled; animations, TGA pictures and music are read by their size.
+    // Scripts are compiled; animations and music are read by their size.
     ov_file_t *f = ov->OV_OpenFile(name.c_str(), "rb");
     if (!f)
         return false;
@@ -391,8 +419,30 @@ std::vector<Cut> HeaderDamages(const std::string &file, const std::string &whole
         wide[8 + 8 + 2] = 0x20;  // the width's second byte: 8192 more
         SetPngCrc(&wide, 8);
         forms.push_back({"its header's width past the largest side, its checksum right", wide, ""});
-        forms.push_back({"a text chunk with its checksum right", WithTextChunk(whole, true), ""});
-        forms.push_back({"a text chunk with its checksum wrong", WithTextChunk(whole, false), ""});
+        // An ancillary chunk is no part of the picture: with its checksum wrong libpng drops it.
+        forms.push_back({"a text chunk with its checksum right", WithTextChunk(whole, true), "", true});
+        forms.push_back({"a text chunk with its checksum wrong", WithTextChunk(whole, false), "", true});
+        forms.push_back({"a trailer after its end chunk", whole + std::string("Trailer\0\xff\xd8", 10), "", true});
+        // What the format requires: its header chunk first, image data, an end chunk, and
+        // no critical chunk the decoder does not know.
+        const std::vector<size_t> chunks = PngChunks(whole);
+        const auto without = [&](const char *type) {
+            std::string bytes = whole;
+            for (size_t k = chunks.size(); k-- > 0;)
+                if (whole.compare(chunks[k] + 4, 4, type) == 0)
+                    bytes.erase(chunks[k], 12 + Be32((const uint8_t *)whole.data() + chunks[k]));
+            return bytes;
+        };
+        for (const char *type : {"IHDR", "IDAT", "IEND"})
+            forms.push_back({std::string("no ") + type + " chunk", without(type), ""});
+        std::string unknown = whole.substr(0, chunks[1]) + std::string("\0\0\0\x02" "abCDok", 10) + std::string(4, '\0') +
+                              whole.substr(chunks[1]);
+        unknown[chunks[1] + 4] = 'A';  // a critical chunk, "AbCD"
+        SetPngCrc(&unknown, chunks[1]);
+        forms.push_back({"an unknown critical chunk", unknown, ""});
+        std::string last_unknown = whole.substr(0, chunks.back()) + unknown.substr(chunks[1], 14) +
+                                   whole.substr(chunks.back());
+        forms.push_back({"an unknown critical chunk after the image data", last_unknown, ""});
     } else if (EndsWith(file, ".mft")) {
         // The glyph count after the magic, its 0 and the encoding text, and three metrics.
         const size_t count_at = whole.find('\0', 12) + 1 + 12;
@@ -412,6 +462,7 @@ std::vector<Cut> HeaderDamages(const std::string &file, const std::string &whole
         }
     } else if (EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
         changed("its start marker gone", 1, 0x00);
+        forms.push_back({"a camera's trailer after its end marker", whole + std::string("\xff\xd8Trailer\0", 10), "", true});
     }
     return forms;
 }
@@ -456,7 +507,8 @@ TEST_F(ProgramFiles, EveryEndingTheStartKnowsIsJudgedAsItsLoaderJudgesIt)
         std::vector<Cut> damaged = CutsOf("x" + ending, whole);
         for (const Cut &c : HeaderDamages("x" + ending, whole))
             damaged.push_back(c);
-        damaged.insert(damaged.begin(), Cut{"whole", whole, ""});
+        damaged.insert(damaged.begin(), Cut{"whole", whole, "", true});
+        std::string clean_pixels;
         for (const std::string &spelled : Spellings(ending)) {
             const std::string file = "made/file" + spelled;
             const std::string name = "res://" + file;
@@ -470,11 +522,17 @@ TEST_F(ProgramFiles, EveryEndingTheStartKnowsIsJudgedAsItsLoaderJudgesIt)
                     OVFS_ForgetProgramFileSizes();
                     ASSERT_TRUE(Put(file, form.bytes));
                     const std::string why = ProgramFileDamage(name.c_str());
-                    const bool taken = LoaderTakes(file);
+                    std::string pixels;
+                    const bool taken = LoaderTakes(file, &pixels);
                     EXPECT_EQ(why.empty(), taken) << "the start says '" << why << "', the loader "
                                                   << (taken ? "takes it" : "refuses it");
-                    if (form.label == "whole") {
-                        EXPECT_TRUE(taken) << "the whole file";
+                    // Valid work is taken, whatever the two agree on, and drawn as the whole file.
+                    if (form.valid) {
+                        EXPECT_TRUE(taken) << "valid work refused: '" << why << "'";
+                        if (form.label == "whole")
+                            clean_pixels = pixels;
+                        else
+                            EXPECT_TRUE(pixels == clean_pixels) << "drawn otherwise than the whole file";
                     }
                     forms++;
                     refused += !taken;
@@ -487,10 +545,10 @@ TEST_F(ProgramFiles, EveryEndingTheStartKnowsIsJudgedAsItsLoaderJudgesIt)
     EXPECT_GE(refused, forms / 2);
 }
 
-// A PNG whose compressed data are damaged under a right checksum passes the start (only
-// its whole decode shows it); its load says why, with the file, and leaves it to be told
-// to the player as a damaged install is.
-TEST_F(ProgramFiles, APictureThatFailsOnlyInItsDecodeIsToldWithItsFileAndReason)
+// A PNG whose compressed data are damaged under a right checksum (only its whole decode
+// shows it) is refused by the start with the decoder's reason; its load says the same,
+// with the file, and leaves it to be told to the player as a damaged install is, once.
+TEST_F(ProgramFiles, APictureThatFailsOnlyInItsDecodeIsRefusedAtTheStartAndToldAtItsLoad)
 {
     std::string png = testsupport::ReadAll((fs::path(kProgramDir) / "game-ui/cursor-finger.png").string());
     size_t idat = 0;
@@ -505,16 +563,14 @@ TEST_F(ProgramFiles, APictureThatFailsOnlyInItsDecodeIsToldWithItsFileAndReason)
     ASSERT_TRUE(Put("file-sizes.txt", std::to_string(png.size()) + " ui/gfx/told-panel.png\n"));
     OVFS_ForgetProgramFileSizes();
     ASSERT_TRUE(Put("ui/gfx/told-panel.png", png));
-    EXPECT_EQ(ProgramFileDamage("res://ui/gfx/told-panel.png"), "") << "the start cannot see it";
+    const std::string why = ProgramFileDamage("res://ui/gfx/told-panel.png");
+    EXPECT_EQ(why.find("its image data do not decode ("), 0u) << why;
     while (ov->OV_CallExtension("TakeRefusedFile", nullptr)) {
     }
     EXPECT_FALSE(LoaderTakes("ui/gfx/told-panel.png"));
     const char *told = ov->OV_CallExtension("TakeRefusedFile", nullptr);
     ASSERT_NE(told, nullptr) << "nothing waits to be told";
-    EXPECT_EQ(std::string(told).find("its picture, res://ui/gfx/told-panel.png, cannot be read: its image data do not "
-                                     "decode ("),
-              0u)
-        << told;
+    EXPECT_EQ(std::string(told), "its picture, res://ui/gfx/told-panel.png, cannot be read: " + why) << told;
     EXPECT_EQ(ov->OV_CallExtension("TakeRefusedFile", nullptr), nullptr) << "told once";
     EXPECT_FALSE(LoaderTakes("ui/gfx/told-panel.png"));
     EXPECT_EQ(ov->OV_CallExtension("TakeRefusedFile", nullptr), nullptr) << "each file once a run";
