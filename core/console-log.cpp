@@ -177,6 +177,8 @@ bool ovConsole::OpenLogFile(bool *made_folder)
         // A link on the way, or at the folder's own name, is said as the link it is.
         if (folder && error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK)
             ReportLogFailure(kFolderIsLink, std::string(OVFS_GetFileErrorPath()).c_str(), error);
+        else if (folder && OVFS_FileErrorIsNoRoot())
+            ReportLogFailure(kNoPlayerFolder, folder, error);
         else
             ReportLogFailure(kFolderNotMade, folder ? folder : "user://logs", error);
         nStringFree(folder);
@@ -267,6 +269,11 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
             fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
         break;
     }
+    case kNoPlayerFolder:
+        // The player's folder's own refusal was said at the start, naming what stands there.
+        fprintf(stderr, "Log folder '%s' is in the player's folder, which did not open; carrying on without a log.\n",
+                path);
+        break;
     case kFolderNotRead:
         fprintf(stderr, "Log folder '%s' cannot be read (%s); carrying on without a log.\n", path, reason);
         break;

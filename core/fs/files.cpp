@@ -39,6 +39,8 @@ thread_local bool t_file_removal = false;
 thread_local int t_file_way_kind = 0;
 // The words of a failure the system has none for (OVFS_SetFileErrorReason); "" otherwise.
 thread_local char t_file_reason[1024];
+// The failure is the player's folder's own, which did not open at the start.
+thread_local bool t_file_no_root = false;
 
 // The application's registry of its paths in the player's folder; null: none is checked.
 std::atomic<ov_player_path_check_fn> s_player_path_check{nullptr};
@@ -90,12 +92,24 @@ void OVFS_SetFileError(int error)
     t_file_removal = false;
     t_file_way_kind = OVFS_KIND_NOTHING;
     t_file_reason[0] = '\0';
+    t_file_no_root = false;
 }
 
 void OVFS_SetFileErrorReason(int error, const char *reason)
 {
     OVFS_SetFileError(error ? error : EIO);
     nStringFormat(t_file_reason, (int)sizeof t_file_reason, "%s", reason ? reason : "");
+}
+
+void OVFS_SetFileErrorNoRoot(void)
+{
+    OVFS_SetFileErrorReason(ENOENT, "the player's folder did not open at the start of the run");
+    t_file_no_root = true;
+}
+
+bool OVFS_FileErrorIsNoRoot(void)
+{
+    return t_file_error && t_file_no_root;
 }
 
 void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cannot_remove)
@@ -106,6 +120,7 @@ void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cann
     t_file_removal = cannot_remove;
     t_file_reason[0] = '\0';
     t_file_way_kind = OVFS_KIND_NOTHING;
+    t_file_no_root = false;
 }
 
 void OVFS_SetFileErrorOnWay(int error, int kind, const char *native_folder)
@@ -142,7 +157,9 @@ bool OVFS_PassPlayerName(const char *name, int operation)
     const char *what = kOperationWords[operation >= 0 && operation <= OVFS_OP_MAKE_FOLDER ? operation : 0];
     const bool folder = operation == OVFS_OP_LIST || operation == OVFS_OP_MAKE_FOLDER;
     const char *fault = OV_PlayerNameFault(name);
-    if (!fault && !name[7] && !folder)
+    // Asking what stands at the player's folder itself is a fair question (what keeps it
+    // from being listed); only an act on a file needs a name in it.
+    if (!fault && !name[7] && !folder && operation != OVFS_OP_ASK)
         fault = "it names the player's folder itself, not a file in it";
     char *native = fault ? nullptr : OV_ConvertStaticPathToNativeOSPath(name);
     if (!fault && !native)

@@ -86,6 +86,13 @@ const char *OVFS_FileErrorText(void);
 void OVFS_SetFileErrorReason(int error, const char *reason);
 // True when the calling thread's last failure is such a worded one.
 bool OVFS_FileErrorIsWorded(void);
+// A failure beneath the player's folder in a run whose folder did not open at the start
+// (OVFS_HoldPlayerRoot; said once then, naming what stands there): nothing of it can be
+// reached this run, so every name in it is as if nothing stood there (ENOENT, "Missing",
+// asked: nothing), worded "the player's folder did not open at the start of the run",
+// never the root's refusal again nor a fault of the file. The one record of it.
+void OVFS_SetFileErrorNoRoot(void);
+bool OVFS_FileErrorIsNoRoot(void);
 // The program directory's list of its files' sizes (program-sizes.cpp), read once after
 // OVFS_ForgetProgramFileSizes (each start of the file openers). True when the file of
 // the static name may be used as its size is: not in the program directory, not listed,
@@ -215,7 +222,7 @@ public:
 private:
     int error_, kind_, way_kind_;
     std::string path_, way_path_;
-    bool removal_;
+    bool removal_, no_root_;
 };
 // What stands at the native path, asked without opening it (lstat, or stat when links
 // are followed); *error (may be null) gets the errno of a failed ask, *st (may be null)
