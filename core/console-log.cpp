@@ -260,11 +260,15 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
     const char *reason = error ? strerror(error) : "unknown reason";
     switch (what) {
     case kFolderNotMade: {
-        // Something other than a folder in its place is named by its kind.
+        // Something other than a folder in its place is named by its kind; something on
+        // its way (a file where a folder above it goes) by what and where it is.
+        const std::string way = OVFS_FileErrorNamesAPath() ? OVFS_FileErrorText() : "";
         const int kind = OVFS_KindAt(path, false, nullptr);
         if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
             fprintf(stderr, "Log folder '%s' cannot be made: %s stands in its place (%s); carrying on without a log.\n",
                     path, OVFS_KindWords(kind), reason);
+        else if (!way.empty())
+            fprintf(stderr, "Log folder '%s' cannot be made: %s; carrying on without a log.\n", path, way.c_str());
         else
             fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
         break;

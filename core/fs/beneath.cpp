@@ -799,8 +799,10 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
             // folder should be. A file there is named as the part the way stops at, and
             // so is the folder that refused to be searched for the part; nothing there
             // is the system's reason.
-            if (kind == OVFS_KIND_LINK)
+            if (kind == OVFS_KIND_LINK) {
                 OVFS_RefuseNotAFile(way.c_str(), kind);
+                OVFS_FileErrorWantsAFolder();
+            }
             else if (kind == OVFS_KIND_FILE && error == ENOTDIR)
                 OVFS_SetFileErrorOnWay(error, kind, way.c_str());
             else if (unsearchable)
@@ -880,6 +882,7 @@ int OVFS_OpenFolder(const char *native, int *kind)
         const int now = OVFS_KindIn(place, !place.beneath, nullptr);
         if (now != OVFS_KIND_NOTHING && now != OVFS_KIND_FOLDER && now != OVFS_KIND_UNKNOWN) {
             OVFS_SetFileErrorAt(now == OVFS_KIND_LINK ? ELOOP : ENOTDIR, now, native);
+            OVFS_FileErrorWantsAFolder();
             if (kind)
                 *kind = now;
         } else {
