@@ -281,9 +281,15 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
     case kFolderNotRead:
         fprintf(stderr, "Log folder '%s' cannot be read (%s); carrying on without a log.\n", path, reason);
         break;
-    case kFolderIsLink:
-        fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
+    case kFolderIsLink: {
+        // Named with what the link leads to when that is no folder ("a link to a file").
+        const std::string words = OVFS_FileErrorText();
+        if (!words.empty())
+            fprintf(stderr, "Log folder cannot be made: %s; carrying on without a log.\n", words.c_str());
+        else
+            fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
         break;
+    }
     case kNoFreeName:
         // EEXIST: nothing at a log name is an earlier log that could make room.
         if (error && error != EEXIST)
