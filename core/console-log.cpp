@@ -177,6 +177,8 @@ bool ovConsole::OpenLogFile(bool *made_folder)
         // A link on the way, or at the folder's own name, is said as the link it is.
         if (folder && error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK)
             ReportLogFailure(kFolderIsLink, std::string(OVFS_GetFileErrorPath()).c_str(), error);
+        else if (folder && OVFS_FileErrorIsNoRoot())
+            ReportLogFailure(kNoPlayerFolder, folder, error);
         else
             ReportLogFailure(kFolderNotMade, folder ? folder : "user://logs", error);
         nStringFree(folder);
@@ -258,21 +260,36 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
     const char *reason = error ? strerror(error) : "unknown reason";
     switch (what) {
     case kFolderNotMade: {
-        // Something other than a folder in its place is named by its kind.
+        // Something other than a folder in its place is named by its kind; something on
+        // its way (a file where a folder above it goes) by what and where it is.
+        const std::string way = OVFS_FileErrorNamesAPath() ? OVFS_FileErrorText() : "";
         const int kind = OVFS_KindAt(path, false, nullptr);
         if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
             fprintf(stderr, "Log folder '%s' cannot be made: %s stands in its place (%s); carrying on without a log.\n",
                     path, OVFS_KindWords(kind), reason);
+        else if (!way.empty())
+            fprintf(stderr, "Log folder '%s' cannot be made: %s; carrying on without a log.\n", path, way.c_str());
         else
             fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
         break;
     }
+    case kNoPlayerFolder:
+        // The player's folder's own refusal was said at the start, naming what stands there.
+        fprintf(stderr, "Log folder '%s' is in the player's folder, which did not open; carrying on without a log.\n",
+                path);
+        break;
     case kFolderNotRead:
         fprintf(stderr, "Log folder '%s' cannot be read (%s); carrying on without a log.\n", path, reason);
         break;
-    case kFolderIsLink:
-        fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
+    case kFolderIsLink: {
+        // Named with what the link leads to when that is no folder ("a link to a file").
+        const std::string words = OVFS_FileErrorText();
+        if (!words.empty())
+            fprintf(stderr, "Log folder cannot be made: %s; carrying on without a log.\n", words.c_str());
+        else
+            fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
         break;
+    }
     case kNoFreeName:
         // EEXIST: nothing at a log name is an earlier log that could make room.
         if (error && error != EEXIST)

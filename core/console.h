@@ -116,7 +116,8 @@ public:
     static constexpr int64_t kLogLimit = 32 << 20;
 
 private:
-    enum LogFailure { kFolderNotMade, kFolderNotRead, kFolderIsLink, kNoFreeName, kFileNotMade, kFileNotWritten };
+    enum LogFailure { kFolderNotMade, kFolderNotRead, kFolderIsLink, kNoFreeName, kFileNotMade, kFileNotWritten,
+                      kNoPlayerFolder };
     // Warnings and errors kept before Init, at most kMaxEarlyLines (the rest stays on
     // standard error only).
     struct early_t {

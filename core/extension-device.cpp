@@ -8,7 +8,9 @@
 #include "platform/bps.h"
 #include "platform/headless.h"
 #include "platform/navigator.h"
+#include "platform/signals.h"
 
+#include <signal.h>
 #include <string.h>
 
 namespace {
@@ -22,7 +24,8 @@ const char *OpenUrl(const char *url);
 
 }  // namespace
 
-// Answers "OpenURL", "BeginKeyboardInput" and "EndKeyboardInput"; null for the rest.
+// Answers "OpenURL", "BeginKeyboardInput", "EndKeyboardInput" and "ShutdownSignal"; null
+// for the rest.
 const char *OVD_CallExtension(const char *name, const char *arg)
 {
     if (!name)
@@ -40,6 +43,18 @@ const char *OVD_CallExtension(const char *name, const char *arg)
     if (strcmp(name, "EndKeyboardInput") == 0) {
         ovdev::virtualkeyboard_hide();
         return "OK";
+    }
+    if (strcmp(name, "ShutdownSignal") == 0) {
+        switch (ovdev::ShutdownSignalReceived()) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return nullptr;
+        }
     }
     if (strcmp(name, "ComposeMail") == 0) {
         // Nothing here can send mail: the caller takes its not-available path.

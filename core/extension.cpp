@@ -392,7 +392,7 @@ bool LastFileError(const char *arg, const char **reply)
         *reply = text;
     } else if (nStringsMatch(arg, "InTheWay")) {
         if (kind != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE) {
-            char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorPath());
+            char *name = OVFS_NameForWords(OVFS_GetFileErrorPath());
             nStringFormat(text, sizeof text, "%s", name ? name : OVFS_GetFileErrorPath());
             nStringFree(name);
             *reply = text;
@@ -404,7 +404,7 @@ bool LastFileError(const char *arg, const char **reply)
             *reply = OVFS_KindWords(OVFS_KIND_FILE);
     } else if (nStringsMatch(arg, "Unsearchable")) {
         if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER) {
-            char *name = OV_ConvertNativeOSPathToStaticPath(OVFS_GetFileErrorWayPath());
+            char *name = OVFS_NameForWords(OVFS_GetFileErrorWayPath());
             nStringFormat(text, sizeof text, "%s", name ? name : OVFS_GetFileErrorWayPath());
             nStringFree(name);
             *reply = text;

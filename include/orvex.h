@@ -488,6 +488,8 @@ typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t s
 //   at the start, naming what stands there ("'./data' is a link to '/x', which cannot
 //   be opened (No such file or directory)"); "" when it was opened. Nothing of the
 //   player's is read or saved in a run whose folder did not open. Any thread.
+// "ShutdownSignal", no arg: the signal that asked the run to end from outside ("SIGTERM",
+//   "SIGINT" or "SIGHUP"); null when none came. Any thread.
 // "SetExitStatus", arg = a whole number from -128 to 255 in decimal ("1"): the status
 //   the program ends with when its main loop is over (a shutdown signalled after it);
 //   0 unless set. Reply "OK"; null, nothing set, for any other arg.

@@ -320,6 +320,21 @@ void AutoplayRun::FailAtEnd(const std::string &why)
     SayFailure("AI player: " + why + (failed ? "; the run ends with status 1" : "") + ".\n");
 }
 
+void AutoplayRun::JudgeASignalledEnd()
+{
+    if (!Unattended() || shutdown_signalled)
+        return;
+    const char *signal = ov->OV_CallExtension("ShutdownSignal", nullptr);
+    if (!signal)
+        return;
+    shutdown_signalled = true;
+    std::string where = in_battle ? "in battle '" + battle_mission + "', " : "";
+    where += std::to_string(results_shown) + " result screen" + (results_shown == 1 ? "" : "s") + " played";
+    if (stop_after > 0)
+        where += " of " + std::to_string(stop_after);
+    FailAtEnd(std::string("the run was ended by ") + signal + " before its stop (" + where + ")");
+}
+
 void AutoplayRun::EndUnplayable(const char *why)
 {
     if (!Unattended() || shutdown_signalled)

@@ -78,6 +78,7 @@ void TestPlayerShutdown()
     if (ai_man.enabled || ai_man.clicks || ai_man.presses || ai_man.drags)
         ai_man.LogTotals();
     ai_Korvald.RestoreBoostedWeapons();
+    autoplay.JudgeASignalledEnd();
 }
 
 void TestPlayerJudgeTheSaves()

@@ -18,7 +18,8 @@ float TestPlayerFrameSeconds(float engine_seconds);
 // every frame counts time and draws random numbers).
 bool TestPlayerHoldsFrame();
 // Shutdown, after the last save of the profiles: logs the run's counts and restores the
-// boosted weapons.
+// boosted weapons; an unattended run ended by a signal before its stop ends with status
+// 1, said.
 void TestPlayerShutdown();
 // After the services have stopped (the last try of the refused saves made): a run whose
 // progress could not all be saved ends with status 1, said.

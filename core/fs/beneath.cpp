@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -166,6 +167,63 @@ const int kRegistryDepth = 8;
 const int kRegistryFolders = 1024;
 const size_t kHeldLinksMost = 64;
 
+// The bounds of the look and of the links held, each said once a start when it is
+// reached (what lies past it holds no link the run takes).
+enum Bound { kBoundDepth, kBoundFolders, kBoundLinks, kBoundCount };
+std::mutex s_said_lock;
+bool s_said[kBoundCount];
+
+void ForgetBoundsSaid()
+{
+    std::lock_guard<std::mutex> guard(s_said_lock);
+    for (bool &said : s_said)
+        said = false;
+}
+
+// The name of a place beneath the root (at, "Talvik/Game/profiles") as the player's
+// folder names it ("user://profiles"), or its native path when it lies above.
+std::string ShownBeneathRoot(const std::string &at)
+{
+    const char *root = OVI_GetPathRoot(OV_PATH_USER), *base = OVI_GetPathBase(OV_PATH_USER);
+    const size_t length = root ? strlen(root) : 0;
+    const std::string beneath = length && base && strncmp(base, root, length) == 0 && base[length] == '/'
+                                    ? std::string(base + length + 1)
+                                    : std::string();
+    if (!beneath.empty() && at.compare(0, beneath.size(), beneath) == 0 &&
+        (at.size() == beneath.size() || at[beneath.size()] == '/'))
+        return "user://" + (at.size() > beneath.size() ? at.substr(beneath.size() + 1) : std::string());
+    return std::string(root ? root : "") + "/" + at;
+}
+
+// Says the bound reached at the place (at beneath the root), once a start.
+void SayBoundReached(Bound bound, const std::string &at)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_said_lock);
+        if (s_said[bound])
+            return;
+        s_said[bound] = true;
+    }
+    const std::string where = ShownBeneathRoot(at);
+    switch (bound) {
+    case kBoundDepth:
+        OV_PrintDebugf(OV_WARNING, "The player's folder is looked into %d folders deep at most: no link of the "
+                                   "player's in '%s' or below it is taken this run.\n",
+                       kRegistryDepth, where.c_str());
+        break;
+    case kBoundFolders:
+        OV_PrintDebugf(OV_WARNING, "The player's folder is looked into %d folders at most: no link of the player's "
+                                   "in '%s' or in a folder not looked into is taken this run.\n",
+                       kRegistryFolders, where.c_str());
+        break;
+    default:
+        OV_PrintDebugf(OV_WARNING, "At most %d of the player's links are held in a run: the link '%s' and any "
+                                   "further one are refused.\n",
+                       (int)kHeldLinksMost, where.c_str());
+        break;
+    }
+}
+
 // A listing of the folder's names, on a handle of its own; null when it cannot be read.
 DIR *OpenListing(int folder)
 {
@@ -193,8 +251,10 @@ bool ReadLinkAt(int folder, const char *part, std::string *target)
 // where the links lead are kept.
 void SeeAtStart(int folder, const std::string &at, int depth, int *folders, SeenFolders *seen)
 {
-    if (depth >= kRegistryDepth || *folders <= 0)
+    if (depth >= kRegistryDepth || *folders <= 0) {
+        SayBoundReached(depth >= kRegistryDepth ? kBoundDepth : kBoundFolders, at);
         return;
+    }
     DIR *dir = OpenListing(folder);
     if (!dir)
         return;
@@ -218,6 +278,9 @@ void SeeAtStart(int folder, const std::string &at, int depth, int *folders, Seen
         }
     }
     closedir(dir);
+    // In the order of their names: which folders the bound leaves out does not follow
+    // the order the system lists them in.
+    std::sort(inside.begin(), inside.end());
     for (const std::string &part : inside) {
         const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
@@ -228,14 +291,14 @@ void SeeAtStart(int folder, const std::string &at, int depth, int *folders, Seen
 }
 
 // True when the link at the part of the folder (at beneath the root) is one the start
-// saw there, leading where it led then, or stands in a folder the start did not list
-// (beneath a link of the player's, past the start's bounds, made since): taken as it
-// is found. A link put in where a folder or nothing stood, or re-pointed, is not.
+// saw there, leading where it led then. A link put in where a folder or nothing stood,
+// or re-pointed, is not; nor is one in a folder the start did not list (made since,
+// behind a link of the player's, past the start's bounds): the start never saw it.
 bool LinkSeenAtStart(const SeenFolders &seen, int folder, const std::string &at, const std::string &part)
 {
     const auto listed = seen.find(at);
     if (listed == seen.end())
-        return true;
+        return false;
     const auto entry = listed->second.find(part);
     if (entry == listed->second.end() || !entry->second.link)
         return false;
@@ -261,8 +324,12 @@ int HoldPart(int folder, const std::string &part, const std::string &holder, con
     const bool link = S_ISLNK(st.st_mode);
     if (!link && !S_ISDIR(st.st_mode))
         return -1;
-    if (link && (linked->size() >= kHeldLinksMost || (at_start && !LinkSeenAtStart(*at_start, folder, holder, part))))
+    if (link && at_start && !LinkSeenAtStart(*at_start, folder, holder, part))
         return -1;
+    if (link && linked->size() >= kHeldLinksMost) {
+        SayBoundReached(kBoundLinks, at);
+        return -1;
+    }
     const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
     if (next < 0)
         return -1;  // a link to no folder stays a link in the way
@@ -344,8 +411,14 @@ struct RegistryWalk {
 void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, const std::string &name, int depth)
 {
     struct stat st;
-    if (depth >= kRegistryDepth || walk->folders <= 0 || fstat(folder, &st) != 0 ||
-        !walk->seen.insert({st.st_dev, st.st_ino}).second)
+    // The start's look had the same bounds: only a folder it listed can hold a link
+    // the walk takes, so only such a folder left out is said.
+    if (depth >= kRegistryDepth || walk->folders <= 0) {
+        if (walk->folders <= 0 && walk->at_start->count(at))
+            SayBoundReached(kBoundFolders, at);
+        return;
+    }
+    if (fstat(folder, &st) != 0 || !walk->seen.insert({st.st_dev, st.st_ino}).second)
         return;
     walk->folders--;
     DIR *dir = OpenListing(folder);
@@ -359,6 +432,7 @@ void HoldRegistryFolders(RegistryWalk *walk, int folder, const std::string &at, 
             names.push_back(e->d_name);
     }
     closedir(dir);
+    std::sort(names.begin(), names.end());
     for (const std::string &part : names) {
         bool owned = false;
         const std::string path = at.empty() ? part : at + "/" + part;
@@ -431,14 +505,16 @@ HeldRoot &Held()
 
 // A handle of its own on the anchor: the held root's when it is the anchor (*is_held
 // then says so), else one walked to now. -1 with errno set.
-int OpenAnchor(const std::string &anchor, bool make, bool *is_held)
+int OpenAnchor(const std::string &anchor, bool make, bool *is_held, bool *no_root)
 {
     *is_held = false;
+    *no_root = false;
     {
         HeldRoot &held = Held();
         std::lock_guard<std::mutex> guard(held.lock);
         if (!held.root.empty() && held.root == anchor) {
             if (held.fd < 0) {
+                *no_root = true;
                 errno = held.error;
                 return -1;
             }
@@ -542,6 +618,7 @@ bool OVFS_HoldPlayerRoot(void)
     // The root as the system finds it, made when missing: the player's links on its way
     // are the player's choice.
     std::string refused;
+    ForgetBoundsSaid();
     const int fd = text.empty() ? (errno = EINVAL, -1) : OpenSystemFolder(text, true, &refused);
     const int error = fd < 0 ? errno : 0;
     // The links on the engine's own way: the developer's and the program's folders and
@@ -687,10 +764,15 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
         OVFS_SetFileError(EISDIR);  // the root itself holds no name
         return false;
     }
-    bool is_held = false;
-    int fd = OpenAnchor(anchor, make, &is_held);
+    bool is_held = false, no_root = false;
+    int fd = OpenAnchor(anchor, make, &is_held, &no_root);
     if (fd < 0) {
-        OVFS_SetFileError(errno);
+        // The root that did not open at the start: its refusal was said then, naming
+        // what stands there; nothing beneath it is reached, nor said as the file's own.
+        if (no_root)
+            OVFS_SetFileErrorNoRoot();
+        else
+            OVFS_SetFileError(errno);
         return false;
     }
     const size_t walk = whole ? parts.size() : parts.size() - 1;
@@ -717,8 +799,10 @@ bool OVFS_Resolve(const char *native, ovPlace *place, int how)
             // folder should be. A file there is named as the part the way stops at, and
             // so is the folder that refused to be searched for the part; nothing there
             // is the system's reason.
-            if (kind == OVFS_KIND_LINK)
+            if (kind == OVFS_KIND_LINK) {
                 OVFS_RefuseNotAFile(way.c_str(), kind);
+                OVFS_FileErrorWantsAFolder();
+            }
             else if (kind == OVFS_KIND_FILE && error == ENOTDIR)
                 OVFS_SetFileErrorOnWay(error, kind, way.c_str());
             else if (unsearchable)
@@ -798,6 +882,7 @@ int OVFS_OpenFolder(const char *native, int *kind)
         const int now = OVFS_KindIn(place, !place.beneath, nullptr);
         if (now != OVFS_KIND_NOTHING && now != OVFS_KIND_FOLDER && now != OVFS_KIND_UNKNOWN) {
             OVFS_SetFileErrorAt(now == OVFS_KIND_LINK ? ELOOP : ENOTDIR, now, native);
+            OVFS_FileErrorWantsAFolder();
             if (kind)
                 *kind = now;
         } else {

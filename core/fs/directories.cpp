@@ -85,7 +85,9 @@ int OVFS_CreateDirectory(const char *native_path)
     bool created = false;
     int error = 0;
     int ok = OVFS_MakeDirectories(native_path, &created, &error);
-    if (native_path && (created || !ok)) {
+    // Beneath a player's folder that did not open: said once, at the start.
+    const bool no_root = !ok && OVFS_FileErrorIsNoRoot();
+    if (native_path && (created || !ok) && !no_root) {
         int n = (int)strlen(native_path);
         if (n > 1 && native_path[n - 1] == '/')
             n--;  // named without the final '/'
@@ -97,7 +99,7 @@ int OVFS_CreateDirectory(const char *native_path)
             OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, strerror(error));
     }
     // What stands in the way, when the resolver named it, stays the recorded reason.
-    if (!ok && !(OVFS_FileErrorNamesAPath() && OVFS_GetFileError() == error))
+    if (!ok && !no_root && !(OVFS_FileErrorNamesAPath() && OVFS_GetFileError() == error))
         OVFS_SetFileError(error ? error : EIO);
     errno = error;
     return ok;

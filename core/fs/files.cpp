@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <new>
@@ -39,6 +40,11 @@ thread_local bool t_file_removal = false;
 thread_local int t_file_way_kind = 0;
 // The words of a failure the system has none for (OVFS_SetFileErrorReason); "" otherwise.
 thread_local char t_file_reason[1024];
+// The failure is the player's folder's own, which did not open at the start.
+thread_local bool t_file_no_root = false;
+// What stands in the way stands where a folder was wanted (a part of the way, a folder
+// listed or made), not a file.
+thread_local bool t_file_folder_wanted = false;
 
 // The application's registry of its paths in the player's folder; null: none is checked.
 std::atomic<ov_player_path_check_fn> s_player_path_check{nullptr};
@@ -90,12 +96,35 @@ void OVFS_SetFileError(int error)
     t_file_removal = false;
     t_file_way_kind = OVFS_KIND_NOTHING;
     t_file_reason[0] = '\0';
+    t_file_no_root = false;
+    t_file_folder_wanted = false;
 }
 
 void OVFS_SetFileErrorReason(int error, const char *reason)
 {
     OVFS_SetFileError(error ? error : EIO);
     nStringFormat(t_file_reason, (int)sizeof t_file_reason, "%s", reason ? reason : "");
+}
+
+void OVFS_SetFileErrorNoRoot(void)
+{
+    OVFS_SetFileErrorReason(ENOENT, "the player's folder did not open at the start of the run");
+    t_file_no_root = true;
+}
+
+bool OVFS_FileErrorIsNoRoot(void)
+{
+    return t_file_error && t_file_no_root;
+}
+
+void OVFS_FileErrorWantsAFolder(void)
+{
+    t_file_folder_wanted = t_file_error != 0;
+}
+
+bool OVFS_FileErrorWantedAFolder(void)
+{
+    return t_file_error && t_file_folder_wanted;
 }
 
 void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cannot_remove)
@@ -106,6 +135,8 @@ void OVFS_SetFileErrorAt(int error, int kind, const char *native_path, bool cann
     t_file_removal = cannot_remove;
     t_file_reason[0] = '\0';
     t_file_way_kind = OVFS_KIND_NOTHING;
+    t_file_no_root = false;
+    t_file_folder_wanted = false;
 }
 
 void OVFS_SetFileErrorOnWay(int error, int kind, const char *native_folder)
@@ -142,7 +173,9 @@ bool OVFS_PassPlayerName(const char *name, int operation)
     const char *what = kOperationWords[operation >= 0 && operation <= OVFS_OP_MAKE_FOLDER ? operation : 0];
     const bool folder = operation == OVFS_OP_LIST || operation == OVFS_OP_MAKE_FOLDER;
     const char *fault = OV_PlayerNameFault(name);
-    if (!fault && !name[7] && !folder)
+    // Asking what stands at the player's folder itself is a fair question (what keeps it
+    // from being listed); only an act on a file needs a name in it.
+    if (!fault && !name[7] && !folder && operation != OVFS_OP_ASK)
         fault = "it names the player's folder itself, not a file in it";
     char *native = fault ? nullptr : OV_ConvertStaticPathToNativeOSPath(name);
     if (!fault && !native)
@@ -206,6 +239,27 @@ char *OVFS_NativeOfName(const char *name, int operation)
     return native;
 }
 
+char *OVFS_NameForWords(const char *native)
+{
+    if (!native)
+        return nullptr;
+    // The player's folder itself and the folders above it (data/ and the developer's
+    // folder) are no names in the player's folder: named by their paths. A trailing '/'
+    // names the same folder.
+    std::string path = native;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const char *base = OVI_GetPathBase(OV_PATH_USER), *root = OVI_GetPathRoot(OV_PATH_USER);
+    const size_t base_length = base ? strlen(base) : 0, root_length = root ? strlen(root) : 0;
+    const bool beneath_base = base_length && path.compare(0, base_length, base) == 0 && path.size() > base_length &&
+                              path[base_length] == '/';
+    const bool within_root = root_length && path.compare(0, root_length, root) == 0 &&
+                             (path.size() == root_length || path[root_length] == '/');
+    if (within_root && !beneath_base)
+        return nStringDuplicate(path.c_str());
+    return OV_ConvertNativeOSPathToStaticPath(native);
+}
+
 const char *OVFS_FileErrorText(void)
 {
     thread_local char text[1280];
@@ -220,7 +274,7 @@ const char *OVFS_FileErrorText(void)
         nStringFormat(text, (int)sizeof text, "%s", strerror(t_file_error));
         return text;
     }
-    char *name = OV_ConvertNativeOSPathToStaticPath(t_file_path);
+    char *name = OVFS_NameForWords(t_file_path);
     const char *shown = name ? name : t_file_path;
     if (t_file_kind == OVFS_KIND_NOTHING) {
         // The way stopped at a folder of the path: a file in its place, or a folder that
@@ -237,13 +291,23 @@ const char *OVFS_FileErrorText(void)
     // A file in the way is only a fault where a folder was wanted (a listing, a folder
     // made or passed through), and so is anything refused as no folder (ENOTDIR: a pipe
     // where a folder of the way belongs): the message names what was wanted.
-    const char *wanted = t_file_kind == OVFS_KIND_FILE || t_file_error == ENOTDIR ? "a folder" : "a file";
+    const char *wanted =
+        t_file_folder_wanted || t_file_kind == OVFS_KIND_FILE || t_file_error == ENOTDIR ? "a folder" : "a file";
+    // A link where a folder was wanted is told with what it leads to, when that is no
+    // folder either: "a link to a file", "a link that leads nowhere".
+    std::string kind = OVFS_KindWords(t_file_kind);
+    struct stat led;
+    if (t_file_kind == OVFS_KIND_LINK && t_file_folder_wanted) {
+        if (stat(t_file_path, &led) != 0)
+            kind = errno == ENOENT ? "a link that leads nowhere" : kind;
+        else if (!S_ISDIR(led.st_mode))
+            kind = std::string("a link to ") + OVFS_KindWords(OVFS_KindOfMode(led.st_mode));
+    }
     if (t_file_removal)
         nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s, and cannot be removed: %s",
-                      name ? name : t_file_path, OVFS_KindWords(t_file_kind), wanted, strerror(t_file_error));
+                      name ? name : t_file_path, kind.c_str(), wanted, strerror(t_file_error));
     else
-        nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s", name ? name : t_file_path,
-                      OVFS_KindWords(t_file_kind), wanted);
+        nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s", name ? name : t_file_path, kind.c_str(), wanted);
     nStringFree(name);
     return text;
 }

@@ -72,6 +72,11 @@ void OVFS_SetFileErrorOnWay(int error, int kind, const char *native_folder);
 // The native path and the kind of that part; "" and OVFS_KIND_NOTHING for any other failure.
 const char *OVFS_GetFileErrorWayPath(void);
 int OVFS_GetFileErrorWayKind(void);
+// The name a native path is told by in the words of a failure (heap string, null when it
+// has none): its static name beneath the player's folder ("user://profiles") or in the
+// program directory; its own path for the player's folder itself and the folders above
+// it ("./data/Talvik"), which no "user://" name names.
+char *OVFS_NameForWords(const char *native);
 // True when the last failure names a path (something in the way, or a part of the way):
 // its text then says more than the system's words.
 bool OVFS_FileErrorNamesAPath(void);
@@ -86,6 +91,19 @@ const char *OVFS_FileErrorText(void);
 void OVFS_SetFileErrorReason(int error, const char *reason);
 // True when the calling thread's last failure is such a worded one.
 bool OVFS_FileErrorIsWorded(void);
+// A failure beneath the player's folder in a run whose folder did not open at the start
+// (OVFS_HoldPlayerRoot; said once then, naming what stands there): nothing of it can be
+// reached this run, so every name in it is as if nothing stood there (ENOENT, "Missing",
+// asked: nothing), worded "the player's folder did not open at the start of the run",
+// never the root's refusal again nor a fault of the file. The one record of it.
+void OVFS_SetFileErrorNoRoot(void);
+bool OVFS_FileErrorIsNoRoot(void);
+// Marks the last failure's thing in the way as standing where a folder was wanted (a
+// part of the way, a folder listed): "'user://profiles' is a link to a file, not a
+// folder". A link is told with what it leads to ("a link to a file", "a link that leads
+// nowhere").
+void OVFS_FileErrorWantsAFolder(void);
+bool OVFS_FileErrorWantedAFolder(void);
 // The program directory's list of its files' sizes (program-sizes.cpp), read once after
 // OVFS_ForgetProgramFileSizes (each start of the file openers). True when the file of
 // the static name may be used as its size is: not in the program directory, not listed,
@@ -215,7 +233,7 @@ public:
 private:
     int error_, kind_, way_kind_;
     std::string path_, way_path_;
-    bool removal_;
+    bool removal_, no_root_, folder_wanted_;
 };
 // What stands at the native path, asked without opening it (lstat, or stat when links
 // are followed); *error (may be null) gets the errno of a failed ask, *st (may be null)

@@ -58,18 +58,23 @@ const char *OVFS_KindWords(int kind)
 
 OVFS_KeptFileFailure::OVFS_KeptFileFailure()
     : error_(OVFS_GetFileError()), kind_(OVFS_GetFileErrorKind()), way_kind_(OVFS_GetFileErrorWayKind()),
-      path_(OVFS_GetFileErrorPath()), way_path_(OVFS_GetFileErrorWayPath()), removal_(OVFS_FileErrorIsRemoval())
+      path_(OVFS_GetFileErrorPath()), way_path_(OVFS_GetFileErrorWayPath()), removal_(OVFS_FileErrorIsRemoval()),
+      no_root_(OVFS_FileErrorIsNoRoot()), folder_wanted_(OVFS_FileErrorWantedAFolder())
 {
 }
 
 void OVFS_KeptFileFailure::Restore() const
 {
-    if (way_kind_ != OVFS_KIND_NOTHING)
+    if (no_root_)
+        OVFS_SetFileErrorNoRoot();
+    else if (way_kind_ != OVFS_KIND_NOTHING)
         OVFS_SetFileErrorOnWay(error_, way_kind_, way_path_.c_str());
     else if (kind_ != OVFS_KIND_NOTHING)
         OVFS_SetFileErrorAt(error_, kind_, path_.c_str(), removal_);
     else
         OVFS_SetFileError(error_);
+    if (folder_wanted_)
+        OVFS_FileErrorWantsAFolder();
 }
 
 int OVFS_KindAt(const char *native, bool follow_links, int *error, struct stat *st)

@@ -200,10 +200,10 @@ TEST_F(HeldLinks, LinksBeneathALinkAndLoopsAreHeldOnce)
     EXPECT_EQ(Read("user://profiles/1.xml"), "deep");
     EXPECT_TRUE(Write("user://user/save-15.dat", "saved"));
     EXPECT_EQ(ReadNative(away + "/saves/save-15.dat"), "saved");
-    // The player's folder, user/, profiles/loop, and the player's folder once more seen
-    // through it (where the walk ends, the folder seen before); not loop/, which no file
-    // of the registry's lies in.
-    EXPECT_EQ(OVFS_HeldLinkCount(), 4u);
+    // The player's folder, user/ and profiles/loop, each seen by the start; not loop/,
+    // which no file of the registry's lies in, nor the player's folder once more through
+    // profiles/loop: the start looked into nothing behind a link, so saw no link there.
+    EXPECT_EQ(OVFS_HeldLinkCount(), 3u);
 }
 
 // Only the game's own way is looked into: a link to /sys and to / beside the game's
@@ -339,12 +339,101 @@ TEST_F(HeldLinks, TheLinksHeldAreBoundedExactlyAtTheirLimit)
             fs::create_directories("data/" + PlayerPart() + "/profiles");
             fs::create_directory_symlink(away + "/" + n, "data/" + PlayerPart() + "/profiles/l" + n);
         }
+        const size_t mark = fstest::LogMark();
         StartWithRegistry();
         EXPECT_EQ(OVFS_HeldLinkCount(), most);
         size_t read = 0;
         for (size_t i = 0; i < links; i++)
             read += Read(("user://profiles/l" + std::to_string(i) + "/1.xml").c_str()) == std::to_string(i);
         EXPECT_EQ(read, most);
+        // The limit reached is said once, naming it and the first link it refused.
+        EXPECT_EQ(fstest::CountLoggedSince(mark, "At most 64 of the player's links are held in a run: the link "
+                                                 "'user://profiles/l"),
+                  links > most ? 1 : 0)
+            << fstest::LogSince(mark);
+    }
+}
+
+// A link the start did not see is not the player's, wherever it stands: in a folder
+// made since the start (profiles/ absent then), in a folder past the start's look (8
+// folders deep, 1,024 folders), each limit tried at it and one past; a limit reached is
+// said, naming it. Nothing is written behind such a link.
+TEST_F(HeldLinks, ALinkInAFolderTheStartDidNotSeeIsRefused)
+{
+    const std::string player = "data/" + PlayerPart();
+    const std::string away = fs::absolute("disk").string();
+    const struct {
+        const char *what;
+        std::string folder;  // where the link stands, beneath profiles/
+        int fillers;         // folders beside it in profiles/, listed before it ("a0000"...)
+        bool made_since;     // its folder made between the start and the registry
+        bool held;
+        const char *said;    // the limit's line, when it is reached
+        int gone = 0;        // fillers removed between the start and the registry
+    } cases[] = {
+        {"a folder made since the start (profiles/ absent then)", "sub", 0, true, false, nullptr},
+        {"a folder the start saw", "sub", 0, false, true, nullptr},
+        // profiles/ is 1 deep beneath the player's folder: z/2/3/4/5/6 is 7 deep.
+        {"7 folders deep", "z/2/3/4/5/6", 0, false, true, nullptr},
+        {"8 folders deep", "z/2/3/4/5/6/7", 0, false, false,
+         "The player's folder is looked into 8 folders deep at most: no link of the player's in "
+         "'user://profiles/z/2/3/4/5/6/7' or below it is taken this run."},
+        // The player's folder, profiles/, the fillers and z: 1,024 folders, then 1,025.
+        {"the 1,024th folder looked into", "z", 1021, false, true, nullptr},
+        {"the 1,025th folder", "z", 1022, false, false,
+         "The player's folder is looked into 1024 folders at most: no link of the player's in 'user://profiles/z' "
+         "or in a folder not looked into is taken this run."},
+        // Folders removed after the start bring z within the registry's own walk: the
+        // start did not see its link all the same.
+        {"the 1,025th folder, folders removed before the registry", "z", 1022, false, false,
+         "The player's folder is looked into 1024 folders at most: no link of the player's in 'user://profiles/z' "
+         "or in a folder not looked into is taken this run.",
+         10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        StopEngine();
+        // Nothing else in the player's folder: the folders looked into are counted.
+        fs::remove_all(player);
+        fs::create_directories(player + "/profiles");
+        fs::remove_all(away);
+        WriteNative(away + "/kept.txt", "the player's");
+        if (c.made_since)
+            fs::remove_all(player + "/profiles");  // profiles/ absent at the start
+        else
+            fs::create_directories(player + "/profiles/" + c.folder);
+        for (int i = 0; i < c.fillers; i++) {
+            char name[16];
+            snprintf(name, sizeof name, "a%04d", i);
+            fs::create_directories(player + "/profiles/" + name);
+        }
+        // The link stands before the start, but where the start does not look; or is
+        // put in after it, in a folder made since.
+        if (!c.made_since)
+            fs::create_directory_symlink(away, player + "/profiles/" + c.folder + "/link");
+        const size_t mark = fstest::LogMark();
+        StartEngine();
+        if (c.made_since) {
+            fs::create_directories(player + "/profiles/" + c.folder);
+            fs::create_directory_symlink(away, player + "/profiles/" + c.folder + "/link");
+        }
+        for (int i = 0; i < c.gone; i++) {
+            char name[16];
+            snprintf(name, sizeof name, "a%04d", i);
+            fs::remove(player + "/profiles/" + name);
+        }
+        OVE_SetPlayerPathCheck(TestRegistry);
+        const std::string name = "user://profiles/" + c.folder + "/link/1.xml";
+        EXPECT_EQ(OVFS_HeldLinkCount(), c.held ? 1u : 0u);
+        EXPECT_EQ(Write(name.c_str(), "won campaign"), c.held);
+        EXPECT_EQ(fs::exists(away + "/1.xml"), c.held) << "written behind a link the start did not see";
+        EXPECT_EQ(Read((name.substr(0, name.size() - 5) + "kept.txt").c_str()), c.held ? "the player's" : "-");
+        if (c.said) {
+            EXPECT_EQ(fstest::CountLoggedSince(mark, c.said), 1) << fstest::LogSince(mark);
+        } else {
+            EXPECT_EQ(fstest::CountLoggedSince(mark, "at most"), 0) << fstest::LogSince(mark);
+        }
     }
 }
 

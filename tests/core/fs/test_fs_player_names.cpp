@@ -212,11 +212,12 @@ TEST_F(PlayerNameTest, ARemovalGoesThroughNoLinkAndRemovesOnlyAFile)
         const char *name;
         const char *in_the_way;
         const char *kind;
+        const char *wanted;  // a folder on the way, the file at its name
     };
-    for (const Case &c : {Case{"user://reg/linked/save.dat", "user://reg/linked", "a link"},
-                          Case{"user://reg/pipe.dat", "user://reg/pipe.dat", "a named pipe"},
-                          Case{"user://reg/folder.dat", "user://reg/folder.dat", "a folder"},
-                          Case{"user://reg/link.dat", "user://reg/link.dat", "a link"}}) {
+    for (const Case &c : {Case{"user://reg/linked/save.dat", "user://reg/linked", "a link", "a folder"},
+                          Case{"user://reg/pipe.dat", "user://reg/pipe.dat", "a named pipe", "a file"},
+                          Case{"user://reg/folder.dat", "user://reg/folder.dat", "a folder", "a file"},
+                          Case{"user://reg/link.dat", "user://reg/link.dat", "a link", "a file"}}) {
         SCOPED_TRACE(c.name);
         const std::map<std::string, std::string> before = Tree();
         const size_t mark = LogMark();
@@ -224,7 +225,7 @@ TEST_F(PlayerNameTest, ARemovalGoesThroughNoLinkAndRemovesOnlyAFile)
         EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWay"), c.in_the_way);
         EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), c.kind);
         EXPECT_EQ(CountLoggedSince(mark, std::string("Refused to delete '") + c.name + "': '" + c.in_the_way +
-                                             "' is " + c.kind + ", not a file."),
+                                             "' is " + c.kind + ", not " + c.wanted + "."),
                   1)
             << LogSince(mark);
         EXPECT_EQ(Tree(), before);

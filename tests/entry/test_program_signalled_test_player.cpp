@@ -1,0 +1,78 @@
+// The automated test player's unattended run ended from outside before its stop, in the
+// built program: SIGTERM once its named mission's battle is on. The run has not done what
+// it was asked, so it ends with status 1 and says so on standard error (a player's run:
+// nothing of the log is echoed there). A run that reaches its stop by itself is the
+// other tests' (status 0).
+#include "tests/entry/program_run_fixture.h"
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace programrun;
+
+class ProgramSignalledTestPlayer : public ProgramRunTest {
+protected:
+    void TearDown() override
+    {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        ProgramRunTest::TearDown();
+    }
+    // Starts the program headless in the run folder with the script and the arguments,
+    // standard output and standard error each to a file of their own.
+    void Start(const std::string &script, const std::string &args)
+    {
+        std::ofstream(dir_ / "exit.txt", std::ios::trunc) << script;
+        const std::string command = "cd '" + dir_.string() + "' && exec '" + kProgram +
+                                    "' --headless --script exit.txt " + args + " > out.txt 2> err.txt";
+        child_ = fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+    }
+    // The program's exit status as waitpid gives it; -1 when it did not end in the test's
+    // time (it is killed then).
+    int Wait()
+    {
+        int status = -1;
+        const bool ended = testsupport::WaitUntilDone([&] { return waitpid(child_, &status, WNOHANG) == child_; });
+        if (!ended)
+            return -1;
+        child_ = 0;
+        return status;
+    }
+
+    pid_t child_ = 0;
+};
+
+// SIGTERM while the named mission's battle is on: status 1, and standard error says the
+// run was ended by that signal before its stop.
+TEST_F(ProgramSignalledTestPlayer, ARunEndedBySigtermBeforeItsStopEndsWithAFailureAndSaysSo)
+{
+    Start(kUntilThePlayerStops, "--features AUTO_TESTING_MODE --seed 1 --autoplay-mission CHAPTER1:MISSION1_1 "
+                                "--autoplay-stop 1 --autoplay-limit 900");
+    const fs::path log = dir_ / LogName(1);
+    ASSERT_TRUE(testsupport::WaitUntilDone(
+        [&] { return ReadAll(log).find("Screen 'Game' shown.") != std::string::npos; }))
+        << ReadAll(log);
+    ASSERT_EQ(kill(child_, SIGTERM), 0);
+    const int status = Wait();
+    const std::string err = ReadAll(dir_ / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_EQ(Count(err, "AI player: the run was ended by SIGTERM before its stop (in battle 'CHAPTER1:MISSION1_1', "
+                         "0 result screens played of 1); the run ends with status 1."),
+              1u)
+        << err;
+    EXPECT_EQ(Count(ReadAll(log), "AI player: battle '"), 0u) << "no battle ended by itself";
+}
+
+}  // namespace
