@@ -5,6 +5,10 @@
 #include "game/gamestate.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/unreached-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "game/savegame-format.h"
 #include "game/scape.h"
 #include "orvex.h"

@@ -3,6 +3,9 @@
 #include "game/settings.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "game/scape.h"
 #include "nbytes.h"
 #include "orvex.h"

@@ -4,6 +4,7 @@
 
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
 #include "app/services/profiles.h"
 #include "online/percent-encoding.h"
 #include "orvex.h"

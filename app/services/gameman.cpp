@@ -3,6 +3,7 @@
 #include "app/services/gameman.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 
 #include "app/services/profiles.h"
 #include "app/services/prog.h"

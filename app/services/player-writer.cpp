@@ -2,6 +2,8 @@
 #include "app/services/player-writer.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/unreached-files.h"
+#include "app/services/damaged-files.h"
 #include "orvex.h"
 
 #include <string.h>

@@ -3,6 +3,7 @@
 // file-size limit, and a writer killed at random moments.
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"

@@ -6,6 +6,7 @@
 // with the latest content refused, the notice of the refusal is taken back or followed
 // by one that says it is saved, and what waited never goes over a newer save.
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
 #include "app/services/manager.h"
 #include "app/services/profiles.h"
 #include "app/services/player-writer.h"
