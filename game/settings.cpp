@@ -95,7 +95,6 @@ bool ReadScapeConfig(const char *file, ScapeConfig *config)
 
 bool WriteScapeConfig(const char *file, ScapeConfig *config)
 {
-    CreateFolderOf(file);
     // A file that is there but not a settings block of this version is kept aside
     // before it is replaced, never silently wiped.
     long size = 0;

@@ -345,14 +345,3 @@ std::string FolderOfName(const char *name)
         return "";
     return std::string(name, slash - name);
 }
-
-void CreateFolderOf(const char *name)
-{
-    const char *slash = name ? strrchr(name, '/') : nullptr;
-    if (!slash || slash == name || slash[-1] == '/')
-        return;
-    char folder[512];
-    int n = snprintf(folder, sizeof folder, "%.*s", (int)(slash - name), name);
-    if (n > 0 && n < (int)sizeof folder)
-        ov->OV_CreateDirectory(folder);
-}

@@ -99,9 +99,6 @@ std::string LastFileErrorText();
 // The folder that holds the file ("user://user" for "user://user/x.dat"); "" for a name
 // without a folder of its own.
 std::string FolderOfName(const char *name);
-// Creates the folder that holds the file (e.g. "user://user" for "user://user/x.dat"),
-// which need not exist on a fresh device; nothing for a name without a folder.
-void CreateFolderOf(const char *name);
 
 // True for a name in the player's folder ("user://...").
 bool IsPlayersFileName(const char *name);

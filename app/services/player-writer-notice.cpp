@@ -3,7 +3,6 @@
 #include "app/services/player-writer.h"
 
 #include "app/services/filehelpers.h"
-#include "app/services/damaged-files.h"
 #include "orvex.h"
 
 #include <errno.h>
@@ -25,6 +24,11 @@ bool s_notice_raised = false;  // once per run, until the refused saves are made
 // whose refusal the player was last shown: a save made after all takes its notice back.
 std::string s_notice_file;
 std::string s_told_file;
+// The player read a refusal's notice and has not been told since that the progress is
+// saved; how many refused saves were settled since.
+bool s_told = false;
+int s_settled_since_told = 0;
+const char kSavedNowPrefix[] = "Your progress is saved now: ";
 
 // How this thread says a refusal now (SayRefusals): a refused save tried again says
 // nothing of a new failure (it was said when the save was refused), and one that waits
@@ -69,17 +73,19 @@ void ReportFailedWrite(const char *name, const char *reason)
     ov->OV_PrintDebugf(t_lines == RefusalLines::AsWarnings ? 1 : 2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
 }
 
-std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step)
+std::string RefusalClause(const char *name, const FileFailure &why, FailedStep step)
 {
-    // The save folder itself did not open at the start: that is the reason of every
-    // save of the run, and only a new start opens it again.
-    const char *folder = ov && ov->OV_CallExtension ? ov->OV_CallExtension("PlayerFolderProblem", nullptr) : nullptr;
-    if (folder && folder[0])
-        return std::string(kNoticePrefix) + "the game's save folder " + folder +
-               ". Nothing is saved this run: clear the way, then start the game again.";
-    const std::string file = Shown(name ? name : "");
-    std::string text = step == FailedStep::Read ? kUnreadNoticePrefix : kNoticePrefix;
-    text += "\"" + file + "\" in the game's save folder ";
+    const std::string reason = FailureWords(name, why);
+    if (step == FailedStep::Folder)
+        return "its folder '" + FolderOfName(name) + "' cannot be made (" + reason + ")";
+    if (step == FailedStep::KeepAside)
+        return "the damaged file it would replace could not be kept aside (" + reason + ")";
+    return reason;
+}
+
+std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep step)
+{
+    std::string text = "\"" + Shown(name ? name : "") + "\" in the game's save folder ";
     switch (step) {
     case FailedStep::Write:
         text += "could not be written";
@@ -105,7 +111,21 @@ std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep 
         else
             text += ": \"" + Shown(why.in_the_way) + "\" is " + KindWords(why.what) + " in the way";
     }
-    text += why.KindIsTheReason() ? ". " : " (" + why.Reason() + "). ";
+    if (!why.KindIsTheReason())
+        text += " (" + why.Reason() + ")";
+    return text;
+}
+
+std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step)
+{
+    // The save folder itself did not open at the start: that is the reason of every
+    // save of the run, and only a new start opens it again.
+    const char *folder = ov && ov->OV_CallExtension ? ov->OV_CallExtension("PlayerFolderProblem", nullptr) : nullptr;
+    if (folder && folder[0])
+        return std::string(kNoticePrefix) + "the game's save folder " + folder +
+               ". Nothing is saved this run: clear the way, then start the game again.";
+    std::string text = step == FailedStep::Read ? kUnreadNoticePrefix : kNoticePrefix;
+    text += RefusalSentence(name, why, step) + ". ";
     text += WhatHelps(why);
     return text;
 }
@@ -129,14 +149,7 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     t_last_step = step;
     if (t_lines == RefusalLines::None)
         return;
-    const std::string reason = FailureWords(name, why);
-    if (step == FailedStep::Folder)
-        ReportFailedWrite(name, ("its folder '" + FolderOfName(name) + "' cannot be made (" + reason + ")").c_str());
-    else if (step == FailedStep::KeepAside)
-        ReportFailedWrite(name,
-                          ("the damaged file it would replace could not be kept aside (" + reason + ")").c_str());
-    else
-        ReportFailedWrite(name, reason.c_str());
+    ReportFailedWrite(name, RefusalClause(name, why, step).c_str());
     RaiseFailedSaveNotice(name, why, step);
 }
 
@@ -177,8 +190,13 @@ bool TakeFailedSaveNotice(std::string *text)
     if (text)
         *text = s_notice;
     s_notice.clear();
-    if (!s_notice_file.empty())
+    if (!s_notice_file.empty()) {
+        // A refusal read: its healing is told once nothing waits.
+        if (!s_told)
+            s_settled_since_told = 0;
+        s_told = true;
         s_told_file = s_notice_file;
+    }
     s_notice_file.clear();
     return true;
 }
@@ -189,30 +207,30 @@ void ResetFailedSaveNotice()
     s_notice.clear();
     s_notice_file.clear();
     s_told_file.clear();
+    s_told = false;
+    s_settled_since_told = 0;
     s_notice_raised = false;
 }
 
 namespace {
 
-// The notice of the file's refusal is no longer true: taken back while unread, or given
-// way to a save still refused; the player who read it reads that it is saved, when
-// saved_words (a save made after all, or a deletion: "be written", "be deleted").
+// The record of the file's refusal went: made (saved_words: "be written", "be deleted"),
+// or given way to a later act of the player on the file or its folder. Its notice, unread,
+// is no longer true and goes, or gives way to the one of a save still refused
+// (next_name). Once nothing waits, a player who read that a save was refused reads that
+// the progress is saved now: the file's own words when it was the one told and the only
+// one settled since, otherwise the words for all.
 void TakeBackNotice(const char *name, const char *next_name, const std::string &next_text, const char *saved_words)
 {
     if (!IsPlayersFileName(name))
         return;
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    const bool waiting = s_notice_file == name;
-    const bool told = s_told_file == name;
-    if (!waiting && !told)
-        return;
-    if (told)
-        s_told_file.clear();
-    if (waiting) {
-        // Not read yet: it is no longer true, and goes (or gives way to a save still refused).
+    if (s_notice_file == name) {
         s_notice.clear();
         s_notice_file.clear();
     }
+    if (s_told)
+        s_settled_since_told++;
     if (next_name && next_name[0] && IsPlayersFileName(next_name)) {
         // Another save still waits: its refusal is what the player needs to know now.
         if (s_notice.empty()) {
@@ -221,14 +239,19 @@ void TakeBackNotice(const char *name, const char *next_name, const std::string &
         }
         return;
     }
-    // Every refused save is made: a later refusal is told again; the player who read that
-    // this one was refused reads that it is saved.
+    // Nothing waits: a later refusal is told again.
     s_notice_raised = false;
-    if (told && s_notice.empty() && saved_words) {
-        s_notice = std::string("Your progress is saved now: \"") + Shown(name) + "\" in the game's save folder could " +
+    if (!s_told || !s_notice.empty())
+        return;
+    if (saved_words && s_told_file == name && s_settled_since_told == 1)
+        s_notice = std::string(kSavedNowPrefix) + "\"" + Shown(name) + "\" in the game's save folder could " +
                    saved_words + " after all.";
-        s_notice_file.clear();
-    }
+    else
+        s_notice = std::string(kSavedNowPrefix) + "every save the game could not make earlier is made, as you left it.";
+    s_notice_file.clear();
+    s_told = false;
+    s_told_file.clear();
+    s_settled_since_told = 0;
 }
 
 }  // namespace

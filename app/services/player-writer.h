@@ -3,12 +3,15 @@
 // refused (a full disk, a link or a folder that cannot be searched on the way, a
 // read-only folder, a folder that cannot be made) keeps one record for the file: what
 // the program last meant the file to be (a content, or gone), with the notice that told
-// its refusal. Every later act on the file or its folder takes the record's place: a
-// save, a deletion (whether or not the file is on the disk), the folder removed since.
+// its refusal. Only a later act of the player takes the record's place: a save or a
+// deletion of that file (whether or not it is on the disk), or the removal of its folder
+// where a folder stood (something else in the folder's place taken away is the way
+// cleared, and the save is made). Settling one file's record leaves every other's.
 // The record is tried again on later frames on a back-off (sooner when another write goes
 // through: the folder may be clear), every folder on its way made, and once more at the
-// end of the run. Its tries say nothing new; once made it is said, and the player's
-// notice of its refusal is taken back (unread) or followed by one that says it is saved.
+// end of the run. A refusal is said once per file while it waits; once made it is said,
+// its notice taken back while unread, and a player who read a refusal is told that the
+// progress is saved once nothing waits.
 //
 // This unit calls the file helpers (filehelpers.h) for the steps of a write and for the
 // words of a refusal; they never call back.
@@ -81,6 +84,14 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step 
 // stands in the way and where when something does, and what helps with that reason
 // (remove what is in the way, free space, allow reading and writing), in sentences.
 std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step);
+// The refusal in the log's clause, keeping its step: "its folder 'user://user' cannot be
+// made (Permission denied)", "the damaged file it would replace could not be kept aside
+// (...)", or the reason alone for a write or a deletion.
+std::string RefusalClause(const char *name, const FileFailure &why, FailedStep step);
+// The refusal in the player's words, without the notice's opening and its help:
+// "\"user/stats-v111.dat\" in the game's save folder cannot be saved, as its folder
+// \"user\" cannot be made (Permission denied)".
+std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep step);
 // After a failed deletion of a player's file (OV_DeleteFile gave 0): when the file is
 // still there (not gone already), the failure is told as a refused save
 // (ReportFailedSave, FailedStep::Delete) with what stands in the way.

@@ -1,6 +1,7 @@
 // Profiles: one database per player under user://profiles/, the index beside them, and
 // the list the manager keeps (with the profiles marked for deletion at the next save).
 #include "app/services/profiles.h"
+#include "app/services/damaged-files.h"
 #include "ntextnumber.h"
 
 #include "app/services/audioman.h"
