@@ -4,7 +4,10 @@
 // cannot be searched, a folder at the file's name) cleared at each moment (before the
 // next frame, after frames of refused tries, only at the end of the run), the file ends
 // with the latest content refused, the notice of the refusal is taken back or followed
-// by one that says it is saved, and what waited never goes over a newer save.
+// by one that says it is saved, and what waited never goes over a newer save. One to three
+// files waiting in one folder, for each way (the folder read-only, a full disk, a file, a
+// pipe or a link at the folder's name, a pipe, a link or a folder at each file's name) and
+// each way of clearing it, end as the player's last act left them.
 #include "app/services/filehelpers.h"
 #include "app/services/player-registry.h"
 #include "app/services/manager.h"
@@ -498,6 +501,30 @@ TEST_F(RefusedSavesTest, ARetryMakesTheFolderOnItsWayAndSaysNothing)
     for (const datatest::Message &m : datatest::Messages())
         EXPECT_LT(m.level, 2) << "the healed save left an error: " << m.text;
     EXPECT_EQ(FinishRefusedSaves(), 0u);
+}
+
+// A save still refused at the end for a folder that cannot be made keeps that step in its
+// last word: the line at error level names the folder and the system's reason.
+TEST_F(RefusedSavesTest, TheLastWordKeepsTheStepThatFailed)
+{
+    const std::string name = "user://user/stats-v111.dat";
+    const fs::path root = fs::path(Native(name)).parent_path().parent_path();
+    fs::remove_all(root / "user");
+    datatest::ClearMessages();
+    ASSERT_EQ(chmod(root.c_str(), 0555), 0);
+    {
+        PermissionsEnforced as_a_user;
+        EXPECT_FALSE(SaveFileReplacing(name.c_str(), "stats", 5));
+        EXPECT_EQ(FinishRefusedSaves(), 1u);
+    }
+    chmod(root.c_str(), 0755);
+    int last_words = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        last_words += m.level == 2 && m.text == "Unable to save '" + name +
+                                                   "': its folder 'user://user' cannot be made (Permission denied); "
+                                                   "the run ends before it could be saved\n";
+    EXPECT_EQ(last_words, 1) << datatest::Dump();
+    EXPECT_EQ(ReadOrNothing(Native(name)), "(nothing)");
 }
 
 // A save still refused as the run ends is kept for the player's notice at the exit (the
