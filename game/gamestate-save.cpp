@@ -8,6 +8,10 @@
 #include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/unreached-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"
 #include "app/services/small-maths.h"
@@ -37,13 +41,11 @@ const char kSaveFile[] = "user/save-15.dat";
 const PlayerFile kSaveFileEntry(kSaveFile);
 const char kIncompatible[] = "Incompatible save game header. Ignoring save game.\n";
 
-// "user://user/save-15.dat", with its folder created for a write.
+// "user://user/save-15.dat" (the writer makes its folder when a write needs it, and
+// says a folder that cannot be made as the refusal of the save).
 const char *SaveFileName(char *buf, int size, bool for_writing)
 {
-    const char *name = ov->OV_GetPathEx(buf, size, 1, "%s", kSaveFile);
-    if (for_writing && name)
-        CreateFolderOf(name);
-    return name;
+    return ov->OV_GetPathEx(buf, size, 1, "%s", kSaveFile);
 }
 
 // Nodes of the level's "waves" array: from the level already set up when it is the

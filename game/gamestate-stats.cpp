@@ -5,6 +5,10 @@
 #include "game/gamestate.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/unreached-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "game/savegame-format.h"
 #include "game/scape.h"
 #include "orvex.h"
@@ -18,13 +22,11 @@ namespace {
 const char kStatsFile[] = "user/stats-v111.dat";
 const PlayerFile kStatsFileEntry(kStatsFile);
 
-// "user://user/stats-v111.dat", with its folder created for a write.
+// "user://user/stats-v111.dat" (the writer makes its folder when a write needs it, and
+// says a folder that cannot be made as the refusal of the save).
 const char *StatsFileName(char *buf, int size, bool for_writing)
 {
-    const char *name = ov->OV_GetPathEx(buf, size, 1, "%s", kStatsFile);
-    if (for_writing && name)
-        CreateFolderOf(name);
-    return name;
+    return ov->OV_GetPathEx(buf, size, 1, "%s", kStatsFile);
 }
 
 bool WriteBlock(const char *name, const GameStats &stats)

@@ -8,6 +8,7 @@
 #define GAME_GAMESTATE_H
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
 #include "narray.h"
 #include "orvex.h"
 

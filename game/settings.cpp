@@ -3,6 +3,9 @@
 #include "game/settings.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "game/scape.h"
 #include "nbytes.h"
 #include "orvex.h"
@@ -92,7 +95,6 @@ bool ReadScapeConfig(const char *file, ScapeConfig *config)
 
 bool WriteScapeConfig(const char *file, ScapeConfig *config)
 {
-    CreateFolderOf(file);
     // A file that is there but not a settings block of this version is kept aside
     // before it is replaced, never silently wiped.
     long size = 0;

@@ -4,6 +4,8 @@
 
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
+#include "app/services/player-registry.h"
 #include "app/services/profiles.h"
 #include "online/percent-encoding.h"
 #include "orvex.h"
@@ -239,7 +241,6 @@ void Analyst::AddLocalStoreLine(const char *line)
     }
     log += line ? line : "";
     log += '\n';
-    CreateFolderOf(file.Get());
     if (!SaveFileReplacing(file.Get(), log.data(), log.size()))
         ov->OV_PrintDebugf(1, "Unable to append playlog to '%s'.\n", file.Get());
 }

@@ -4,6 +4,8 @@
 
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/player-registry.h"
 #include "nstring.h"
 #include "orvex.h"
 

@@ -21,6 +21,7 @@
 #define ONLINE_LEADERBOARDS_H
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
 #include "narray.h"
 
 #include <stdint.h>

@@ -4,6 +4,9 @@
 #include "online/news-manager.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "app/services/token-lists.h"
 #include "app/ui/frame-services.h"

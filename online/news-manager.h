@@ -12,6 +12,7 @@
 #define ONLINE_NEWS_MANAGER_H
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
 #include "narray.h"
 #include "nstring.h"
 #include "orvex.h"

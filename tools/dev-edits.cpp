@@ -3,6 +3,7 @@
 #include "tools/dev-edits.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "orvex.h"
 
 #include <ctype.h>

@@ -16,6 +16,7 @@
 #include "app/services/csvreader.h"
 #include "app/services/dev-edit-fallback.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/xmlreader.h"
 #include "nstring.h"
 #include "orvex.h"

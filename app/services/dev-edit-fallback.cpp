@@ -2,6 +2,9 @@
 #include "app/services/dev-edit-fallback.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
+#include "app/services/damaged-files.h"
+#include "app/services/player-writer.h"
 #include "nstring.h"
 #include "orvex.h"
 #include "ovrecords.h"

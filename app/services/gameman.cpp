@@ -3,6 +3,7 @@
 #include "app/services/gameman.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
@@ -20,7 +21,6 @@ int GameManager::num_games = 0;
 
 namespace {
 
-const char kSaveDir[] = "user://profiles/saves";
 const char kSaveFormat[] = "profiles/saves/save-game-%.3d.dat";
 
 const char *NameOf(GameImplementation *g)
@@ -235,8 +235,7 @@ void GameManager::SaveCurrentGame(const char *event)
         return;
     }
 
-    ov->OV_CreateDirectory("user://profiles");
-    ov->OV_CreateDirectory(kSaveDir);
+    // The writer makes the slots' folder when a write needs it.
     char relative[64], path[80];
     for (int n = 1; n <= GAME_MAX_SAVE_SLOTS; n++) {
         snprintf(relative, sizeof relative, kSaveFormat, n);

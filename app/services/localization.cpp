@@ -3,6 +3,8 @@
 #include "app/services/localization.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "app/services/xmlreader.h"
 #include "nmaths.h"

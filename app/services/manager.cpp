@@ -4,6 +4,7 @@
 #include "app/services/audioman.h"
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
 #include "app/services/gameman.h"
 #include "app/services/localization.h"
 #include "app/services/luaman.h"

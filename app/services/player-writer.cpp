@@ -2,6 +2,8 @@
 #include "app/services/player-writer.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/unreached-files.h"
+#include "app/services/damaged-files.h"
 #include "orvex.h"
 
 #include <string.h>
@@ -25,8 +27,12 @@ struct Waiting {
     std::string bytes;
     bool players_data = true;
     std::string notice;
-    // Something stood at the folder's name when the change was refused: the folder
-    // found gone later was removed since, a later act than the change.
+    // Why and at what step its last try was refused: the words the end of the run tells.
+    FileFailure why;
+    FailedStep step = FailedStep::Write;
+    // A folder stood at the folder's name when the change was refused: the folder found
+    // gone later was removed since, a later act than the change. Anything else that
+    // stood there (a file, a pipe, a link in the way) removed is the way cleared.
     bool folder_stood = false;
     unsigned long due = 0;  // the frame of the next try
     unsigned wait = 1;      // frames until the try after a refused one
@@ -66,10 +72,16 @@ const std::pair<const std::string, Waiting> *AnotherWaiting(const std::string &n
 // The file's one record, in place of any earlier one: due at the next frame.
 void Keep(const std::string &name, Waiting waiting)
 {
-    const std::string folder = FolderKind(name);
-    waiting.folder_stood = !folder.empty() && folder != "nothing";
+    waiting.folder_stood = FolderKind(name) == "a folder";
     waiting.due = s_frame + 1;
     s_waiting[name] = std::move(waiting);
+}
+
+// The folder of the file was removed since its change was refused: the removal is the
+// player's later act, and the change is not made (a write would bring the folder back).
+bool FolderRemovedSince(const std::string &name, const Waiting &waiting)
+{
+    return waiting.folder_stood && FolderKind(name) == "nothing";
 }
 
 // The file's record goes: the file holds what the program last meant (made: said, and
@@ -81,6 +93,8 @@ void Settle(const std::string &name, bool made, bool deletion)
     if (it == s_waiting.end())
         return;
     s_waiting.erase(it);
+    // Only this file's record goes: what waits of the other files, in its folder or
+    // elsewhere, waits on.
     const auto *next = AnotherWaiting(name);
     const char *next_name = next ? next->first.c_str() : nullptr;
     const std::string next_text = next ? next->second.notice : "";
@@ -102,6 +116,30 @@ void AllDueNow()
         entry.second.due = std::min(entry.second.due, s_frame + 1);
 }
 
+// Drops the refused change of the file: its folder was removed since (said in the log).
+void DropForTheFolder(const std::string &name)
+{
+    auto it = s_waiting.find(name);
+    if (it == s_waiting.end())
+        return;
+    ov->OV_Printf("The refused %s of '%s' is dropped: its folder '%s' was removed since.\n",
+                  it->second.deletion ? "deletion" : "save", name.c_str(), FolderOfName(name.c_str()).c_str());
+    Settle(name, false, it->second.deletion);
+}
+
+// Before a folder is made again: the refused changes of other files whose folder was
+// removed since are dropped first, so that the folder made for one file does not take
+// the others' older content (the player's removal is their later act).
+void DropWhereFoldersWereRemoved(const std::string &except)
+{
+    std::vector<std::string> removed;
+    for (const auto &entry : s_waiting)
+        if (entry.first != except && FolderRemovedSince(entry.first, entry.second))
+            removed.push_back(entry.first);
+    for (const std::string &name : removed)
+        DropForTheFolder(name);
+}
+
 // Makes every folder on the file's way that is not there yet (nothing stands at the
 // folder's name). False when one cannot be made, the step and why noted as the refusal
 // (NoteRefusal), and said unless quiet.
@@ -110,6 +148,7 @@ bool MakeFoldersOnTheWay(const char *name)
     const std::string folder = FolderOfName(name);
     if (folder.empty() || FileKindAt(folder.c_str()) != "nothing")
         return true;  // there, or what stands there is told by the write
+    DropWhereFoldersWereRemoved(name);
     if (ov->OV_CreateDirectory(folder.c_str()))
         return true;
     // The first refusal on the way: what stands at a folder's name, or the system's
@@ -174,14 +213,11 @@ bool TryAgain(const std::string &name, std::string *why)
     auto it = s_waiting.find(name);
     if (it == s_waiting.end())
         return true;
+    if (FolderKind(name) == "a folder")
+        it->second.folder_stood = true;  // the way at the folder's name is clear now
     const Waiting waiting = it->second;
-    const std::string folder = FolderOfName(name.c_str());
-    if (waiting.folder_stood && FolderKind(name) == "nothing") {
-        // Removed after the change was refused: the folder's removal is the later act,
-        // and the change is not made (a write would bring the folder back).
-        ov->OV_Printf("The refused %s of '%s' is dropped: its folder '%s' was removed since.\n",
-                      waiting.deletion ? "deletion" : "save", name.c_str(), folder.c_str());
-        Settle(name, false, waiting.deletion);
+    if (FolderRemovedSince(name, waiting)) {
+        DropForTheFolder(name);
         return true;
     }
     const RefusalLines lines = RefusalLinesNow();
@@ -191,14 +227,17 @@ bool TryAgain(const std::string &name, std::string *why)
         outcome = DeleteNow(name.c_str()) ? SaveOutcome::Done : SaveOutcome::Failed;
     else
         outcome = WritePlayerFile(name.c_str(), waiting.bytes.data(), waiting.bytes.size(), waiting.players_data);
-    const FileFailure failure = waiting.deletion ? LastFileFailure(name.c_str(), false) : LastRefusal();
+    FailedStep step = FailedStep::Delete;
+    const FileFailure failure = waiting.deletion ? LastFileFailure(name.c_str(), false) : LastRefusal(&step);
     SayRefusals(lines);
     it = s_waiting.find(name);
     if (it == s_waiting.end())
         return true;  // a newer change took its place
     if (outcome == SaveOutcome::Failed) {
+        it->second.why = failure;
+        it->second.step = step;
         if (why)
-            *why = FailureWords(name.c_str(), failure);
+            *why = RefusalSentence(name.c_str(), failure, step);
         it->second.wait = std::min(it->second.wait * 2, kLongestWait);
         it->second.due = s_frame + it->second.wait;
         return false;
@@ -237,7 +276,18 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         return false;
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     NoteRefusal(FileFailure(), FailedStep::Write);
-    switch (WritePlayerFile(name, data, size, players_data)) {
+    // A file whose refusal waits was said refused: a new save refused again says nothing
+    // more until it is made or lost.
+    const RefusalLines lines = RefusalLinesNow();
+    const bool said = s_waiting.count(name) > 0;
+    if (said)
+        SayRefusals(RefusalLines::None);
+    const SaveOutcome outcome = WritePlayerFile(name, data, size, players_data);
+    if (said)
+        SayRefusals(lines);
+    FailedStep step = FailedStep::Write;
+    const FileFailure why = LastRefusal(&step);
+    switch (outcome) {
     case SaveOutcome::Done:
         // A newer save is made: what waited of the file is older, and never written.
         {
@@ -258,7 +308,9 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         Waiting waiting;
         waiting.bytes.assign((const char *)data, data ? size : 0);
         waiting.players_data = players_data;
-        waiting.notice = LastRefusalNotice(name);
+        waiting.notice = SaveNoticeText(name, why, step);
+        waiting.why = why;
+        waiting.step = step;
         Keep(name, std::move(waiting));
     }
     return false;
@@ -289,6 +341,8 @@ bool DeletePlayerFile(const char *name)
     Waiting waiting;
     waiting.deletion = true;
     waiting.notice = SaveNoticeText(name, why, FailedStep::Delete);
+    waiting.why = why;
+    waiting.step = FailedStep::Delete;
     Keep(name, std::move(waiting));
     return false;
 }
@@ -316,14 +370,14 @@ size_t FinishRefusedSaves()
     std::vector<std::string> told;
     size_t not_made = 0;
     for (const std::string &name : names) {
-        std::string why;
-        const bool deletion = s_waiting.count(name) && s_waiting[name].deletion;
-        if (TryAgain(name, &why))
+        std::string sentence;
+        if (TryAgain(name, &sentence))
             continue;
         not_made++;
-        ReportFailedWrite(name.c_str(), (why + "; the run ends before it could be saved").c_str());
-        told.push_back("\"" + name.substr(7) + "\" in the game's save folder could not be " +
-                       (deletion ? "deleted" : "written") + " (" + why + ").");
+        const Waiting &waiting = s_waiting[name];
+        ReportFailedWrite(name.c_str(),
+                          (RefusalClause(name.c_str(), waiting.why, waiting.step) + "; the run ends before it could be saved").c_str());
+        told.push_back(sentence + ".");
     }
     s_waiting.clear();
     s_not_made_at_the_end = not_made;

@@ -3,12 +3,15 @@
 // refused (a full disk, a link or a folder that cannot be searched on the way, a
 // read-only folder, a folder that cannot be made) keeps one record for the file: what
 // the program last meant the file to be (a content, or gone), with the notice that told
-// its refusal. Every later act on the file or its folder takes the record's place: a
-// save, a deletion (whether or not the file is on the disk), the folder removed since.
+// its refusal. Only a later act of the player takes the record's place: a save or a
+// deletion of that file (whether or not it is on the disk), or the removal of its folder
+// where a folder stood (something else in the folder's place taken away is the way
+// cleared, and the save is made). Settling one file's record leaves every other's.
 // The record is tried again on later frames on a back-off (sooner when another write goes
 // through: the folder may be clear), every folder on its way made, and once more at the
-// end of the run. Its tries say nothing new; once made it is said, and the player's
-// notice of its refusal is taken back (unread) or followed by one that says it is saved.
+// end of the run. A refusal is said once per file while it waits; once made it is said,
+// its notice taken back while unread, and a player who read a refusal is told that the
+// progress is saved once nothing waits.
 //
 // This unit calls the file helpers (filehelpers.h) for the steps of a write and for the
 // words of a refusal; they never call back.
@@ -18,6 +21,8 @@
 #include <stddef.h>
 
 #include <string>
+
+#include "app/services/filehelpers.h"
 
 // The one writer of the application's files: writes size bytes as the new content of
 // the file through the engine's crash-safe writer (OV_EXT_WRITE_FILE_REPLACING: a fresh
@@ -58,5 +63,79 @@ size_t SavesStillRefusedAtTheEnd();
 void ReleaseHeldFiles();
 // A new run: nothing waits (what is held stays).
 void ForgetRefusedSaves();
+
+// What of a save failed, for the player's notice.
+enum class FailedStep {
+    Write,      // the file could not be written
+    KeepAside,  // the damaged or unreadable file it would replace could not be kept aside
+    Delete,     // the file could not be deleted
+    Folder,     // the folder that holds the file cannot be made: nothing in it can be saved
+    Read,       // the file cannot be reached to be read: what it holds is not shown, nor saved over
+};
+
+// Reports a failed write (or delete) of a file: the line "Unable to save '%s': %s\n"
+// (name, reason) in every mode, at error level (a warning while the writer keeps the save
+// waiting, nothing while it tries one again: SayRefusals); and when the file is
+// the player's (a "user://" name) the notice for the player (SaveNoticeText), kept until
+// the screens show it, once per run. Any thread.
+void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step = FailedStep::Write);
+// The player's notice of a failed save of the file: that the progress could not be
+// saved, which file (where it is in the player's folder), what failed and why, what
+// stands in the way and where when something does, and what helps with that reason
+// (remove what is in the way, free space, allow reading and writing), in sentences.
+std::string SaveNoticeText(const char *name, const FileFailure &why, FailedStep step);
+// The refusal in the log's clause, keeping its step: "its folder 'user://user' cannot be
+// made (Permission denied)", "the damaged file it would replace could not be kept aside
+// (...)", or the reason alone for a write or a deletion.
+std::string RefusalClause(const char *name, const FileFailure &why, FailedStep step);
+// The refusal in the player's words, without the notice's opening and its help:
+// "\"user/stats-v111.dat\" in the game's save folder cannot be saved, as its folder
+// \"user\" cannot be made (Permission denied)".
+std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep step);
+// After a failed deletion of a player's file (OV_DeleteFile gave 0): when the file is
+// still there (not gone already), the failure is told as a refused save
+// (ReportFailedSave, FailedStep::Delete) with what stands in the way.
+void TellRefusedDeletion(const char *name);
+// The player's notice alone (SaveNoticeText, once per run), for a save that cannot be
+// made and was not tried: the error line is the caller's.
+void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step);
+// The error line alone, for a file that is not the player's progress.
+void ReportFailedWrite(const char *name, const char *reason);
+
+// A notice for the player of something the game could not do (a mission whose level
+// file cannot be read), shown by the screens as the notice of a failed save is; one
+// already waiting is kept. Any thread.
+void RaisePlayerNotice(const std::string &text);
+
+// How this thread says a refusal of a save (the application's error line, and the
+// engine's lines of the file's steps, "FileFailureLines"): as errors; as warnings (the
+// save waits, nothing is lost yet); or not at all (a refused save tried again: its
+// refusal was said). Set by the writer around its steps, back to AsErrors after.
+enum class RefusalLines { AsErrors, AsWarnings, None };
+void SayRefusals(RefusalLines lines);
+RefusalLines RefusalLinesNow();
+// The thread's last refusal of a save (ReportFailedSave, NoteRefusal): why and what step.
+FileFailure LastRefusal(FailedStep *step = nullptr);
+void NoteRefusal(const FileFailure &why, FailedStep step);
+// The player's notice, and the log's clause, of the thread's last refusal of the file.
+std::string LastRefusalNotice(const char *name);
+std::string LastRefusalWords(const char *name);
+// A refused save of the file is made after all: its notice, unread, is taken back, or
+// gives way to the one of a save still refused (next_name, next_text); the player who
+// read it reads that it is saved (deleted: the change was a deletion).
+void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted);
+// A refused save of the file gave way to a later change of the file or its folder: its
+// notice, unread, is taken back as above; one read is not followed.
+void TellRefusedSaveSuperseded(const char *name, const char *next_name, const std::string &next_text);
+
+// Hands over the player's notice of a failed save, once per run (again once every refused
+// save was made after all): true with the text when one waits (the screens show it),
+// false otherwise. A refused save made after all takes its notice back while it waits
+// unread, and once read follows it with "Your progress is saved now: ..." (player-writer.h).
+bool TakeFailedSaveNotice(std::string *text);
+
+// A new run (the service manager's start): no notice waits and the next failed save of
+// a player file raises one again.
+void ResetFailedSaveNotice();
 
 #endif

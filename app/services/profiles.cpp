@@ -1,6 +1,7 @@
 // Profiles: one database per player under user://profiles/, the index beside them, and
 // the list the manager keeps (with the profiles marked for deletion at the next save).
 #include "app/services/profiles.h"
+#include "app/services/damaged-files.h"
 #include "ntextnumber.h"
 
 #include "app/services/audioman.h"
@@ -9,6 +10,9 @@
 #include "app/services/dataman.h"
 #include "app/services/player-values.h"
 #include "app/services/filehelpers.h"
+#include "app/services/unreached-files.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "app/services/localization.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"

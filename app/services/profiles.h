@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/services/filehelpers.h"
+#include "app/services/damaged-files.h"
 #include "narray.h"
 #include "nstring.h"
 

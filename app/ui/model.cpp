@@ -5,6 +5,7 @@
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "ovrecords.h"
 
 #include <math.h>

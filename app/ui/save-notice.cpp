@@ -2,6 +2,7 @@
 #include "app/ui/save-notice.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "orvex.h"

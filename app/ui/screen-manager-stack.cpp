@@ -4,6 +4,7 @@
 // the end of the frame (screen-manager-frame.cpp).
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/luaman.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"

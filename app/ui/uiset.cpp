@@ -3,6 +3,7 @@
 
 #include "app/services/data-at-stake.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/localization.h"
 #include "app/services/luaman.h"
 #include "app/services/prog.h"

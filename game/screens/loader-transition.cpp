@@ -4,6 +4,7 @@
 #include "app/services/audioman.h"
 #include "app/services/data-at-stake.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/services/random.h"

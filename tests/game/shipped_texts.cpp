@@ -4,6 +4,7 @@
 #include "tests/app/services/app_engine_fixture.h"
 
 #include "app/services/dataman.h"
+#include "app/services/player-writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "tests/game/game_fixture.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/gameman.h"
 #include "app/services/luaman.h"
 #include "app/services/prog.h"

@@ -7,6 +7,8 @@
 #include "tests/support/leftovers.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "core/ov_state.h"
 #include "nstring.h"
 

@@ -5,6 +5,7 @@
 #include "game/gamestate.h"
 
 #include "app/services/dataman.h"
+#include "app/services/player-writer.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-values.h"
 #include "app/services/prog.h"

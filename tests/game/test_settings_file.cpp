@@ -3,6 +3,7 @@
 #include "game/settings.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "game/scape.h"
 
 #include "tests/app/services/data_fixture.h"

@@ -4,6 +4,8 @@
 #include "game/gamestate.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
+#include "app/services/player-writer.h"
 #include "app/services/player-values.h"
 #include "game/game-script.h"
 #include "game/savegame-format.h"

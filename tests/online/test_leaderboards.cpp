@@ -5,6 +5,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/profiles.h"
 #include "tests/online/service_fixture.h"
 #include "tests/support/scratch_files.h"

@@ -6,6 +6,7 @@
 
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/screen-manager.h"

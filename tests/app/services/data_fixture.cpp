@@ -3,6 +3,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "core/console.h"
 #include "core/ov_state.h"

@@ -7,6 +7,9 @@
 // permission cases drop the thread's file-permission capabilities, so that root meets a
 // mode 000 folder as an ordinary user does.
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
+#include "app/services/damaged-files.h"
+#include "app/services/player-writer.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
 

@@ -5,6 +5,7 @@
 #define TEST_APP_SERVICES_TEST_GAME_H
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/gameman.h"
 
 #include <stdlib.h>

@@ -5,6 +5,7 @@
 #include "tests/app/services/app_engine_fixture.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
 #include "app/services/luaman.h"
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 // that no profile with the player's progress goes unlisted.
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"

@@ -3,6 +3,7 @@
 // file-size limit, and a writer killed at random moments.
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/profiles.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
@@ -133,7 +134,8 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
         int errors = 0;
         for (const datatest::Message &m : datatest::Messages())
             errors += m.kind == "debug" && m.level == 1 && m.text == c.line;
-        EXPECT_EQ(errors, 2) << datatest::Dump();
+        // The second refusal, with the first still waiting, says nothing more.
+        EXPECT_EQ(errors, 1) << datatest::Dump();
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
         EXPECT_EQ(notice, std::string("Your progress could not be saved: ") + c.notice);

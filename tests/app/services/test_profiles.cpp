@@ -2,6 +2,7 @@
 // check, statistics and values, and hostile file names in the index and the profiles.
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/localization.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"

@@ -4,8 +4,12 @@
 // cannot be searched, a folder at the file's name) cleared at each moment (before the
 // next frame, after frames of refused tries, only at the end of the run), the file ends
 // with the latest content refused, the notice of the refusal is taken back or followed
-// by one that says it is saved, and what waited never goes over a newer save.
+// by one that says it is saved, and what waited never goes over a newer save. One to three
+// files waiting in one folder, for each way (the folder read-only, a full disk, a file, a
+// pipe or a link at the folder's name, a pipe, a link or a folder at each file's name) and
+// each way of clearing it, end as the player's last act left them.
 #include "app/services/filehelpers.h"
+#include "app/services/player-registry.h"
 #include "app/services/manager.h"
 #include "app/services/profiles.h"
 #include "app/services/player-writer.h"
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -225,7 +230,8 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                 EXPECT_FALSE(SaveFileReplacing(name.c_str(), first.data(), first.size()));
                 EXPECT_FALSE(SaveFileReplacing(name.c_str(), latest.data(), latest.size()));
                 EXPECT_EQ(RefusedSavesWaiting(), 1u);
-                EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 2) << datatest::Dump();
+                // Said once while it waits: the second refusal says nothing more.
+                EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 1) << datatest::Dump();
                 std::string notice;
                 if (notice_read) {
                     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
@@ -234,7 +240,7 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                 for (int frame = 0; moment != kAtTheEnd && frame < moment; frame++)
                     RetryRefusedSaves();
                 EXPECT_EQ(RefusedSavesWaiting(), 1u) << "made while its cause stands";
-                EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 2) << "a refused try is said again";
+                EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 1) << "a refused try is said again";
                 blocked.reset();
                 EXPECT_EQ(ReadOrNothing(file), cause == Cause::FolderAtTheName ? "(nothing)" : "old");
                 if (moment == kAtTheEnd) {
@@ -432,7 +438,10 @@ TEST_F(RefusedSavesTest, EveryLaterActTakesThePlaceOfWhatWaits)
                         break;
                     case Act::RemoveTheFolder:
                         fs::remove_all(fs::path(file).parent_path());
-                        expected = "(nothing)";
+                        // A link at the folder's name taken away is the way cleared: the
+                        // folder put back and removed before any try saw it is not told
+                        // from that, and the save is made.
+                        expected = cause == Cause::LinkOnTheWay ? refused : "(nothing)";
                         break;
                     case Act::QuitAtOnce:
                         break;
@@ -494,6 +503,30 @@ TEST_F(RefusedSavesTest, ARetryMakesTheFolderOnItsWayAndSaysNothing)
     EXPECT_EQ(FinishRefusedSaves(), 0u);
 }
 
+// A save still refused at the end for a folder that cannot be made keeps that step in its
+// last word: the line at error level names the folder and the system's reason.
+TEST_F(RefusedSavesTest, TheLastWordKeepsTheStepThatFailed)
+{
+    const std::string name = "user://user/stats-v111.dat";
+    const fs::path root = fs::path(Native(name)).parent_path().parent_path();
+    fs::remove_all(root / "user");
+    datatest::ClearMessages();
+    ASSERT_EQ(chmod(root.c_str(), 0555), 0);
+    {
+        PermissionsEnforced as_a_user;
+        EXPECT_FALSE(SaveFileReplacing(name.c_str(), "stats", 5));
+        EXPECT_EQ(FinishRefusedSaves(), 1u);
+    }
+    chmod(root.c_str(), 0755);
+    int last_words = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        last_words += m.level == 2 && m.text == "Unable to save '" + name +
+                                                   "': its folder 'user://user' cannot be made (Permission denied); "
+                                                   "the run ends before it could be saved\n";
+    EXPECT_EQ(last_words, 1) << datatest::Dump();
+    EXPECT_EQ(ReadOrNothing(Native(name)), "(nothing)");
+}
+
 // A save still refused as the run ends is kept for the player's notice at the exit (the
 // engine says it on standard error, and in a box on a display), and counted.
 TEST_F(RefusedSavesTest, ASaveStillRefusedAtTheEndIsToldAtTheExit)
@@ -508,4 +541,218 @@ TEST_F(RefusedSavesTest, ASaveStillRefusedAtTheEndIsToldAtTheExit)
     blocked.reset();
     ForgetRefusedSaves();
     EXPECT_EQ(SavesStillRefusedAtTheEnd(), 0u);
+}
+
+namespace {
+
+// What refuses the saves of the files waiting in one folder: the folder read-only, a full
+// disk, or something standing at the folder's name or at each waiting file's name.
+enum class Way {
+    ReadOnlyFolder,
+    FullDisk,
+    FileAtFolder,
+    PipeAtFolder,
+    LinkAtFolder,
+    PipeAtName,
+    LinkAtName,
+    FolderAtName
+};
+const Way kWays[] = {Way::ReadOnlyFolder, Way::FullDisk,   Way::FileAtFolder, Way::PipeAtFolder,
+                     Way::LinkAtFolder,   Way::PipeAtName, Way::LinkAtName,   Way::FolderAtName};
+const char *WayName(Way way)
+{
+    switch (way) {
+    case Way::ReadOnlyFolder:
+        return "a read-only folder";
+    case Way::FullDisk:
+        return "a full disk";
+    case Way::FileAtFolder:
+        return "a file at the folder's name";
+    case Way::PipeAtFolder:
+        return "a pipe at the folder's name";
+    case Way::LinkAtFolder:
+        return "a link at the folder's name";
+    case Way::PipeAtName:
+        return "a pipe at each file's name";
+    case Way::LinkAtName:
+        return "a link at each file's name";
+    case Way::FolderAtName:
+        return "a folder at each file's name";
+    }
+    return "";
+}
+// The folder stays a folder: its removal is the player's act on every file in it.
+bool FolderStays(Way way)
+{
+    return way != Way::FileAtFolder && way != Way::PipeAtFolder && way != Way::LinkAtFolder;
+}
+
+// What the player does to clear the way.
+enum class Clearing { CauseRemoved, FolderRemoved, FolderRemovedThenAnotherSaved, CauseRemovedThenAnotherSaved };
+const Clearing kClearings[] = {Clearing::CauseRemoved, Clearing::FolderRemoved, Clearing::FolderRemovedThenAnotherSaved,
+                               Clearing::CauseRemovedThenAnotherSaved};
+const char *ClearingName(Clearing clearing)
+{
+    switch (clearing) {
+    case Clearing::CauseRemoved:
+        return "the cause removed";
+    case Clearing::FolderRemoved:
+        return "the folder removed";
+    case Clearing::FolderRemovedThenAnotherSaved:
+        return "the folder removed, then another save of the folder";
+    case Clearing::CauseRemovedThenAnotherSaved:
+        return "the cause removed, then another save of the folder";
+    }
+    return "";
+}
+
+}  // namespace
+
+// One to three files wait in one folder, for every way a save is refused, every way the
+// player clears it and every moment: each file ends as the player's last act left it
+// (its latest refused content, or nothing when the player removed the folder it stood
+// in, or what the player saved since), never older and never lost; settling one never
+// drops another; each refusal is said once, as a warning; and a player who read the
+// notice reads that the progress is saved once nothing waits.
+TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
+{
+    const std::vector<std::string> kFolderFiles = {"user://user/stats-v111.dat", "user://user/save-15.dat",
+                                                   "user://user/config.dat"};
+    const fs::path folder = fs::path(Native(kFolderFiles[0])).parent_path();
+    const fs::path outside = fs::path(dir) / "outside";
+    const int kClearingMoments[] = {0, 1, 5, 40, kAtTheEnd};
+    int round = 0, cases = 0;
+    for (size_t waiting = 1; waiting <= 3; waiting++) {
+        for (Way way : kWays) {
+            for (Clearing clearing : kClearings) {
+                for (int moment : kClearingMoments) {
+                    const bool notice_read = ++round % 2 == 0;
+                    SCOPED_TRACE(std::to_string(waiting) + " waiting, " + WayName(way) + ", " + ClearingName(clearing) +
+                                 ", " + (moment == kAtTheEnd ? "at the end" : "after " + std::to_string(moment) + " frames") +
+                                 (notice_read ? ", the notice read" : ""));
+                    cases++;
+                    ReleaseHeldFiles();
+                    ResetFailedSaveNotice();
+                    fs::remove_all(folder);
+                    fs::remove_all(outside);
+                    fs::create_directories(outside);
+                    fs::create_directories(folder);
+                    for (const std::string &name : kFolderFiles)
+                        ASSERT_TRUE(SaveFileReplacing(name.c_str(), "old", 3));
+                    datatest::ClearMessages();
+                    // The way is blocked.
+                    std::shared_ptr<void> permissions;
+                    std::shared_ptr<void> disk;
+                    const std::vector<std::string> names(kFolderFiles.begin(), kFolderFiles.begin() + waiting);
+                    switch (way) {
+                    case Way::ReadOnlyFolder:
+                        permissions = Block(names[0], Cause::ReadOnlyFolder);
+                        break;
+                    case Way::FullDisk:
+                        disk = Block(names[0], Cause::FullDisk);
+                        break;
+                    case Way::FileAtFolder:
+                    case Way::PipeAtFolder:
+                    case Way::LinkAtFolder:
+                        fs::remove_all(folder);
+                        if (way == Way::FileAtFolder)
+                            std::ofstream(folder) << "not a folder";
+                        else if (way == Way::PipeAtFolder)
+                            ASSERT_EQ(mkfifo(folder.c_str(), 0644), 0);
+                        else
+                            fs::create_directory_symlink(outside, folder);
+                        break;
+                    case Way::PipeAtName:
+                    case Way::LinkAtName:
+                    case Way::FolderAtName:
+                        for (const std::string &name : names) {
+                            const fs::path file = Native(name);
+                            fs::remove(file);
+                            std::ofstream(outside / "a-file") << "outside";
+                            if (way == Way::PipeAtName)
+                                ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+                            else if (way == Way::LinkAtName)
+                                fs::create_symlink(outside / "a-file", file);
+                            else if (way == Way::FolderAtName)
+                                fs::create_directories(file / "kept");
+                        }
+                        break;
+                    }
+                    // Two saves of each refused: the latest is what waits, and each file's
+                    // refusal is said once.
+                    for (int n = 1; n <= 2; n++)
+                        for (const std::string &name : names) {
+                            const std::string content = Content(name, n);
+                            EXPECT_FALSE(SaveFileReplacing(name.c_str(), content.data(), content.size()));
+                        }
+                    ASSERT_EQ(RefusedSavesWaiting(), waiting) << datatest::Dump();
+                    std::string notice;
+                    if (notice_read) {
+                        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+                    }
+                    for (int frame = 0; moment != kAtTheEnd && frame < moment; frame++)
+                        RetryRefusedSaves();
+                    EXPECT_EQ(RefusedSavesWaiting(), waiting) << "made or dropped while its cause stands";
+                    for (const std::string &name : names)
+                        EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 1) << datatest::Dump();
+                    // The player clears the way.
+                    std::map<std::string, std::string> expected;
+                    for (const std::string &name : names)
+                        expected[name] = Content(name, 2);
+                    for (size_t i = waiting; i < kFolderFiles.size(); i++)
+                        expected[kFolderFiles[i]] = "old";
+                    const bool removes_folder =
+                        clearing == Clearing::FolderRemoved || clearing == Clearing::FolderRemovedThenAnotherSaved;
+                    permissions.reset();
+                    if (removes_folder) {
+                        fs::remove_all(folder);
+                        for (auto &entry : expected)
+                            entry.second = FolderStays(way) ? "(nothing)" : entry.second == "old" ? "(nothing)" : entry.second;
+                    } else if (way == Way::FileAtFolder || way == Way::PipeAtFolder || way == Way::LinkAtFolder) {
+                        fs::remove(folder);
+                        for (auto &entry : expected)
+                            if (entry.second == "old")
+                                entry.second = "(nothing)";
+                    } else if (way != Way::ReadOnlyFolder && way != Way::FullDisk) {
+                        for (const std::string &name : names)
+                            fs::remove_all(Native(name));
+                    }
+                    disk.reset();
+                    if (clearing == Clearing::FolderRemovedThenAnotherSaved ||
+                        clearing == Clearing::CauseRemovedThenAnotherSaved) {
+                        // Another file of the folder saved: one not waiting, or the last
+                        // waiting one saved anew when all three wait.
+                        const std::string other = kFolderFiles[2];
+                        const std::string content = Content(other, 3);
+                        EXPECT_TRUE(SaveFileReplacing(other.c_str(), content.data(), content.size())) << datatest::Dump();
+                        expected[other] = content;
+                    }
+                    if (moment == kAtTheEnd) {
+                        EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();
+                    } else {
+                        for (int frame = 0; frame < 300 && RefusedSavesWaiting() > 0; frame++)
+                            RetryRefusedSaves();
+                        EXPECT_EQ(RefusedSavesWaiting(), 0u);
+                        EXPECT_EQ(FinishRefusedSaves(), 0u);
+                    }
+                    for (const auto &entry : expected)
+                        EXPECT_EQ(ReadOrNothing(Native(entry.first)), entry.second) << entry.first << "\n" << datatest::Dump();
+                    for (const datatest::Message &m : datatest::Messages())
+                        EXPECT_LT(m.level, 2) << "a refusal that healed or was the player's own left an error: " << m.text;
+                    // Nothing more waits; a player who read the refusal reads that the
+                    // progress is saved now, and one who did not reads nothing more.
+                    const bool told = TakeFailedSaveNotice(&notice);
+                    EXPECT_EQ(told, notice_read) << notice;
+                    if (told) {
+                        EXPECT_EQ(notice.rfind("Your progress is saved now: ", 0), 0u) << notice;
+                    }
+                    for (int frame = 0; frame < 3; frame++)
+                        RetryRefusedSaves();
+                    for (const auto &entry : expected)
+                        EXPECT_EQ(ReadOrNothing(Native(entry.first)), entry.second) << entry.first;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 3 * 8 * 4 * 5);
 }

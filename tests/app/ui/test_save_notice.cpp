@@ -5,6 +5,7 @@
 #include "tests/app/ui/ui_fixture.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/ui/save-notice.h"
 
 #include <errno.h>

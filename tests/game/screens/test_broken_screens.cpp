@@ -6,6 +6,7 @@
 #include "tests/game/screens/shipped_screens_fixture.h"
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/ui/save-notice.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"

@@ -8,6 +8,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/player-values.h"
 #include "app/services/profiles.h"
 #include "app/ui/screen-manager.h"

@@ -9,6 +9,7 @@
 #include "app/services/dataman.h"
 #include "app/services/featureman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/random.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/transition.h"

@@ -9,6 +9,7 @@
 #include "tests/app/ui/widget_fixture.h"
 
 #include "app/services/dataman.h"
+#include "app/services/player-writer.h"
 #include "app/services/filehelpers.h"
 #include "app/services/luaman.h"
 #include "app/services/prog.h"

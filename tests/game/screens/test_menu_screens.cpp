@@ -6,6 +6,7 @@
 #include "tests/game/screens/shipped_screens_fixture.h"
 #include "tests/support/headless_engine.h"
 #include "app/services/audioman.h"
+#include "app/services/player-writer.h"
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/profiles.h"

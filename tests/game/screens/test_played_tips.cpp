@@ -18,6 +18,7 @@
 
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/featureman.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"

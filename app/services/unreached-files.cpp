@@ -1,0 +1,108 @@
+// Player's files whose way was found blocked (unreached-files.h): not damaged, kept as
+// they are, and not written over before a read of them goes through.
+#include "app/services/unreached-files.h"
+
+#include "app/services/damaged-files.h"
+#include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
+#include "orvex.h"
+
+#include <errno.h>
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+// The player's files whose read found the way to them blocked (a link or something
+// other than a folder on their path, a folder that cannot be passed): not damaged, and
+// not written over before they have been read.
+std::mutex s_unreached_lock;
+std::set<std::string> s_unreached;
+
+}  // namespace
+
+bool WayIsBlocked(const char *name, const FileFailure &why)
+{
+    if (!why.in_the_way.empty())
+        return why.in_the_way != (name ? name : "");
+    return ErrorIsOneOf(why.error, {ELOOP, ENOTDIR});
+}
+
+
+// A read of the file went through: it may be written again.
+void NoteReached(const char *name)
+{
+    if (!IsPlayersFileName(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_unreached_lock);
+    s_unreached.erase(name);
+}
+
+// The rule of a file that is there but cannot be read: a player's file is said, with
+// why. One whose way is blocked is kept as it is (not damaged: nothing is kept aside)
+// and not written over before a read of it goes through; one that the system fails to
+// read is held until it can be read and kept aside.
+void NoteUnreadable(const char *name, const FileFailure &why, bool *unreadable)
+{
+    if (unreadable)
+        *unreadable = true;
+    if (!IsPlayersFileName(name))
+        return;
+    if (WayIsBlocked(name, why)) {
+        ov->OV_PrintDebugf(2,
+                           "The file '%s' cannot be reached (%s): it is kept as it is, and not written over before "
+                           "it has been read.\n",
+                           name, FailureWords(name, why).c_str());
+        std::lock_guard<std::mutex> lock(s_unreached_lock);
+        s_unreached.insert(name);
+        return;
+    }
+    ov->OV_PrintDebugf(2,
+                       "The file '%s' is there but cannot be read (%s): it is kept as it is and not written over "
+                       "before it can be read and kept aside.\n",
+                       name, FailureWords(name, why).c_str());
+    HoldUnreadFile(name);
+}
+
+bool WasUnreached(const char *name)
+{
+    std::lock_guard<std::mutex> lock(s_unreached_lock);
+    return name && s_unreached.count(name) > 0;
+}
+
+void KeepsWhatWasRead(const char *name)
+{
+    NoteReached(name);
+}
+
+bool MayWriteUnreached(const char *name)
+{
+    if (!WasUnreached(name))
+        return true;
+    // Nothing at the name any more: there is nothing to lose.
+    if (FileMissing(name)) {
+        std::lock_guard<std::mutex> lock(s_unreached_lock);
+        s_unreached.erase(name);
+        return true;
+    }
+    // While the way is still blocked, that is the reason told; once it is clear, that
+    // the file has not been read.
+    if (!FileOpens(name)) {
+        const FileFailure now = LastFileFailure(name, false);
+        if (WayIsBlocked(name, now)) {
+            ReportFailedSave(name, now);
+            return false;
+        }
+    }
+    ReportFailedSave(name, FailureInWords("it could not be reached when it was read, so it is kept as it is until "
+                                          "it has been read"));
+    return false;
+}
+
+void ForgetUnreachedFiles()
+{
+    std::lock_guard<std::mutex> lock(s_unreached_lock);
+    s_unreached.clear();
+}

@@ -1,0 +1,36 @@
+// Player's files whose way was found blocked when they were read: not damaged, kept as
+// they are, and not written over before a read of them goes through.
+#ifndef APP_SERVICES_UNREACHED_FILES_H
+#define APP_SERVICES_UNREACHED_FILES_H
+
+#include "app/services/filehelpers.h"
+
+// The way to the file is blocked: something other than a folder stands on its path (a
+// link, a pipe, a file), or the system says so (a link, a file where a folder should
+// be). What the file holds is not known, so it is no damaged file. Something other than
+// a file at the name itself, or a file the system refuses to read, is the file's own
+// trouble, said as such and held until it can be read and kept aside.
+bool WayIsBlocked(const char *name, const FileFailure &why);
+// A player's file whose read found its way blocked (a link or something other than a
+// folder on its path or at its name, a folder that cannot be passed) is no damaged
+// file: the reader says it, nothing is kept aside, and it is kept as it is. True for
+// such a file until a read of it goes through.
+bool WasUnreached(const char *name);
+// Before a write of the file: true unless it is such a file still there (then the save
+// is refused and told, ReportFailedSave: what the program holds of it was not read
+// from it, and would replace the player's file unseen). A file gone meanwhile may be
+// written.
+bool MayWriteUnreached(const char *name);
+// What the program holds of the file was read from it earlier in the run (and only grew
+// since): it may replace the file once the way is clear, though a later read did not
+// reach it.
+void KeepsWhatWasRead(const char *name);
+// The reader's notes (ReadWholeFile): a read of the file went through, or it is there and
+// does not read (said, with why; its way blocked: unreached, otherwise held until it can
+// be read and kept aside). *unreadable is set.
+void NoteReached(const char *name);
+void NoteUnreadable(const char *name, const FileFailure &why, bool *unreadable);
+// A new run: no file is unreached (ForgetHeldFiles calls it).
+void ForgetUnreachedFiles();
+
+#endif
