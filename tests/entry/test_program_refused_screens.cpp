@@ -55,14 +55,14 @@ struct Refusal {
 
 // A tap held a quarter of a second: on a busy machine a frame may take longer than a
 // quick tap, and the press must be seen before its release.
-std::string Tap(const std::string &at)
+std::string HeldTap(const std::string &at)
 {
     return "touch down 0 " + at + "\nwait 250\ntouch up 0 " + at + "\n";
 }
 
-std::string TapOn(const std::string &log, const std::string &screen, const std::string &at)
+std::string HeldTapOn(const std::string &log, const std::string &screen, const std::string &at)
 {
-    return Await(log, "Screen '" + screen + "' shown.") + Tap(at);
+    return Await(log, "Screen '" + screen + "' shown.") + HeldTap(at);
 }
 
 class ProgramRefusedScreens : public ProgramRunTest {
@@ -121,11 +121,11 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
         Break(battle.script, f);
         const std::string log = LogName(1);
         const std::string script =
-            PastTheStart(log) + Tap(kExtrasOnMainMenu) + TapOn(log, "Extras", kOptionsOnExtras) +
-            NoticeClosedByKey(log, options, f) + Tap(kBack) + Await(log, "Removing 'Extras' from Screen Stack") +
-            "wait 300\n" + Tap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + Tap(kThirdRow) +
-            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + Tap(kPlayOnPlayMenu) +
-            NoticeClosedByKey(log, battle, f) + Tap(kFirstRow) +
+            PastTheStart(log) + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", kOptionsOnExtras) +
+            NoticeClosedByKey(log, options, f) + HeldTap(kBack) + Await(log, "Removing 'Extras' from Screen Stack") +
+            "wait 300\n" + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kThirdRow) +
+            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + HeldTap(kPlayOnPlayMenu) +
+            NoticeClosedByKey(log, battle, f) + HeldTap(kFirstRow) +
             Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.") + "exit\n";
         const int status = RunScript(script);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
@@ -152,11 +152,11 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
         Break(won.script, f);
         const std::string log = LogName(1);
         const std::string script =
-            PastTheStart(log) + Tap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + Tap(kThirdRow) +
-            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + Tap(kPlayOnPlayMenu) +
-            Await(log, "LoaderTransition: the battle is ready") + Tap(kBriefing) + Await(log, "Screen 'Game' shown.") +
+            PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kThirdRow) +
+            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + HeldTap(kPlayOnPlayMenu) +
+            Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Await(log, "Screen 'Game' shown.") +
             Await(log, "The squad's starting troopers are in the field") + "key escape press\n" +
-            NoticeClosedByKey(log, pause, f) + "key 'C' press\n" + TapOn(log, "AchievementUnlocked", kContinue) +
+            NoticeClosedByKey(log, pause, f) + "key 'C' press\n" + HeldTapOn(log, "AchievementUnlocked", kContinue) +
             NoticeClosedByKey(log, won, f) + "exit\n";
         const int status = RunScript(script, "--developer");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
