@@ -39,7 +39,7 @@ void CompTest::StartUI(const std::string &templates)
         apptest::WriteFile("ui/templates.lua", templates);
     // The switch screen's script, as the program directory holds one: without it no
     // switch could be shown, and the run would end.
-    apptest::WriteFile("ui/fw/screen-transition.lua", "");
+    apptest::WriteFile("ui/fw/screen-transition.lua", "function OnLoad () end\n");
     ASSERT_TRUE(lua_man.Initialize());
     feature_man.Initialize();
     sman.InitScreens(800, 600);
