@@ -235,6 +235,7 @@ void GameState::InitNewGame(NewGameParms *source)
     end_condition = nullptr;
     won = 0;
     win_timer = 0.0f;
+    end_taken = 0;
     boss_spawns = 4;
     for (int i = 0; i < strikes.Count(); i++)
         delete strikes[i];
@@ -282,6 +283,7 @@ void GameState::InitNewGame(NewGameParms *source)
     lose_timer = 0.0f;
     won = 0;
     win_timer = 0.0f;
+    end_taken = 0;
     all_waves_done = 0;
     wave_flags = nullptr;
     wave_banner_text = nullptr;

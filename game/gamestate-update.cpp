@@ -96,6 +96,10 @@ void FireArtillery(GameState &g, vec2_t target)
 // The mission's end after a loss: statistics, the saved game, the end screen.
 void FinishLostBattle(GameState &g)
 {
+    // Once a battle: a result screen that cannot be shown is not asked for again.
+    if (g.end_taken)
+        return;
+    g.end_taken = 1;
     g.saving_allowed = 0;
     g.stats.missions_finished++;
     g.WriteStats();
@@ -118,6 +122,9 @@ void FinishLostBattle(GameState &g)
 // the disk, the saved battle is what a kill or a crash leaves to come back to.
 void FinishWonBattle(GameState &g)
 {
+    if (g.end_taken)
+        return;
+    g.end_taken = 1;
     if (prof)
         prof->SetValue("current_game", "times_lost", "value", "0");
     g.saving_allowed = 0;

@@ -250,6 +250,9 @@ public:
     uint8_t arming_requested = 0;
     uint8_t won = 0;
     float win_timer = 0.0f;
+    // The battle's end was taken to its result screen (or past it, when that screen
+    // cannot be shown): once a battle.
+    uint8_t end_taken = 0;
     float lowest_bunker_hp = 10000.0f;
     int32_t money = 0;
     int32_t money_earned = 0;

@@ -21,7 +21,7 @@
 //   the log names what was left: the wave script's place, the spawn queue, the living
 //   enemies and troopers.
 // - a screen the run leads to that cannot be shown (its script did not build it whole,
-//   ScreenMan::RefusedAsBroken) ends the run with status 1, naming the screen;
+//   ScreenMan::Refused) ends the run with status 1, naming the screen;
 // - "--autoplay-real-speed": the screen manager's fast forward stays off, so battles
 //   run at the speed a player sees them;
 // - "--autoplay-measure S": from the first frame of the first battle, S seconds of

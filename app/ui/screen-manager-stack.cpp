@@ -43,6 +43,10 @@ int LowestNotice(const nArray<Screen *> &stack)
     return -1;
 }
 
+// How many screens a chain of screens going on by themselves is judged to (a loader
+// transition to its battle is one step).
+const int kLeadsOnLimit = 8;
+
 // A notice is popped only by its own close: any other pop of it is passed by, said.
 bool KeptAsNotice(Screen *screen)
 {
@@ -54,16 +58,69 @@ bool KeptAsNotice(Screen *screen)
 
 }  // namespace
 
-bool ScreenMan::RefusedAsBroken(Screen *screen)
+bool ScreenMan::Refused(Screen *target)
 {
-    if (!screen || !screen->ui || screen->ui->broken.empty())
+    // The screen asked for, then each it goes on to by itself (a bound on the chain: a
+    // screen that leads back to itself is judged once).
+    int hops = 0;
+    for (Screen *screen = target; screen && hops < kLeadsOnLimit; screen = screen->LeadsOnTo(), hops++) {
+        if (!screen->ui || screen->ui->broken.empty())
+            continue;
+        const std::string why = std::string("its script ") + screen->ui->file + " " + screen->ui->broken;
+        ov->OV_Printf("ScreenMan::PushScreen Screen '%s' is not shown: %s.\n", screen->name, why.c_str());
+        refused_screen = std::string("'") + screen->name + "' (" + why + ")";
+        if (IsIndispensable(screen)) {
+            EndAsDamagedInstall(screen);
+            return true;
+        }
+        RaisePlayerNotice(std::string("The screen '") + screen->name + "' cannot be shown: " + why +
+                          ". Restore the game's files, or put back the shipped script.");
+        target->PassedBy();
+        return true;
+    }
+    return false;
+}
+
+bool ScreenMan::IsIndispensable(Screen *screen)
+{
+    for (const char *name : kIndispensableScreens)
+        if (screen && screen->name && strcmp(screen->name, name) == 0)
+            return true;
+    return false;
+}
+
+bool ScreenMan::IndispensableScreensStand()
+{
+    if (ending_as_damaged)
         return false;
-    const std::string why = std::string("its script ") + screen->ui->file + " " + screen->ui->broken;
-    ov->OV_Printf("ScreenMan::PushScreen Screen '%s' is not shown: %s.\n", screen->name, why.c_str());
-    RaisePlayerNotice(std::string("The screen '") + screen->name + "' cannot be shown: " + why +
-                      ". Restore the game's files, or put back the shipped script.");
-    refused_screen = std::string("'") + screen->name + "' (" + why + ")";
+    for (const char *name : kIndispensableScreens) {
+        Screen *screen = Screen::PeekScreen(name);
+        if (screen && screen->ui && !screen->ui->broken.empty()) {
+            Refused(screen);
+            return false;
+        }
+    }
     return true;
+}
+
+void ScreenMan::EndAsDamagedInstall(Screen *screen)
+{
+    if (ending_as_damaged)
+        return;
+    ending_as_damaged = true;
+    // Said as the start says a damaged file of the program directory: "its script, <the
+    // file>, cannot be read: <why>", on standard error and in a message box, status 1.
+    static const char kUsed[] = "cannot be used: ";
+    const std::string &broken = screen->ui->broken;
+    const std::string why =
+        broken.compare(0, sizeof kUsed - 1, kUsed) == 0 ? broken.substr(sizeof kUsed - 1) : "it " + broken;
+    const std::string file = screen->ui->file;
+    const std::string name = file.find("://") == std::string::npos ? "res://" + file : file;
+    ov->OV_Printf("The game cannot go on without the screen '%s': its script %s %s. The run ends.\n", screen->name,
+                  file.c_str(), broken.c_str());
+    ov->OV_CallExtension("CannotStart", (name + "\tscript\t" + why).c_str());
+    ov->OV_CallExtension("SetExitStatus", "1");
+    ov->OV_SignalShutdown();
 }
 
 void ScreenMan::PushNotice(Screen *screen)
@@ -100,7 +157,7 @@ void ScreenMan::PushScreen(Screen *screen, int depth)
                       screen->name);
         return;
     }
-    if (RefusedAsBroken(screen))
+    if (Refused(screen))
         return;
     if (IndexOf(stack, screen) >= 0) {
         ov->OV_Popupf(1, "ScreenMan::PushScreen Screen '%s' already in stack (leaving=%s). Not doing anything.\n",
@@ -294,22 +351,24 @@ void ScreenMan::PopAllScreens()
             PopScreen(stack[i], true);
 }
 
-void ScreenMan::SwitchScreen(const char *name)
+bool ScreenMan::SwitchScreen(const char *name)
 {
-    if (Screen *screen = Screen::GetScreen(name))
-        StartScreenTransition(screen);
+    Screen *screen = Screen::GetScreen(name);
+    return screen && StartScreenTransition(screen);
 }
 
-void ScreenMan::StartScreenTransition(Screen *target, const char *, bool)
+bool ScreenMan::StartScreenTransition(Screen *target, const char *, bool)
 {
-    // The screens stay as they are when the target cannot be shown.
-    if (RefusedAsBroken(target))
-        return;
+    // The screens stay as they are when the target, or a screen it goes on to by
+    // itself, cannot be shown.
+    if (Refused(target))
+        return false;
     screen_transition.target = target;
     if (IndexOf(stack, &screen_transition) >= 0)
         screen_transition.leaving = false;
     else
         PushScreen(&screen_transition, 0);
+    return true;
 }
 
 bool ScreenMan::PreloadScreen(Screen *screen)

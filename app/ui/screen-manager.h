@@ -63,18 +63,36 @@ public:
     // a popup a depth out of range, a screen not preloaded or one still in the stack.
     // A screen goes beneath the notices on top of the stack (PushNotice): they stay
     // above whatever comes next. A screen whose script did not build its UI whole is not
-    // shown (RefusedAsBroken).
+    // shown (Refused).
     void PushScreen(Screen *screen, int depth);
     void PushScreen(const char *name, int depth);
     // Pushes a notice for the player on top: it stays on the stack, above every screen
     // pushed after it, until it closes itself (CloseScreen); the pops of other screens
     // and switches pass it by.
     void PushNotice(Screen *screen);
-    // True for a screen whose UI set is broken (UISet::broken): the screens stay as they
-    // are, the log says so and the player is told in a notice that names the screen, its
-    // script and why; refused_screen keeps what was said.
-    bool RefusedAsBroken(Screen *screen);
-    // The last screen refused as broken, "'<name>' (its script <file> <why>)"; empty
+    // The one judge of every route to a screen (push, switch, and what a screen goes on
+    // to by itself, Screen::LeadsOnTo): true when the screen, or one it leads on to,
+    // has a UI set its script did not build whole (UISet::broken). The screens then
+    // stay as they are, the log says so, the player is told in a notice that names the
+    // screen, its script and why, and the screen asked for does what it does in place
+    // of being shown (Screen::PassedBy); refused_screen keeps what was said. A screen
+    // nothing can stand without (kIndispensableScreens) ends the run instead, as a
+    // damaged install ends the start (EndAsDamagedInstall).
+    bool Refused(Screen *screen);
+    // The screens the game cannot do without: the start's loading screen and the main
+    // menu it hands over to, the notice that tells the player, the switch between
+    // screens.
+    static constexpr const char *kIndispensableScreens[] = {"Loading", "MainMenu", "PopupOk", "Transition"};
+    static bool IsIndispensable(Screen *screen);
+    // False, the run ending (EndAsDamagedInstall), when one of them cannot be shown; the
+    // start asks before it hands over to the main menu.
+    bool IndispensableScreensStand();
+    // Says on standard error and in a message box, as the start says a damaged file of
+    // the program directory ("Orvex cannot start: its script, <file>, cannot be read:
+    // <why>."), and ends the run with status 1; once.
+    void EndAsDamagedInstall(Screen *screen);
+    bool ending_as_damaged = false;
+    // The last screen refused (Refused), "'<name>' (its script <file> <why>)"; empty
     // while none was.
     std::string refused_screen;
     // A screen's own close (its script pops itself): a notice is let go, then the
@@ -91,8 +109,9 @@ public:
     // Marks every stacked screen leaving (but the notices).
     void PopAllScreens();
     // Switches to the named screen through the transition screen "Transition".
-    void SwitchScreen(const char *name);
-    void StartScreenTransition(Screen *target, const char *transition = nullptr, bool forced = false);
+    // False when the target cannot be shown (Refused): nothing is switched.
+    bool SwitchScreen(const char *name);
+    bool StartScreenTransition(Screen *target, const char *transition = nullptr, bool forced = false);
     void DoScreenEnterProcedure(Screen *screen);
     void DoScreenLeaveProcedure(Screen *screen);
     bool PreloadScreen(Screen *screen);

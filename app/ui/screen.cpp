@@ -131,6 +131,13 @@ int Screen::ProcessScreenMessage(Screen *, const char *, const char *)
     return 1;
 }
 
+Screen *Screen::LeadsOnTo()
+{
+    return nullptr;
+}
+
+void Screen::PassedBy() {}
+
 void Screen::SetName(const char *new_name)
 {
     char *old = name;

@@ -41,6 +41,14 @@ public:
     virtual bool ProcessUICompClick(UIComp *comp, int flags);  // false
     virtual int ProcessEvent(ov_event_t *event);               // 1
     virtual int ProcessScreenMessage(Screen *from, const char *message, const char *value);  // 1
+    // The screen this one goes on to by itself, without the player's say (the loader
+    // transition to the battle it readies): a route to this screen is judged with the
+    // screens it leads on to before it takes the player away (ScreenMan::Refused). Null.
+    virtual Screen *LeadsOnTo();
+    // What the game does in place of this screen when it cannot be shown (a result
+    // screen keeps the battle's outcome and leads on as its own way on would); the
+    // default does nothing: the player stays where they stand.
+    virtual void PassedBy();
 
     // Frees the old name and keeps a copy (null becomes "").
     void SetName(const char *name);

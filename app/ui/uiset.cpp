@@ -114,16 +114,15 @@ void UISet::BuildFromScript()
 {
     UISet *outer = UICompFactory::GetBuildingSet();
     UICompFactory::SetBuildingSet(this);
-    // A screen whose script cannot be used is not shown (ScreenMan::PushScreen): said in
-    // the log (by the script's run) and to the player, with why.
-    if (L && !lua_man.ExecLuaFile(L, file) && file) {
+    // A screen whose script cannot be used (not there, cut, not compiling, failing when it
+    // runs) is not shown (ScreenMan::Refused): said in the log (by the script's run) and
+    // to the player, with why. What its script would add is what the player goes on
+    // with (its buttons, the way back), so a script not there is no less broken.
+    // A set made with no script named (an empty name) has nothing missing.
+    if (L && !lua_man.ExecLuaFile(L, file) && file && file[0]) {
         const std::string why = ProgramFileDamage(file);
         const std::string said = why.empty() ? "fails when it runs" : "cannot be used: " + why;
-        // A script that is there and fails would leave a screen the player cannot leave; one
-        // the program directory does not hold leaves a screen made in code shown without
-        // the parts its script would add.
-        if (why != kProgramFileAbsent)
-            broken = said;
+        broken = said;
         RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " + said +
                           ". Restore the game's files, or put back the shipped script.");
     }

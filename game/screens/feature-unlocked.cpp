@@ -212,12 +212,31 @@ bool ScreenFeatureUnlocked::ProcessUICompClick(UIComp *comp, int)
         ShowDescription(current_index);
         return true;
     }
-    switch (exit_mode) {
-    case 2: sman.PushScreen("Chapter_3_Completed", 0); break;
-    case 3: sman.PushScreen("Chapter_1_Completed", 0); break;
-    case 4: sman.PushScreen("Chapter_2_Completed", 0); break;
-    case 0: GoOn(); break;
-    default: sman.PopScreen(this, true); break;
-    }
+    LeadOn();
     return true;
+}
+
+void ScreenFeatureUnlocked::LeadOn()
+{
+    const char *page = exit_mode == 2 ? "Chapter_3_Completed"
+                       : exit_mode == 3 ? "Chapter_1_Completed"
+                       : exit_mode == 4 ? "Chapter_2_Completed"
+                                        : nullptr;
+    if (page) {
+        sman.PushScreen(page, 0);
+        // A chapter's page that cannot be shown (the player is told): the way on after
+        // any win.
+        if (!sman.IsScreenInStack(page))
+            GoOn();
+    } else if (exit_mode == 0) {
+        GoOn();
+    } else {
+        sman.PopScreen(this, true);
+    }
+}
+
+void ScreenFeatureUnlocked::PassedBy()
+{
+    // The unlocks are the player's already: the game leads on as "Continue" would.
+    LeadOn();
 }

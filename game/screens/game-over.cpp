@@ -130,15 +130,34 @@ void ScreenGameOver::Reset()
     }
 }
 
+void RecordLostBattle()
+{
+    if (prof) {
+        prof->SetValue("current_game", "previous_mission", "value", game.parms.mission_id);
+        prof->SetValue("current_game", "previous_chapter", "value", game.parms.chapter_id);
+    }
+}
+
+void LeaveBattleForMenus(Screen *from)
+{
+    sman.SendScreenMessage(from, Screen::PeekScreen("LoaderTransition"), "LEAVE_BATTLE", "");
+    sman.SwitchScreen("LoaderTransition");
+}
+
+void ScreenGameOver::PassedBy()
+{
+    RecordLostBattle();
+    profile_man().SaveProfiles();
+    LogLevelStats("SURVIVAL_OVER");
+    LeaveBattleForMenus(this);
+}
+
 void ScreenGameOver::Enter()
 {
     Reset();
     const char *mission_id = game.parms.mission_id;
     const char *chapter_id = game.parms.chapter_id;
-    if (prof) {
-        prof->SetValue("current_game", "previous_mission", "value", mission_id);
-        prof->SetValue("current_game", "previous_chapter", "value", chapter_id);
-    }
+    RecordLostBattle();
     sman.SendScreenMessage(this, this, "MissionId", mission_id);
     sman.SendScreenMessage(this, this, "ChapterId", chapter_id);
     profile_man().SaveProfiles();

@@ -28,6 +28,12 @@ void ShowAliensKilled(Screen *screen, float g);
 void LogLevelStats(const char *event);
 // The "name" of the mission's node in "missions.xml" (any array), or null.
 const char *GetMissionName(const char *mission_id);
+// What a lost battle's result screen records at its entry, shown or not: the mission
+// and chapter last played.
+void RecordLostBattle();
+// The way out of a lost battle to the menus, as the result screens' own button takes it:
+// the loader transition leaves the battle for the play menu.
+void LeaveBattleForMenus(Screen *from);
 
 class ScreenGameOver : public Screen {
 public:
@@ -39,6 +45,9 @@ public:
     void Update(float dt) override;
     void Enter() override;
     int ProcessEvent(ov_event_t *event) override;
+    // Cannot be shown: what its entry records is recorded, and the battle is left for
+    // the menus.
+    void PassedBy() override;
 
     // Timer 4, page -1, the "Result" text (new high score or a random game-over text),
     // the optional pictures and the touch grid on its last step.
@@ -60,6 +69,9 @@ public:
     void Update(float dt) override;
     void Enter() override;
     int ProcessEvent(ov_event_t *event) override;
+    // Cannot be shown: what its entry records is recorded, and the battle is left for
+    // the menus.
+    void PassedBy() override;
 
     bool tapped = false;
 };

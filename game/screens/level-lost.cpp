@@ -33,12 +33,17 @@ void ScreenLevelLost::Draw(float)
     DrawUI();
 }
 
+void ScreenLevelLost::PassedBy()
+{
+    RecordLostBattle();
+    profile_man().SaveProfiles();
+    LogLevelStats("LEVEL_LOST");
+    LeaveBattleForMenus(this);
+}
+
 void ScreenLevelLost::Enter()
 {
-    if (prof) {
-        prof->SetValue("current_game", "previous_mission", "value", game.parms.mission_id);
-        prof->SetValue("current_game", "previous_chapter", "value", game.parms.chapter_id);
-    }
+    RecordLostBattle();
     profile_man().SaveProfiles();
     UpdateTrooperImages(this);
     LogLevelStats("LEVEL_LOST");

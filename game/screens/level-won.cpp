@@ -127,9 +127,12 @@ void LeadOnAfterWin(Screen *from)
         char value[256];
         snprintf(value, sizeof value, "%s:%s", next.array->id ? next.array->id : "", next_id);
         sman.SendScreenMessage(from, loader, "ENTER_BATTLE", value);
-    } else {
-        sman.SendScreenMessage(from, loader, "LEAVE_BATTLE_LEVEL_WON", "");
+        if (sman.SwitchScreen("LoaderTransition"))
+            return;
+        // The next battle cannot be shown (the player is told): the menus, as after
+        // any other win.
     }
+    sman.SendScreenMessage(from, loader, "LEAVE_BATTLE_LEVEL_WON", "");
     sman.SwitchScreen("LoaderTransition");
 }
 
@@ -253,13 +256,26 @@ void ScreenLevelWon::AddStatistics()
 
 void ScreenLevelWon::Enter()
 {
-    unlocked_count = 0;
-    game_completed = chapter1_completed = chapter2_completed = tapped = false;
-    timer = 0.0;
     char stars[16];
     snprintf(stars, sizeof stars, "%d", (int)game.star_rating);
     sman.SendScreenMessage(this, this, "RATING", stars);
     UpdateTrooperImages(this);
+    RecordWin();
+}
+
+void ScreenLevelWon::PassedBy()
+{
+    // The win is the player's whatever this screen does: recorded as its entry records
+    // it, then the way on that its "Continue" takes.
+    RecordWin();
+    GoOn();
+}
+
+void ScreenLevelWon::RecordWin()
+{
+    unlocked_count = 0;
+    game_completed = chapter1_completed = chapter2_completed = tapped = false;
+    timer = 0.0;
     if (prof) {
         // Bound first: every write of the profile that carries the win (the score's
         // submission below saves the profiles too) carries the saved battle's digest, so
@@ -307,6 +323,12 @@ bool ScreenLevelWon::ProcessUICompClick(UIComp *comp, int)
 {
     if (!comp || !comp->name || strcasecmp(comp->name, "Continue") != 0)
         return false;
+    GoOn();
+    return true;
+}
+
+void ScreenLevelWon::GoOn()
+{
     if (unlocked_count > 0) {
         ScreenFeatureUnlocked *unlocked = GetFeatureUnlockedScreen();
         sman.SendScreenMessage(this, unlocked, "UNLOCK_AFTER_LEVEL", "");
@@ -322,7 +344,6 @@ bool ScreenLevelWon::ProcessUICompClick(UIComp *comp, int)
         LeadOnAfterWin(this);
     }
     profile_man().SaveProfiles();
-    return true;
 }
 
 int ScreenLevelWon::ProcessEvent(ov_event_t *event)

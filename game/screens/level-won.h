@@ -24,7 +24,8 @@ bool FindNextMission(const char *mission_id, NextMission *next);
 // campaign runs straight on into the next mission ("ENTER_BATTLE" to the loader
 // transition) only after the first win of a mission whose next one stays in the same
 // chapter, outside the extras (an extra opens by its own unlock); otherwise
-// "LEAVE_BATTLE_LEVEL_WON". Then switches to the loader transition.
+// "LEAVE_BATTLE_LEVEL_WON" (also when the next battle cannot be shown). Then switches to
+// the loader transition.
 void LeadOnAfterWin(Screen *from);
 
 class ScreenLevelWon : public Screen {
@@ -39,6 +40,9 @@ public:
     void Enter() override;
     bool ProcessUICompClick(UIComp *comp, int flags) override;
     int ProcessEvent(ov_event_t *event) override;
+    // Cannot be shown: the win is recorded all the same, and the game leads on as
+    // "Continue" would.
+    void PassedBy() override;
 
     int unlocked_count = 0;
     bool game_completed = false;
@@ -47,6 +51,12 @@ public:
     bool tapped = false;
 
 private:
+    // The campaign's progress, unlocks and statistics written and saved (the entry's
+    // work, shown or not).
+    void RecordWin();
+    // "Continue": the unlock pages when something was unlocked, else the next battle or
+    // the menus (LeadOnAfterWin); the profiles saved.
+    void GoOn();
     void WriteProgress();
     void Unlock(const char *feature_id);
     void UnlockMissionFeatures();
@@ -58,6 +68,8 @@ class ScreenFeatureUnlocked : public Screen {
 public:
     ScreenFeatureUnlocked();
     ~ScreenFeatureUnlocked() override;
+    // Cannot be shown: the game leads on as the last page's "Continue" would.
+    void PassedBy() override;
     bool PreLoad() override;
     void Draw(float dt) override;
     void Update(float dt) override;
@@ -79,6 +91,9 @@ public:
 private:
     void HideIcons();
     void GoOn();
+    // The last page's way on by the exit mode: a chapter's page (the way on after any
+    // win when it cannot be shown), the next battle or the menus, or back.
+    void LeadOn();
 };
 
 ScreenLevelWon *GetLevelWonScreen();

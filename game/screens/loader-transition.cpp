@@ -422,25 +422,45 @@ void ScreenLoaderTransition::Update(float dt)
     HandOver();
 }
 
+Screen *ScreenLoaderTransition::LeadsOnTo()
+{
+    switch (phase) {
+    case LOADER_PHASE_NEW_BATTLE:
+    case LOADER_PHASE_RESUME:
+        return Screen::PeekScreen("Game");
+    case LOADER_PHASE_LEAVE_GAME_WON:
+        return Screen::PeekScreen("Credits");
+    default:
+        return Screen::PeekScreen("PlayMenu");
+    }
+}
+
 void ScreenLoaderTransition::HandOver()
 {
     switched = true;
+    bool on = true;
     switch (phase) {
     case LOADER_PHASE_NEW_BATTLE:
-        sman.SwitchScreen("Game");
+        on = sman.SwitchScreen("Game");
         break;
     case LOADER_PHASE_RESUME:
-        sman.SwitchScreen("Game");
-        game.LoadGameState(false);
+        on = sman.SwitchScreen("Game");
+        if (on)
+            game.LoadGameState(false);
         break;
     case LOADER_PHASE_LEAVE_GAME_WON:
         sman.SendScreenMessage(this, Screen::GetScreen("Credits"), "setNextScreen", "PlayMenu");
         sman.PushScreen("Credits", 0);
+        on = sman.IsScreenInStack("Credits");
         break;
     default:
-        sman.SwitchScreen("PlayMenu");
+        on = sman.SwitchScreen("PlayMenu");
         break;
     }
+    // What the route was judged by at its start (LeadsOnTo) cannot be shown now after
+    // all (the player is told): the main menu, rather than nothing.
+    if (!on)
+        sman.SwitchScreen("MainMenu");
     leaving = true;
 }
 

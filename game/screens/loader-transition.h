@@ -52,6 +52,9 @@ public:
     int ProcessEvent(ov_event_t *event) override;
     // The battle messages; true for every message.
     int ProcessScreenMessage(Screen *from, const char *message, const char *value) override;
+    // The screen the phase hands over to: the battle ("Game") for a battle entered or
+    // resumed, the credits after the campaign's last win, else the play menu.
+    Screen *LeadsOnTo() override;
 
     // Saves the profiles; the first time the controls and the world; caches the
     // "sfx/reinforcements" sound and the level's assets.

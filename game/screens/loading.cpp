@@ -122,7 +122,9 @@ void ScreenLoading::Update(float dt)
         Screen::PreLoadAllScreens(true);
     if (sman.all_screens_preloaded.load(std::memory_order_acquire) && !leaving) {
         handover_timer += dt;
-        if (handover_timer > kHandOverDelay) {
+        // Without a screen the game cannot do without, the run ends as a damaged
+        // install's start does (the loading screen stays until then).
+        if (handover_timer > kHandOverDelay && sman.IndispensableScreensStand()) {
             sman.PushScreen("MainMenu", 0);
             sman.PopScreen(this, true);
         }
