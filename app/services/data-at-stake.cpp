@@ -57,7 +57,7 @@ const ProgramFileKind kProgramFileKinds[] = {
     {".bms", "animation", kEndByListedSize},
     {".mft", "font", kEndByStructure},
     {".wav", "sound", kEndByStructure},
-    {".mp3", "music", kEndByListedSize},
+    {".mp3", "music", kEndByStructure},
 };
 
 // Why a whole file's bytes do not make one of its kind, in words; empty when they do.
