@@ -13,6 +13,7 @@
 #include "nbytes.h"
 #include "core/console.h"
 #include "core/fs/fs.h"
+#include "core/settings.h"
 #include "app/services/luaman.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/command_output.h"
@@ -818,4 +819,37 @@ TEST_F(ProgramFiles, MusicAsLameWritesItIsTakenAndItsDamageIsToldWithTheDecoders
         }
     }
     EXPECT_GE(refused, (int)(sizeof kMade / sizeof kMade[0])) << "a tag without frames taken";
+}
+
+// Without the list of sizes the start says so, once, as a warning naming the list, and
+// judges every file the program directory holds by its reader: a TGA cut short ends the
+// start, naming it.
+TEST_F(ProgramFiles, WithoutTheListTheStartSaysSoAndJudgesEveryFileItHolds)
+{
+    size_t count = 0;
+    const NeededDataFile *needed = NeededDataFiles(&count);
+    for (size_t i = 0; i < count; i++)
+        ASSERT_TRUE(Put(needed[i].file, testsupport::ReadAll((fs::path(kProgramDir) / needed[i].file).string())));
+    const std::string tga = testsupport::ReadAll((fs::path(kProgramDir) / "blood/blood-01.tga").string());
+    ASSERT_GT(tga.size(), 100u);
+    ASSERT_TRUE(Put("blood/blood-01.tga", tga));
+    fs::remove(ResPath("file-sizes.txt"));
+    OVFS_ForgetProgramFileSizes();
+    // Said at warning level, which the log's closing count counts.
+    const auto Said = [] {
+        int count = 0;
+        for (const datatest::Message &m : datatest::Messages())
+            count += m.level == 1 && m.text.find("has no list of its files' sizes (res://file-sizes.txt)") != std::string::npos;
+        return count;
+    };
+    const int before = Said();
+    EXPECT_TRUE(ProgramDataAtStakeWhole()) << "the whole files";
+    EXPECT_EQ(Said(), before + 1) << "the missing list is said once, as a warning: " << datatest::Dump();
+    EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "");
+
+    ASSERT_TRUE(Put("blood/blood-01.tga", tga.substr(0, tga.size() - 1)));
+    EXPECT_FALSE(ProgramDataAtStakeWhole()) << "a cut TGA passes without the list";
+    EXPECT_EQ(Said(), before + 2);
+    const std::string ended = OVI_ProgramSettingsCannotStart();
+    EXPECT_NE(ended.find("blood/blood-01.tga, cannot be read: its 64x64 pixels need"), std::string::npos) << ended;
 }
