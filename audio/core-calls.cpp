@@ -95,4 +95,5 @@ const ov_sound_calls_t ov_sound_calls = {
     SoundPoolBytes,
     OVI_ReleaseSoundsAtExit,
     OVI_SoundStructureDamage,
+    OVI_MusicStructureDamage,
 };

@@ -7,11 +7,14 @@
 #include "nbytes.h"
 #include "nnumber.h"
 #include "nstring.h"
+#include "platform/mmrenderer.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -193,6 +196,47 @@ int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, ch
     return ovSample::ReadWavLayout(&header, (const uint8_t *)data, size, why, why_size) ? 1 : 0;
 }
 
+int OVI_MusicStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size)
+{
+    if (!name || !nStringEndsWithIncaseSensitive(name, ".mp3"))
+        return -1;
+    std::string damage;
+    if (!ovdev::mmr_track_damage(data, size, &damage))
+        return 1;
+    if (why && why_size)
+        snprintf(why, why_size, "%s", damage.c_str());
+    return 0;
+}
+
+bool ovSample::LoadMp3FromFile(const char *name)
+{
+    ov_file_t *f = ov->OV_OpenFile(name, "rb");
+    if (!f) {
+        // Not there (no music package on the search paths): its player says the track is
+        // not played. Refused at the open (another size than the list gives): the open
+        // said why.
+        const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
+        return kind && strcmp(kind, "Missing") == 0;
+    }
+    ov->OV_fseek(f, 0, SEEK_END);  // the file's size, then back to its start
+    const long length = ov->OV_ftell(f);
+    ov->OV_fseek(f, 0, SEEK_SET);
+    std::string why;
+    std::string bytes(length > 0 ? (size_t)length : 0, '\0');
+    if (length <= 0)
+        why = "it is empty";
+    else if (ov->OV_ReadFile(&bytes[0], (unsigned)length, f) != (unsigned)length)
+        why = "it cannot be read whole";
+    else
+        ovdev::mmr_track_damage(bytes.data(), bytes.size(), &why);
+    ov->OV_CloseFile(f);
+    if (why.empty())
+        return true;
+    OV_PrintDebugf(OV_WARNING, "Music file '%s' refused: %s.\n", name, why.c_str());
+    OVI_TellRefusedFile("music", name, why.c_str());
+    return false;
+}
+
 bool ovSample::LoadWavFromMemory(const uint8_t *data, size_t length)
 {
     return LoadWav(data, length, file_name);
@@ -268,7 +312,10 @@ bool ovSample::Load(const char *name)
     if (nStringEndsWithIncaseSensitive(name, "mp3")) {
         type = OV_SAMPLE_MP3;
         file_name = nStringDuplicate(name);
-        return true;
+        if (LoadMp3FromFile(name))
+            return true;
+        t_failures_said++;  // every refusal of LoadMp3FromFile is said, with its reason
+        return false;
     }
     if (nStringEndsWithIncaseSensitive(name, "wav")) {
         type = OV_SAMPLE_WAV;

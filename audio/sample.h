@@ -45,8 +45,14 @@ public:
     bool LoadWavFromMemory(const uint8_t *data, size_t length);
     // Reads a whole engine file and loads it as WAV; false when it does not open or load.
     bool LoadWavFromFile(const char *name);
-    // Loads by the name's ending: "mp3" names only the file (no access), "wav" reads
-    // it (and fails with it); other endings are refused.
+    // Reads a whole MP3 file and judges it by the music decoder; false, said with the
+    // decoder's reason, when the decoder refuses it (a file that is not there is left
+    // to the music player, which says so; one refused at its open is refused, the open
+    // said why).
+    static bool LoadMp3FromFile(const char *name);
+    // Loads by the name's ending: "mp3" reads it whole and keeps its name when the music
+    // decoder takes it, "wav" reads it; each fails with its reason said, other endings
+    // are refused.
     bool Load(const char *name);
     // A mono 16-bit sample of zeros of at least size bytes plus a 0.15-second tail.
     void GenerateSilence(int size, int rate);
@@ -76,6 +82,10 @@ public:
 // bytes judged by ReadWavLayout (1 taken, 0 refused with the reason in why), -1 for
 // another name.
 int OVI_SoundStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
+// The music decoder's judgement of an MP3's bytes (ovdev::mmr_track_damage), the one its
+// track gets before it plays and its load runs: 1 when taken, 0 with the decoder's reason,
+// -1 for a name not ending in ".mp3".
+int OVI_MusicStructureDamage(const char *name, const void *data, size_t size, char *why, size_t why_size);
 
 // How many sample files this thread has failed to load, each failure said in the log
 // with its file and reason (not found, refused and why, unreadable): a loader of a sound

@@ -33,7 +33,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -465,16 +468,44 @@ bool Tell(const char *arg, const char **reply)
     return true;
 }
 
+// The regular files under the program directory's folder, relative to it, sorted.
+static bool ProgramFolderNames(std::string *names)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = OVI_GetPathBase(OV_PATH_RES);
+    if (!fs::is_directory(base, error))
+        return false;
+    std::vector<std::string> found;
+    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error) && !it->is_symlink(error))
+            found.push_back(it->path().lexically_relative(base).generic_string());
+    if (error)
+        return false;
+    std::sort(found.begin(), found.end());
+    names->clear();
+    for (const std::string &name : found)
+        *names += name + "\n";
+    return true;
+}
+
 // What stands at a static name, asked without opening it (see orvex.h).
 // "ProgramFileList", no arg: the names (relative to res://) of the program directory's
 // files the build listed with their sizes, each followed by a line feed, in the list's
 // order; null when the program directory has no list. With a static name ("res://..."):
 // the size the list gives that file, in decimal; null when the list does not hold it. A listed file opened for reading
 // at another size than the listed one is refused ("LastFileError" gives both sizes, and
-// with "Errno" the number 0: the system has none for it). Any thread.
+// with "Errno" the number 0: the system has none for it). With "*": the names of the
+// regular files the program directory holds as a folder on disk (its sub-folders walked,
+// links not followed), sorted, each followed by a line feed; null when it cannot be
+// listed (it is no folder). Any thread.
 bool ProgramFileList(const char *arg, const char **reply)
 {
     thread_local std::string names;
+    if (arg && strcmp(arg, "*") == 0) {
+        *reply = ProgramFolderNames(&names) ? names.c_str() : nullptr;
+        return true;
+    }
     if (arg && arg[0]) {
         long size = 0;
         *reply = OVFS_ProgramFileListedSize(arg, &size) ? (names = std::to_string(size)).c_str() : nullptr;

@@ -146,6 +146,8 @@ struct ov_sound_calls_t {
     void (*ReleaseSoundsAtExit)(void);
     // The WAV reader's walker.
     ov_structure_damage_fn StructureDamage;
+    // The music decoder's judgement of an MP3's bytes, the one a track gets before it plays.
+    ov_structure_damage_fn MusicStructureDamage;
 };
 
 // Filled by the graphics service (gfx/core-calls.cpp).

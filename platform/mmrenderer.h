@@ -21,6 +21,9 @@
 
 #include "platform/bps.h"
 
+#include <cstddef>
+#include <string>
+
 namespace ovdev {
 
 struct mmr_connection_t;  // opaque
@@ -94,6 +97,12 @@ int mmrenderer_event_get_state(bps_event_t *event);
 // The error record of a state event, or null when it has none. The record stays valid
 // until the next call on the same thread.
 const mmr_error_info_t *mmrenderer_event_get_error(bps_event_t *event);
+
+// Whether the bytes of an MP3 file are no track the renderer plays to its end, judged
+// as a track is before it plays (its first frame found within the bounded search, the
+// mixer's format had, every frame decoded to the end, some sound): true, with the
+// decoder's reason in why, when they are not.
+bool mmr_track_damage(const void *data, std::size_t size, std::string *why);
 
 }  // namespace ovdev
 

@@ -57,7 +57,7 @@ const ProgramFileKind kProgramFileKinds[] = {
     {".bms", "animation", kEndByListedSize},
     {".mft", "font", kEndByStructure},
     {".wav", "sound", kEndByStructure},
-    {".mp3", "music", kEndByListedSize},
+    {".mp3", "music", kEndByStructure},
 };
 
 // Why a whole file's bytes do not make one of its kind, in words; empty when they do.
@@ -242,10 +242,15 @@ bool ProgramDataAtStakeWhole()
     // mission's own are checked when it is entered.
     const char *list = ov->OV_CallExtension("ProgramFileList", nullptr);
     if (!list) {
+        // Without the list, the files the program directory holds as a folder, each of a
+        // kind the start knows judged by its reader; a file only its size tells cut (an
+        // animation, or music cut inside its last frame) is not seen.
+        list = ov->OV_CallExtension("ProgramFileList", "*");
         ov->OV_PrintDebugf(1, "The program directory has no list of its files' sizes (res://file-sizes.txt): the start "
-                              "judges its data files only, and a script, picture, font or sound cut short is told "
-                              "at its load.\n");
-        return true;
+                              "%s, and an animation or music file cut short is not seen.\n",
+                           list ? "judges every file it holds by its reader" : "cannot list its files and judges its data files only");
+        if (!list)
+            return true;
     }
     const std::string names = list;
     for (size_t at = 0, end; at < names.size(); at = end + 1) {

@@ -16,12 +16,25 @@ using harness::CountLogged;
 
 namespace {
 
+// A quarter of a second of silence as MP3 frames (MPEG-1 layer III, 128 kbit/s, 44100 Hz,
+// every frame of 417 bytes with no bits spent): a track the music decoder takes whole.
+std::vector<uint8_t> SilentMp3()
+{
+    std::vector<uint8_t> bytes;
+    for (int frame = 0; frame < 10; frame++) {
+        const uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x00};
+        bytes.insert(bytes.end(), header, header + 4);
+        bytes.insert(bytes.end(), 417 - 4, 0);
+    }
+    return bytes;
+}
+
 class Music : public AudioTest {
 protected:
     void StartMusic(bool with_package = true)
     {
-        WriteFileBytes("app/native/data-music-test/music/theme.mp3", {'I', 'D', '3', 0});
-        WriteFileBytes("app/native/data-music-test/music/other.mp3", {'I', 'D', '3', 0});
+        WriteFileBytes("app/native/data-music-test/music/theme.mp3", SilentMp3());
+        WriteFileBytes("app/native/data-music-test/music/other.mp3", SilentMp3());
         StartAudio();
         if (with_package) {
             ASSERT_TRUE(ov->OV_AddSearchPath("res://data-music-test/", true));

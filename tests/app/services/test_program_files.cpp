@@ -13,11 +13,16 @@
 #include "nbytes.h"
 #include "core/console.h"
 #include "core/fs/fs.h"
+#include "core/settings.h"
 #include "app/services/luaman.h"
 #include "tests/app/services/data_fixture.h"
+#include "tests/support/command_output.h"
 #include "tests/support/read_all.h"
 
+#include <math.h>
 #include <stdlib.h>
+
+#include <algorithm>
 
 #include <strings.h>
 
@@ -352,11 +357,11 @@ bool LoaderTakes(const std::string &file, std::string *pixels = nullptr)
         free(f.name);
         return ok;
     }
-    if (EndsWith(file, ".wav")) {
+    if (EndsWith(file, ".wav") || EndsWith(file, ".mp3")) {
         ovSample sample;
         return sample.Load(name.c_str());
     }
-    // Scripts are compiled; animations and music are read by their size.
+    // Scripts are compiled; animations are read by their size.
     ov_file_t *f = ov->OV_OpenFile(name.c_str(), "rb");
     if (!f)
         return false;
@@ -394,6 +399,68 @@ std::string WithTextChunk(const std::string &png, bool right_crc)
     if (!right_crc)
         out[after_header + 8 + 7] ^= 0x5a;
     return out;
+}
+
+// An ID3v2.3 tag holding a title, as taggers write it before an MP3's first frame.
+std::string Id3v2Tag(const std::string &title)
+{
+    const std::string body = std::string("TIT2") + std::string(3, '\0') + (char)(title.size() + 1) +
+                             std::string(2, '\0') + '\0' + title;
+    const size_t size = body.size();  // well under 128: its syncsafe size is one byte
+    return std::string("ID3\x03\0\0", 6) + std::string(3, '\0') + (char)size + body;
+}
+
+// Where an MP3's frames begin: every 11-bit sync found after its tag, walked by each
+// frame's length (MPEG-1 and -2 layer III).
+std::vector<size_t> Mp3Frames(const std::string &mp3)
+{
+    static const int kBitrates[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    static const int kRates[3] = {44100, 48000, 32000};
+    const uint8_t *b = (const uint8_t *)mp3.data();
+    size_t at = 0;
+    if (mp3.compare(0, 3, "ID3") == 0 && mp3.size() >= 10)
+        at = 10 + ((size_t)(b[6] & 0x7f) << 21 | (size_t)(b[7] & 0x7f) << 14 | (size_t)(b[8] & 0x7f) << 7 | (b[9] & 0x7f));
+    std::vector<size_t> frames;
+    while (at + 4 <= mp3.size() && b[at] == 0xff && (b[at + 1] & 0xe6) == 0xe2) {
+        const bool mpeg1 = (b[at + 1] & 0x18) == 0x18;
+        const int bitrate = kBitrates[mpeg1 ? 0 : 1][(b[at + 2] >> 4) & 15];
+        const int rate_index = (b[at + 2] >> 2) & 3;
+        if (!bitrate || rate_index == 3)
+            break;
+        const int rate = kRates[rate_index] >> ((b[at + 1] & 0x18) == 0x18 ? 0 : (b[at + 1] & 0x18) == 0x10 ? 1 : 2);
+        frames.push_back(at);
+        at += (size_t)((mpeg1 ? 144000 : 72000) * bitrate / rate + ((b[at + 2] >> 1) & 1));
+    }
+    return frames;
+}
+
+// What an MP3 requires and how it is damaged: a tag before its frames (valid work
+// taggers write), its frames gone, its start zeroed past the decoder's search for a
+// frame, its frames' syncs broken, a frame of its middle gone or doubled.
+std::vector<Cut> Mp3Damages(const std::string &whole)
+{
+    std::vector<Cut> forms;
+    const std::vector<size_t> frames = Mp3Frames(whole);
+    if (frames.size() < 4)
+        return {{"its frames not found by the test's walker", "", ""}};
+    forms.push_back({"a leading ID3v2 tag", Id3v2Tag("Test tone") + whole, "", true});
+    forms.push_back({"a leading ID3v2 tag and no frames", Id3v2Tag("Test tone"), ""});
+    forms.push_back({"its first frame's header alone", whole.substr(frames[0], 4), ""});
+    std::string zeroed = whole;
+    std::fill(zeroed.begin(), zeroed.begin() + (long)std::min<size_t>(4000, whole.size() / 2), '\0');
+    forms.push_back({"its first 4000 bytes zeroed", zeroed, ""});
+    std::string no_syncs = whole;
+    for (size_t at : frames)
+        no_syncs[at] = 0;
+    forms.push_back({"every frame's sync gone", no_syncs, ""});
+    const size_t middle = frames[frames.size() / 2], next = frames[frames.size() / 2 + 1];
+    forms.push_back({"a frame of its middle gone", whole.substr(0, middle) + whole.substr(next), ""});
+    forms.push_back({"a frame of its middle twice", whole.substr(0, next) + whole.substr(middle), ""});
+    std::string header = whole;
+    header[frames[1] + 2] = (char)0xf0;  // a bitrate index no frame has
+    forms.push_back({"its second frame's bitrate index bad", header, ""});
+    return forms;
 }
 
 // The damages of one kind's header and checksums.
@@ -460,6 +527,9 @@ std::vector<Cut> HeaderDamages(const std::string &file, const std::string &whole
                                  std::to_string(field.second),
                              bytes, ""});
         }
+    } else if (EndsWith(file, ".mp3")) {
+        for (const Cut &c : Mp3Damages(whole))
+            forms.push_back(c);
     } else if (EndsWith(file, ".jpg") || EndsWith(file, ".jpeg")) {
         changed("its start marker gone", 1, 0x00);
         forms.push_back({"a camera's trailer after its end marker", whole + std::string("\xff\xd8Trailer\0", 10), "", true});
@@ -526,8 +596,9 @@ TEST_F(ProgramFiles, EveryEndingTheStartKnowsIsJudgedAsItsLoaderJudgesIt)
                     const bool taken = LoaderTakes(file, &pixels);
                     EXPECT_EQ(why.empty(), taken) << "the start says '" << why << "', the loader "
                                                   << (taken ? "takes it" : "refuses it");
-                    // Valid work is taken, whatever the two agree on, and drawn as the whole file.
-                    if (form.valid) {
+                    // Valid work is taken, whatever the two agree on, and drawn as the whole file
+                    // (a kind held to its listed size once its line gives its size).
+                    if (form.valid && (list_updated || EndsItself(file) || form.bytes.size() == whole.size())) {
                         EXPECT_TRUE(taken) << "valid work refused: '" << why << "'";
                         if (form.label == "whole")
                             clean_pixels = pixels;
@@ -649,3 +720,136 @@ TEST_F(ProgramFiles, TheListIsReadWithCrLfAndABadLineBlamesTheList)
 }
 
 }  // namespace
+
+namespace {
+
+// Three seconds of a rising tone over a hiss, 16-bit stereo at 44100 Hz, as a WAV for lame.
+std::string ToneWav()
+{
+    const uint32_t frames = 44100 * 3, data = frames * 4;
+    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string(20, '\0') + "data" +
+                      std::string(4, '\0');
+    SetLength(&wav, 4, 36 + data, 4, false);
+    SetLength(&wav, 16, 16, 4, false);
+    SetLength(&wav, 20, 1, 2, false);
+    SetLength(&wav, 22, 2, 2, false);
+    SetLength(&wav, 24, 44100, 4, false);
+    SetLength(&wav, 28, 44100 * 4, 4, false);
+    SetLength(&wav, 32, 4, 2, false);
+    SetLength(&wav, 34, 16, 2, false);
+    SetLength(&wav, 40, data, 4, false);
+    uint32_t noise = 12345;
+    for (uint32_t i = 0; i < frames; i++) {
+        noise = noise * 1103515245u + 12345u;  // a hiss under the tone, so every coding has bits to spend
+        const int16_t v = (int16_t)(7000 * sin(i * (0.02 + i * 1e-7)) + (int)((noise >> 16) % 6001) - 3000);
+        for (int side = 0; side < 2; side++) {
+            wav.push_back((char)(v & 0xff));
+            wav.push_back((char)((v >> 8) & 0xff));
+        }
+    }
+    return wav;
+}
+
+}  // namespace
+
+// MP3s as lame writes them (CBR with its Info header, VBR with its Xing header, mono and
+// stereo, at the rates the decoder brings to the mixer's, with an ID3v2 tag) are taken
+// by the start and their load alike; damaged, the two give one verdict, and a refusal at
+// the load is told with the start's reason, the decoder's.
+TEST_F(ProgramFiles, MusicAsLameWritesItIsTakenAndItsDamageIsToldWithTheDecodersReason)
+{
+    const std::string wav_path = ResPath("made/tone.wav");
+    fs::create_directories(fs::path(wav_path).parent_path());
+    ASSERT_TRUE(WriteNative(wav_path, ToneWav()));
+    const struct {
+        const char *label;
+        const char *options;
+    } kMade[] = {
+        {"CBR 128 kbit/s stereo 44100 Hz", "-b 128"},
+        {"CBR 64 kbit/s mono 22050 Hz", "-b 64 -m m --resample 22.05"},
+        {"CBR 32 kbit/s joint stereo 11025 Hz", "-b 32 -m j --resample 11.025"},
+        {"VBR -V 2 stereo 44100 Hz", "-V 2 -m s"},
+        {"VBR -V 6 mono 22050 Hz", "-V 6 -m m --resample 22.05"},
+        {"ABR 96 kbit/s 48000 Hz", "--abr 96 --resample 48"},
+        {"CBR 128 kbit/s without its Info header", "-b 128 -t"},
+        {"CBR 128 kbit/s with an ID3v2 tag", "-b 128 --id3v2-only --tt Theme --ta Orvex"},
+        {"VBR -V 4 with ID3v1 and ID3v2 tags", "-V 4 --add-id3v2 --tt Theme --tc made"},
+    };
+    int n = 0, refused = 0;
+    for (const auto &made : kMade) {
+        SCOPED_TRACE(made.label);
+        // A name of its own: a refusal is told once a run for each file.
+        const std::string file = "music/made-" + std::to_string(n++) + ".mp3", name = "res://" + file;
+        const std::string mp3_path = ResPath(file);
+        fs::create_directories(fs::path(mp3_path).parent_path());
+        fs::remove(mp3_path);
+        int status = 0;
+        const std::string said = testsupport::CommandOutput(
+            std::string("lame --quiet ") + made.options + " '" + wav_path + "' '" + mp3_path + "'", &status);
+        ASSERT_EQ(status, 0) << said;
+        const std::string mp3 = testsupport::ReadAll(mp3_path);
+        ASSERT_GT(mp3.size(), 4000u * 2);
+        ASSERT_TRUE(Put("file-sizes.txt", std::to_string(mp3.size()) + " " + file + "\n"));
+        OVFS_ForgetProgramFileSizes();
+        EXPECT_EQ(ProgramFileDamage(name.c_str()), "");
+        EXPECT_TRUE(LoaderTakes(file));
+
+        // Its first 4000 bytes zeroed: the decoder searches on for a frame and plays from
+        // the first whole one, or finds none; either way one verdict. A tag with no frame
+        // after it is refused, told at its load with the start's reason.
+        std::string zeroed = mp3;
+        std::fill(zeroed.begin(), zeroed.begin() + 4000, '\0');
+        for (const std::string &bytes : {zeroed, Id3v2Tag("Theme") + std::string(4000, '\0')}) {
+            ASSERT_TRUE(Put(file, bytes));
+            ASSERT_TRUE(Put("file-sizes.txt", std::to_string(bytes.size()) + " " + file + "\n"));
+            OVFS_ForgetProgramFileSizes();
+            while (ov->OV_CallExtension("TakeRefusedFile", nullptr)) {
+            }
+            const std::string why = ProgramFileDamage(name.c_str());
+            const bool taken = LoaderTakes(file);
+            EXPECT_EQ(why.empty(), taken) << "the start says '" << why << "'";
+            const char *told = ov->OV_CallExtension("TakeRefusedFile", nullptr);
+            if (taken) {
+                EXPECT_EQ(told, nullptr) << told;
+                continue;
+            }
+            refused++;
+            ASSERT_NE(told, nullptr) << "the refusal at the load is not told";
+            EXPECT_EQ(std::string(told), "its music, " + name + ", cannot be read: " + why);
+        }
+    }
+    EXPECT_GE(refused, (int)(sizeof kMade / sizeof kMade[0])) << "a tag without frames taken";
+}
+
+// Without the list of sizes the start says so, once, as a warning naming the list, and
+// judges every file the program directory holds by its reader: a TGA cut short ends the
+// start, naming it.
+TEST_F(ProgramFiles, WithoutTheListTheStartSaysSoAndJudgesEveryFileItHolds)
+{
+    size_t count = 0;
+    const NeededDataFile *needed = NeededDataFiles(&count);
+    for (size_t i = 0; i < count; i++)
+        ASSERT_TRUE(Put(needed[i].file, testsupport::ReadAll((fs::path(kProgramDir) / needed[i].file).string())));
+    const std::string tga = testsupport::ReadAll((fs::path(kProgramDir) / "blood/blood-01.tga").string());
+    ASSERT_GT(tga.size(), 100u);
+    ASSERT_TRUE(Put("blood/blood-01.tga", tga));
+    fs::remove(ResPath("file-sizes.txt"));
+    OVFS_ForgetProgramFileSizes();
+    // Said at warning level, which the log's closing count counts.
+    const auto Said = [] {
+        int count = 0;
+        for (const datatest::Message &m : datatest::Messages())
+            count += m.level == 1 && m.text.find("has no list of its files' sizes (res://file-sizes.txt)") != std::string::npos;
+        return count;
+    };
+    const int before = Said();
+    EXPECT_TRUE(ProgramDataAtStakeWhole()) << "the whole files";
+    EXPECT_EQ(Said(), before + 1) << "the missing list is said once, as a warning: " << datatest::Dump();
+    EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "");
+
+    ASSERT_TRUE(Put("blood/blood-01.tga", tga.substr(0, tga.size() - 1)));
+    EXPECT_FALSE(ProgramDataAtStakeWhole()) << "a cut TGA passes without the list";
+    EXPECT_EQ(Said(), before + 2);
+    const std::string ended = OVI_ProgramSettingsCannotStart();
+    EXPECT_NE(ended.find("blood/blood-01.tga, cannot be read: its 64x64 pixels need"), std::string::npos) << ended;
+}
