@@ -10,7 +10,9 @@
 #include "ovkeynames.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
+#include "game/base-kinds.h"
 #include "game/entities/stock.h"
+#include "game/level-base.h"
 #include "game/level-view.h"
 #include "game/scape.h"
 #include "ovrecords.h"
@@ -44,6 +46,8 @@ ov_font_t *EditorFont()
 }  // namespace
 
 const char ScreenLevelEditor::kExportName[] = "terrain-export.xml";
+const char ScreenLevelEditor::kDefaultBaseKind[] = "bunker";
+const char ScreenLevelEditor::kDefaultBasePad[] = "terrain/bunker-pad.png";
 
 ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") {}
 
@@ -66,8 +70,8 @@ void ScreenLevelEditor::Enter()
         world->Init(8, 6, 128.0f);
     offset = {0, 0};
     mouse = {0, 0};
+    base_pad_sought = false;  // looked up again: the engine may have restarted since
     mode = MODE_DECALS;
-    bunker_bitmap = nullptr;  // looked up again: the engine may have restarted since
     // The middle of the display, in the level's units.
     bunker = DisplayToLevel({prog.parms.width * 0.5f, prog.parms.height * 0.5f});
 
@@ -173,6 +177,10 @@ bool ScreenLevelEditor::ImportTerrain(const char *name)
     if (terrain.has_background)
         background = ov->OV_GetBitmap(terrain.background.c_str());
     bunker = terrain.bunker;
+    // A level names its base's kind and pad; one that names neither has the bunker on its pad.
+    base_kind = terrain.base_kind.empty() ? kDefaultBaseKind : terrain.base_kind;
+    base_pad = terrain.base_pad.empty() ? kDefaultBasePad : terrain.base_pad;
+    base_pad_sought = false;  // looked up on the next drawing
     for (const TerrainImport::Decal &d : terrain.decals) {
         TerrainDecal decal = {d.x, d.y, ov->OV_GetBitmap(d.bitmap.c_str()), d.r, d.g, d.b, d.a,
                               d.angle, d.scale, d.blend};
@@ -446,13 +454,13 @@ void ScreenLevelEditor::Draw(float)
             preview.Draw();
         }
     }
-    if (!bunker_bitmap)
-        bunker_bitmap = ov->OV_GetBitmap("bunker/bunker-0001.png");  // kept for the run
-    if (bunker_bitmap) {
-        // Where and as large as the battle draws its base there.
-        const vec2_t at = LevelToDisplay(bunker);
-        ov->OV_DrawBitmapRS(bunker_bitmap, at.x, at.y, 0.0f, LevelEntityScale());
+    // The level's base on its pad, drawn by the battle's own rules.
+    if (!base_pad_sought) {
+        // Sought once: a pad that is not there is said once, not at every frame.
+        base_pad_sought = true;
+        base_pad_bitmap = base_pad.empty() ? nullptr : ov->OV_GetBitmap(base_pad.c_str());  // kept for the run
     }
+    DrawLevelBase(BaseKindOfWord(base_kind.c_str()), base_pad_bitmap, bunker);
     DrawUI();
     DrawReadouts();
 }

@@ -89,7 +89,7 @@ protected:
             {"terrain/bg-a.png", 1024, Solid(40, 60, 40)},  {"terrain/bg-b.png", 64, Solid(90, 70, 40)},
             {"terrain/bg-c.png", 64, Solid(20, 20, 90)},    {"decals/crack.png", 48, Solid(200, 40, 40)},
             {"decals/glow.png", 32, Solid(40, 200, 200)},   {"obstacles/rock.png", 40, Solid(128, 128, 128)},
-            {"bunker/bunker-0001.png", 64, Solid(220, 200, 60)},
+            {"terrain/bunker-pad.png", 64, Solid(220, 200, 60)},
         };
         for (const auto &p : pictures) {
             widgettest::Rgba c = p.colour;
@@ -723,7 +723,7 @@ TEST_F(LevelEditorTest, EveryKeyActsExactlyWhenTheKeyTableHasIt)
     ov_state.developer_mode = developer;
 }
 
-// The bunker as B puts it, drawn where the pointer is, as a decal placed there is, at
+// The bunker as B puts it (its pad), drawn where the pointer is, as a decal placed there is, at
 // three display sizes of a layout made for 1024 x 768; the terrain it exports holds that
 // place in the layout's units, and importing it draws the bunker there again.
 class LevelEditorAtSize : public LevelEditorTest, public testing::WithParamInterface<std::array<int, 2>> {
@@ -758,7 +758,7 @@ TEST_P(LevelEditorAtSize, TheBunkerLandsUnderThePointerAsADecalDoes)
         enginetest::DrawRecorder rec;
         PumpEditorFrame();
         const auto pieces = rec.Take();
-        const auto bunker = centre(pieces, "bunker/bunker-0001.png");
+        const auto bunker = centre(pieces, "terrain/bunker-pad.png");
         const auto decal = centre(pieces, "decals/crack.png");
         ASSERT_EQ(1u, bunker.size());
         ASSERT_EQ(2u, decal.size()) << "the placed decal and the brush";
@@ -777,7 +777,7 @@ TEST_P(LevelEditorAtSize, TheBunkerLandsUnderThePointerAsADecalDoes)
         editor->bunker = {0, 0};
         Key('L');
         PumpEditorFrame();
-        const auto again = centre(rec.Take(), "bunker/bunker-0001.png");
+        const auto again = centre(rec.Take(), "terrain/bunker-pad.png");
         ASSERT_EQ(1u, again.size());
         EXPECT_NEAR(again[0][0], pt[0], sx + 0.5f);
         EXPECT_NEAR(again[0][1], pt[1], sy + 0.5f);
