@@ -71,6 +71,7 @@ void ScreenLevelEditor::Enter()
     offset = {0, 0};
     mouse = {0, 0};
     base_pad_sought = false;  // looked up again: the engine may have restarted since
+    pointer_seen = false;
     mode = MODE_DECALS;
     // The middle of the display, in the level's units.
     bunker = DisplayToLevel({prog.parms.width * 0.5f, prog.parms.height * 0.5f});
@@ -396,9 +397,11 @@ int ScreenLevelEditor::ProcessEvent(ov_event_t *event)
         else if (preview.type)
             preview.Init(preview.type, preview.pos, preview.angle - turn, preview.scale);
     } else if (event->type == OV_EVENT_BUTTON_DOWN) {
+        pointer_seen = true;
         if (PanelHidden() || AbovePanel((float)event->y))
             PlaceAtPointer();  // the brush as the last frame drew it under the pointer
     } else if (event->type == OV_EVENT_POINTER_MOVE) {
+        pointer_seen = true;
         mouse = DisplayToLevel({(float)event->x, (float)event->y});
     }
     return 1;
@@ -440,9 +443,11 @@ void ScreenLevelEditor::Draw(float)
     ov->OV_SetAlpha(1);
     for (int i = 0; i < obstacles.Count(); i++)
         obstacles[i]->Draw();
+    // The brush follows the pointer, and is drawn once the pointer has acted in the
+    // editor: where the tap that opened it was, nothing is drawn that looks placed.
     if (PanelHidden() || AbovePanel(m.y)) {
         MoveBrushTo(m);
-        if (mode == MODE_DECALS) {
+        if (pointer_seen && mode == MODE_DECALS) {
             ov->OV_SetAlpha(brush.a);
             ov->OV_SetBlend(brush.blend);
             ov->OV_SetColor(brush.r, brush.g, brush.b);
@@ -450,7 +455,7 @@ void ScreenLevelEditor::Draw(float)
             ov->OV_SetBlend(0);
             ov->OV_SetColor(1, 1, 1);
             ov->OV_SetAlpha(1);
-        } else if (preview.type) {
+        } else if (pointer_seen && mode == MODE_OBSTACLES && preview.type) {
             preview.Draw();
         }
     }

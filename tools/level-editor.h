@@ -98,6 +98,9 @@ public:
     std::string base_pad = kDefaultBasePad;
     ov_bitmap_t *base_pad_bitmap = nullptr;  // the pad's picture, looked up on the first drawing after Enter or a load
     bool base_pad_sought = false;
+    // Whether the pointer has moved or pressed in the editor since it was entered; the
+    // brush is drawn under it only then.
+    bool pointer_seen = false;
 
     // What the keys do (the actions of kLevelEditorKeys).
     void TogglePanel();

@@ -10,6 +10,7 @@
 #include "ovrecords.h"
 #include "app/services/prog.h"
 #include "core/ov_state.h"
+#include "game/level-view.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
@@ -454,6 +455,38 @@ TEST_F(LevelEditorTest, LoadWithoutAChooserLoadsTheExportFileOrSaysWhyNot)
     EXPECT_EQ(3, editor->decals.Count());
     EXPECT_FLOAT_EQ(300.0f, editor->bunker.x);
     EXPECT_TRUE(Logged("Loaded level '" + DevEditPath(ScreenLevelEditor::kExportName) + "': 3 decals, 0 obstacles."));
+}
+
+// The editor entered with the pointer where the tap that opened it was draws no brush
+// there (nothing that looks placed) until the pointer moves or presses in it; then the
+// brush follows it and a tap places it there.
+TEST_F(LevelEditorTest, TheBrushIsDrawnOnceThePointerActsInTheEditor)
+{
+    const auto brushes = [this] {
+        enginetest::DrawRecorder rec;
+        PumpEditorFrame();
+        int n = 0;
+        for (const enginetest::DrawnPiece &p : rec.Take())
+            n += p.kind == enginetest::DrawnPiece::BITMAP && p.label == "decals/crack.png";
+        return n;
+    };
+    ASSERT_TRUE(hl::inject_pointer(300, 200, 0));
+    PumpEditorFrame();
+    EXPECT_EQ(1, brushes());
+    editor->Leave();
+    editor->Enter();
+    EXPECT_EQ(0, brushes()) << "the brush drawn where the opening tap was";
+    EXPECT_EQ(0, editor->decals.Count());
+    ASSERT_TRUE(hl::inject_pointer(320, 210, 0));
+    EXPECT_EQ(1, brushes()) << "the brush under the pointer once it moved";
+    EXPECT_EQ(0, editor->decals.Count());
+    ASSERT_TRUE(hl::inject_touch(ovdev::headless::TouchPhase::Down, 0, 320, 210));
+    ASSERT_TRUE(hl::inject_touch(ovdev::headless::TouchPhase::Up, 0, 320, 210));
+    EXPECT_EQ(2, brushes()) << "the placed decal and the brush";
+    ASSERT_EQ(1, editor->decals.Count());
+    const vec2_t at = DisplayToLevel({320.0f, 210.0f});
+    EXPECT_NEAR(at.x, editor->decals[0].x, 1.0f);
+    EXPECT_NEAR(at.y, editor->decals[0].y, 1.0f);
 }
 
 TEST_F(LevelEditorTest, AFailedImportKeepsTheItems)
