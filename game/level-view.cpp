@@ -41,10 +41,3 @@ void DrawLevelBackground(ov_bitmap_t *background)
     const float ow = (w % 2) ? 0.5f : 0.0f, oh = (h % 2) ? 0.5f : 0.0f;
     ov->OV_DrawBitmapRS(background, s * (float)w / 2.0f + ow, s * (float)h / 2.0f + oh, 0.0f, s);
 }
-
-float LevelEntityScale()
-{
-    const Scape *world = GetScape();
-    const float zoom = world ? world->zoom : 1.0f;
-    return (sman.reference_scale_x + sman.reference_scale_y) / 2.0f * zoom;
-}

@@ -25,8 +25,4 @@ void DrawAtLevelPoint(ov_bitmap_t *bitmap, vec2_t level_point, float angle, floa
 // another shape than the reference layout's).
 void DrawLevelBackground(ov_bitmap_t *background);
 
-// The scale the world's entities are drawn at on this display (the mean of the two
-// reference scales, times the world's zoom): a structure's picture at its level point.
-float LevelEntityScale();
-
 #endif

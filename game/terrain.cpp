@@ -84,11 +84,8 @@ void DrawBunkerBackground(Scape *world, const char *name, float bx, float by)
         return;
     ov_bitmap_t *bitmap = ov->OV_LoadBitmap(name, 4);
     if (bitmap) {
-        ov->OV_SetBitmapCacheMode(bitmap, 4);
-        const BunkerPad pad = BunkerPadOf(bitmap->width, bitmap->height, {bx, by});
-        ov->OV_DrawBitmapRS(bitmap, pad.centre.x, pad.centre.y, 0.0f, pad.scale);
+        world->bunker_pad = DrawBunkerPad(bitmap, {bx, by});
         ov->OV_ReleaseBitmap(bitmap);
-        world->bunker_pad = pad;
     }
 }
 
@@ -106,6 +103,16 @@ BunkerPad BunkerPadOf(int width, int height, vec2_t base)
     pad.scale = sman.reference_scale;
     pad.half_w = pad.scale * (float)width / 2.0f;
     pad.half_h = pad.scale * (float)height / 2.0f;
+    return pad;
+}
+
+BunkerPad DrawBunkerPad(ov_bitmap_t *bitmap, vec2_t base)
+{
+    if (!bitmap)
+        return BunkerPad();
+    ov->OV_SetBitmapCacheMode(bitmap, 4);
+    const BunkerPad pad = BunkerPadOf(bitmap->width, bitmap->height, base);
+    ov->OV_DrawBitmapRS(bitmap, pad.centre.x, pad.centre.y, 0.0f, pad.scale);
     return pad;
 }
 

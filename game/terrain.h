@@ -23,6 +23,9 @@ class DMNode;
 // screen, the bitmap at the screen manager's reference scale. The one rectangle both the
 // drawing and the tap on the pad use.
 BunkerPad BunkerPadOf(int width, int height, vec2_t base);
+// Draws a pad bitmap under a base placed at `base` (reference units) as the terrain
+// draws it, into the ground's pixels (no camera); the pad drawn.
+BunkerPad DrawBunkerPad(ov_bitmap_t *bitmap, vec2_t base);
 // Whether a terrain pixel (Scape::TerrainPixelAt) lies on the drawn pad.
 bool BunkerPadCovers(const BunkerPad &pad, vec2_t terrain_pixel);
 

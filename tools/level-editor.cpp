@@ -10,7 +10,9 @@
 #include "ovkeynames.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
+#include "game/base-kinds.h"
 #include "game/entities/stock.h"
+#include "game/level-base.h"
 #include "game/level-view.h"
 #include "game/scape.h"
 #include "ovrecords.h"
@@ -44,6 +46,8 @@ ov_font_t *EditorFont()
 }  // namespace
 
 const char ScreenLevelEditor::kExportName[] = "terrain-export.xml";
+const char ScreenLevelEditor::kDefaultBaseKind[] = "bunker";
+const char ScreenLevelEditor::kDefaultBasePad[] = "terrain/bunker-pad.png";
 
 ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") {}
 
@@ -66,8 +70,9 @@ void ScreenLevelEditor::Enter()
         world->Init(8, 6, 128.0f);
     offset = {0, 0};
     mouse = {0, 0};
+    base_pad_sought = false;  // looked up again: the engine may have restarted since
+    pointer_seen = false;
     mode = MODE_DECALS;
-    bunker_bitmap = nullptr;  // looked up again: the engine may have restarted since
     // The middle of the display, in the level's units.
     bunker = DisplayToLevel({prog.parms.width * 0.5f, prog.parms.height * 0.5f});
 
@@ -173,6 +178,10 @@ bool ScreenLevelEditor::ImportTerrain(const char *name)
     if (terrain.has_background)
         background = ov->OV_GetBitmap(terrain.background.c_str());
     bunker = terrain.bunker;
+    // A level names its base's kind and pad; one that names neither has the bunker on its pad.
+    base_kind = terrain.base_kind.empty() ? kDefaultBaseKind : terrain.base_kind;
+    base_pad = terrain.base_pad.empty() ? kDefaultBasePad : terrain.base_pad;
+    base_pad_sought = false;  // looked up on the next drawing
     for (const TerrainImport::Decal &d : terrain.decals) {
         TerrainDecal decal = {d.x, d.y, ov->OV_GetBitmap(d.bitmap.c_str()), d.r, d.g, d.b, d.a,
                               d.angle, d.scale, d.blend};
@@ -388,9 +397,11 @@ int ScreenLevelEditor::ProcessEvent(ov_event_t *event)
         else if (preview.type)
             preview.Init(preview.type, preview.pos, preview.angle - turn, preview.scale);
     } else if (event->type == OV_EVENT_BUTTON_DOWN) {
+        pointer_seen = true;
         if (PanelHidden() || AbovePanel((float)event->y))
             PlaceAtPointer();  // the brush as the last frame drew it under the pointer
     } else if (event->type == OV_EVENT_POINTER_MOVE) {
+        pointer_seen = true;
         mouse = DisplayToLevel({(float)event->x, (float)event->y});
     }
     return 1;
@@ -432,9 +443,11 @@ void ScreenLevelEditor::Draw(float)
     ov->OV_SetAlpha(1);
     for (int i = 0; i < obstacles.Count(); i++)
         obstacles[i]->Draw();
+    // The brush follows the pointer, and is drawn once the pointer has acted in the
+    // editor: where the tap that opened it was, nothing is drawn that looks placed.
     if (PanelHidden() || AbovePanel(m.y)) {
         MoveBrushTo(m);
-        if (mode == MODE_DECALS) {
+        if (pointer_seen && mode == MODE_DECALS) {
             ov->OV_SetAlpha(brush.a);
             ov->OV_SetBlend(brush.blend);
             ov->OV_SetColor(brush.r, brush.g, brush.b);
@@ -442,17 +455,17 @@ void ScreenLevelEditor::Draw(float)
             ov->OV_SetBlend(0);
             ov->OV_SetColor(1, 1, 1);
             ov->OV_SetAlpha(1);
-        } else if (preview.type) {
+        } else if (pointer_seen && mode == MODE_OBSTACLES && preview.type) {
             preview.Draw();
         }
     }
-    if (!bunker_bitmap)
-        bunker_bitmap = ov->OV_GetBitmap("bunker/bunker-0001.png");  // kept for the run
-    if (bunker_bitmap) {
-        // Where and as large as the battle draws its base there.
-        const vec2_t at = LevelToDisplay(bunker);
-        ov->OV_DrawBitmapRS(bunker_bitmap, at.x, at.y, 0.0f, LevelEntityScale());
+    // The level's base on its pad, drawn by the battle's own rules.
+    if (!base_pad_sought) {
+        // Sought once: a pad that is not there is said once, not at every frame.
+        base_pad_sought = true;
+        base_pad_bitmap = base_pad.empty() ? nullptr : ov->OV_GetBitmap(base_pad.c_str());  // kept for the run
     }
+    DrawLevelBase(BaseKindOfWord(base_kind.c_str()), base_pad_bitmap, bunker);
     DrawUI();
     DrawReadouts();
 }

@@ -13,7 +13,10 @@
 // Places: every position it reads, keeps, draws and writes is in the level's units
 // (the reference layout the levels are written in), and the ground is drawn as the
 // battle draws a level (game/level-view.h), so what is placed under the pointer lies
-// there in a battle at any display size.
+// there in a battle at any display size. The base is drawn as the battle draws it (its
+// kind's structure on its pad, game/level-base.h), of the kind and pad the last level
+// loaded names (the bunker on its pad before one is loaded; a saved file keeps only
+// its place).
 //
 // Main thread only. The editor lives for the run; its placed items survive leaving.
 #ifndef TOOLS_LEVEL_EDITOR_H
@@ -69,6 +72,8 @@ public:
 
     // The fixed export file, relative to the developer edits folder.
     static const char kExportName[];
+    static const char kDefaultBaseKind[];
+    static const char kDefaultBasePad[];
 
     DMArray *backgrounds = nullptr;
     DMArray *decal_assets = nullptr;
@@ -87,7 +92,15 @@ public:
     vec2_t bunker = {0, 0};
     vec2_t mouse = {0, 0};  // the pointer in level units, for the read-out
     nArray<ov_bitmap_t *> loaded;  // the pictures Enter loaded, given back on leaving
-    ov_bitmap_t *bunker_bitmap = nullptr;  // the bunker's picture, looked up on the first draw after Enter
+    // The base's kind (the level's word for it) and its pad, as the last level loaded
+    // gives them; the bunker on its pad until one is loaded.
+    std::string base_kind = kDefaultBaseKind;
+    std::string base_pad = kDefaultBasePad;
+    ov_bitmap_t *base_pad_bitmap = nullptr;  // the pad's picture, looked up on the first drawing after Enter or a load
+    bool base_pad_sought = false;
+    // Whether the pointer has moved or pressed in the editor since it was entered; the
+    // brush is drawn under it only then.
+    bool pointer_seen = false;
 
     // What the keys do (the actions of kLevelEditorKeys).
     void TogglePanel();

@@ -143,6 +143,12 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
         if (DMNode *bunker = env->GetNode("bunker")) {
             t.bunker.x = ValueCoordinate(db, "environment", bunker, "x", 200.0f);
             t.bunker.y = ValueCoordinate(db, "environment", bunker, "y", 200.0f);
+            if (const char *kind = bunker->GetValue("type"))
+                t.base_kind = kind;
+        }
+        if (DMNode *pad = env->GetNode("bunker_background")) {
+            if (const char *v = pad->GetValue("value"))
+                t.base_pad = v;
         }
     }
     if (decals) {

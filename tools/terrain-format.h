@@ -49,6 +49,10 @@ struct TerrainImport {
     bool has_background = false;
     std::string background;
     vec2_t bunker = {200.0f, 200.0f};
+    // The base's kind (the bunker node's "type") and its pad ("bunker_background"'s
+    // value), as the battle reads them; empty where the file gives none.
+    std::string base_kind;
+    std::string base_pad;
     struct Decal {
         std::string bitmap;
         float x, y, r, g, b, a, angle, scale;  // angle in radians

@@ -118,6 +118,10 @@ public:
     void Draw(Entity *e) override;
     // The picture this entity's drawing draws now (the frame set on the bitmap).
     StructurePicture Picture(const Entity *e);
+    // The picture of one of this type standing at a world point, turned by `angle`, at
+    // an entity scale, in the stage `frame` (0 intact, 1 damaged): Picture of a living
+    // entity is this at its place and health.
+    StructurePicture PictureAt(vec2_t world_point, float angle, float entity_scale, int frame);
 };
 
 // Whether a point (in EntityScreenPoint's coordinates) lies on the picture.

@@ -128,16 +128,23 @@ PickupLook GetPickupLook(const Entity *e, float blink_from)
 
 StructurePicture EntityTypeStructure::Picture(const Entity *e)
 {
-    StructurePicture picture;
-    if (!e || !bm_move || e->state != Entity::STATE_ALIVE)
-        return picture;
+    if (!e || e->state != Entity::STATE_ALIVE)
+        return StructurePicture();
     const bool damaged = e->max_hit_points > 0.0f && 1.0f - e->hit_points / e->max_hit_points > 0.25f;
-    picture.frame = damaged ? 1 : 0;
+    return PictureAt(e->pos, e->angle, e->scale, damaged ? 1 : 0);
+}
+
+StructurePicture EntityTypeStructure::PictureAt(vec2_t world_point, float angle, float entity_scale, int frame)
+{
+    StructurePicture picture;
+    if (!bm_move)
+        return picture;
+    picture.frame = frame;
     ov->OV_SetBitmapFrame(bm_move, picture.frame);
     picture.bitmap = bm_move;
-    picture.centre = EntityScreenPoint(e->pos);
-    picture.angle = e->angle;
-    picture.scale = Zoom() * e->scale;
+    picture.centre = EntityScreenPoint(world_point);
+    picture.angle = angle;
+    picture.scale = Zoom() * entity_scale;
     picture.half_w = picture.scale * (float)bm_move->width / 2.0f;
     picture.half_h = picture.scale * (float)bm_move->height / 2.0f;
     return picture;

@@ -16,6 +16,9 @@
 #include "app/ui/widgets/ui-listbox.h"
 #include "app/ui/widgets/ui-textbox.h"
 #include "core/services.h"
+#include "game/base-kinds.h"
+#include "game/entities/stock.h"
+#include "game/scape.h"
 #include "gfx/bitmap.h"
 #include "gfx/font.h"
 #include "platform/headless.h"
@@ -454,6 +457,13 @@ std::vector<std::string> ExitReportNow()
 TEST_F(DevScreensShipped, EveryToolScreenGivesBackWhatItTook)
 {
     ASSERT_GE(kToolScreenCount, 5);
+    // The kinds of base, whose entity types the level editor draws, made first as a battle
+    // makes them: a type is the registry's for the run (and its pictures and effects with
+    // it), freed at the program's end.
+    ASSERT_NE(GetScape(), nullptr);
+    ASSERT_NE(GetScape()->stock, nullptr);
+    for (int i = 0; i < BaseKindCount(); i++)
+        ASSERT_NE(GetScape()->stock->GetEntityType(BaseKindAt(i).type), nullptr) << BaseKindAt(i).type;
     const std::vector<std::string> before = ExitReportNow();
     for (int i = 0; i < kToolScreenCount; i++) {
         const ToolScreen &tool = kToolScreens[i];
@@ -537,7 +547,7 @@ TEST_P(DevScreensShippedAtSize, LevelEditorHelpAndBunker)
     screen.Add((float)w, (float)h);
     int bunkers = 0, lines = 0;
     for (const enginetest::DrawnPiece &p : rec.Take()) {
-        if (p.kind == enginetest::DrawnPiece::BITMAP && p.label == "bunker/bunker-0001.png") {
+        if (p.kind == enginetest::DrawnPiece::BITMAP && p.label.rfind("bunker/bunker.", 0) == 0) {
             bunkers++;
             EXPECT_NEAR((p.box.x0 + p.box.x1) / 2, 500.0f, 1.5f) << p.box.Str();
             EXPECT_NEAR((p.box.y0 + p.box.y1) / 2, 300.0f, 1.5f) << p.box.Str();

@@ -10,6 +10,7 @@
 #include "ovrecords.h"
 #include "app/services/prog.h"
 #include "core/ov_state.h"
+#include "game/level-view.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tests/app/ui/widget_fixture.h"
@@ -89,7 +90,7 @@ protected:
             {"terrain/bg-a.png", 1024, Solid(40, 60, 40)},  {"terrain/bg-b.png", 64, Solid(90, 70, 40)},
             {"terrain/bg-c.png", 64, Solid(20, 20, 90)},    {"decals/crack.png", 48, Solid(200, 40, 40)},
             {"decals/glow.png", 32, Solid(40, 200, 200)},   {"obstacles/rock.png", 40, Solid(128, 128, 128)},
-            {"bunker/bunker-0001.png", 64, Solid(220, 200, 60)},
+            {"terrain/bunker-pad.png", 64, Solid(220, 200, 60)},
         };
         for (const auto &p : pictures) {
             widgettest::Rgba c = p.colour;
@@ -456,6 +457,38 @@ TEST_F(LevelEditorTest, LoadWithoutAChooserLoadsTheExportFileOrSaysWhyNot)
     EXPECT_TRUE(Logged("Loaded level '" + DevEditPath(ScreenLevelEditor::kExportName) + "': 3 decals, 0 obstacles."));
 }
 
+// The editor entered with the pointer where the tap that opened it was draws no brush
+// there (nothing that looks placed) until the pointer moves or presses in it; then the
+// brush follows it and a tap places it there.
+TEST_F(LevelEditorTest, TheBrushIsDrawnOnceThePointerActsInTheEditor)
+{
+    const auto brushes = [this] {
+        enginetest::DrawRecorder rec;
+        PumpEditorFrame();
+        int n = 0;
+        for (const enginetest::DrawnPiece &p : rec.Take())
+            n += p.kind == enginetest::DrawnPiece::BITMAP && p.label == "decals/crack.png";
+        return n;
+    };
+    ASSERT_TRUE(hl::inject_pointer(300, 200, 0));
+    PumpEditorFrame();
+    EXPECT_EQ(1, brushes());
+    editor->Leave();
+    editor->Enter();
+    EXPECT_EQ(0, brushes()) << "the brush drawn where the opening tap was";
+    EXPECT_EQ(0, editor->decals.Count());
+    ASSERT_TRUE(hl::inject_pointer(320, 210, 0));
+    EXPECT_EQ(1, brushes()) << "the brush under the pointer once it moved";
+    EXPECT_EQ(0, editor->decals.Count());
+    ASSERT_TRUE(hl::inject_touch(ovdev::headless::TouchPhase::Down, 0, 320, 210));
+    ASSERT_TRUE(hl::inject_touch(ovdev::headless::TouchPhase::Up, 0, 320, 210));
+    EXPECT_EQ(2, brushes()) << "the placed decal and the brush";
+    ASSERT_EQ(1, editor->decals.Count());
+    const vec2_t at = DisplayToLevel({320.0f, 210.0f});
+    EXPECT_NEAR(at.x, editor->decals[0].x, 1.0f);
+    EXPECT_NEAR(at.y, editor->decals[0].y, 1.0f);
+}
+
 TEST_F(LevelEditorTest, AFailedImportKeepsTheItems)
 {
     Key(OV_KEY_ESCAPE);
@@ -723,7 +756,7 @@ TEST_F(LevelEditorTest, EveryKeyActsExactlyWhenTheKeyTableHasIt)
     ov_state.developer_mode = developer;
 }
 
-// The bunker as B puts it, drawn where the pointer is, as a decal placed there is, at
+// The bunker as B puts it (its pad), drawn where the pointer is, as a decal placed there is, at
 // three display sizes of a layout made for 1024 x 768; the terrain it exports holds that
 // place in the layout's units, and importing it draws the bunker there again.
 class LevelEditorAtSize : public LevelEditorTest, public testing::WithParamInterface<std::array<int, 2>> {
@@ -758,7 +791,7 @@ TEST_P(LevelEditorAtSize, TheBunkerLandsUnderThePointerAsADecalDoes)
         enginetest::DrawRecorder rec;
         PumpEditorFrame();
         const auto pieces = rec.Take();
-        const auto bunker = centre(pieces, "bunker/bunker-0001.png");
+        const auto bunker = centre(pieces, "terrain/bunker-pad.png");
         const auto decal = centre(pieces, "decals/crack.png");
         ASSERT_EQ(1u, bunker.size());
         ASSERT_EQ(2u, decal.size()) << "the placed decal and the brush";
@@ -777,7 +810,7 @@ TEST_P(LevelEditorAtSize, TheBunkerLandsUnderThePointerAsADecalDoes)
         editor->bunker = {0, 0};
         Key('L');
         PumpEditorFrame();
-        const auto again = centre(rec.Take(), "bunker/bunker-0001.png");
+        const auto again = centre(rec.Take(), "terrain/bunker-pad.png");
         ASSERT_EQ(1u, again.size());
         EXPECT_NEAR(again[0][0], pt[0], sx + 0.5f);
         EXPECT_NEAR(again[0][1], pt[1], sy + 0.5f);

@@ -38,6 +38,7 @@
 #include "game/terrain.h"
 #include "game/trooper-classes.h"
 #include "nstring.h"
+#include "tools/level-editor.h"
 #include "ovrecords.h"
 #include "platform/headless.h"
 
@@ -615,6 +616,67 @@ TEST_P(BunkerTap, TheShopOpensFromAnywhereOnTheBaseAndItsPad)
         ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)at.x, (int)at.y));
         PumpFrame();
         controls.Reset();
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
+    }
+}
+
+// The level editor draws a level's base as the battle draws it: each kind the missions
+// ship, its picture and its pad, where and as large as the battle drew them at the same
+// level point on the same display.
+TEST_P(BunkerTap, TheLevelEditorDrawsTheBaseAsTheBattleDoes)
+{
+    const struct {
+        const char *battle;
+        const char *picture;
+        const char *pad;
+    } kBases[] = {
+        {"EXTRAS:DUNE_SURVIVAL", "bunker/bunker.", "terrain/bunker-pad"},
+        {"CHAPTER2:MISSION2_8", "bunker/launcher.", "terrain/launcher-pad"},
+        {"CHAPTER3:MISSION3_7", "bunker/powerplant.", "terrain/powerplant-pad"},
+    };
+    ScreenLevelEditor *editor = GetLevelEditorScreen();
+    ASSERT_TRUE(Screen::PreLoadScreen(editor));
+    for (const auto &base : kBases) {
+        SCOPED_TRACE(base.battle);
+        ASSERT_NO_FATAL_FAILURE(EnterBattle(base.battle));
+        ASSERT_NE(game.base, nullptr);
+        const std::string level = game.parms.level_file;
+        const enginetest::Box picture = DrawnBase(base.picture);
+        const enginetest::Box pad = DrawnPad(base.pad);
+        ASSERT_FALSE(picture.empty);
+        ASSERT_FALSE(pad.empty);
+        DrawFrame();
+        EXPECT_TRUE(widgettest::SavePng(widgettest::ReadFrame(), Shot(std::string("battle-base-") + (base.picture + 7) + "png")));
+        sman.PopAllScreens();
+        for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
+            sman.Update(0.05f);
+        sman.PushScreen(editor, 0);
+        for (int i = 0; i < 60 && sman.PeekScreen(0) != editor; i++)
+            PumpFrame();
+        ASSERT_EQ(sman.PeekScreen(0), editor);
+        ASSERT_TRUE(editor->LoadLevel(level.c_str())) << level;
+        enginetest::Box drawn_picture, drawn_pad;
+        {
+            enginetest::DrawRecorder rec;
+            DrawFrame();
+            for (const enginetest::DrawnPiece &p : rec.Take()) {
+                if (p.kind != enginetest::DrawnPiece::BITMAP)
+                    continue;
+                if (p.label.find(base.picture) == 0)
+                    drawn_picture.Add(p.box);
+                if (p.label.find(base.pad) == 0)
+                    drawn_pad.Add(p.box);
+            }
+        }
+        EXPECT_FALSE(drawn_picture.empty) << "the editor drew no " << base.picture;
+        EXPECT_FALSE(drawn_pad.empty) << "the editor drew no " << base.pad;
+        EXPECT_TRUE(drawn_picture.Contains(picture, 1.0f) && picture.Contains(drawn_picture, 1.0f))
+            << "battle " << picture.Str() << ", editor " << drawn_picture.Str();
+        EXPECT_TRUE(drawn_pad.Contains(pad, 1.0f) && pad.Contains(drawn_pad, 1.0f))
+            << "battle " << pad.Str() << ", editor " << drawn_pad.Str();
+        EXPECT_TRUE(widgettest::SavePng(widgettest::ReadFrame(), Shot(std::string("editor-base-") + (base.picture + 7) + "png")));
         sman.PopAllScreens();
         for (int i = 0; i < 60 && sman.stack.Count() > 0; i++)
             sman.Update(0.05f);
