@@ -146,7 +146,7 @@ void DropWhereFoldersWereRemoved(const std::string &except)
 bool MakeFoldersOnTheWay(const char *name)
 {
     const std::string folder = FolderOfName(name);
-    if (folder.empty() || FileKindAt(folder.c_str()) != "nothing")
+    if (folder.empty() || !FileMissing(folder.c_str()))
         return true;  // there, or what stands there is told by the write
     DropWhereFoldersWereRemoved(name);
     if (ov->OV_CreateDirectory(folder.c_str()))

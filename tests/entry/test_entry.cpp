@@ -740,6 +740,8 @@ TEST_F(Entry, InitShowsTheLoadingScreen)
     apptest::WriteFile("timeline.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
                                        "<array id=\"timeline\">\n<node id=\"START\" screens=\"Loading\" />\n"
                                        "</array>\n</root>\n");
+    // A screen whose script is not there is never shown: the loading screen's is written.
+    apptest::WriteFile("ui/loading.lua", "function OnLoad () end\n");
     timeline.FreeTimeline();
     EXPECT_EQ(OV_Init(), 1);
     EXPECT_EQ(ov, prog.interface);

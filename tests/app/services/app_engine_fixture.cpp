@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "tests/support/scratch_files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdlib.h>
 #include <string.h>
@@ -114,6 +115,13 @@ void WriteFile(const std::string &name, const std::string &text)
     ASSERT_EQ(testsupport::MakeFoldersAbove(path), "");
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+void WriteFileIfMissing(const std::string &name, const std::string &text)
+{
+    std::error_code ignored;
+    if (!std::filesystem::exists("app/native/" + name, ignored))
+        WriteFile(name, text);
 }
 
 }  // namespace apptest

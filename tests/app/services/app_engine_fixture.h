@@ -45,6 +45,9 @@ bool Logged(const std::string &fragment);
 int CountLogged(const std::string &fragment);
 // Writes a file of the program directory (res://, searched for relative names).
 void WriteFile(const std::string &name, const std::string &text);
+// Writes it only where the program directory holds no such file (a fixture's stand-in
+// for a script that a copy of the shipped program directory already has).
+void WriteFileIfMissing(const std::string &name, const std::string &text);
 
 }  // namespace apptest
 

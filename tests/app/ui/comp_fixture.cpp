@@ -37,9 +37,9 @@ void CompTest::StartUI(const std::string &templates)
     Start(800, 600);
     if (!templates.empty())
         apptest::WriteFile("ui/templates.lua", templates);
-    // The switch screen's script, as the program directory holds one: without it no
+    // The switch screen's script where the program directory holds none: without it no
     // switch could be shown, and the run would end.
-    apptest::WriteFile("ui/fw/screen-transition.lua", "function OnLoad () end\n");
+    apptest::WriteFileIfMissing("ui/fw/screen-transition.lua", "function OnLoad () end\n");
     ASSERT_TRUE(lua_man.Initialize());
     feature_man.Initialize();
     sman.InitScreens(800, 600);

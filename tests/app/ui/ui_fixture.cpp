@@ -118,9 +118,9 @@ void UITest::StartUI(int w, int h, int ref_w, int ref_h)
     lua_man.Initialize();
     feature_man.Initialize();
     aman.Initialize();
-    // The switch screen's script, as the program directory holds one: without it no
+    // The switch screen's script where the program directory holds none: without it no
     // switch could be shown, and the run would end.
-    apptest::WriteFile("ui/fw/screen-transition.lua", "function OnLoad () end\n");
+    apptest::WriteFileIfMissing("ui/fw/screen-transition.lua", "function OnLoad () end\n");
     sman.InitScreens(ref_w, ref_h);
     ui_started_ = true;
 }
