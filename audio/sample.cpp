@@ -163,8 +163,8 @@ bool ovSample::ReadWavLayout(ovWaveHeader *h, const uint8_t *data, size_t size, 
     if (rate < OV_SAMPLE_MIN_RATE || rate > OV_SAMPLE_MAX_RATE)
         return Refuse(why, why_size, "Unsupported sample rate (%llu Hz): %s", (unsigned long long)rate, kSaveAsPcm);
     if (h->data_size > OV_SAMPLE_MAX_DATA)
-        return Refuse(why, why_size, "Sample data too large (%u bytes): at most %u bytes", (unsigned)h->data_size,
-                      (unsigned)OV_SAMPLE_MAX_DATA);
+        return Refuse(why, why_size, "Sample data too large (%u bytes): at most %u bytes; save it shorter",
+                      (unsigned)h->data_size, (unsigned)OV_SAMPLE_MAX_DATA);
     return true;
 }
 

@@ -215,7 +215,9 @@ bool OVI_LoadBitmap(ov_bitmap_t *b, const char *path)
     }
     b->load_state = OV_BITMAP_LOADED;
     if (!ok || !HasData(b)) {
-        OV_Popupf(OV_WARNING, "Unable to load bitmap '%s'.\n", b->name);
+        // A file its loader refused is said once, by the loader, with why.
+        if (!(b->flags & OV_BITMAP_REFUSED))
+            OV_Popupf(OV_WARNING, "Unable to load bitmap '%s'.\n", b->name);
         return false;
     }
     return true;

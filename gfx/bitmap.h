@@ -25,6 +25,9 @@ enum {
     OV_BITMAP_RELOADABLE = 2,
     OV_BITMAP_RENDER_TARGET = 4,
     OV_BITMAP_FETCHED = 8,
+    // Its file opened and its loader refused it, saying why in its own line: nothing
+    // more is said of it, and it is not handed to the renderer.
+    OV_BITMAP_REFUSED = 16,
     // Load states.
     OV_BITMAP_FREE = 0,
     OV_BITMAP_NOT_LOADED = 1,

@@ -110,6 +110,7 @@ bool ImageLoaderImpPortable::LoadImagePixels(ov_bitmap_t *b, const char *path)
 {
     if (!b || !path)
         return true;
+    b->flags = (uint16_t)(b->flags & ~OV_BITMAP_REFUSED);
     bool decoded;
     Decode(b, path, false, &decoded);
     if (!decoded)
@@ -121,6 +122,7 @@ bool ImageLoaderImpPortable::LoadImagePixels(ov_bitmap_t *b, const char *path)
     if (!why[0])
         OV_PrintDebugf(OV_WARNING, "Unable to load image '%s': it does not decode.\n", path);
     OVI_TellRefusedFile("picture", path, why);
+    b->flags |= OV_BITMAP_REFUSED;
     return false;
 }
 

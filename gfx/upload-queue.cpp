@@ -116,6 +116,9 @@ void OVI_ClearResourceQueues()
 // Uploads now (the caller holds GFX_HW on the main thread) or queues for the frame tail.
 void OVI_LoadBitmapToHardware(ov_bitmap_t *b)
 {
+    // A file its loader refused has nothing to upload; its refusal was said at its load.
+    if (!b->pixels && !b->frames && (b->flags & OV_BITMAP_REFUSED))
+        return;
     if (!OVI_MayCallRenderer()) {
         OVI_LockCoreMutex(OV_MUTEX_RESOURCE_QUEUE);
         OVI_AppendUpload(b);

@@ -487,7 +487,7 @@ TEST_F(WavSamples, TheLimitsOfASampleHoldExactlyAtThemAndRefuseOnePast)
         const char *said;  // null: it loads
     } kSizes[] = {
         {kMost, -1, nullptr},
-        {kMost + 1, -1, "Sample data too large (67108865 bytes): at most 67108864 bytes"},
+        {kMost + 1, -1, "Sample data too large (67108865 bytes): at most 67108864 bytes; save it shorter"},
         {kMost, kBeside - 52, nullptr},
         {kMost, kBeside - 51, "refused: it is 68157441 bytes, more than the 68157440 a sound file may be (67108864 "
                               "bytes of samples and 1048576 beside them): take out its other chunks"},

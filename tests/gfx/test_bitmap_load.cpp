@@ -5,6 +5,7 @@
 #include "tests/gfx/test_image_fixtures.h"
 
 #include "core/data/dataman.h"
+#include "core/refused-files.h"
 #include "core/services.h"
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
@@ -261,16 +262,22 @@ TEST_F(BitmapLoad, FailedLoadStaysFailed)
     std::vector<uint8_t> broken = RgbaPng(4, 4, 2);
     broken.resize(broken.size() / 2);
     ASSERT_TRUE(WriteBytes("app/native/broken.png", broken));
+    // A file its loader refused is said by the loader, naming the file; one that is not
+    // there or not a picture, by the bitmap's load.
     struct Case {
         const char *name;
-    } cases[] = {{"broken.png"}, {"broken"}, {"missing.png"}, {"bad/seq.bms"}};
+        const char *said;
+    } cases[] = {{"broken.png", "'broken.png'"},
+                 {"broken", "'broken.png'"},
+                 {"missing.png", "Unable to load bitmap 'missing.png'."},
+                 {"bad/seq.bms", "Unable to load bitmap 'bad/seq.bms'."}};
     ASSERT_TRUE(WriteBytes("app/native/bad/seq.bms", {'O', 'V', '_', 'B', 'm'}));
     for (const Case &c : cases) {
         ov_bitmap_t *b = Record(c.name);
         EXPECT_FALSE(OVI_LoadBitmapFromFile(b)) << c.name;
         EXPECT_EQ(b->load_state, OV_BITMAP_LOADED) << c.name;
         EXPECT_EQ(b->pixels, nullptr) << c.name;
-        const std::string line = std::string("Unable to load bitmap '") + c.name + "'.";
+        const std::string line = c.said;
         const int lines = CountLogged(line);
         EXPECT_GT(lines, 0) << c.name;
         // Asking again changes nothing: the record stays loaded without data.
@@ -287,6 +294,56 @@ TEST_F(BitmapLoad, FailedLoadStaysFailed)
     EXPECT_EQ(ov->OV_LoadBitmap("broken.png", OV_CACHE_GPU), pooled);
     ov->OV_ReleaseBitmap(pooled);
     ov->OV_ReleaseBitmap(pooled);
+}
+
+// A picture of every ending the loader reads, cut short, loaded for the renderer: its
+// refusal is one line naming it (the loader's, with why) and one notice, and it is not
+// handed to the renderer.
+TEST_F(BitmapLoad, APictureItsLoaderRefusesIsSaidInOneLineAndOneNotice)
+{
+    static int run = 0;  // a notice is told once a run for each file: names of their own
+    run++;
+    ASSERT_TRUE(WriteBytes("app/native/whole.png", RgbaPng(16, 16, 5)));
+    ov_bitmap_t *whole = Record("whole.png");
+    ASSERT_TRUE(OVI_LoadBitmapFromFile(whole));
+    const struct {
+        const char *ending;
+        bool (*write)(ov_bitmap_t *, const char *);
+    } kEndings[] = {
+        {"png", nullptr},
+        {"jpg", [](ov_bitmap_t *b, const char *path) { return OVI_WriteJPG(b, path, 90); }},
+        {"tga", OVI_WriteTGA},
+    };
+    for (const auto &e : kEndings) {
+        SCOPED_TRACE(e.ending);
+        const std::string file = "refused-" + std::to_string(run) + "." + e.ending, path = "app/native/" + file;
+        if (e.write)
+            ASSERT_TRUE(e.write(whole, path.c_str()));
+        else
+            ASSERT_TRUE(WriteBytes(path, RgbaPng(16, 16, 5)));
+        std::vector<uint8_t> bytes = ReadBytes(path);
+        ASSERT_GT(bytes.size(), 40u);
+        bytes.resize(bytes.size() / 2);
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        while (!OVI_TakeRefusedFile().empty()) {
+        }
+        // The loader's line names the file and says it is refused; the bitmap's load and the
+        // renderer say nothing more (the renderer's line does not name the file).
+        const std::string named = "'" + file + "' refused: ";
+        const int before = CountLogged(named), renderer = CountLogged("LoadBitmap invalid parameters");
+        ov_bitmap_t *b = ov->OV_LoadBitmap(file.c_str(), OV_CACHE_GPU);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->pixels, nullptr);
+        EXPECT_FALSE(b->hw.uploaded);
+        EXPECT_EQ(CountLogged(named), before + 1) << "said once, by its loader";
+        EXPECT_FALSE(Logged("Unable to load bitmap '" + file + "'"));
+        EXPECT_FALSE(Logged("Unable to upload bitmap '" + file + "'"));
+        EXPECT_EQ(CountLogged("LoadBitmap invalid parameters"), renderer) << "not handed to the renderer";
+        const std::string told = OVI_TakeRefusedFile();
+        EXPECT_NE(told.find("its picture, " + file + ", cannot be read: "), std::string::npos) << told;
+        EXPECT_EQ(OVI_TakeRefusedFile(), "") << "one notice";
+        ov->OV_ReleaseBitmap(b);
+    }
 }
 
 TEST_F(BitmapLoad, HttpBitmapPreseededInTheCacheLoads)
