@@ -392,8 +392,8 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
     for (const ShippedText &t : through_records)
         texts.insert(t.file + ": " + t.text);
     EXPECT_TRUE(fields.count("player")) << "the leaderboard's rows are not seen drawn from their records";
-    for (const char *text : {"app/services/filehelpers.cpp: Your progress could not be saved: ",
-                             "app/services/filehelpers.cpp: Remove what is in the way, then play on.",
+    for (const char *text : {"app/services/player-writer-notice.cpp: Your progress could not be saved: ",
+                             "app/services/player-writer-notice.cpp: Remove what is in the way, then play on.",
                              "game/hud.cpp: All Medical Tents Lost",
                              "game/screens/loader-transition.cpp: Tap to enter the battlefield",
                              // The reasons the name box's popup gives for a refused name.
@@ -408,9 +408,9 @@ TEST_F(ShippedTexts, TheCodesTextsAreReadWhereTheyReachTheScreen)
         const char *word;  // the unknown word the plant brings
     } plants[] = {
         // The notice's prefix, a constant its builder names.
-        {"app/services/filehelpers.cpp", "Your progress could not", "Your campaign ledger could not", "ledger"},
+        {"app/services/player-writer-notice.cpp", "Your progress could not", "Your campaign ledger could not", "ledger"},
         // Advice from a text function the notice's builder calls.
-        {"app/services/filehelpers.cpp", "Remove what is in the way", "Remove what is in the vault", "vault"},
+        {"app/services/player-writer-notice.cpp", "Remove what is in the way", "Remove what is in the vault", "vault"},
         // A popup's text, a literal in the message itself.
         {"app/ui/save-notice.cpp", "\"text\", text.c_str()", "\"text\", \"The quartermaster came\"", "quartermaster"},
         // A caption through a variable drawn through the translation.
