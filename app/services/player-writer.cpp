@@ -391,12 +391,6 @@ size_t RefusedSavesWaiting()
     return s_waiting.size();
 }
 
-bool RefusedSaveWaits(const char *name)
-{
-    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
-    return name && s_waiting.count(name) > 0;
-}
-
 size_t SavesStillRefusedAtTheEnd()
 {
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);

@@ -56,8 +56,6 @@ void RetryRefusedSaves();
 size_t FinishRefusedSaves();
 // How many refused saves wait now.
 size_t RefusedSavesWaiting();
-// Whether a refused save or deletion of the file waits.
-bool RefusedSaveWaits(const char *name);
 // How many saves the end of the run found still refused (FinishRefusedSaves): the
 // player's progress that this run could not save. 0 before the end, and in a new run.
 size_t SavesStillRefusedAtTheEnd();

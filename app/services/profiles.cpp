@@ -149,14 +149,6 @@ std::map<std::string, std::string> SettingsNow(DMDatabase *index)
     return texts;
 }
 
-// Something other than a folder stands at the profiles folder's name (a file, a pipe, a
-// link): its way is cleared by taking the thing away.
-bool SomethingInTheProfilesPlace()
-{
-    const FileKind kind = KindOfFile("user://profiles");
-    return kind != FileKind::Missing && kind != FileKind::Folder && kind != FileKind::Unknown;
-}
-
 }  // namespace
 
 bool IsProfileFileName(const char *name)
@@ -541,11 +533,15 @@ void ProfileManager::LoadProfiles()
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
     index_hold_.Release();
-    // The writer alone makes the profiles folder, when a save needs it. Something else in
-    // its place (a file, a pipe) holds no profile: the new profile made below is saved at
-    // once, so that its save waits in the writer, told as any refusal, and is made (with
-    // the index) once the thing is taken away.
-    const bool way_taken = SomethingInTheProfilesPlace();
+    if (!ov->OV_CreateDirectory("user://profiles")) {
+        // Something in the place of the folder (a file), or no right to make it: no
+        // profile reads or saves. Said now, to the player too, not at the first save.
+        const FileFailure why = LastFileFailure(kIndexFile, false);
+        ov->OV_PrintDebugf(2, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
+                              "saved.\n",
+                           FailureWords(kIndexFile, why).c_str());
+        RaiseFailedSaveNotice(kIndexFile, why, FailedStep::Folder);
+    }
     RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
@@ -658,12 +654,10 @@ void ProfileManager::LoadProfiles()
     else if (index_missing)
         ov->OV_PrintDebugf(0, "Profiles database index doesn't exists. Creating new.\n");
     NameRecoveredProfiles();
-    bool save_now = false;
     if (profiles_.Count() == 0) {
         if (Profile *p = CreateNewProfile()) {
             SetActiveProfile(p);
             p->SetName(loc_man().Localize("Player"));
-            save_now = way_taken;
         }
     }
     if (records_damaged) {
@@ -708,8 +702,6 @@ void ProfileManager::LoadProfiles()
         StoreIndex();
         index_->Save(index_->name);
     }
-    if (save_now)
-        SaveProfiles();
 }
 
 void ProfileManager::ListProfile(const char *file)
@@ -877,10 +869,7 @@ bool ProfileManager::SaveProfiles(bool *active_saved)
             // An older file of the profile is still listed well; one never written is not.
             char name[300];
             snprintf(name, sizeof name, "user://profiles/%s", p->GetFileName() ? p->GetFileName() : "");
-            // One whose save waits in the writer is made before the index, which waits
-            // behind it (the writer tries the files of a folder in the order of their
-            // names, and a profile's number comes before "index").
-            index_may_list = index_may_list && (FileOpens(name) || RefusedSaveWaits(name));
+            index_may_list = index_may_list && FileOpens(name);
         }
     }
     if (active_saved)
@@ -931,13 +920,12 @@ const char *ProfileManager::GetFreeProfileFilename()
         snprintf(file, sizeof file, "%d.xml", n);
         char name[64];
         snprintf(name, sizeof name, "user://profiles/%d.xml", n);
-        // A folder or an unreadable file in the way is not free: the profile could never be
-        // saved. A file or a pipe at the folder's name holds nothing: every name is free,
-        // and the profile's save waits in the writer until the way is cleared.
+        // A folder or an unreadable file in the way is not free: the profile could never be saved.
         if (!NameTaken(file) && FileMissing(name))
             return file;
     }
     if (KindOfFile("user://profiles") != FileKind::Folder) {
+        ov->OV_CreateDirectory("user://profiles");
         const FileFailure why = LastFileFailure(kIndexFile, false);
         ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
                       FailureWords(kIndexFile, why).c_str());
@@ -960,6 +948,7 @@ const char *ProfileManager::GetFreeProfileFilename()
 
 Profile *ProfileManager::CreateNewProfile()
 {
+    ov->OV_CreateDirectory("user://profiles");
     const char *file = GetFreeProfileFilename();
     if (!file)
         return nullptr;

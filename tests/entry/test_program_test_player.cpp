@@ -146,13 +146,9 @@ TEST_F(ProgramTestPlayer, WithoutALogWhatTheRunSaysReachesStandardError)
         EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
         const std::string out = Output();
         EXPECT_EQ(Count(out, c.said), 1u) << out;
-        // The index's save refused by what stands in the profiles folder's place, said once
-        // as the line itself however often it is saved while it waits (the test player
-        // repeats the warnings it met, each after its log number, before it stops), and
-        // once more as not saved at the end.
-        const std::string refused = "\nUnable to save 'user://profiles/index.xml': 'user://profiles' is a file in the way";
-        EXPECT_EQ(Count(out, refused + ": Not a directory\n"), 1u) << out;
-        EXPECT_EQ(Count(out, refused + ": Not a directory; the run ends before it could be saved"), 1u) << out;
+        // Said once as the line itself (the test player repeats the warnings it met, each
+        // after its log number, before it stops).
+        EXPECT_EQ(Count(out, "\nThe profiles folder 'user://profiles' cannot be made"), 1u) << out;
         EXPECT_EQ(Count(out, "AI player: the unattended run cannot be played (the test player has no profile of its "
                              "own: it cannot be saved); shutting down with status 1."),
                   1u)

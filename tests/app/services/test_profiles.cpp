@@ -173,31 +173,27 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
 }
 
 // A file where the profiles folder should be is told at the start with its true reason:
-// the new player's profile is saved at once and its save, with the index's, waits in the
-// writer, said once each as a warning, and the player's notice names what is in the way;
-// the player plays on a profile in memory whose saves are refused with that reason.
+// an error line and the player's notice, naming it as what is in the way; the player
+// plays on a profile in memory whose saves are refused with that reason.
 TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
 {
     datatest::Record().parms.developer_mode = 0;
     ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles")), "");
     ASSERT_TRUE(WriteNative(UserPath("profiles"), "a file, not the folder\n"));
     ResetFailedSaveNotice();
-    ForgetRefusedSaves();
     datatest::ClearMessages();
     profile_man().LoadProfiles();
-    for (const char *file : {"1.xml", "index.xml"}) {
-        int said = 0;
-        for (const datatest::Message &m : datatest::Messages())
-            said += m.kind == "debug" && m.level == 1 &&
-                    m.text == "Unable to save 'user://profiles/" + std::string(file) +
-                                  "': 'user://profiles' is a file in the way: Not a directory\n";
-        EXPECT_EQ(said, 1) << file << "\n" << datatest::Dump();
-    }
-    EXPECT_EQ(RefusedSavesWaiting(), 2u);
+    int said = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        said += m.kind == "debug" && m.level == 2 &&
+                m.text == "The profiles folder 'user://profiles' cannot be made ('user://profiles' is a file in the way: "
+                          "Not a directory): no profile can be read or saved.\n";
+    EXPECT_EQ(said, 1) << datatest::Dump();
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/1.xml\" in the game's save folder could not be "
-                      "written: \"profiles\" is a file in the way (Not a directory). Remove it, then play on.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/index.xml\" in the game's save folder cannot be "
+                      "saved, as its folder \"profiles\" cannot be made: \"profiles\" is a file in the way (Not a directory). "
+                      "Remove it, then play on.");
     // The player plays on a profile kept in memory, each of its saves refused and said
     // with the same reason; the folder is never taken for a full one.
     ASSERT_NE(prof, nullptr);
@@ -211,7 +207,6 @@ TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
     EXPECT_EQ(refused, 1) << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("profiles")), "a file, not the folder\n");
     ASSERT_EQ(unlink(UserPath("profiles").c_str()), 0);
-    ForgetRefusedSaves();
     datatest::Record().parms.developer_mode = 1;
 }
 

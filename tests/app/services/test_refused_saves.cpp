@@ -8,7 +8,6 @@
 // files waiting in one folder, for each way (the folder read-only, a full disk, a file, a
 // pipe or a link at the folder's name, a pipe, a link or a folder at each file's name) and
 // each way of clearing it, end as the player's last act left them.
-#include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-registry.h"
 #include "app/services/manager.h"
@@ -756,65 +755,4 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
         }
     }
     EXPECT_EQ(cases, 3 * 8 * 4 * 5);
-}
-
-// Something in the profiles folder's place at the start (a file, a pipe): the new
-// player's profile is saved at once, its save and the index's wait in the writer with the
-// refusal told, and once the thing is taken away (at each moment) both are made, the
-// player who read the refusal is told that the progress is saved, and no error is left.
-TEST_F(RefusedSavesTest, AThingInTheProfilesPlaceAtTheStartIsAWaitingSaveMadeOnceRemoved)
-{
-    const fs::path folder = Native("user://profiles");
-    const Way kThings[] = {Way::FileAtFolder, Way::PipeAtFolder};
-    const int kClearingMoments[] = {0, 5, 40, kAtTheEnd};
-    int round = 0;
-    for (Way way : kThings) {
-        for (int moment : kClearingMoments) {
-            const bool notice_read = ++round % 2 == 0;
-            SCOPED_TRACE(std::string(WayName(way)) + ", " +
-                         (moment == kAtTheEnd ? "at the end" : "after " + std::to_string(moment) + " frames") +
-                         (notice_read ? ", the notice read" : ""));
-            ReleaseHeldFiles();
-            ResetFailedSaveNotice();
-            profile_man().Clear();
-            dman().ReleaseAllDatabases();
-            fs::remove_all(folder);
-            if (way == Way::FileAtFolder)
-                std::ofstream(folder) << "not a folder";
-            else
-                ASSERT_EQ(mkfifo(folder.c_str(), 0644), 0);
-            datatest::ClearMessages();
-            profile_man().LoadProfiles();
-            ASSERT_NE(prof, nullptr);
-            EXPECT_TRUE(RefusedSaveWaits("user://profiles/1.xml")) << datatest::Dump();
-            EXPECT_TRUE(RefusedSaveWaits("user://profiles/index.xml")) << datatest::Dump();
-            std::string notice;
-            if (notice_read) {
-                ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-            }
-            for (int frame = 0; moment != kAtTheEnd && frame < moment; frame++)
-                RetryRefusedSaves();
-            EXPECT_EQ(RefusedSavesWaiting(), 2u) << "made or dropped while the thing stands";
-            fs::remove(folder);
-            if (moment == kAtTheEnd) {
-                EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();
-            } else {
-                for (int frame = 0; frame < 300 && RefusedSavesWaiting() > 0; frame++)
-                    RetryRefusedSaves();
-                EXPECT_EQ(RefusedSavesWaiting(), 0u) << datatest::Dump();
-            }
-            EXPECT_NE(ReadOrNothing(Native("user://profiles/1.xml")), "(nothing)") << datatest::Dump();
-            const std::string index = ReadOrNothing(Native("user://profiles/index.xml"));
-            EXPECT_NE(index.find("1.xml"), std::string::npos) << index << "\n" << datatest::Dump();
-            for (const datatest::Message &m : datatest::Messages())
-                EXPECT_LT(m.level, 2) << "a refusal that healed left an error: " << m.text;
-            const bool told = TakeFailedSaveNotice(&notice);
-            EXPECT_EQ(told, notice_read) << notice;
-            if (told) {
-                EXPECT_EQ(notice.rfind("Your progress is saved now: ", 0), 0u) << notice;
-            }
-        }
-    }
-    profile_man().Clear();
-    dman().ReleaseAllDatabases();
 }
