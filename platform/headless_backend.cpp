@@ -17,6 +17,10 @@ HeadlessBackend *ActiveHeadless() { return dynamic_cast<HeadlessBackend *>(&Acti
 
 void HeadlessBackend::schedule(std::vector<headless::ScriptStep> steps) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A script that comes when none is playing counts its waits from its own first pump,
+    // not from the last event of the one before.
+    if (steps_.empty())
+        started_ = false;
     for (headless::ScriptStep &s : steps) steps_.push_back(std::move(s));
 }
 

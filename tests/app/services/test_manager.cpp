@@ -292,8 +292,10 @@ TEST_F(ManagerTest, WithoutCallsTheServicesStillStartAndStop)
 // The tools' saved edits are searched, in developer mode only, before the program's data.
 TEST_F(ManagerTest, DeveloperModeSearchesTheSavedEditsBeforeTheProgramData)
 {
-    apptest::WriteFile("ui/x.lua", "shipped");
-    apptest::WriteFile("data-src/ui/y.lua", "unpacked");
+    // Scripts that compile: without a list of sizes the start judges every file of the
+    // program directory by its reader.
+    apptest::WriteFile("ui/x.lua", "-- shipped");
+    apptest::WriteFile("data-src/ui/y.lua", "-- unpacked");
     for (int developer : {0, 1}) {
         SCOPED_TRACE(developer ? "developer mode" : "player mode");
         ov->OV_CreateDirectory("user://dev-edits");
@@ -303,7 +305,7 @@ TEST_F(ManagerTest, DeveloperModeSearchesTheSavedEditsBeforeTheProgramData)
         for (const char *name : {"user://dev-edits/ui/x.lua", "user://dev-edits/data-src/ui/y.lua"}) {
             ov_file_t *f = ov->OV_OpenFile(name, "wb");
             ASSERT_NE(f, nullptr);
-            ov->OV_WriteFile("edited", 6, f);
+            ov->OV_WriteFile("-- edited", 9, f);
             ASSERT_EQ(ov->OV_CloseFile(f), 0);
         }
         prog.parms.developer_mode = developer;
@@ -325,9 +327,9 @@ TEST_F(ManagerTest, DeveloperModeSearchesTheSavedEditsBeforeTheProgramData)
                 ov->OV_CloseFile(f);
             }
             if (developer) {
-                EXPECT_STREQ(text, "edited") << name;
+                EXPECT_STREQ(text, "-- edited") << name;
             } else {
-                EXPECT_STRNE(text, "edited") << name;
+                EXPECT_STRNE(text, "-- edited") << name;
             }
         }
         lua_man.Shutdown();
@@ -341,12 +343,12 @@ TEST_F(ManagerTest, DeveloperModeSearchesTheSavedEditsBeforeTheProgramData)
 // pre-initialisation, so the edits are placed again when the services start.
 TEST_F(ManagerTest, TheEditsStayBeforeTheProgramDataWhenTheEngineAddsItsPathsLater)
 {
-    apptest::WriteFile("ui/x.lua", "shipped");
+    apptest::WriteFile("ui/x.lua", "-- shipped");
     ov->OV_CreateDirectory("user://dev-edits");
     ov->OV_CreateDirectory("user://dev-edits/ui");
     ov_file_t *f = ov->OV_OpenFile("user://dev-edits/ui/x.lua", "wb");
     ASSERT_NE(f, nullptr);
-    ov->OV_WriteFile("edited", 6, f);
+    ov->OV_WriteFile("-- edited", 9, f);
     ASSERT_EQ(ov->OV_CloseFile(f), 0);
     prog.parms.developer_mode = 1;
     ov->OV_RemoveSearchPath("res://");
@@ -367,7 +369,7 @@ TEST_F(ManagerTest, TheEditsStayBeforeTheProgramDataWhenTheEngineAddsItsPathsLat
     ASSERT_NE(f, nullptr);
     ov->OV_ReadFile(text, sizeof text - 1, f);
     ov->OV_CloseFile(f);
-    EXPECT_STREQ(text, "edited");
+    EXPECT_STREQ(text, "-- edited");
     // Placed again, the list stays as it is.
     steps.clear();
     man.InitializeAll();
