@@ -57,9 +57,11 @@ TEST_F(ProgramHeldProperties, ListboxPaddingsAreHeldAndSaidOnceAndTheMenuShows)
         "ui/main-menu.lua: listbox.padding_top of 'HeldText' given '12abc' is not wholly a number (a padding from "
         "-10000 to 10000); read as 12.\n",
     };
-    // A developer popup is in the log once as the console shows it ("OV: ").
-    for (const char *line : said)
-        EXPECT_EQ(Count(log, std::string("OV: ") + line), 1u) << line << "\n" << log;
+    // Each is one warning line of the log, in a developer run too (no popup's "OV: " copy).
+    for (const char *line : said) {
+        EXPECT_EQ(Count(log, line), 1u) << line << "\n" << log;
+        EXPECT_EQ(Count(log, std::string("OV: ") + line), 0u) << line << "\n" << log;
+    }
     EXPECT_EQ(Count(log, "Screen 'MainMenu' shown."), 1u) << log;
 }
 

@@ -512,7 +512,15 @@ TEST_F(GlCounts, NoMidFrameFlushOnOtherRenderers)
     EXPECT_EQ(s_finishes, 0);
 }
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The C library's heap figures mean nothing under a sanitizer's own allocator (clang
+// names the sanitizers through __has_feature only).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GL_COUNTS_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(GL_COUNTS_SANITIZER_HEAP)
 TEST_F(GlCounts, AfterAWaitForTheRasteriserFreedHeapStaysWithTheProcess)
 {
     WaitForTheRasteriser();
