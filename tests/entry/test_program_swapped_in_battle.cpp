@@ -92,7 +92,7 @@ const std::vector<Swap> &Swaps()
 {
     static const std::vector<Swap> swaps = {
         {"user_link", "user", true, false, true,
-         {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link, not a file.",
+         {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link, not a folder.",
           "The saved game 'user://user/save-15.dat' could not be deleted.",
           "Unable to save 'user://user/save-15.dat': 'user://user' is a link in the way"}},
         {"profiles_link", "profiles", true, false, true,
