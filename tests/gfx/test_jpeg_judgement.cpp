@@ -292,7 +292,7 @@ size_t Frame(const Bytes &b)
 }
 
 struct Damage {
-    const char *what;
+    std::string what;
     Bytes bytes;
     bool drawn;
 };
@@ -399,12 +399,12 @@ std::vector<Damage> Damages()
             // A baseline file written with the standard's Huffman tables draws without them
             // (the decoder supplies those, as motion pictures' frames leave them out).
             const bool standard_tables = file == &colour && marker == 0xC4;
-            t.push_back({strdup((coding + "no " + name).c_str()), b, standard_tables});
+            t.push_back({coding + "no " + name, b, standard_tables});
             // Its first segment's first table or field changed: a table named that the
             // file does not hold, a frame of another size, a scan of another component.
             b = *file;
             b[at[0] + 4] ^= marker == 0xDA ? 0x02 : marker == 0xDB || marker == 0xC4 ? 0x03 : 0x7F;
-            t.push_back({strdup((coding + name + " damaged").c_str()), b, standard_tables});
+            t.push_back({coding + name + " damaged", b, standard_tables});
         }
     }
     b = progressive;
@@ -442,9 +442,9 @@ TEST_F(JpegJudgement, TheStartAndTheLoadJudgeEveryDamageAlike)
         if (loaded) {
             EXPECT_EQ(gfxtest::CountLogged("WARNING"), warnings) << "a picture drawn gives no warning";
             // As its clean twin (the coding it was made from) is drawn.
-            const Bytes &clean = strncmp(d.what, "progressive", 11) == 0 ? progressive : damages[0].bytes;
+            const Bytes &clean = d.what.compare(0, 11, "progressive") == 0 ? progressive : damages[0].bytes;
             const ov_bitmap_t &expected = &clean == &progressive ? twin_progressive : twin;
-            if (strcmp(d.what, "restart intervals") != 0) {
+            if (d.what != "restart intervals") {
                 EXPECT_EQ(drawn, Bytes(expected.pixels, expected.pixels + (size_t)expected.width * expected.height * 4))
                     << "drawn otherwise than its clean twin";
             }
