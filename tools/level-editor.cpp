@@ -262,8 +262,9 @@ bool ScreenLevelEditor::LoadLevel(const char *name)
         return true;
     }
     // Not silent: the developer is told what was read, why nothing came of it and how to
-    // bring a level in (the editor keeps what it had).
-    ov->OV_Popupf(1, kNothingLoaded, name,
+    // bring a level in (the editor keeps what it had). Said once a time, on every Load: a
+    // popup would print it twice and then never again.
+    ov->OV_PrintDebugf(1, kNothingLoaded, name,
                   FileOpens(name) ? "holds none of the terrain arrays (environment, environment_decals, obstacles)"
                                   : "is not there");
     return false;

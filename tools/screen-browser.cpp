@@ -73,6 +73,10 @@ void ScreenScreenBrowser::ShowScreen(int i)
     Screen *screen = Screen::GetScreenByIndex(i);
     if (!screen || screen == this || (screen->name && strcmp(screen->name, name) == 0))
         return;
+    // A screen the game would refuse is refused here too, by the same judge and told the
+    // same way: the browser stays as it is.
+    if (sman.Refused(screen, true))
+        return;
     // A screen that is stacked is shown as it stands: entering or leaving it here would
     // load or release the bitmaps of a screen that is still on show.
     if (browsed && browsed != this && !sman.IsScreenInStack(browsed))

@@ -65,7 +65,7 @@ std::string EndDamage(const ProgramFileKind &kind, const char *name, const char 
 {
     char why[400] = "";
     if (kind.end == kEndByCompiling) {
-        LuaTextCompiles(data, size, why, sizeof why);
+        LuaTextCompiles(data, size, why, sizeof why, name);
         return why;
     }
     // A kind judged by its listed size that is not at it (another size, or no list) is

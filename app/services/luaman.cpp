@@ -482,8 +482,10 @@ char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened
 
 // A developer edit that does not compile is set aside and the shipped file compiled in
 // its place (nothing of the edit has run then).
-bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName)
+bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName, char *why, size_t why_size)
 {
+    if (why && why_size)
+        why[0] = 0;
     if (!L)
         L = GetMainState();
     if (!L || !ov)
@@ -496,15 +498,17 @@ bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName)
 
     // Whatever the chunk returns is dropped: nobody reads it, and the state's stack
     // must not grow with every run.
+    char chunk[620];
+    ScriptChunkName(fileName, chunk, sizeof chunk);
     int top = lua_gettop(L);
-    int compiled = luaL_loadbuffer(L, buffer, got, fileName);
+    int compiled = luaL_loadbuffer(L, buffer, got, chunk);
     if (compiled != 0 && IsDevEditFile(opened) && SetDamagedDevEditAside(opened, LuaErrorText(L))) {
         lua_settop(L, top);
         free(buffer);
         buffer = ReadLuaFile(fileName, &got, opened, sizeof opened);
         if (!buffer)
             return false;
-        compiled = luaL_loadbuffer(L, buffer, got, fileName);
+        compiled = luaL_loadbuffer(L, buffer, got, chunk);
     }
     bool ran = false;
     if (compiled != 0)
@@ -513,6 +517,8 @@ bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName)
         SayScriptFault(ScriptFault::Run, fileName, LuaErrorText(L));
     else
         ran = true;
+    if (!ran && why && why_size)
+        snprintf(why, why_size, "%s", LuaErrorText(L));
     lua_settop(L, top);
     free(buffer);
     return ran;
@@ -627,14 +633,25 @@ double LuaManager::CallLuaFunctionFFSI(lua_State *L, const char *name, double a,
     return FinishCall(L, name, top, 4);
 }
 
-bool LuaTextCompiles(const char *text, size_t size, char *why, size_t why_size)
+void ScriptChunkName(const char *file, char *out, size_t out_size)
 {
+    static const char kRes[] = "res://";
+    file = TextOrEmpty(file);
+    if (strncmp(file, kRes, sizeof kRes - 1) == 0)
+        file += sizeof kRes - 1;
+    snprintf(out, out_size, "@%s", file[0] ? file : "script");
+}
+
+bool LuaTextCompiles(const char *text, size_t size, char *why, size_t why_size, const char *file)
+{
+    char chunk[620];
+    ScriptChunkName(file, chunk, sizeof chunk);
     lua_State *L = luaL_newstate();
     if (!L) {
         snprintf(why, why_size, "there is no memory to compile it");
         return false;
     }
-    const bool compiles = luaL_loadbuffer(L, text, size, "script") == 0;
+    const bool compiles = luaL_loadbuffer(L, text, size, chunk) == 0;
     if (!compiles) {
         const char *message = lua_tostring(L, -1);
         snprintf(why, why_size, "it does not compile: %s", message ? message : "unknown error");

@@ -62,8 +62,10 @@ public:
     static bool DoesLuaFunctionExist(lua_State *L, const char *name);
 
     // Runs a script file found through the engine's search paths (null state: the main
-    // state); false after a popup when it is missing, does not compile or fails.
-    bool ExecLuaFile(lua_State *L, const char *fileName);
+    // state); false after a popup when it is missing, does not compile or fails. The
+    // chunk is named by its file, so Lua's errors read "ui/shop.lua:1: ..."; a failure's
+    // error text, whole, goes to why when given (empty when the file did not open).
+    bool ExecLuaFile(lua_State *L, const char *fileName, char *why = nullptr, size_t why_size = 0);
     // Runs a text (null state: the main state). True for a null or empty text and for a
     // text that ran, also when the run failed (a log line says so); false when it does
     // not compile.
@@ -131,7 +133,11 @@ const char *TextOrEmpty(const char *text);
 // Whether a script's text compiles whole, in a fresh state of its own (nothing of the
 // game's is touched), as the loader compiles it: the start's check of the program's
 // scripts. False with "it does not compile: " and the
-// compiler's own words (or why no state could be made) in why.
-bool LuaTextCompiles(const char *text, size_t size, char *why, size_t why_size);
+// compiler's own words (or why no state could be made) in why; the chunk is named by
+// file as the loader names it (ScriptChunkName).
+bool LuaTextCompiles(const char *text, size_t size, char *why, size_t why_size, const char *file = nullptr);
+// The chunk name a script file is compiled under: "@" and the file's name in the program
+// directory ("res://" dropped), so Lua's messages read "ui/tutorial.lua:74: ...".
+void ScriptChunkName(const char *file, char *out, size_t out_size);
 
 #endif

@@ -58,7 +58,7 @@ bool KeptAsNotice(Screen *screen)
 
 }  // namespace
 
-bool ScreenMan::Refused(Screen *target)
+bool ScreenMan::Refused(Screen *target, bool only_viewed)
 {
     // The screen asked for, then each it goes on to by itself (a bound on the chain: a
     // screen that leads back to itself is judged once).
@@ -69,13 +69,14 @@ bool ScreenMan::Refused(Screen *target)
         const std::string why = std::string("its script ") + screen->ui->file + " " + screen->ui->broken;
         ov->OV_Printf("ScreenMan::PushScreen Screen '%s' is not shown: %s.\n", screen->name, why.c_str());
         refused_screen = std::string("'") + screen->name + "' (" + why + ")";
-        if (IsIndispensable(screen)) {
+        if (IsIndispensable(screen) && !only_viewed) {
             EndAsDamagedInstall(screen);
             return true;
         }
         RaisePlayerNotice(std::string("The screen '") + screen->name + "' cannot be shown: " + why +
                           ". Restore the game's files, or put back the shipped script.");
-        target->PassedBy();
+        if (!only_viewed)
+            target->PassedBy();
         return true;
     }
     return false;

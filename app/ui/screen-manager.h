@@ -77,8 +77,10 @@ public:
     // screen, its script and why, and the screen asked for does what it does in place
     // of being shown (Screen::PassedBy); refused_screen keeps what was said. A screen
     // nothing can stand without (kIndispensableScreens) ends the run instead, as a
-    // damaged install ends the start (EndAsDamagedInstall).
-    bool Refused(Screen *screen);
+    // damaged install ends the start (EndAsDamagedInstall). A screen only viewed (the
+    // developer's screen browser) is judged and told alike, but nothing of the game
+    // follows: it is not passed by and the run goes on.
+    bool Refused(Screen *screen, bool only_viewed = false);
     // The screens the game cannot do without: the start's loading screen and the main
     // menu it hands over to, the notice that tells the player, the switch between
     // screens.

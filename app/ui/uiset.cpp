@@ -119,9 +119,13 @@ void UISet::BuildFromScript()
     // to the player, with why. What its script would add is what the player goes on
     // with (its buttons, the way back), so a script not there is no less broken.
     // A set made with no script named (an empty name) has nothing missing.
-    if (L && !lua_man.ExecLuaFile(L, file) && file && file[0]) {
+    // A run's failure is told with the script's own error, whole, as the log has it.
+    char error[1024] = "";
+    if (L && !lua_man.ExecLuaFile(L, file, error, sizeof error) && file && file[0]) {
         const std::string why = ProgramFileDamage(file);
-        const std::string said = why.empty() ? "fails when it runs" : "cannot be used: " + why;
+        const std::string said = !why.empty()   ? "cannot be used: " + why
+                                 : error[0] ? std::string("fails when it runs: ") + error
+                                            : std::string("fails when it runs");
         broken = said;
         RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " + said +
                           ". Restore the game's files, or put back the shipped script.");

@@ -35,15 +35,17 @@ const char kPlayer[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Pl
 
 // The ways a script cannot be used, as a modder leaves it (its line out of the list of
 // sizes, so the start does not judge it): the text put in its place ("-": removed) and
-// the reason the game gives.
+// the reason the game gives ("%s" stands for the script's name: Lua's own error, whole,
+// names the script by its file and line).
 struct Fault {
     const char *what;
     const char *text;
     const char *said;
 };
 const Fault kFaults[] = {
-    {"does not compile", "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n", "cannot be used: it does not compile: "},
-    {"fails when it runs", "CreateComp (\"Button\", \"Back\");\nerror (\"planted\");\n", "fails when it runs"},
+    {"does not compile", "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n", "cannot be used: it does not compile: %s:2: "},
+    {"fails when it runs", "CreateComp (\"Button\", \"Back\");\nerror (\"planted\");\n",
+     "fails when it runs: %s:2: planted."},
     {"is not there", "-", "cannot be used: it is not there"},
 };
 
@@ -85,8 +87,12 @@ protected:
     // The notice of the refused screen, the reason given as the fault says it.
     static std::string Told(const Refusal &r, const Fault &f)
     {
+        std::string said = f.said;
+        const size_t at = said.find("%s");
+        if (at != std::string::npos)
+            said.replace(at, 2, r.script);
         return std::string("Telling the player: The screen '") + r.screen + "' cannot be shown: its script " + r.script +
-               " " + f.said;
+               " " + said;
     }
     // Waits for the refusal's notice, shown, and closes it by its key (Return).
     static std::string NoticeClosedByKey(const std::string &log, const Refusal &r, const Fault &f)

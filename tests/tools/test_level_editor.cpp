@@ -439,13 +439,16 @@ TEST_F(LevelEditorTest, LoadWithoutAChooserLoadsTheExportFileOrSaysWhyNot)
     Press(1, 1);
     Click("Load");
     EXPECT_EQ(1, editor->decals.Count());
-    EXPECT_TRUE(Logged("No level loaded: '" + DevEditPath(ScreenLevelEditor::kExportName) + "' is not there."));
+    EXPECT_EQ(apptest::CountLogged("No level loaded: '" + DevEditPath(ScreenLevelEditor::kExportName) +
+                                   "' is not there."),
+              1)
+        << "said once, not repeated as a popup";
     EXPECT_TRUE(Logged("copy its file there (the shipped levels are the program directory's missions/*.xml)"));
     ASSERT_TRUE(WriteDevEdit(ScreenLevelEditor::kExportName,
                              "<?xml version=\"1.0\"?>\n<root><array id=\"waves\"><node /></array></root>\n", "%s"));
     Click("Load");
     EXPECT_EQ(1, editor->decals.Count());
-    EXPECT_TRUE(Logged("' holds none of the terrain arrays"));
+    EXPECT_EQ(apptest::CountLogged("' holds none of the terrain arrays"), 1);
     ASSERT_TRUE(WriteDevEdit(ScreenLevelEditor::kExportName,
                              "<?xml version=\"1.0\"?>\n<root><array id=\"environment\"><node id=\"bunker\" x=\"300\" "
                              "y=\"320\" /></array><array id=\"environment_decals\"><node /><node /><node /></array>"

@@ -243,4 +243,53 @@ TEST_F(Browser, AStackedScreenIsNeitherEnteredNorLeft)
     sman.PopScreen(shown, false);
 }
 
+// A screen whose script is broken is judged as the game judges it (ScreenMan::Refused):
+// viewing it, from the list's "Edit" or stepping onto it, shows nothing of it; the
+// browser stays as it was and the player is told once a view, with the script's own
+// error, whole. Nothing of the game follows from a view (the screen is not passed by).
+TEST_F(Browser, ABrokenScreenIsRefusedAndToldOnceAView)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *said;  // after the script's name
+    };
+    const Case cases[] = {
+        {"FailsToRun", "CreateComp ('Rectangle', 'box')\nerror ('planted browse failure')\n",
+         " fails when it runs: ui/FailsToRun.lua:2: planted browse failure."},
+        {"NoCompile", "CreateComp ('Rectangle', 'box'\nthis is no Lua\n",
+         " cannot be used: it does not compile: ui/NoCompile.lua:2: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeScreen *fine = MakeScreen((std::string("Before") + c.name).c_str(), kProbeScript);
+        ProbeScreen *broken = MakeScreen(c.name, c.script);
+        ASSERT_NE(broken->ui, nullptr);
+        ASSERT_FALSE(broken->ui->broken.empty());
+        if (!browser_)
+            Open();
+        browser_->Enter();
+        calls.clear();
+        // The judge's own line, said as it tells the player.
+        const std::string told = std::string("Screen '") + c.name + "' is not shown: its script ui/" + c.name +
+                                 ".lua" + c.said;
+        UICompListbox *list = (UICompListbox *)browser_->own_ui->GetComp("Screens");
+        ASSERT_NE(list, nullptr);
+        list->selected = Index(broken);
+        EXPECT_TRUE(browser_->ProcessUICompClick(browser_->own_ui->GetComp("Edit"), 0));
+        EXPECT_EQ(browser_->browsed, nullptr) << "the browser stays on its list";
+        EXPECT_EQ(browser_->ui, browser_->own_ui);
+        EXPECT_EQ(apptest::CountLogged(told), 1) << told;
+        // Viewed while another screen is shown: refused again, the shown screen kept.
+        browser_->ShowScreen(Index(fine));
+        ASSERT_EQ(browser_->browsed, fine);
+        browser_->ShowScreen(Index(broken));
+        EXPECT_EQ(browser_->browsed, fine);
+        EXPECT_EQ(browser_->ui, fine->ui);
+        EXPECT_EQ(apptest::CountLogged(told), 2) << told;
+        EXPECT_EQ(EnterLeave(std::string(c.name) + ":"), std::vector<std::string>{}) << "never entered";
+        Key(OV_KEY_ESCAPE);
+    }
+}
+
 }  // namespace
