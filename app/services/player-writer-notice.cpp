@@ -28,6 +28,7 @@ std::string s_told_file;
 // saved; how many refused saves were settled since.
 bool s_told = false;
 int s_settled_since_told = 0;
+int s_dropped_since_told = 0;  // of those, the ones that gave way to a later act, not made
 const char kSavedNowPrefix[] = "Your progress is saved now: ";
 
 // How this thread says a refusal now (SayRefusals): a refused save tried again says
@@ -192,8 +193,10 @@ bool TakeFailedSaveNotice(std::string *text)
     s_notice.clear();
     if (!s_notice_file.empty()) {
         // A refusal read: its healing is told once nothing waits.
-        if (!s_told)
+        if (!s_told) {
             s_settled_since_told = 0;
+            s_dropped_since_told = 0;
+        }
         s_told = true;
         s_told_file = s_notice_file;
     }
@@ -209,6 +212,7 @@ void ResetFailedSaveNotice()
     s_told_file.clear();
     s_told = false;
     s_settled_since_told = 0;
+    s_dropped_since_told = 0;
     s_notice_raised = false;
 }
 
@@ -229,8 +233,11 @@ void TakeBackNotice(const char *name, const char *next_name, const std::string &
         s_notice.clear();
         s_notice_file.clear();
     }
-    if (s_told)
+    if (s_told) {
         s_settled_since_told++;
+        if (!saved_words)
+            s_dropped_since_told++;
+    }
     if (next_name && next_name[0] && IsPlayersFileName(next_name)) {
         // Another save still waits: its refusal is what the player needs to know now.
         if (s_notice.empty()) {
@@ -246,12 +253,19 @@ void TakeBackNotice(const char *name, const char *next_name, const std::string &
     if (saved_words && s_told_file == name && s_settled_since_told == 1)
         s_notice = std::string(kSavedNowPrefix) + "\"" + Shown(name) + "\" in the game's save folder could " +
                    saved_words + " after all.";
-    else
+    else if (s_dropped_since_told == 0)
         s_notice = std::string(kSavedNowPrefix) + "every save the game could not make earlier is made, as you left it.";
+    else if (s_dropped_since_told == s_settled_since_told)
+        s_notice = std::string(kSavedNowPrefix) + "no save waits any more: what the game could not save earlier gave "
+                                                  "way to what you changed or removed since, as you left it.";
+    else
+        s_notice = std::string(kSavedNowPrefix) + "every save the game could not make earlier is made or gave way to "
+                                                  "what you changed or removed since, as you left it.";
     s_notice_file.clear();
     s_told = false;
     s_told_file.clear();
     s_settled_since_told = 0;
+    s_dropped_since_told = 0;
 }
 
 }  // namespace

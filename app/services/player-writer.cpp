@@ -160,6 +160,8 @@ bool MakeFoldersOnTheWay(const char *name)
 }
 
 // What became of one write of a player's file.
+// NotReadYet: the file could not be reached when it was read, and is there again with its
+// way clear: not written over unseen.
 enum class SaveOutcome { Done, Failed, NotReadYet };
 
 // The gates and the write of SaveFileReplacing, every folder on the way made first; the
@@ -167,16 +169,25 @@ enum class SaveOutcome { Done, Failed, NotReadYet };
 // player's file whose refusal waits.
 SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, bool players_data)
 {
-    if (!MayWriteUnreached(name))
+    FileFailure why;
+    const UnreachedWrite unreached = MayWriteUnreached(name, &why);
+    if (unreached == UnreachedWrite::NotRead) {
+        NoteRefusal(why, FailedStep::Write);
+        ReportFailedSave(name, why);
         return SaveOutcome::NotReadYet;
+    }
     // A refused write of a player's file waits: nothing is lost yet.
     const RefusalLines lines = RefusalLinesNow();
     const bool waits = InPlayersFolder(name) && lines == RefusalLines::AsErrors;
     if (waits)
         SayRefusals(RefusalLines::AsWarnings);
     SaveOutcome outcome = SaveOutcome::Failed;
-    FileFailure why;
-    if (MakeFoldersOnTheWay(name) && KeepHeldFileAside(name)) {
+    if (unreached == UnreachedWrite::WayBlocked) {
+        // The way to a file that could not be reached when it was read is still blocked:
+        // refused like any other save, it waits and is made once the way is clear.
+        NoteRefusal(why, FailedStep::Write);
+        ReportFailedSave(name, why);
+    } else if (MakeFoldersOnTheWay(name) && KeepHeldFileAside(name)) {
         const WriteFailure failure = WriteThroughSibling(name, data, size, &why);
         if (failure == WriteFailure::None) {
             outcome = SaveOutcome::Done;
@@ -206,8 +217,8 @@ bool DeleteNow(const char *name)
 }
 
 // Tries the file's refused change again, quietly (neither the application nor the engine
-// says a refused try: its refusal was said); true when it is made, or dropped (a write
-// refused until the file is read, a folder removed since). Called with s_write_lock held.
+// says a refused try: its refusal was said); true when it is made, or dropped (a folder
+// removed since, a file not read found there again with its way clear). Called with s_write_lock held.
 bool TryAgain(const std::string &name, std::string *why)
 {
     auto it = s_waiting.find(name);
@@ -233,6 +244,15 @@ bool TryAgain(const std::string &name, std::string *why)
     it = s_waiting.find(name);
     if (it == s_waiting.end())
         return true;  // a newer change took its place
+    if (outcome == SaveOutcome::NotReadYet) {
+        // The way is clear and the player's file is there as it was: it is kept, and
+        // what the program made without having read it gives way to it.
+        ov->OV_Printf("The refused save of '%s' is dropped: the file is there again, kept as it is until it has "
+                      "been read.\n",
+                      name.c_str());
+        Settle(name, false, false);
+        return true;
+    }
     if (outcome == SaveOutcome::Failed) {
         it->second.why = failure;
         it->second.step = step;
@@ -241,12 +261,6 @@ bool TryAgain(const std::string &name, std::string *why)
         it->second.wait = std::min(it->second.wait * 2, kLongestWait);
         it->second.due = s_frame + it->second.wait;
         return false;
-    }
-    if (outcome == SaveOutcome::NotReadYet) {
-        s_waiting.erase(it);
-        ov->OV_Printf("The refused save of '%s' is dropped: the file is kept as it is until it has been read.\n",
-                      name.c_str());
-        return true;
     }
     Settle(name, true, waiting.deletion);
     AllDueNow();
@@ -298,8 +312,11 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         AllDueNow();
         return true;
     case SaveOutcome::NotReadYet:
-        // Not written before it has been read: what waited of it is dropped as well.
-        s_waiting.erase(name);
+        // Not written before it has been read: what waited of it gives way as well (its
+        // refusal, quiet while the record waited, is said now: this content is not saved).
+        if (said)
+            ReportFailedSave(name, why, step);
+        Settle(name, false, false);
         return false;
     case SaveOutcome::Failed:
         break;

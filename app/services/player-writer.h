@@ -34,9 +34,9 @@
 // later), and the report of ReportFailedSave with the reason (with players_data false,
 // for files that are not the player's progress, only its line). A refused write of a
 // player's file waits with its content and is made once its cause clears; its refusal
-// is said as a warning (nothing is lost while it waits). One refused until the file has
-// been read (MayWriteUnreached) does not wait. A write that goes through takes the place
-// of what waited of the file.
+// is said as a warning (nothing is lost while it waits); one refused as its file could not
+// be reached when it was read (MayWriteUnreached) waits alike. A write that goes through
+// takes the place of what waited of the file.
 bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data = true);
 // The one deletion of a player's file (OV_DeleteFile): what waited of the file goes with
 // it, whether or not the file was on the disk; a refused deletion, with the file still

@@ -51,12 +51,18 @@ void NoteUnreadable(const char *name, const FileFailure &why, bool *unreadable)
     if (!IsPlayersFileName(name))
         return;
     if (WayIsBlocked(name, why)) {
-        ov->OV_PrintDebugf(2,
-                           "The file '%s' cannot be reached (%s): it is kept as it is, and not written over before "
-                           "it has been read.\n",
-                           name, FailureWords(name, why).c_str());
-        std::lock_guard<std::mutex> lock(s_unreached_lock);
-        s_unreached.insert(name);
+        // Said once while the way stays blocked, as a warning: nothing is lost, a save of
+        // the file waits in the writer until it can be made.
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(s_unreached_lock);
+            first = s_unreached.insert(name).second;
+        }
+        if (first)
+            ov->OV_PrintDebugf(1,
+                               "The file '%s' cannot be reached (%s): it is kept as it is, and not written over "
+                               "before it has been read.\n",
+                               name, FailureWords(name, why).c_str());
         return;
     }
     ov->OV_PrintDebugf(2,
@@ -77,28 +83,27 @@ void KeepsWhatWasRead(const char *name)
     NoteReached(name);
 }
 
-bool MayWriteUnreached(const char *name)
+UnreachedWrite MayWriteUnreached(const char *name, FileFailure *why)
 {
     if (!WasUnreached(name))
-        return true;
+        return UnreachedWrite::May;
     // Nothing at the name any more: there is nothing to lose.
     if (FileMissing(name)) {
         std::lock_guard<std::mutex> lock(s_unreached_lock);
         s_unreached.erase(name);
-        return true;
+        return UnreachedWrite::May;
     }
     // While the way is still blocked, that is the reason told; once it is clear, that
     // the file has not been read.
     if (!FileOpens(name)) {
         const FileFailure now = LastFileFailure(name, false);
         if (WayIsBlocked(name, now)) {
-            ReportFailedSave(name, now);
-            return false;
+            *why = now;
+            return UnreachedWrite::WayBlocked;
         }
     }
-    ReportFailedSave(name, FailureInWords("it could not be reached when it was read, so it is kept as it is until "
-                                          "it has been read"));
-    return false;
+    *why = FailureInWords("it could not be reached when it was read, so it is kept as it is until it has been read");
+    return UnreachedWrite::NotRead;
 }
 
 void ForgetUnreachedFiles()

@@ -16,11 +16,13 @@ bool WayIsBlocked(const char *name, const FileFailure &why);
 // file: the reader says it, nothing is kept aside, and it is kept as it is. True for
 // such a file until a read of it goes through.
 bool WasUnreached(const char *name);
-// Before a write of the file: true unless it is such a file still there (then the save
-// is refused and told, ReportFailedSave: what the program holds of it was not read
-// from it, and would replace the player's file unseen). A file gone meanwhile may be
-// written.
-bool MayWriteUnreached(const char *name);
+// Before a write of the file: whether it may be written. Not while it is such a file still
+// there: its way still blocked (WayBlocked: the save waits in the writer, and is made
+// once the way is clear), or its way clear but the file not read since (NotRead: what the
+// program holds of it was not read from it, and would replace the player's file unseen).
+// A file gone meanwhile may be written. *why is the refusal's reason, told by the writer.
+enum class UnreachedWrite { May, WayBlocked, NotRead };
+UnreachedWrite MayWriteUnreached(const char *name, FileFailure *why);
 // What the program holds of the file was read from it earlier in the run (and only grew
 // since): it may replace the file once the way is clear, though a later read did not
 // reach it.

@@ -1,18 +1,22 @@
 // A save the game refused is made once its cause clears, through the real file layer:
 // for every kind of player's file the program registers, every cause of a refusal (a
 // full disk, a folder on the way swapped for a link, a read-only folder, a folder that
-// cannot be searched, a folder at the file's name) cleared at each moment (before the
+// cannot be searched, a folder at the file's name, a file at its folder's name when the
+// file was first read) cleared at each moment (before the
 // next frame, after frames of refused tries, only at the end of the run), the file ends
 // with the latest content refused, the notice of the refusal is taken back or followed
 // by one that says it is saved, and what waited never goes over a newer save. One to three
 // files waiting in one folder, for each way (the folder read-only, a full disk, a file, a
-// pipe or a link at the folder's name, a pipe, a link or a folder at each file's name) and
-// each way of clearing it, end as the player's last act left them.
+// pipe or a link at the folder's name, the folder unsearchable, a pipe, a link or a folder
+// at each file's name; a link at the folder's name and the unsearchable folder also with
+// the files read first, not reached) and each way of clearing it, end as the player's last act left them.
+#include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-registry.h"
 #include "app/services/manager.h"
 #include "app/services/profiles.h"
 #include "app/services/player-writer.h"
+#include "app/services/unreached-files.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
 
@@ -78,9 +82,9 @@ std::vector<std::string> OneOfEachKind()
 }
 
 // How a save is refused.
-enum class Cause { FullDisk, LinkOnTheWay, ReadOnlyFolder, Unsearchable, FolderAtTheName };
-const Cause kCauses[] = {Cause::FullDisk, Cause::LinkOnTheWay, Cause::ReadOnlyFolder, Cause::Unsearchable,
-                         Cause::FolderAtTheName};
+enum class Cause { FullDisk, LinkOnTheWay, ReadOnlyFolder, Unsearchable, FolderAtTheName, UnreachableAtTheStart };
+const Cause kCauses[] = {Cause::FullDisk,     Cause::LinkOnTheWay,    Cause::ReadOnlyFolder,
+                         Cause::Unsearchable, Cause::FolderAtTheName, Cause::UnreachableAtTheStart};
 const char *CauseName(Cause cause)
 {
     switch (cause) {
@@ -94,6 +98,8 @@ const char *CauseName(Cause cause)
         return "a folder that cannot be searched";
     case Cause::FolderAtTheName:
         return "a folder at the name";
+    case Cause::UnreachableAtTheStart:
+        return "a link to a file at the folder's name when the file was first read";
     }
     return "";
 }
@@ -174,6 +180,23 @@ protected:
             fs::remove(file);
             fs::create_directories(file / "kept");
             return Until([file] { fs::remove_all(file); });
+        case Cause::UnreachableAtTheStart: {
+            // The game's first read of the file finds a file at its folder's name: the
+            // file cannot be reached, and is kept as it is.
+            if (!own_folder)
+                return nullptr;
+            fs::remove_all(folder);
+            const fs::path a_file = fs::path(dir) / "a-file-outside";
+            std::ofstream(a_file) << "not a folder";
+            fs::create_symlink(a_file, folder);
+            long size = 0;
+            bool unreadable = false;
+            char *data = ReadWholeFile(name.c_str(), &size, &unreadable);
+            EXPECT_EQ(data, nullptr);
+            free(data);
+            EXPECT_TRUE(WasUnreached(name.c_str()));
+            return Until([folder] { fs::remove(folder); });
+        }
         }
         return nullptr;
     }
@@ -242,7 +265,8 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                 EXPECT_EQ(RefusedSavesWaiting(), 1u) << "made while its cause stands";
                 EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 1) << "a refused try is said again";
                 blocked.reset();
-                EXPECT_EQ(ReadOrNothing(file), cause == Cause::FolderAtTheName ? "(nothing)" : "old");
+                EXPECT_EQ(ReadOrNothing(file),
+                          cause == Cause::FolderAtTheName || cause == Cause::UnreachableAtTheStart ? "(nothing)" : "old");
                 if (moment == kAtTheEnd) {
                     EXPECT_EQ(FinishRefusedSaves(), 0u);
                 } else {
@@ -272,10 +296,10 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
             }
         }
     }
-    // Every cause stood for every file, but a link on the way for a file with no folder
-    // of its own.
+    // Every cause stood for every file, but a link on the way and a file at the folder's
+    // name for a file with no folder of its own.
     const int moments = (int)(sizeof kMoments / sizeof kMoments[0]);
-    EXPECT_EQ(cases, moments * ((int)names.size() * 4 + own_folders));
+    EXPECT_EQ(cases, moments * ((int)names.size() * 4 + own_folders * 2));
 }
 
 // A save still refused at the end of the run is said as not saved, and the file keeps
@@ -438,10 +462,11 @@ TEST_F(RefusedSavesTest, EveryLaterActTakesThePlaceOfWhatWaits)
                         break;
                     case Act::RemoveTheFolder:
                         fs::remove_all(fs::path(file).parent_path());
-                        // A link at the folder's name taken away is the way cleared: the
+                        // A link (or a file) at the folder's name taken away is the way cleared: the
                         // folder put back and removed before any try saw it is not told
                         // from that, and the save is made.
-                        expected = cause == Cause::LinkOnTheWay ? refused : "(nothing)";
+                        expected = cause == Cause::LinkOnTheWay || cause == Cause::UnreachableAtTheStart ? refused
+                                                                                                          : "(nothing)";
                         break;
                     case Act::QuitAtOnce:
                         break;
@@ -462,7 +487,7 @@ TEST_F(RefusedSavesTest, EveryLaterActTakesThePlaceOfWhatWaits)
             }
         }
     }
-    EXPECT_EQ(cases, 2 * 5 * 5 * 5);
+    EXPECT_EQ(cases, 2 * 6 * 5 * 5);
 }
 
 // A retry makes every folder on its way: the player's folder read-only before "user/"
@@ -553,12 +578,13 @@ enum class Way {
     FileAtFolder,
     PipeAtFolder,
     LinkAtFolder,
+    UnsearchableFolder,
     PipeAtName,
     LinkAtName,
     FolderAtName
 };
-const Way kWays[] = {Way::ReadOnlyFolder, Way::FullDisk,   Way::FileAtFolder, Way::PipeAtFolder,
-                     Way::LinkAtFolder,   Way::PipeAtName, Way::LinkAtName,   Way::FolderAtName};
+const Way kWays[] = {Way::ReadOnlyFolder,     Way::FullDisk,   Way::FileAtFolder, Way::PipeAtFolder, Way::LinkAtFolder,
+                     Way::UnsearchableFolder, Way::PipeAtName, Way::LinkAtName,   Way::FolderAtName};
 const char *WayName(Way way)
 {
     switch (way) {
@@ -572,6 +598,8 @@ const char *WayName(Way way)
         return "a pipe at the folder's name";
     case Way::LinkAtFolder:
         return "a link at the folder's name";
+    case Way::UnsearchableFolder:
+        return "a folder that cannot be searched";
     case Way::PipeAtName:
         return "a pipe at each file's name";
     case Way::LinkAtName:
@@ -585,6 +613,13 @@ const char *WayName(Way way)
 bool FolderStays(Way way)
 {
     return way != Way::FileAtFolder && way != Way::PipeAtFolder && way != Way::LinkAtFolder;
+}
+
+// The way leaves the files unreached by a read too (a file or a pipe at the folder's name
+// is nothing there to a read): a file read while it stands cannot be reached.
+bool BlocksReads(Way way)
+{
+    return way == Way::LinkAtFolder || way == Way::UnsearchableFolder;
 }
 
 // What the player does to clear the way.
@@ -624,10 +659,15 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
     int round = 0, cases = 0;
     for (size_t waiting = 1; waiting <= 3; waiting++) {
         for (Way way : kWays) {
+          for (bool unreached_at_start : {false, true}) {
+            if (unreached_at_start && !BlocksReads(way))
+                continue;
             for (Clearing clearing : kClearings) {
                 for (int moment : kClearingMoments) {
                     const bool notice_read = ++round % 2 == 0;
-                    SCOPED_TRACE(std::to_string(waiting) + " waiting, " + WayName(way) + ", " + ClearingName(clearing) +
+                    SCOPED_TRACE(std::to_string(waiting) + " waiting, " + WayName(way) +
+                                 (unreached_at_start ? ", the files read first and not reached" : "") + ", " +
+                                 ClearingName(clearing) +
                                  ", " + (moment == kAtTheEnd ? "at the end" : "after " + std::to_string(moment) + " frames") +
                                  (notice_read ? ", the notice read" : ""));
                     cases++;
@@ -647,6 +687,9 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
                     switch (way) {
                     case Way::ReadOnlyFolder:
                         permissions = Block(names[0], Cause::ReadOnlyFolder);
+                        break;
+                    case Way::UnsearchableFolder:
+                        permissions = Block(names[0], Cause::Unsearchable);
                         break;
                     case Way::FullDisk:
                         disk = Block(names[0], Cause::FullDisk);
@@ -678,6 +721,17 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
                         }
                         break;
                     }
+                    // The files read while the way is blocked (the game's first read at the
+                    // start): they cannot be reached, and are kept as they are.
+                    if (unreached_at_start)
+                        for (const std::string &name : names) {
+                            long size = 0;
+                            bool unreadable = false;
+                            char *data = ReadWholeFile(name.c_str(), &size, &unreadable);
+                            EXPECT_EQ(data, nullptr);
+                            free(data);
+                            EXPECT_TRUE(WasUnreached(name.c_str())) << datatest::Dump();
+                        }
                     // Two saves of each refused: the latest is what waits, and each file's
                     // refusal is said once.
                     for (int n = 1; n <= 2; n++)
@@ -713,19 +767,30 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
                         for (auto &entry : expected)
                             if (entry.second == "old")
                                 entry.second = "(nothing)";
+                    } else if (way == Way::UnsearchableFolder) {
+                        // The files not reached at the start are there again, unread: kept
+                        // as they are, and what the game made without reading them gives way.
+                        if (unreached_at_start)
+                            for (const std::string &name : names)
+                                expected[name] = "old";
                     } else if (way != Way::ReadOnlyFolder && way != Way::FullDisk) {
                         for (const std::string &name : names)
                             fs::remove_all(Native(name));
                     }
                     disk.reset();
+                    // A save of a file there again unread is refused: not written over unseen.
+                    bool unread_saved = false;
                     if (clearing == Clearing::FolderRemovedThenAnotherSaved ||
                         clearing == Clearing::CauseRemovedThenAnotherSaved) {
                         // Another file of the folder saved: one not waiting, or the last
                         // waiting one saved anew when all three wait.
                         const std::string other = kFolderFiles[2];
                         const std::string content = Content(other, 3);
-                        EXPECT_TRUE(SaveFileReplacing(other.c_str(), content.data(), content.size())) << datatest::Dump();
-                        expected[other] = content;
+                        unread_saved = expected[other] == "old" && unreached_at_start && waiting == 3;
+                        EXPECT_EQ(SaveFileReplacing(other.c_str(), content.data(), content.size()), !unread_saved)
+                            << datatest::Dump();
+                        if (!unread_saved)
+                            expected[other] = content;
                     }
                     if (moment == kAtTheEnd) {
                         EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();
@@ -738,13 +803,22 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
                     for (const auto &entry : expected)
                         EXPECT_EQ(ReadOrNothing(Native(entry.first)), entry.second) << entry.first << "\n" << datatest::Dump();
                     for (const datatest::Message &m : datatest::Messages())
-                        EXPECT_LT(m.level, 2) << "a refusal that healed or was the player's own left an error: " << m.text;
+                        EXPECT_TRUE(m.level < 2 || unread_saved)
+                            << "a refusal that healed or was the player's own left an error: " << m.text;
+                    // Said true: "made" only when a refused save was made.
+                    const bool any_made = std::any_of(names.begin(), names.end(), [&](const std::string &name) {
+                        return expected[name] == Content(name, 2);
+                    }) || clearing == Clearing::FolderRemovedThenAnotherSaved || clearing == Clearing::CauseRemovedThenAnotherSaved;
                     // Nothing more waits; a player who read the refusal reads that the
                     // progress is saved now, and one who did not reads nothing more.
                     const bool told = TakeFailedSaveNotice(&notice);
                     EXPECT_EQ(told, notice_read) << notice;
                     if (told) {
                         EXPECT_EQ(notice.rfind("Your progress is saved now: ", 0), 0u) << notice;
+                        if (!any_made) {
+                            EXPECT_EQ(notice.find("made"), std::string::npos) << notice;
+                            EXPECT_EQ(notice.find("be written"), std::string::npos) << notice;
+                        }
                     }
                     for (int frame = 0; frame < 3; frame++)
                         RetryRefusedSaves();
@@ -752,7 +826,8 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
                         EXPECT_EQ(ReadOrNothing(Native(entry.first)), entry.second) << entry.first;
                 }
             }
+          }
         }
     }
-    EXPECT_EQ(cases, 3 * 8 * 4 * 5);
+    EXPECT_EQ(cases, 3 * (9 + 2) * 4 * 5);
 }
