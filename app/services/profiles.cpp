@@ -44,17 +44,21 @@ int SaturatingAdd(int a, long long b)
 }
 
 // Something that holds no files stands where the profiles folder belongs (a file, a
-// named pipe, a device, a socket): nothing is beneath it, and a save there is refused
-// until it is removed. A link is not among them: what it leads to is not looked at (it
-// may hide the player's profiles), so no name behind it is told free.
+// named pipe, a device, a socket, a link to one of them or to nothing): nothing is
+// beneath it, and a save there is refused until it is removed. A link to a folder is not
+// among them: it may hide the player's profiles, so no name behind it is told free.
 bool ProfilesFolderInTheWay()
 {
+    const char *led = nullptr;
     switch (KindOfFile("user://profiles")) {
     case FileKind::File:
     case FileKind::Pipe:
     case FileKind::Device:
     case FileKind::Socket:
         return true;
+    case FileKind::Link:
+        led = ov->OV_CallExtension("LinkLeadsTo", "user://profiles");
+        return led && strcmp(led, "a folder") != 0;
     default:
         return false;
     }

@@ -1,5 +1,7 @@
-// Something that holds no files where the profiles folder belongs when the game starts
-// (a file, a named pipe): the new player's profile and
+// Something that holds no files where the profiles folder belongs when the game starts (a
+// file, a named pipe, a link to a file, a link to nothing; a link to a folder may hide the
+// player's profiles, and no new profile is made behind it: ProfileDamageTest.
+// AFolderOnTheWaySwappedForALinkAtTheStartIsNoDamage): the new player's profile and
 // the index are saves refused at the start, waiting in the one writer. Once the thing is
 // removed (before the next frame, after frames of refused tries, only at the end of the
 // run; the new profile's own name blocked a while longer, or not) both are made, the
@@ -23,14 +25,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What stands at the profiles folder's name at the start. A link is not among them: what
-// it leads to is not looked at (it may hide the player's profiles), so no new profile is
-// made behind it (ProfileDamageTest.AFolderOnTheWaySwappedForALinkAtTheStartIsNoDamage).
-enum class Thing { File, Pipe };
-const Thing kThings[] = {Thing::File, Thing::Pipe};
+// What stands at the profiles folder's name at the start.
+enum class Thing { File, Pipe, LinkToAFile, LinkToNothing };
+const Thing kThings[] = {Thing::File, Thing::Pipe, Thing::LinkToAFile, Thing::LinkToNothing};
 const char *ThingName(Thing thing)
 {
-    return thing == Thing::File ? "a file" : "a named pipe";
+    switch (thing) {
+    case Thing::File:
+        return "a file";
+    case Thing::Pipe:
+        return "a named pipe";
+    case Thing::LinkToAFile:
+        return "a link to a file";
+    case Thing::LinkToNothing:
+        return "a link to nothing";
+    }
+    return "";
 }
 
 // When the thing is removed: before the next frame, after frames of refused tries, or
@@ -90,10 +100,22 @@ protected:
     {
         const std::string at = UserPath("profiles");
         fs::remove_all(at);
-        if (thing == Thing::File)
+        const std::string outside = dir + "/a-file-outside";
+        switch (thing) {
+        case Thing::File:
             std::ofstream(at) << "not a folder\n";
-        else
+            break;
+        case Thing::Pipe:
             ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+            break;
+        case Thing::LinkToAFile:
+            std::ofstream(outside) << "not a folder\n";
+            fs::create_symlink(outside, at);
+            break;
+        case Thing::LinkToNothing:
+            fs::create_symlink(dir + "/nothing-here", at);
+            break;
+        }
     }
     // The profile files the index on disk lists, in order.
     std::vector<std::string> ListedOnDisk()
