@@ -6,7 +6,8 @@
 // its refusal. Only a later act of the player takes the record's place: a save or a
 // deletion of that file (whether or not it is on the disk), or the removal of its folder
 // where a folder stood (something else in the folder's place taken away is the way
-// cleared, and the save is made). Settling one file's record leaves every other's.
+// cleared, and the save is made). Settling one file's record leaves every other's, but
+// for a save that waits behind it (WritesAfter): made after it, or given way with it.
 // The record is tried again on later frames on a back-off (sooner when another write goes
 // through: the folder may be clear), every folder on its way made, and once more at the
 // end of the run. A refusal is said once per file while it waits; once made it is said,
