@@ -20,6 +20,7 @@
 #include <vector>
 
 using datatest::DataTest;
+using datatest::ErrorLines;
 
 namespace fs = std::filesystem;
 
@@ -27,21 +28,13 @@ namespace {
 
 // What stands at the profiles folder's name at the start.
 enum class Thing { File, Pipe, LinkToAFile, LinkToNothing };
-const Thing kThings[] = {Thing::File, Thing::Pipe, Thing::LinkToAFile, Thing::LinkToNothing};
-const char *ThingName(Thing thing)
-{
-    switch (thing) {
-    case Thing::File:
-        return "a file";
-    case Thing::Pipe:
-        return "a named pipe";
-    case Thing::LinkToAFile:
-        return "a link to a file";
-    case Thing::LinkToNothing:
-        return "a link to nothing";
-    }
-    return "";
-}
+const struct {
+    Thing thing;
+    const char *name;
+} kThings[] = {{Thing::File, "a file"},
+               {Thing::Pipe, "a named pipe"},
+               {Thing::LinkToAFile, "a link to a file"},
+               {Thing::LinkToNothing, "a link to nothing"}};
 
 // When the thing is removed: before the next frame, after frames of refused tries, or
 // only at the end of the run.
@@ -58,16 +51,6 @@ int RecordingWrite(const char *name, const void *data, size_t size)
     if (result == OV_WRITE_DONE)
         s_landed.push_back(std::string("replace ") + (name ? name : ""));
     return result;
-}
-
-// The texts of the error lines (debug level 2: the log's summary counts them) captured so far.
-std::vector<std::string> ErrorLines()
-{
-    std::vector<std::string> lines;
-    for (const datatest::Message &m : datatest::Messages())
-        if (m.kind == "debug" && m.level == 2)
-            lines.push_back(m.text);
-    return lines;
 }
 
 class ProfilesFolderInTheWayTest : public DataTest {
@@ -136,11 +119,12 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
 {
     const std::vector<std::string> in_order = {"replace user://profiles/1.xml", "replace user://profiles/index.xml"};
     int round = 0;
-    for (Thing thing : kThings) {
+    for (const auto &standing : kThings) {
+        const Thing thing = standing.thing;
         for (int moment : kMoments) {
             for (bool own_name_blocked : {false, true}) {
                 const bool notice_read = ++round % 2 == 0;
-                SCOPED_TRACE(std::string(ThingName(thing)) + ", removed " +
+                SCOPED_TRACE(std::string(standing.name) + ", removed " +
                              (moment == kAtTheEnd ? "at the end" : "after " + std::to_string(moment) + " frames") +
                              (own_name_blocked ? ", the profile's own name blocked a while longer" : "") +
                              (notice_read ? ", the notice read" : ""));
