@@ -106,11 +106,11 @@ std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep
     }
     if (!why.in_the_way.empty()) {
         if (why.in_the_way == (name ? name : ""))
-            text += std::string(": it is ") + KindWords(why.what) + ", not a file";
+            text += ": it is " + why.WhatWords() + ", not a file";
         else if (why.unsearchable)
             text += ": the folder \"" + Shown(why.in_the_way) + "\" cannot be searched";
         else
-            text += ": \"" + Shown(why.in_the_way) + "\" is " + KindWords(why.what) + " in the way";
+            text += ": \"" + Shown(why.in_the_way) + "\" is " + why.WhatWords() + " in the way";
     }
     if (!why.KindIsTheReason())
         text += " (" + why.Reason() + ")";

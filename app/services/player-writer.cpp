@@ -69,12 +69,45 @@ const std::pair<const std::string, Waiting> *AnotherWaiting(const std::string &n
     return nullptr;
 }
 
+// The words of the saves the run could not make, one sentence a line; "" for none.
+std::string EndWords(const std::vector<std::string> &lines)
+{
+    if (lines.empty())
+        return "";
+    std::string text = "The game ended before your progress could be saved:\n";
+    for (const std::string &line : lines)
+        text += line + "\n";
+    text += "What they were to hold is lost.\n";
+    return text;
+}
+
+// The player is told, before the program ends, of the saves the run could not make:
+// the engine says it on standard error, and in a message box on a display.
+void TellAtTheEnd(const std::vector<std::string> &lines)
+{
+    ov->OV_CallExtension("TellAtExit", EndWords(lines).c_str());
+}
+
+// What waits now, handed to the engine each time it changes: should the run be cut short
+// before its end is done (a second signal while it ends), standard error says it, so a
+// save that waits is never lost without a word. Called with s_write_lock held.
+void PublishWhatWaits()
+{
+    if (!ov || !ov->OV_CallExtension)
+        return;
+    std::vector<std::string> lines;
+    for (const auto &entry : s_waiting)
+        lines.push_back(RefusalSentence(entry.first.c_str(), entry.second.why, entry.second.step) + ".");
+    ov->OV_CallExtension("TellIfCutShort", EndWords(lines).c_str());
+}
+
 // The file's one record, in place of any earlier one: due at the next frame.
 void Keep(const std::string &name, Waiting waiting)
 {
     waiting.folder_stood = FolderKind(name) == "a folder";
     waiting.due = s_frame + 1;
     s_waiting[name] = std::move(waiting);
+    PublishWhatWaits();
 }
 
 // The folder of the file was removed since its change was refused: the removal is the
@@ -93,6 +126,7 @@ void Settle(const std::string &name, bool made, bool deletion)
     if (it == s_waiting.end())
         return;
     s_waiting.erase(it);
+    PublishWhatWaits();
     // Only this file's record goes: what waits of the other files, in its folder or
     // elsewhere, waits on.
     const auto *next = AnotherWaiting(name);
@@ -256,6 +290,7 @@ bool TryAgain(const std::string &name, std::string *why)
     if (outcome == SaveOutcome::Failed) {
         it->second.why = failure;
         it->second.step = step;
+        PublishWhatWaits();
         if (why)
             *why = RefusalSentence(name.c_str(), failure, step);
         it->second.wait = std::min(it->second.wait * 2, kLongestWait);
@@ -267,20 +302,6 @@ bool TryAgain(const std::string &name, std::string *why)
     return true;
 }
 
-// The player is told, before the program ends, of the saves the run could not make:
-// the engine says it on standard error, and in a message box on a display.
-void TellAtTheEnd(const std::vector<std::string> &lines)
-{
-    if (lines.empty()) {
-        ov->OV_CallExtension("TellAtExit", "");
-        return;
-    }
-    std::string text = "The game ended before your progress could be saved:\n";
-    for (const std::string &line : lines)
-        text += line + "\n";
-    text += "What they were to hold is lost.\n";
-    ov->OV_CallExtension("TellAtExit", text.c_str());
-}
 
 }  // namespace
 

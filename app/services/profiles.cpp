@@ -549,6 +549,7 @@ void ProfileManager::LoadProfiles()
     // applied, its settings and any other record, but the profiles it lists.
     bool records_damaged = false;
     bool index_opens = FileOpens(kIndexFile);
+    bool index_in_the_way = false;
     const bool index_missing = !index_opens && FileMissing(kIndexFile);
     // An index whose way is blocked is no damaged file: said by the reader, kept as it
     // is and not written over before it has been read. A folder or an unreadable file
@@ -566,7 +567,18 @@ void ProfileManager::LoadProfiles()
         if (!index_opens)
             RaiseFailedSaveNotice(kIndexFile, LastFileFailure(kIndexFile, false), FailedStep::Read);
     } else if (!index_opens && !index_missing) {
-        damage = "it does not open";
+        const FileFailure why = LastFileFailure(kIndexFile, false);
+        if (StandsInTheWay(KindOfFile(kIndexFile))) {
+            // No file at the index's name (a folder, a pipe, a link): no damaged index, and
+            // nothing to keep aside. What stands there is said; the profiles are listed
+            // from the folder, and the index's save waits until it is taken away.
+            ov->OV_PrintDebugf(1, "The profile index '%s' cannot be read: %s; the profiles in the folder are listed "
+                                  "again.\n",
+                               kIndexFile, FailureWords(kIndexFile, why).c_str());
+            index_in_the_way = true;
+        } else {
+            damage = "it does not open";
+        }
     }
     if (!index_opens) {
         index_ = dman().CreateDatabase(kIndexFile);
@@ -634,7 +646,7 @@ void ProfileManager::LoadProfiles()
     // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
     // the folder: those it did list keep their order, the others follow by number.
     const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage, &index_hold_);
-    if (!damage.empty() || listed_none) {
+    if (!damage.empty() || listed_none || index_in_the_way) {
         for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
             char file[16];
             snprintf(file, sizeof file, "%d.xml", n);
