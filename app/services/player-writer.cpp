@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -45,6 +46,8 @@ std::recursive_mutex s_write_lock;
 std::map<std::string, Waiting> s_waiting;
 unsigned long s_frame = 0;
 size_t s_not_made_at_the_end = 0;
+// The folders whose making was refused and said, until one is made.
+std::set<std::string> s_folders_refused;
 
 bool InPlayersFolder(const char *name)
 {
@@ -60,13 +63,14 @@ std::string FolderKind(const std::string &name)
     return folder.empty() ? "a folder" : FileKindAt(folder.c_str());
 }
 
-// The first refused change that still waits, other than the file's.
-const std::pair<const std::string, Waiting> *AnotherWaiting(const std::string &name)
+// The refused changes that still wait, other than the file's, with their notices.
+WaitingNotices OthersWaiting(const std::string &name)
 {
+    WaitingNotices others;
     for (const auto &entry : s_waiting)
         if (entry.first != name)
-            return &entry;
-    return nullptr;
+            others.push_back({entry.first, entry.second.notice});
+    return others;
 }
 
 // The words of the saves the run could not make, one sentence a line; "" for none.
@@ -129,18 +133,16 @@ void Settle(const std::string &name, bool made, bool deletion)
     PublishWhatWaits();
     // Only this file's record goes: what waits of the other files, in its folder or
     // elsewhere, waits on.
-    const auto *next = AnotherWaiting(name);
-    const char *next_name = next ? next->first.c_str() : nullptr;
-    const std::string next_text = next ? next->second.notice : "";
+    const WaitingNotices others = OthersWaiting(name);
     if (!made) {
-        TellRefusedSaveSuperseded(name.c_str(), next_name, next_text);
+        TellRefusedSaveSuperseded(name.c_str(), others);
         return;
     }
     if (deletion)
         ov->OV_Printf("Deleted '%s' after all: its deletion was refused earlier in the run.\n", name.c_str());
     else
         ov->OV_Printf("Saved '%s' after all: its save was refused earlier in the run.\n", name.c_str());
-    TellSaveMadeAfterAll(name.c_str(), next_name, next_text, deletion);
+    TellSaveMadeAfterAll(name.c_str(), others, deletion);
 }
 
 // Every refused change is tried at the next frame: a write went through, the way may be clear.
@@ -183,8 +185,19 @@ bool MakeFoldersOnTheWay(const char *name)
     if (folder.empty() || !FileMissing(folder.c_str()))
         return true;  // there, or what stands there is told by the write
     DropWhereFoldersWereRemoved(name);
-    if (ov->OV_CreateDirectory(folder.c_str()))
+    // The engine's line of a folder that cannot be made is said once until it is made;
+    // each file's save refused for it is said once by the file's own line below.
+    const RefusalLines lines = RefusalLinesNow();
+    if (s_folders_refused.count(folder))
+        SayRefusals(RefusalLines::None);
+    const bool made = ov->OV_CreateDirectory(folder.c_str()) != 0;
+    SayRefusals(lines);
+    if (made) {
+        s_folders_refused.erase(folder);
         return true;
+    }
+    if (lines != RefusalLines::None)
+        s_folders_refused.insert(folder);
     // The first refusal on the way: what stands at a folder's name, or the system's
     // reason for the folder that could not be made.
     const FileFailure why = LastFileFailure(name, false);
@@ -305,6 +318,32 @@ bool TryAgain(const std::string &name, std::string *why)
 
 }  // namespace
 
+bool MakePlayerFolder(const char *folder)
+{
+    if (!folder || !folder[0])
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    if (KindOfFile(folder) == FileKind::Folder) {
+        s_folders_refused.erase(folder);
+        return true;
+    }
+    // Said once until it is made: as a warning (what needs it waits), then not at all.
+    const RefusalLines lines = RefusalLinesNow();
+    const bool said = s_folders_refused.count(folder) > 0;
+    SayRefusals(said ? RefusalLines::None : RefusalLines::AsWarnings);
+    const bool made = ov->OV_CreateDirectory(folder) != 0;
+    const FileFailure why = made ? FileFailure() : LastFileFailure(folder, false);
+    SayRefusals(lines);
+    if (made) {
+        s_folders_refused.erase(folder);
+        AllDueNow();
+        return true;
+    }
+    s_folders_refused.insert(folder);
+    NoteRefusal(why, FailedStep::Folder);
+    return false;
+}
+
 bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
 {
     if (!name || !name[0])
@@ -328,7 +367,10 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         {
             auto it = s_waiting.find(name);
             const bool same_change = it != s_waiting.end() && !it->second.deletion;
-            Settle(name, same_change, false);
+            if (it != s_waiting.end())
+                Settle(name, same_change, false);
+            else
+                TellFileSavedNow(name, OthersWaiting(name));
         }
         AllDueNow();
         return true;
@@ -369,6 +411,8 @@ bool DeletePlayerFile(const char *name)
             if (!it->second.deletion && !deleted)
                 ov->OV_Printf("The refused save of '%s' is dropped: the file is deleted.\n", name);
             Settle(name, it->second.deletion, it->second.deletion);
+        } else {
+            TellFileSavedNow(name, OthersWaiting(name));
         }
         if (deleted)
             AllDueNow();
@@ -439,6 +483,7 @@ void ForgetRefusedSaves()
 {
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     s_waiting.clear();
+    s_folders_refused.clear();
     s_frame = 0;
     s_not_made_at_the_end = 0;
     if (ov && ov->OV_CallExtension)

@@ -533,11 +533,12 @@ void ProfileManager::LoadProfiles()
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
     index_hold_.Release();
-    if (!ov->OV_CreateDirectory("user://profiles")) {
+    if (!MakePlayerFolder("user://profiles")) {
         // Something in the place of the folder (a file), or no right to make it: no
-        // profile reads or saves. Said now, to the player too, not at the first save.
+        // profile reads or saves. Said now, to the player too, not at the first save;
+        // a warning, as the saves wait until the folder can be made.
         const FileFailure why = LastFileFailure(kIndexFile, false);
-        ov->OV_PrintDebugf(2, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
+        ov->OV_PrintDebugf(1, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
                               "saved.\n",
                            FailureWords(kIndexFile, why).c_str());
         RaiseFailedSaveNotice(kIndexFile, why, FailedStep::Folder);
@@ -937,7 +938,7 @@ const char *ProfileManager::GetFreeProfileFilename()
             return file;
     }
     if (KindOfFile("user://profiles") != FileKind::Folder) {
-        ov->OV_CreateDirectory("user://profiles");
+        MakePlayerFolder("user://profiles");
         const FileFailure why = LastFileFailure(kIndexFile, false);
         ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
                       FailureWords(kIndexFile, why).c_str());
@@ -960,7 +961,7 @@ const char *ProfileManager::GetFreeProfileFilename()
 
 Profile *ProfileManager::CreateNewProfile()
 {
-    ov->OV_CreateDirectory("user://profiles");
+    MakePlayerFolder("user://profiles");
     const char *file = GetFreeProfileFilename();
     if (!file)
         return nullptr;

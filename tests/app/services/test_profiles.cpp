@@ -173,7 +173,8 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
 }
 
 // A file where the profiles folder should be is told at the start with its true reason:
-// an error line and the player's notice, naming it as what is in the way; the player
+// a warning line (the saves wait until it is taken away) and the player's notice, naming
+// it as what is in the way; the player
 // plays on a profile in memory whose saves are refused with that reason.
 TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
 {
@@ -185,7 +186,7 @@ TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
     profile_man().LoadProfiles();
     int said = 0;
     for (const datatest::Message &m : datatest::Messages())
-        said += m.kind == "debug" && m.level == 2 &&
+        said += m.kind == "debug" && m.level == 1 &&
                 m.text == "The profiles folder 'user://profiles' cannot be made ('user://profiles' is a file in the way: "
                           "Not a directory): no profile can be read or saved.\n";
     EXPECT_EQ(said, 1) << datatest::Dump();
