@@ -121,6 +121,12 @@ std::string FileKindAt(const char *name)
     return kind ? kind : "";
 }
 
+std::string WhatStandsAt(const char *name)
+{
+    const char *words = name && name[0] ? ov->OV_CallExtension("WhatStands", name) : nullptr;
+    return words ? words : "";
+}
+
 std::string FileIdentity(const char *name)
 {
     const char *identity = name && name[0] ? ov->OV_CallExtension("FileIdentity", name) : nullptr;
@@ -325,8 +331,7 @@ FileFailure LastFileFailure(const char *name, bool sibling)
         if (StandsInTheWay(kind) || (kind == FileKind::File && place.size() < strlen(name))) {
             why.in_the_way = place;
             why.what = kind;
-            const char *words = ov->OV_CallExtension("WhatStands", place.c_str());
-            why.what_words = words ? words : "";
+            why.what_words = WhatStandsAt(place.c_str());
             break;
         }
     }

@@ -87,6 +87,10 @@ bool FileOpens(const char *name);
 // socket", "a link"; in the player's folder a link is never followed); "" when it
 // cannot be asked.
 std::string FileKindAt(const char *name);
+// What stands at a static name in words, a link told with what it leads to ("a link to
+// a folder", "a link that leads nowhere"; the engine's "WhatStands"); "" when it cannot
+// be asked.
+std::string WhatStandsAt(const char *name);
 // Which file a read of the name finds and as what it stands there, as one text that
 // changes when the file is replaced, written, cut or put back (the engine's
 // "FileIdentity": its name, size, inode and times; "nothing" when no file is found);

@@ -10,6 +10,9 @@
 // pipe or a link at the folder's name, the folder unsearchable, a pipe, a link or a folder
 // at each file's name; a link at the folder's name and the unsearchable folder also with
 // the files read first, not reached) and each way of clearing it, end as the player's last act left them.
+// Every making of the profiles folder by each service, while it cannot be made, goes
+// through the writer and is said once, never as an error; and what the player reads of
+// two files' refusals is true at every order of their refusals, healings and readings.
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-registry.h"
