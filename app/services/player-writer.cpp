@@ -176,6 +176,23 @@ void DropWhereFoldersWereRemoved(const std::string &except)
         DropForTheFolder(name);
 }
 
+// Makes the folder (and any missing above it) through the engine. Its refusal, the
+// engine's line of it, is said as the thread says refusals the first time, then not
+// again until the folder is made. Called with s_write_lock held.
+bool MakeFolderSaidOnce(const std::string &folder)
+{
+    const RefusalLines lines = RefusalLinesNow();
+    if (s_folders_refused.count(folder))
+        SayRefusals(RefusalLines::None);
+    const bool made = ov->OV_CreateDirectory(folder.c_str()) != 0;
+    SayRefusals(lines);
+    if (made)
+        s_folders_refused.erase(folder);
+    else if (lines != RefusalLines::None)
+        s_folders_refused.insert(folder);
+    return made;
+}
+
 // Makes every folder on the file's way that is not there yet (nothing stands at the
 // folder's name). False when one cannot be made, the step and why noted as the refusal
 // (NoteRefusal), and said unless quiet.
@@ -185,19 +202,9 @@ bool MakeFoldersOnTheWay(const char *name)
     if (folder.empty() || !FileMissing(folder.c_str()))
         return true;  // there, or what stands there is told by the write
     DropWhereFoldersWereRemoved(name);
-    // The engine's line of a folder that cannot be made is said once until it is made;
-    // each file's save refused for it is said once by the file's own line below.
-    const RefusalLines lines = RefusalLinesNow();
-    if (s_folders_refused.count(folder))
-        SayRefusals(RefusalLines::None);
-    const bool made = ov->OV_CreateDirectory(folder.c_str()) != 0;
-    SayRefusals(lines);
-    if (made) {
-        s_folders_refused.erase(folder);
+    // Each file's save refused for the folder is said once by the file's own line below.
+    if (MakeFolderSaidOnce(folder))
         return true;
-    }
-    if (lines != RefusalLines::None)
-        s_folders_refused.insert(folder);
     // The first refusal on the way: what stands at a folder's name, or the system's
     // reason for the folder that could not be made.
     const FileFailure why = LastFileFailure(name, false);
@@ -327,19 +334,17 @@ bool MakePlayerFolder(const char *folder)
         s_folders_refused.erase(folder);
         return true;
     }
-    // Said once until it is made: as a warning (what needs it waits), then not at all.
+    // Said once until it is made, as a warning: what needs it waits.
     const RefusalLines lines = RefusalLinesNow();
-    const bool said = s_folders_refused.count(folder) > 0;
-    SayRefusals(said ? RefusalLines::None : RefusalLines::AsWarnings);
-    const bool made = ov->OV_CreateDirectory(folder) != 0;
+    if (lines == RefusalLines::AsErrors)
+        SayRefusals(RefusalLines::AsWarnings);
+    const bool made = MakeFolderSaidOnce(folder);
     const FileFailure why = made ? FileFailure() : LastFileFailure(folder, false);
     SayRefusals(lines);
     if (made) {
-        s_folders_refused.erase(folder);
         AllDueNow();
         return true;
     }
-    s_folders_refused.insert(folder);
     NoteRefusal(why, FailedStep::Folder);
     return false;
 }

@@ -1103,3 +1103,42 @@ TEST_F(RefusedSavesTest, ANoticeIsTrueWhenItIsReadAtEveryMoment)
     }
     EXPECT_EQ(cases, 6 * 16);
 }
+
+// A notice about a file whose save did not wait (the start's notice that the profile
+// index cannot be read, a save that gives way to a file not read yet) is no longer true
+// once the file is saved or deleted: never shown after, and a refusal still waiting of
+// another file takes its place.
+TEST_F(RefusedSavesTest, ANoticeOfAFileSavedSinceIsNeverShown)
+{
+    const std::string kIndex = "user://profiles/index.xml", kOther = "user://user/stats-v111.dat";
+    for (bool deleted : {false, true}) {
+        for (bool another_waits : {false, true}) {
+            SCOPED_TRACE(std::string(deleted ? "deleted" : "saved") + (another_waits ? ", another waits" : ""));
+            ReleaseHeldFiles();
+            ResetFailedSaveNotice();
+            for (const std::string &name : {kIndex, kOther}) {
+                fs::remove_all(fs::path(Native(name)).parent_path());
+                fs::create_directories(fs::path(Native(name)).parent_path());
+            }
+            ASSERT_TRUE(SaveFileReplacing(kIndex.c_str(), "old", 3));
+            RaiseFailedSaveNotice(kIndex.c_str(), FailureInWords("its way is blocked"), FailedStep::Read);
+            std::shared_ptr<void> blocked;
+            if (another_waits) {
+                fs::create_directories(fs::path(Native(kOther)) / "kept");
+                blocked = Until([this, kOther] { fs::remove_all(Native(kOther)); });
+                EXPECT_FALSE(SaveFileReplacing(kOther.c_str(), "new", 3));
+            }
+            if (deleted)
+                EXPECT_TRUE(DeletePlayerFile(kIndex.c_str()));
+            else
+                EXPECT_TRUE(SaveFileReplacing(kIndex.c_str(), "newer", 5));
+            std::string notice;
+            const bool shown = TakeFailedSaveNotice(&notice);
+            EXPECT_EQ(shown, another_waits) << notice;
+            EXPECT_EQ(notice.find("profiles/index.xml"), std::string::npos) << notice;
+            if (another_waits) {
+                EXPECT_NE(notice.find("user/stats-v111.dat"), std::string::npos) << notice;
+            }
+        }
+    }
+}
