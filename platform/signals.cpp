@@ -22,6 +22,8 @@ const int kShutdownSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> g_pending_signal{0};
 std::atomic<int> g_received_signal{0};
 std::atomic<bool> g_installed{false};
+// Signals taken since the handlers were (re-)armed: the first asks for the shutdown.
+std::atomic<int> g_since_armed{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free store");
 
 // The words a second signal writes before it ends the process (SetCutShortWords): the
@@ -45,7 +47,8 @@ void WriteAll(const char *text, size_t length) {
 void OnShutdownSignal(int signal_number) {
     // A signal after the first: the shutdown under way is cut short. What it had yet to
     // make is said before the process ends, never dropped without a word.
-    if (g_received_signal.exchange(signal_number, std::memory_order_relaxed) != 0) {
+    g_received_signal.store(signal_number, std::memory_order_relaxed);
+    if (g_since_armed.fetch_add(1, std::memory_order_relaxed) != 0) {
         static const char kCutShort[] = "The run was ended by a second signal before its end was done.\n";
         WriteAll(kCutShort, sizeof kCutShort - 1);
         const char *words = g_cut_short_words.load(std::memory_order_acquire);
@@ -65,6 +68,7 @@ void InstallShutdownSignals() {
     // saying what the shutdown had yet to make (OnShutdownSignal). SA_RESTART: reads and
     // waits elsewhere are not cut short.
     action.sa_flags = SA_RESTART;
+    g_since_armed.store(0, std::memory_order_relaxed);
     for (int signal_number : kShutdownSignals) sigaction(signal_number, &action, nullptr);
     g_installed.store(true, std::memory_order_relaxed);
 }
