@@ -49,7 +49,7 @@ const char ScreenLevelEditor::kExportName[] = "terrain-export.xml";
 const char ScreenLevelEditor::kDefaultBaseKind[] = "bunker";
 const char ScreenLevelEditor::kDefaultBasePad[] = "terrain/bunker-pad.png";
 
-ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") {}
+ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") { SetTitle("Level editor"); }
 
 ScreenLevelEditor::~ScreenLevelEditor()
 {

@@ -26,7 +26,7 @@ const int kMaxZoom = 1024;
 
 }  // namespace
 
-ScreenObstacleEditor::ScreenObstacleEditor() : Screen("ObstacleEditor") {}
+ScreenObstacleEditor::ScreenObstacleEditor() : Screen("ObstacleEditor") { SetTitle("Obstacle editor"); }
 
 ScreenObstacleEditor::~ScreenObstacleEditor()
 {

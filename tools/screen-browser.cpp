@@ -27,7 +27,7 @@ UICompListbox *ScreenList(UISet *own)
 }  // namespace
 
 ScreenScreenBrowser::ScreenScreenBrowser() : Screen("ScreenBrowser")
-{
+{    SetTitle("Screens");
 }
 
 ScreenScreenBrowser &GetScreenBrowser()

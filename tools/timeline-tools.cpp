@@ -38,7 +38,7 @@ std::string Html(const char *text)
 }  // namespace
 
 ScreenTimeline::ScreenTimeline() : Screen("Timeline")
-{
+{    SetTitle("Timeline");
 }
 
 ScreenTimeline &GetTimelineScreen()

@@ -49,10 +49,12 @@ const Fault kFaults[] = {
     {"is not there", "-", "cannot be used: it is not there"},
 };
 
-// One screen made unusable, and where the script of the run meets it.
+// One screen made unusable, and where the script of the run meets it; the name the
+// player knows it by (its title), which the notice gives.
 struct Refusal {
     const char *screen;
     const char *script;
+    const char *title;
 };
 
 // A tap held a quarter of a second: on a busy machine a frame may take longer than a
@@ -91,7 +93,7 @@ protected:
         const size_t at = said.find("%s");
         if (at != std::string::npos)
             said.replace(at, 2, r.script);
-        return std::string("Telling the player: The screen '") + r.screen + "' cannot be shown: its script " + r.script +
+        return std::string("Telling the player: The screen '") + r.title + "' cannot be shown: its script " + r.script +
                " " + said;
     }
     // Waits for the refusal's notice, shown, and closes it by its key (Return).
@@ -119,7 +121,7 @@ protected:
 // Return the screen takes taps again (Extras' Back, a row of the play menu).
 TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 {
-    const Refusal options{"Options", "ui/options.lua"}, battle{"Game", "ui/game.lua"};
+    const Refusal options{"Options", "ui/options.lua", "Options"}, battle{"Game", "ui/game.lua", "Battle"};
     for (const Fault &f : kFaults) {
         SCOPED_TRACE(f.what);
         Fresh();
@@ -150,7 +152,8 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 // what the win unlocked.
 TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLoseTheWin)
 {
-    const Refusal pause{"PauseMenu", "ui/pause-menu.lua"}, won{"LevelWon", "ui/level-won.lua"};
+    const Refusal pause{"PauseMenu", "ui/pause-menu.lua", "Paused"},
+        won{"LevelWon", "ui/level-won.lua", "Mission Accomplished"};
     for (const Fault &f : kFaults) {
         SCOPED_TRACE(f.what);
         Fresh();
@@ -182,7 +185,7 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
 // damaged install's does, naming the script and why, once, with status 1.
 TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedInstall)
 {
-    const Refusal indispensable[] = {{"MainMenu", "ui/main-menu.lua"}, {"PopupOk", "ui/popup-ok.lua"}};
+    const Refusal indispensable[] = {{"MainMenu", "ui/main-menu.lua", ""}, {"PopupOk", "ui/popup-ok.lua", ""}};
     for (const Refusal &r : indispensable) {
         for (const Fault &f : kFaults) {
             SCOPED_TRACE(std::string(r.screen) + " " + f.what);
