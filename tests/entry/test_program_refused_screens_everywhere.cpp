@@ -79,7 +79,7 @@ const std::string kLog = std::string(kUserDir) + "/logs/orvex-0001.log";
 
 std::string Seen(const std::string &text)
 {
-    return Await(kLog, text, 20000);
+    return Await(kLog, text);
 }
 std::string Shown(const std::string &screen)
 {
