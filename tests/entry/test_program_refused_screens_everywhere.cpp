@@ -15,6 +15,7 @@
 // pass by it. The screens nothing can stand without end the run as a damaged install's
 // start does (test_program_refused_screens).
 #include "tests/entry/program_run_fixture.h"
+#include "tests/entry/refused_screens.h"
 
 #include <sys/wait.h>
 
@@ -26,38 +27,13 @@
 namespace {
 
 using namespace programrun;
+using namespace refusedscreens;
 
 // Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112).
 const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kBack[] = "152 39",
            kThirdRow[] = "240 250", kFirstRow[] = "240 150", kPlayOnPlayMenu[] = "783 537",
            kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204";
 
-// The player: the first two missions won, the third open, the first chapter's tips seen.
-const char kPlayer[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
-                       "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n\t</array>\n"
-                       "\t<array id=\"missions\">\n"
-                       "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
-                       "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
-                       "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
-
-// The ways a script cannot be used (its line out of the list of sizes, as a modder may
-// leave it): its text ("-": removed) and the reason told ("%s": the script's name).
-struct Fault {
-    const char *what;
-    const char *text;
-    const char *said;
-};
-const Fault kFaults[] = {
-    {"does not compile", "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n", "cannot be used: it does not compile: %s:2: "},
-    {"fails when it runs", "CreateComp (\"Button\", \"Back\");\nerror (\"planted\");\n",
-     "fails when it runs: %s:2: planted."},
-    {"is not there", "-", "cannot be used: it is not there"},
-};
-
-std::string HeldTap(const std::string &at)
-{
-    return "touch down 0 " + at + "\nwait 250\ntouch up 0 " + at + "\n";
-}
 
 // One step of a walk: the device's input and the log text that says it was taken. A
 // branch step has its way back (to where the step began); a step of the walk's road has
