@@ -28,7 +28,7 @@ UICompListbox *ScreenList(UISet *own)
 }  // namespace
 
 ScreenScreenBrowser::ScreenScreenBrowser() : Screen("ScreenBrowser")
-{
+{    SetTitle("Screens");
 }
 
 ScreenScreenBrowser &GetScreenBrowser()

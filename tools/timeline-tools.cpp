@@ -39,7 +39,7 @@ std::string Html(const char *text)
 }  // namespace
 
 ScreenTimeline::ScreenTimeline() : Screen("Timeline")
-{
+{    SetTitle("Timeline");
 }
 
 ScreenTimeline &GetTimelineScreen()
