@@ -28,7 +28,8 @@ UICompListbox *ScreenList(UISet *own)
 }  // namespace
 
 ScreenScreenBrowser::ScreenScreenBrowser() : Screen("ScreenBrowser")
-{    SetTitle("Screens");
+{
+    SetTitle("Screens");
 }
 
 ScreenScreenBrowser &GetScreenBrowser()

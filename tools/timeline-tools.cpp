@@ -39,7 +39,8 @@ std::string Html(const char *text)
 }  // namespace
 
 ScreenTimeline::ScreenTimeline() : Screen("Timeline")
-{    SetTitle("Timeline");
+{
+    SetTitle("Timeline");
 }
 
 ScreenTimeline &GetTimelineScreen()
