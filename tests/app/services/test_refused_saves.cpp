@@ -1006,7 +1006,10 @@ TEST_F(RefusedSavesTest, EveryFolderOfThePlayersFilesIsMadeByTheWriterAndSaidOnc
                 EXPECT_NE(making.lines, RefusalLines::AsErrors) << making.folder << " made outside the writer";
                 said += making.folder == "user://profiles" && making.lines == RefusalLines::AsWarnings;
             }
-            EXPECT_EQ(said, 1) << s_makings.size() << " makings";
+            // A file at the folder's name is in the way: nothing is made over it (the
+            // profiles' start says what stands there); a folder that cannot be made is
+            // asked for, and its refusal said, once.
+            EXPECT_EQ(said, block == FolderBlock::FileAtItsName ? 0 : 1) << s_makings.size() << " makings";
             for (const char *name : {"user://profiles/1.xml", "user://profiles/index.xml"})
                 EXPECT_LE(CountContaining(std::string("Unable to save '") + name + "'"), 1) << datatest::Dump();
             // The way cleared: what waits is made, and nothing of it was an error.
