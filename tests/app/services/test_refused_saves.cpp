@@ -275,12 +275,7 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                     EXPECT_EQ(FinishRefusedSaves(), 0u);
                 } else {
                     // Tried again within the longest wait of its back-off.
-                    int frames = 0;
-                    while (RefusedSavesWaiting() > 0 && frames < 200) {
-                        RetryRefusedSaves();
-                        frames++;
-                    }
-                    EXPECT_LE(frames, 129);
+                    EXPECT_LE(datatest::RetryUntilNoneWaits(), 129);
                 }
                 EXPECT_EQ(RefusedSavesWaiting(), 0u);
                 EXPECT_EQ(ReadOrNothing(file), latest);
