@@ -569,9 +569,13 @@ void ProfileManager::LoadProfiles()
     // refused, they wait in the writer and are made once it is removed.
     const bool in_the_way = ProfilesFolderInTheWay();
     if (in_the_way) {
+        // Named as what stands there, a link with what it leads to.
+        std::string what = WhatStandsAt("user://profiles");
+        if (what.empty())
+            what = KindWords(KindOfFile("user://profiles"));
         ov->OV_PrintDebugf(1, "The profiles folder 'user://profiles' is %s in the way: the profiles are saved once it "
                               "is removed.\n",
-                           KindWords(KindOfFile("user://profiles")));
+                           what.c_str());
     } else if (!MakePlayerFolder("user://profiles")) {
         // Something in the place of the folder (a file), or no right to make it: no
         // profile reads or saves. Said now, to the player too, not at the first save;
