@@ -1034,8 +1034,8 @@ bool ProfileManager::MoveOffFilesPutInPlace()
         // The file found there is the player's: listed, and read at the next start.
         unreadable_.push_back(old_file);
         MoveWaitingSave(old_name.c_str(), new_name.c_str());
-        ov->OV_PrintDebugf(1, "The new profile '%s' is saved as '%s': a file the game has not read stands at its "
-                              "name now, and is kept as it is and listed.\n",
+        ov->OV_PrintDebugf(1, "The new profile '%s' takes the name '%s': a file the game has not read stands at "
+                              "its name now, and is kept as it is and listed.\n",
                            old_name.c_str(), new_name.c_str());
         moves_to_tell_.push_back({old_file, new_file});
         moved = true;

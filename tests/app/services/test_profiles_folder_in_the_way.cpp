@@ -334,3 +334,55 @@ TEST_F(ProfilesFolderInTheWayTest, AFolderOfThePlayersPutInTheWaysPlaceIsKeptAnd
         }
     }
 }
+
+// Something other than a file at the index's name (a folder, a pipe, a link to a folder, to
+// a file or to nothing): the index's save is refused at the first save of the profiles,
+// and the player's notice is raised then, naming what stands there, as for any refused
+// save; it is not held back to the end of the run.
+TEST_F(ProfilesFolderInTheWayTest, AThingAtTheIndexsNameRaisesTheNoticeWhenItsSaveIsRefused)
+{
+    const struct {
+        const char *name;
+        const char *words;
+        std::function<void(const std::string &at, const std::string &outside)> put;
+    } things[] = {
+        {"a folder", "a folder", [](const std::string &at, const std::string &) { fs::create_directories(at + "/kept"); }},
+        {"a named pipe", "a named pipe",
+         [](const std::string &at, const std::string &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to a folder", "a link to a folder",
+         [](const std::string &at, const std::string &outside) {
+             fs::create_directories(outside + "/a-folder");
+             fs::create_symlink(outside + "/a-folder", at);
+         }},
+        {"a link to a file", "a link to a file",
+         [](const std::string &at, const std::string &outside) {
+             std::ofstream(outside + "/a-file") << "kept";
+             fs::create_symlink(outside + "/a-file", at);
+         }},
+        {"a link to nothing", "a link that leads nowhere",
+         [](const std::string &at, const std::string &outside) { fs::create_symlink(outside + "/nothing", at); }},
+    };
+    for (const auto &thing : things) {
+        SCOPED_TRACE(thing.name);
+        Forget();
+        fs::remove_all(UserPath("profiles"));
+        fs::remove_all(dir + "/outside");
+        fs::create_directories(UserPath("profiles"));
+        fs::create_directories(dir + "/outside");
+        thing.put(UserPath("profiles/index.xml"), dir + "/outside");
+        profile_man().LoadProfiles();
+        ASSERT_NE(prof, nullptr) << datatest::Dump();
+        std::string notice;
+        // Nothing is saved at the start; the first save of the profiles is refused, and
+        // told when refused.
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+        profile_man().SaveProfiles();
+        EXPECT_TRUE(ChangeWaits("user://profiles/index.xml")) << datatest::Dump();
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice)) << datatest::Dump();
+        EXPECT_EQ(notice.rfind("Your progress could not be saved: \"profiles/index.xml\" in the game's save folder", 0),
+                  0u)
+            << notice;
+        EXPECT_NE(notice.find(std::string("it is ") + thing.words + ", not a file"), std::string::npos) << notice;
+        fs::remove_all(UserPath("profiles"));
+    }
+}
