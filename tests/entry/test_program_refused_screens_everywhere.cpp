@@ -21,6 +21,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -254,7 +255,10 @@ protected:
             said.replace(at, 2, script);
         return "Telling the player: The screen '" + title + "' cannot be shown: its script " + script + " " + said;
     }
-    const Found &Clean();
+    // The clean runs of the walk given (of all of them by default), each walk played once
+    // in the process: a case needs its own walk's alone.
+    static constexpr size_t kAllWalks = SIZE_MAX;
+    const Found &Clean(size_t only = kAllWalks);
     void PlayWithFault(size_t walk, const Fault &f);
 };
 
@@ -342,22 +346,24 @@ std::string LayoutTitle(const std::string &layout)
 
 }  // namespace
 
-const Found &ProgramRefusedScreensEverywhere::Clean()
+const Found &ProgramRefusedScreensEverywhere::Clean(size_t only)
 {
     static Found found;
-    static bool done = false;
-    if (done)
-        return found;
-    done = true;
+    static std::vector<bool> played;
     ProgramRefusedScreensEverywhere &run = *this;
     const std::vector<Walk> walks = Walks();
-    for (const Walk &w : walks) {
+    found.came.resize(walks.size());
+    played.resize(walks.size());
+    for (size_t i = 0; i < walks.size(); i++) {
+        const Walk &w = walks[i];
+        if (played[i] || (only != kAllWalks && i != only))
+            continue;
+        played[i] = true;
         run.Fresh(w);
         const int status = run.RunScript(Script(w, {}, w.steps.size(), {}), w.args);
         const std::string log = run.Log(1);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !run.AllAwaitsSeen()) {
             found.failure += std::string("the clean walk '") + w.name + "' did not go through:\n" + run.Output();
-            found.came.emplace_back();
             continue;
         }
         if (found.scripts.empty())
@@ -391,7 +397,7 @@ const Found &ProgramRefusedScreensEverywhere::Clean()
                 }
             }
         }
-        found.came.push_back(came);
+        found.came[i] = came;
     }
     return found;
 }
@@ -430,7 +436,7 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
 // one run, each screen of its road in a run of its own.
 void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
 {
-    const Found &found = Clean();
+    const Found &found = Clean(walk);
     ASSERT_TRUE(found.failure.empty()) << found.failure;
     const Walk w = Walks()[walk];
     const std::map<std::string, size_t> &came = found.came[walk];
