@@ -17,9 +17,13 @@
 #include "tests/entry/program_run_fixture.h"
 #include "tests/entry/refused_screens.h"
 
+#include "game/savegame-format.h"
+
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +52,8 @@ struct Walk {
     const char *args;
     std::vector<Step> steps;
     bool wins;  // the walk wins its battle: the win is recorded whatever screen is refused
+    // What the walk's player folder holds besides the fixture's player (null: nothing).
+    void (*lay_out)(const fs::path &player) = nullptr;
 };
 
 // The log of the run's start (every run here is a fresh run folder's first).
@@ -60,6 +66,84 @@ std::string Seen(const std::string &text)
 std::string Shown(const std::string &screen)
 {
     return Seen("Screen '" + screen + "' shown.");
+}
+
+// A saved battle of the third mission at its first wave, as the game writes it between
+// waves: the main menu offers it under Continue.
+void LaySavedBattle(const fs::path &player)
+{
+    auto saved = std::make_unique<SavedGame>();
+    saved->parms.game_mode = GAME_MODE_LEVEL;
+    snprintf(saved->parms.chapter_id, sizeof saved->parms.chapter_id, "CHAPTER1");
+    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "MISSION1_3");
+    snprintf(saved->parms.level_file, sizeof saved->parms.level_file, "missions/1_3.xml");
+    saved->wave_number = 1;
+    saved->saving_allowed = 1;
+    saved->bunker_hit_points = 100;
+    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
+    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
+    fs::create_directories(player / "user");
+    std::ofstream(player / "user/save-15.dat", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+// The menus' player: a saved battle to go back to, and a second profile, a new player's
+// (the first mission never played), listed after the fixture's.
+void LayMenusPlayer(const fs::path &player)
+{
+    LaySavedBattle(player);
+    std::ofstream(player / "profiles/2.xml") << kXmlHead
+                                             << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Recruit\" />\n\t</array>\n"
+                                             << "</root>\n";
+    std::ofstream(player / "profiles/index.xml", std::ios::trunc)
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n\t</array>\n"
+        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+}
+
+// The walks of the menus' further screens: the main menu's Continue and Quit, the
+// profiles' questions, the developer's tools, the medals, and the first mission's
+// opening page, which comes to a player who never played it (the second profile, chosen
+// in Profiles).
+template <class Branch>
+std::vector<Walk> MenuSideWalks(const Branch &branch)
+{
+    const char kContinueOnMainMenu[] = "512 288", kQuitOnMainMenu[] = "512 504", kNoOnQuestion[] = "608 360",
+               kNewOnProfiles[] = "408 411", kDeleteOnProfiles[] = "616 411", kCancelOnNewProfile[] = "416 372",
+               kNoOnDeleteProfile[] = "416 360", kSecondProfile[] = "512 205", kOkOnProfiles[] = "512 474",
+               kMedalsOnPlayMenu[] = "724 471", kBackOnLevelEditor[] = "871 557";
+    // A tool of the developer's menu, opened by its button, left by Escape as its hint says
+    // (the level editor's Escape hides its panel: it is left by its Back).
+    auto tool = [&](const char *at, const std::string &screen) {
+        return Step{HeldTap(at), Shown(screen), "key escape press\n" + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+    };
+    Walk menus{"sidemenus", "--developer", {}, false, LayMenusPlayer};
+    menus.steps = {
+        branch(kContinueOnMainMenu, "PopupLoadGame", kNoOnQuestion),
+        branch(kQuitOnMainMenu, "ExitConfirmation", kNoOnQuestion),
+        // Extras (a push); refused, the main menu answers its Play.
+        {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
+        // Profiles; refused, Extras answers its Options.
+        {HeldTap("512 234"), Shown("Profiles"), "", HeldTap("512 180") + Shown("Options")},
+        branch(kNewOnProfiles, "NewProfile", kCancelOnNewProfile),
+        branch(kDeleteOnProfiles, "DeleteProfile", kNoOnDeleteProfile),
+        {HeldTap(kSecondProfile), Seen("Profiles listed: 'Player', 'Recruit'; chosen: 'Recruit'."), "", ""},
+        {HeldTap(kOkOnProfiles), Seen("Removing 'Profiles' from Screen Stack"), "", ""},
+        // The developer's menu; refused, Extras answers its Credits.
+        {HeldTap("512 468"), Shown("DevMenu"), "", HeldTap("512 396") + Shown("Credits")},
+        branch("328 132", "LevelEditor", kBackOnLevelEditor),
+        tool("328 192", "ObstacleEditor"),
+        tool("328 252", "Timeline"),
+        tool("328 312", "ScreenBrowser"),
+        tool("328 432", "AnalyzeMission"),
+        {HeldTap(kBack), Seen("Removing 'DevMenu' from Screen Stack"), "", ""},
+        {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
+        // The play menu, the new player's; refused, the main menu answers its Extras.
+        {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
+        branch(kMedalsOnPlayMenu, "Achievements", kBack),
+        // The first mission's opening page; refused, the play menu answers a row.
+        {HeldTap(kPlayOnPlayMenu), Shown("Chapter_1_Begin"), "",
+         HeldTap(kFirstRow) + Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.")},
+    };
+    return {menus};
 }
 
 // The walks. Each begins at the main menu once the start's notice (of the scripts taken
@@ -101,7 +185,10 @@ std::vector<Walk> Walks()
         {HeldTap(kContinue), Shown("LevelWon"), "", ""},
         {HeldTap("512 540"), Shown("FeatureUnlocked"), "", ""},  // the result's Continue
     };
-    return {menus, battle};
+    std::vector<Walk> walks{menus, battle};
+    for (const Walk &w : MenuSideWalks(branch))
+        walks.push_back(w);
+    return walks;
 }
 
 // What the clean runs found: the scripted screens the program registers (name to
@@ -116,13 +203,15 @@ struct Found {
 
 class ProgramRefusedScreensEverywhere : public ProgramRunTest {
 protected:
-    void Fresh()
+    void Fresh(const Walk &w)
     {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
         dir_ = testsupport::MakeRunFolder("refused-everywhere", kProgramDir);
         ASSERT_FALSE(dir_.empty());
         WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
+        if (w.lay_out)
+            w.lay_out(Player());
     }
     void Break(const std::string &script, const Fault &fault)
     {
@@ -166,7 +255,10 @@ protected:
             said.replace(at, 2, script);
         return "Telling the player: The screen '" + title + "' cannot be shown: its script " + script + " " + said;
     }
-    const Found &Clean();
+    // The clean runs of the walk given (of all of them by default), each walk played once
+    // in the process: a case needs its own walk's alone.
+    static constexpr size_t kAllWalks = SIZE_MAX;
+    const Found &Clean(size_t only = kAllWalks);
     void PlayWithFault(size_t walk, const Fault &f);
 };
 
@@ -254,22 +346,24 @@ std::string LayoutTitle(const std::string &layout)
 
 }  // namespace
 
-const Found &ProgramRefusedScreensEverywhere::Clean()
+const Found &ProgramRefusedScreensEverywhere::Clean(size_t only)
 {
     static Found found;
-    static bool done = false;
-    if (done)
-        return found;
-    done = true;
+    static std::vector<bool> played;
     ProgramRefusedScreensEverywhere &run = *this;
     const std::vector<Walk> walks = Walks();
-    for (const Walk &w : walks) {
-        run.Fresh();
+    found.came.resize(walks.size());
+    played.resize(walks.size());
+    for (size_t i = 0; i < walks.size(); i++) {
+        const Walk &w = walks[i];
+        if (played[i] || (only != kAllWalks && i != only))
+            continue;
+        played[i] = true;
+        run.Fresh(w);
         const int status = run.RunScript(Script(w, {}, w.steps.size(), {}), w.args);
         const std::string log = run.Log(1);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !run.AllAwaitsSeen()) {
             found.failure += std::string("the clean walk '") + w.name + "' did not go through:\n" + run.Output();
-            found.came.emplace_back();
             continue;
         }
         if (found.scripts.empty())
@@ -303,7 +397,7 @@ const Found &ProgramRefusedScreensEverywhere::Clean()
                 }
             }
         }
-        found.came.push_back(came);
+        found.came[i] = came;
     }
     return found;
 }
@@ -321,12 +415,12 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
             reached.insert(screen);
     // The screens no walk reaches yet, by name: a screen not on a walk and not here, or
     // here and reached after all, fails the check.
+    // The news screen comes only with a news item fetched from the news service, and
+    // this platform has no network: no walk can reach it.
     static const std::set<std::string> kNotYetWalked = {
-        "Achievements", "AnalyzeMission", "ArmTroopers", "Chapter_1_Begin", "Chapter_1_Completed",
-        "Chapter_2_Completed", "Chapter_3_Completed", "ChooseUpgrade", "DeleteProfile", "ExitConfirmation",
-        "GameOver", "LevelEditor", "LevelLeave", "LevelLost", "LevelRestart", "NewProfile", "ObstacleEditor",
-        "PickReinforcement", "PickUpgrade", "PopupLoadGame", "ScreenBrowser", "Shop", "TalvikNews", "Timeline",
-        "TimelineTransition", "Tutorial"};
+        "ArmTroopers", "Chapter_1_Completed", "Chapter_2_Completed", "Chapter_3_Completed", "ChooseUpgrade",
+        "GameOver", "LevelLeave", "LevelLost", "LevelRestart", "PickReinforcement", "PickUpgrade", "Shop",
+        "TalvikNews", "TimelineTransition", "Tutorial"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
@@ -342,7 +436,7 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
 // one run, each screen of its road in a run of its own.
 void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
 {
-    const Found &found = Clean();
+    const Found &found = Clean(walk);
     ASSERT_TRUE(found.failure.empty()) << found.failure;
     const Walk w = Walks()[walk];
     const std::map<std::string, size_t> &came = found.came[walk];
@@ -363,7 +457,7 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
         for (const auto &[step, screen] : run)
             names += " " + screen;
         SCOPED_TRACE(std::string(w.name) + ", refused:" + names);
-        Fresh();
+        Fresh(w);
         std::set<size_t> steps;
         std::map<size_t, std::string> told;
         std::map<std::string, std::string> titles;
@@ -432,4 +526,4 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>> 
 }
 
 INSTANTIATE_TEST_SUITE_P(WalksAndFaults, RefusedOnEveryWalk,
-                         ::testing::Combine(::testing::Range<size_t>(0, 2), ::testing::Range<size_t>(0, 3)), CaseName);
+                         ::testing::Combine(::testing::Range<size_t>(0, Walks().size()), ::testing::Range<size_t>(0, 3)), CaseName);
