@@ -192,6 +192,31 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
     s_notice_file = name;
 }
 
+void NoticeFollowsSave(const char *from, const char *to)
+{
+    if (!from || !to)
+        return;
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice_file == from)
+        s_notice_file = to;
+    if (s_told_file == from)
+        s_told_file = to;
+    if (s_read_files.erase(from))
+        s_read_files.insert(to);
+}
+
+void AddToPlayerNotice(const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice.empty()) {
+        s_notice = text;
+        s_notice_file.clear();
+        s_saved_now_waits = false;
+    } else {
+        s_notice += " " + text;
+    }
+}
+
 void RaisePlayerNotice(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);

@@ -364,6 +364,26 @@ bool TryAgain(const std::string &name, std::string *why)
 
 }  // namespace
 
+void MoveWaitingSave(const char *from, const char *to)
+{
+    if (!from || !to || strcmp(from, to) == 0)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    auto it = s_waiting.find(from);
+    if (it == s_waiting.end())
+        return;
+    Waiting waiting = std::move(it->second);
+    s_waiting.erase(it);
+    waiting.due = s_frame + 1;
+    waiting.wait = 1;
+    s_waiting[to] = std::move(waiting);
+    for (auto &entry : s_waiting)
+        std::replace(entry.second.after.begin(), entry.second.after.end(), std::string(from), std::string(to));
+    NoticeFollowsSave(from, to);
+    ov->OV_Printf("The refused save of '%s' is meant for '%s' now: '%s' is kept as it is.\n", from, to, from);
+    PublishWhatWaits();
+}
+
 bool MakePlayerFolder(const char *folder)
 {
     if (!folder || !folder[0])

@@ -61,6 +61,12 @@ private:
     std::vector<std::string> previous_;
 };
 
+// The change that waits for the file `from` is the program's change of `to` now (the name
+// its owner took instead, as a file the game has not read stands at `from`, kept): the
+// record moves, due at the next frame, with its notice and what waits behind it; the
+// file at `from` is not touched. Nothing when no change of `from` waits.
+void MoveWaitingSave(const char *from, const char *to);
+
 // The one maker of a folder of the player's files ("user://profiles"), for a service
 // that needs it before anything is written in it (the writer makes the folders on a
 // save's way itself). True when it stands as a folder or was made. A refusal is said
@@ -128,6 +134,13 @@ void TellRefusedDeletion(const char *name);
 void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step);
 // The error line alone, for a file that is not the player's progress.
 void ReportFailedWrite(const char *name, const char *reason);
+
+// The waiting notice about the file `from` (unread, or read and owed its healing) is
+// about `to` now: the change it told of is meant for `to` (MoveWaitingSave).
+void NoticeFollowsSave(const char *from, const char *to);
+// Adds a sentence for the player to the notice that waits, or raises it as a notice of
+// its own when none waits. Any thread.
+void AddToPlayerNotice(const std::string &text);
 
 // A notice for the player of something the game could not do (a mission whose level
 // file cannot be read), shown by the screens as the notice of a failed save is; one

@@ -269,6 +269,7 @@ void ScreenMan::Release()
     loader_bitmap = nullptr;
 
     all_screens_preloaded.store(false, std::memory_order_release);
+    screens_not_whole_told = false;
     reset_next_frame_time_delta.store(false, std::memory_order_release);
     loader_count.store(0, std::memory_order_release);
     loader_alpha = 0.0f;

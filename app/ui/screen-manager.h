@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 struct lua_State;
 class Screen;
@@ -94,6 +95,16 @@ public:
     // <why>."), and ends the run with status 1; once.
     void EndAsDamagedInstall(Screen *screen);
     bool ending_as_damaged = false;
+    // The start's notice of the screens whose scripts cannot be used, once, as it hands
+    // over to the main menu (every screen is preloaded by then): each named as the player
+    // knows it (Screen::Title), with its script and why, while the notice has room; the
+    // rest counted, the log naming each. A set built later (a script's LoadUI, the
+    // developer's reload) is told when it is built (TellSetNotWhole), in the same words.
+    void TellScreensNotWhole();
+    void TellSetNotWhole(const UISet *set);
+    bool screens_not_whole_told = false;
+    // The notice's text for the sets given (empty for none).
+    static std::string ScreensNotWholeNotice(const std::vector<const UISet *> &sets);
     // The last screen refused (Refused), "'<name>' (its script <file> <why>)"; empty
     // while none was.
     std::string refused_screen;

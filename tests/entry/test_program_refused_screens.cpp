@@ -152,6 +152,66 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
     }
 }
 
+// The start's own notice of the screens whose scripts cannot be used names each as the
+// player knows it, with its script and why, as a refusal's notice does; so many that the
+// notice has no room for all: the first ones named, the rest counted, the log naming
+// each. After it the main menu answers a tap.
+TEST_F(ProgramRefusedScreens, TheStartNamesTheScreensItCannotShow)
+{
+    // A script broken in each way, in turn over the screens broken (fault i % 3).
+    const Refusal screens[] = {{"Options", "ui/options.lua", "Options"},
+                               {"Profiles", "ui/profiles.lua", "Profiles"},
+                               {"Credits", "ui/credits.lua", "Credits"},
+                               {"DevMenu", "ui/dev-menu.lua", "Developer"},
+                               {"Achievements", "ui/achievements.lua", "Medals"},
+                               {"NewProfile", "ui/new-profile.lua", "New profile"},
+                               {"DeleteProfile", "ui/delete-profile.lua", "Delete profile"}};
+    const size_t kRoom = 600;  // the notice's room in characters (app/ui/screens-not-whole.cpp)
+    for (const size_t broken : {size_t(1), size_t(3), size_t(7)}) {
+        SCOPED_TRACE(std::to_string(broken) + " broken");
+        Fresh();
+        for (size_t i = 0; i < broken; i++)
+            Break(screens[i].script, kFaults[i % 3]);
+        const std::string log = LogName(1);
+        const int status = RunScript(PastTheStart(log) + HeldTap(kPlayOnMainMenu) +
+                                     Await(log, "Screen 'PlayMenu' shown.") + "exit\n", "--developer");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = Log(1);
+        const std::string opening = broken == 1 ? "A screen of the game cannot be shown: "
+                                                : std::to_string(broken) + " screens of the game cannot be shown: ";
+        const std::string mark = "Telling the player: " + opening;
+        ASSERT_EQ(Count(said, mark), 1u) << said;
+        const size_t at = said.find(mark) + std::string("Telling the player: ").size();
+        const std::string notice = said.substr(at, said.find('\n', at) - at);
+        EXPECT_LE(notice.size(), kRoom) << notice;
+        // Each screen named whole (its title, script and why), or counted.
+        size_t named = 0;
+        for (size_t i = 0; i < broken; i++) {
+            const Fault &f = kFaults[i % 3];
+            std::string why = f.said;
+            const size_t s_at = why.find("%s");
+            if (s_at != std::string::npos)
+                why.replace(s_at, 2, screens[i].script);
+            if (why.back() == '.')
+                why.pop_back();  // the notice's sentence goes on after it
+            const std::string entry = std::string("'") + screens[i].title + "' (its script " + screens[i].script + " " + why;
+            named += Count(notice, entry);
+            EXPECT_EQ(Count(said, std::string("ScreenMan: the screen '") + screens[i].screen +
+                                      "' cannot be shown whole: its script " + screens[i].script + " " + why),
+                      1u)
+                << "the log names each\n" << said;
+        }
+        EXPECT_GE(named, 1u) << notice;
+        if (named < broken)
+            EXPECT_NE(notice.find("; and " + std::to_string(broken - named) + " more (the log names each and why). "),
+                      std::string::npos) << notice;
+        else
+            EXPECT_EQ(notice.find(" more ("), std::string::npos) << notice;
+        EXPECT_EQ(broken == 7, named < broken) << "all named while they fit, and only then\n" << notice;
+    }
+}
+
 // Nothing stands without the main menu or the notice: the run ends at the start as a
 // damaged install's does, naming the script and why, once, with status 1.
 TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedInstall)

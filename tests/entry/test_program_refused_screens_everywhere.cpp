@@ -17,9 +17,13 @@
 #include "tests/entry/program_run_fixture.h"
 #include "tests/entry/refused_screens.h"
 
+#include "game/savegame-format.h"
+
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +52,8 @@ struct Walk {
     const char *args;
     std::vector<Step> steps;
     bool wins;  // the walk wins its battle: the win is recorded whatever screen is refused
+    // What the walk's player folder holds besides the fixture's player (null: nothing).
+    void (*lay_out)(const fs::path &player) = nullptr;
     // The player's profile arrays (empty: kPlayer) and the mission the walk's win records.
     std::string player = "";
     const char *won = "MISSION1_3";
@@ -168,6 +174,84 @@ std::vector<Walk> BattleScreenWalks()
     return walks;
 }
 
+// A saved battle of the third mission at its first wave, as the game writes it between
+// waves: the main menu offers it under Continue.
+void LaySavedBattle(const fs::path &player)
+{
+    auto saved = std::make_unique<SavedGame>();
+    saved->parms.game_mode = GAME_MODE_LEVEL;
+    snprintf(saved->parms.chapter_id, sizeof saved->parms.chapter_id, "CHAPTER1");
+    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "MISSION1_3");
+    snprintf(saved->parms.level_file, sizeof saved->parms.level_file, "missions/1_3.xml");
+    saved->wave_number = 1;
+    saved->saving_allowed = 1;
+    saved->bunker_hit_points = 100;
+    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
+    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
+    fs::create_directories(player / "user");
+    std::ofstream(player / "user/save-15.dat", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+// The menus' player: a saved battle to go back to, and a second profile, a new player's
+// (the first mission never played), listed after the fixture's.
+void LayMenusPlayer(const fs::path &player)
+{
+    LaySavedBattle(player);
+    std::ofstream(player / "profiles/2.xml") << kXmlHead
+                                             << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Recruit\" />\n\t</array>\n"
+                                             << "</root>\n";
+    std::ofstream(player / "profiles/index.xml", std::ios::trunc)
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n\t</array>\n"
+        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+}
+
+// The walks of the menus' further screens: the main menu's Continue and Quit, the
+// profiles' questions, the developer's tools, the medals, and the first mission's
+// opening page, which comes to a player who never played it (the second profile, chosen
+// in Profiles).
+template <class Branch>
+std::vector<Walk> MenuSideWalks(const Branch &branch)
+{
+    const char kContinueOnMainMenu[] = "512 288", kQuitOnMainMenu[] = "512 504", kNoOnQuestion[] = "608 360",
+               kNewOnProfiles[] = "408 411", kDeleteOnProfiles[] = "616 411", kCancelOnNewProfile[] = "416 372",
+               kNoOnDeleteProfile[] = "416 360", kSecondProfile[] = "512 205", kOkOnProfiles[] = "512 474",
+               kMedalsOnPlayMenu[] = "724 471", kBackOnLevelEditor[] = "871 557";
+    // A tool of the developer's menu, opened by its button, left by Escape as its hint says
+    // (the level editor's Escape hides its panel: it is left by its Back).
+    auto tool = [&](const char *at, const std::string &screen) {
+        return Step{HeldTap(at), Shown(screen), "key escape press\n" + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+    };
+    Walk menus{"sidemenus", "--developer", {}, false, LayMenusPlayer};
+    menus.steps = {
+        branch(kContinueOnMainMenu, "PopupLoadGame", kNoOnQuestion),
+        branch(kQuitOnMainMenu, "ExitConfirmation", kNoOnQuestion),
+        // Extras (a push); refused, the main menu answers its Play.
+        {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
+        // Profiles; refused, Extras answers its Options.
+        {HeldTap("512 234"), Shown("Profiles"), "", HeldTap("512 180") + Shown("Options")},
+        branch(kNewOnProfiles, "NewProfile", kCancelOnNewProfile),
+        branch(kDeleteOnProfiles, "DeleteProfile", kNoOnDeleteProfile),
+        {HeldTap(kSecondProfile), Seen("Profiles listed: 'Player', 'Recruit'; chosen: 'Recruit'."), "", ""},
+        {HeldTap(kOkOnProfiles), Seen("Removing 'Profiles' from Screen Stack"), "", ""},
+        // The developer's menu; refused, Extras answers its Credits.
+        {HeldTap("512 468"), Shown("DevMenu"), "", HeldTap("512 396") + Shown("Credits")},
+        branch("328 132", "LevelEditor", kBackOnLevelEditor),
+        tool("328 192", "ObstacleEditor"),
+        tool("328 252", "Timeline"),
+        tool("328 312", "ScreenBrowser"),
+        tool("328 432", "AnalyzeMission"),
+        {HeldTap(kBack), Seen("Removing 'DevMenu' from Screen Stack"), "", ""},
+        {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
+        // The play menu, the new player's; refused, the main menu answers its Extras.
+        {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
+        branch(kMedalsOnPlayMenu, "Achievements", kBack),
+        // The first mission's opening page; refused, the play menu answers a row.
+        {HeldTap(kPlayOnPlayMenu), Shown("Chapter_1_Begin"), "",
+         HeldTap(kFirstRow) + Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.")},
+    };
+    return {menus};
+}
+
 // The walks. Each begins at the main menu once the start's notice (of the scripts taken
 // out of the list of sizes) is read.
 std::vector<Walk> Walks()
@@ -209,6 +293,8 @@ std::vector<Walk> Walks()
     };
     std::vector<Walk> walks{menus, battle};
     for (const Walk &w : BattleScreenWalks()) walks.push_back(w);
+    for (const Walk &w : MenuSideWalks(branch))
+        walks.push_back(w);
     return walks;
 }
 
@@ -235,6 +321,8 @@ protected:
         dir_ = testsupport::MakeRunFolder("refused-everywhere", kProgramDir);
         ASSERT_FALSE(dir_.empty());
         WriteOnlyPlayer((w.player.empty() ? std::string(kPlayer) : w.player) + FirstChapterTipsSeen());
+        if (w.lay_out)
+            w.lay_out(Player());
     }
     void Break(const std::string &script, const Fault &fault)
     {
@@ -451,11 +539,10 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
             reached.insert(screen);
     // The screens no walk reaches yet, by name: a screen not on a walk and not here, or
     // here and reached after all, fails the check.
+    // The news screen comes only with a news item fetched from the news service, and
+    // this platform has no network: no walk can reach it.
     static const std::set<std::string> kNotYetWalked = {
-        "Achievements", "AnalyzeMission", "Chapter_1_Begin", "DeleteProfile", "ExitConfirmation",
-        "LevelEditor", "LevelLost", "NewProfile", "ObstacleEditor",
-        "PickReinforcement", "PickUpgrade", "PopupLoadGame", "ScreenBrowser", "TalvikNews", "Timeline",
-        "TimelineTransition"};
+        "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews", "TimelineTransition"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
