@@ -21,6 +21,7 @@
 #include "game/savegame-format.h"
 #include "game/won-battle-kept.h"
 #include "online/leaderboards-manager.h"
+#include "core/console.h"
 #include "core/ov_state.h"
 
 #include <signal.h>
@@ -501,6 +502,8 @@ TEST_F(LevelWon, AWonBattlesWaitingSaveNeverComesBackAfterTheWin)
             ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
         ASSERT_FALSE(battle.Save());
         ASSERT_TRUE(ChangeWaits(battle.file.c_str())) << "the battle's refused save waits to be made";
+        const int errors = ov_con.level_count[OV_ERROR];
+        const int saves_said = apptest::CountLogged("Unable to save 'user://user/save-15.dat'");
         // The win: its profile refused too.
         ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
         Win("CHAPTER1", "MISSION1_9", 3);
@@ -510,6 +513,10 @@ TEST_F(LevelWon, AWonBattlesWaitingSaveNeverComesBackAfterTheWin)
         if (!c.hook)
             fs::remove(user);
         EXPECT_EQ(FinishRefusedSaves(), 0u);
+        // Every save healed: nothing said as an error, and the saved game's deletion never
+        // said as a save.
+        EXPECT_EQ(ov_con.level_count[OV_ERROR], errors);
+        EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/save-15.dat'"), saves_said);
         EXPECT_FALSE(fs::exists(fs::symlink_status(user / "save-15.dat"))) << "the won battle's save came back";
         EXPECT_FALSE(game.GameStateExists());
         DMDatabase written;
