@@ -276,15 +276,23 @@ SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, boo
         NoteRefusal(why, FailedStep::Write);
         ReportFailedSave(name, why);
     } else if (MakeFoldersOnTheWay(name) && KeepHeldFileAside(name)) {
+        // A refusal that waits is said once, by the file's own line below: the engine's
+        // lines of the write's steps and the developer's popup would say it again.
+        const RefusalLines before_write = RefusalLinesNow();
+        if (waits)
+            SayRefusals(RefusalLines::None);
         const WriteFailure failure = WriteThroughSibling(name, data, size, &why);
+        if (waits)
+            SayRefusals(before_write);
         if (failure == WriteFailure::None) {
             outcome = SaveOutcome::Done;
         } else {
             NoteRefusal(why, FailedStep::Write);
             if (RefusalLinesNow() != RefusalLines::None) {
-                if (failure == WriteFailure::Open)
+                // A refusal that waits is said by the line below alone.
+                if (!waits && failure == WriteFailure::Open)
                     ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
-                else
+                else if (!waits)
                     ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
                 if (players_data)
                     ReportFailedSave(name, why);
@@ -408,8 +416,10 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
             behind.notice = first.notice;
             behind.why = first.why;
             behind.step = first.step;
-            ov->OV_Printf("The save of '%s' waits behind the refused save of '%s': it is made after it.\n", name,
-                          behind.after.front().c_str());
+            // Said once while it waits: a new save of it waiting behind again says nothing.
+            if (!s_waiting.count(name))
+                ov->OV_Printf("The save of '%s' waits behind the refused save of '%s': it is made after it.\n", name,
+                              behind.after.front().c_str());
             Keep(name, std::move(behind));
             return false;
         }
