@@ -76,11 +76,12 @@ std::string WhatHelps(const FileFailure &why)
 
 }  // namespace
 
-void ReportFailedWrite(const char *name, const char *reason)
+void ReportFailedWrite(const char *name, const char *reason, bool deletion)
 {
     if (t_lines == RefusalLines::None)
         return;
-    ov->OV_PrintDebugf(t_lines == RefusalLines::AsWarnings ? 1 : 2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
+    ov->OV_PrintDebugf(t_lines == RefusalLines::AsWarnings ? 1 : 2, "Unable to %s '%s': %s\n",
+                       deletion ? "delete" : "save", name ? name : "", reason && reason[0] ? reason : "unknown error");
 }
 
 std::string RefusalClause(const char *name, const FileFailure &why, FailedStep step)
@@ -159,14 +160,15 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     t_last_step = step;
     if (t_lines == RefusalLines::None)
         return;
-    ReportFailedWrite(name, RefusalClause(name, why, step).c_str());
+    ReportFailedWrite(name, RefusalClause(name, why, step).c_str(), step == FailedStep::Delete);
     RaiseFailedSaveNotice(name, why, step);
 }
 
 void TellRefusedDeletion(const char *name)
 {
     const FileFailure why = LastFileFailure(name, false);
-    if (!FileMissing(name))
+    // A player's file whose deletion waits was said by the writer as it was refused.
+    if (!FileMissing(name) && !ChangeWaits(name))
         ReportFailedSave(name, why, FailedStep::Delete);
 }
 
