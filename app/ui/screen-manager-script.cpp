@@ -104,8 +104,11 @@ int luaf_UIEvents(lua_State *L)
     set->events_file = copy;
     if (!set->L)
         return 0;
-    if (file)
-        lua_man.ExecLuaFile(set->L, file);
+    // The events script is the screen's script as much as its layout: one that cannot be
+    // used leaves the set broken, and the screen is refused as for its layout.
+    char error[1024] = "";
+    if (file && !lua_man.ExecLuaFile(set->L, file, error, sizeof error))
+        set->NoteBroken(file, error);
     lua_State *S = set->L;
     set->has_OnCursorEnter = LuaManager::DoesLuaFunctionExist(S, "OnCursorEnter");
     set->has_OnDrawComp = LuaManager::DoesLuaFunctionExist(S, "OnDrawComp");

@@ -59,6 +59,11 @@ void SkipNextFrame()
     sman.ResetNextFrameTimeDelta();
 }
 
+bool ScreenScriptFailed(lua_State *L, const char *function, const char *error)
+{
+    return sman.ScriptFailed(L, function, error);
+}
+
 }  // namespace
 
 ScreenMan::ScreenMan()
@@ -87,6 +92,7 @@ void ScreenMan::InitScreens(int ref_width, int ref_height)
     SetVirtualScreenDimensions(prog.parms.width, prog.parms.height);
 
     RegisterScreenManScriptFunctions();
+    lua_man.SetCallFailureHandler(ScreenScriptFailed);
 
     virtual_anim_timer = 0.0f;
     stack.Clear();

@@ -82,6 +82,15 @@ public:
     // developer's screen browser) is judged and told alike, but nothing of the game
     // follows: it is not passed by and the run goes on.
     bool Refused(Screen *screen, bool only_viewed = false);
+    // A script function of a screen failed (the handler the screens' Lua states answer
+    // failures with, LuaManager::SetCallFailureHandler): said once, in every mode, at
+    // error level, with Lua's error; the screen's set is broken by it (UISet::NoteBroken),
+    // so any later route to the screen is refused. A screen shown is taken away: told to
+    // the player as a refused screen is (its title, its script and why), then what the
+    // screen does in its place (Screen::TakenAway: the screen beneath, the battle left as
+    // its Quit leaves it); without the main menu or the notice the run ends as a damaged
+    // install ends it. False for a state no screen owns (said by the Lua manager).
+    bool ScriptFailed(lua_State *L, const char *function, const char *error);
     // The screens the game cannot do without: the start's loading screen and the main
     // menu it hands over to, the notice that tells the player, the switch between
     // screens.

@@ -138,6 +138,18 @@ Screen *Screen::LeadsOnTo()
 
 void Screen::PassedBy() {}
 
+void Screen::TakenAway()
+{
+    bool beneath = false;
+    for (int i = 0; i < sman.stack.Count(); i++) {
+        Screen *other = sman.stack[i];
+        beneath = beneath || (other != this && other->in_stack && !other->leaving && !other->notice);
+    }
+    sman.PopScreen(this, true);
+    if (!beneath)
+        sman.SwitchScreen("MainMenu");
+}
+
 void Screen::SetName(const char *new_name)
 {
     char *old = name;
@@ -239,7 +251,7 @@ bool Screen::PreLoadScreen(Screen *screen)
     }
     screen->preload_failed.store(false, std::memory_order_release);
     if (UISet *set = screen->ui) {
-        if (set->L)
+        if (set->L && LuaManager::DoesLuaFunctionExist(set->L, "OnLoad"))
             lua_man.CallLuaFunction(set->L, "OnLoad");
         for (int i = 0; i < set->comps.Count(); i++) {
             const char *file = set->comps[i]->OnLoad;

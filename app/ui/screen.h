@@ -50,6 +50,10 @@ public:
     // screen keeps the battle's outcome and leads on as its own way on would); the
     // default does nothing: the player stays where they stand.
     virtual void PassedBy();
+    // What the game does when this screen, shown, is taken away because its script
+    // failed (ScreenMan::ScriptFailed): the default pops it, the player back on the
+    // screen beneath, or on the main menu when none is beneath.
+    virtual void TakenAway();
 
     // Frees the old name and keeps a copy (null becomes "").
     void SetName(const char *name);

@@ -25,7 +25,7 @@ std::string Known(const UISet *set)
 // "'Options' (its script ui/options.lua cannot be used: it is not there)"
 std::string Entry(const UISet *set)
 {
-    return "'" + Known(set) + "' (its script " + set->file + " " + set->broken + ")";
+    return "'" + Known(set) + "' (its script " + set->BrokenScript() + " " + set->broken + ")";
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void TellNotWhole(const std::vector<const UISet *> &sets)
 {
     for (const UISet *set : sets)
         ov->OV_Printf("ScreenMan: %s%s%s cannot be shown whole: its script %s %s.\n", set->owner ? "the screen '" : "",
-                      set->owner ? set->owner->name : kLayouts, set->owner ? "'" : "", set->file, set->broken.c_str());
+                      set->owner ? set->owner->name : kLayouts, set->owner ? "'" : "", set->BrokenScript(), set->broken.c_str());
     if (!sets.empty())
         RaisePlayerNotice(ScreenMan::ScreensNotWholeNotice(sets));
 }

@@ -263,6 +263,11 @@ void ScreenLevelWon::Enter()
     RecordWin();
 }
 
+void ScreenLevelWon::TakenAway()
+{
+    GoOn();
+}
+
 void ScreenLevelWon::PassedBy()
 {
     // The win is the player's whatever this screen does: recorded as its entry records

@@ -1,16 +1,21 @@
 // Screens whose script cannot be used, in the built program run headless and tapped as a
 // player taps, on each route the game takes to a screen: a tap that pushes it, the battle
 // road (the play menu's Play, through the loader, into "Game"), the pause menu, the won
-// battle's result screen, the start's main menu and the notice's own screen. Each is
-// tried with its script not compiling, failing when it runs and not there: the screen is
-// never shown, the player is told once, names and all, and stands on a screen that
-// answers a key (the notice's Return) and a tap; a win is recorded whatever its result
-// screen does. Without the main menu or the notice the run ends as a damaged install's
-// start does: said on standard error, status 1.
+// battle's result screen, the start's main menu and the notice's own screen. A screen's
+// script is its layout and the events script the layout names (read from the shipped
+// layout's UIEvents call); each is tried not compiling, failing when it runs and not
+// there: the screen is never shown, the player is told once, names and all, and stands
+// on a screen that answers a key (the notice's Return) and a tap; a win is recorded
+// whatever its result screen does. Without the main menu or the notice the run ends as a
+// damaged install's start does: said on standard error, status 1. A handler of a shown
+// screen that fails is said once at error level in every mode, and the screen is taken
+// away, the player back on the screen beneath.
 #include "tests/entry/program_run_fixture.h"
 #include "tests/entry/refused_screens.h"
 
 #include <sys/wait.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -30,10 +35,30 @@ const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kOpti
 // One screen made unusable, and where the script of the run meets it; the name the
 // player knows it by (its title), which the notice gives.
 struct Refusal {
-    const char *screen;
-    const char *script;
-    const char *title;
+    std::string screen;
+    std::string script;
+    std::string title;
 };
+
+// The events script a shipped layout names (its UIEvents call).
+std::string EventsScriptOf(const std::string &layout)
+{
+    const std::string text = ReadAll(fs::path(kProgramDir) / layout), call = "UIEvents (\"";
+    const size_t at = text.find(call);
+    if (at == std::string::npos)
+        return "";
+    return text.substr(at + call.size(), text.find('"', at + call.size()) - at - call.size());
+}
+
+// The screen's script of that part: its layout (0) or the events script it names (1).
+Refusal Part(const Refusal &r, int part)
+{
+    Refusal p = r;
+    if (part == 1)
+        p.script = EventsScriptOf(r.script);
+    return p;
+}
+const int kParts = 2;
 
 std::string HeldTapOn(const std::string &log, const std::string &screen, const std::string &at)
 {
@@ -92,9 +117,13 @@ protected:
 // Return the screen takes taps again (Extras' Back, a row of the play menu).
 TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 {
-    const Refusal options{"Options", "ui/options.lua", "Options"}, battle{"Game", "ui/game.lua", "Battle"};
+    for (int part = 0; part < kParts; part++)
     for (const Fault &f : kFaults) {
-        SCOPED_TRACE(f.what);
+        const Refusal options = Part({"Options", "ui/options.lua", "Options"}, part),
+                      battle = Part({"Game", "ui/game.lua", "Battle"}, part);
+        ASSERT_NE(options.script, "");
+        ASSERT_NE(battle.script, "");
+        SCOPED_TRACE(options.script + " " + battle.script + " " + f.what);
         Fresh();
         Break(options.script, f);
         Break(battle.script, f);
@@ -123,10 +152,13 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 // what the win unlocked.
 TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLoseTheWin)
 {
-    const Refusal pause{"PauseMenu", "ui/pause-menu.lua", "Paused"},
-        won{"LevelWon", "ui/level-won.lua", "Mission Accomplished"};
+    for (int part = 0; part < kParts; part++)
     for (const Fault &f : kFaults) {
-        SCOPED_TRACE(f.what);
+        const Refusal pause = Part({"PauseMenu", "ui/pause-menu.lua", "Paused"}, part),
+                      won = Part({"LevelWon", "ui/level-won.lua", "Mission Accomplished"}, part);
+        ASSERT_NE(pause.script, "");
+        ASSERT_NE(won.script, "");
+        SCOPED_TRACE(pause.script + " " + won.script + " " + f.what);
         Fresh();
         Break(pause.script, f);
         Break(won.script, f);
@@ -217,9 +249,12 @@ TEST_F(ProgramRefusedScreens, TheStartNamesTheScreensItCannotShow)
 TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedInstall)
 {
     const Refusal indispensable[] = {{"MainMenu", "ui/main-menu.lua", ""}, {"PopupOk", "ui/popup-ok.lua", ""}};
-    for (const Refusal &r : indispensable) {
+    for (int part = 0; part < kParts; part++)
+    for (const Refusal &whole : indispensable) {
+        const Refusal r = Part(whole, part);
+        ASSERT_NE(r.script, "");
         for (const Fault &f : kFaults) {
-            SCOPED_TRACE(std::string(r.screen) + " " + f.what);
+            SCOPED_TRACE(r.script + " " + f.what);
             Fresh();
             Break(r.script, f);
             const int status = RunScript("wait 60000\nexit\n");
@@ -231,6 +266,44 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
             EXPECT_EQ(Count(Log(1), "Screen 'MainMenu' shown."), 0u) << Log(1);
             EXPECT_EQ(Count(Log(1), "The game cannot go on without the screen"), 1u) << Log(1);
         }
+    }
+}
+
+// A handler of a shown screen failing when the player taps (Extras' OnClick, an error
+// planted in its first line), without and with developer mode: said once at error level,
+// with Lua's words, and nothing else counted; Extras is taken away and the player told
+// once; after the notice's Return the main menu beneath answers a tap.
+TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
+{
+    const std::string events = EventsScriptOf("ui/extras.lua");
+    ASSERT_NE(events, "");
+    const std::string shipped = ReadAll(fs::path(kProgramDir) / events), head = "function OnClick (name)\n";
+    const size_t at = shipped.find(head);
+    ASSERT_NE(at, std::string::npos) << shipped;
+    const std::string planted = shipped.substr(0, at + head.size()) + "\terror (\"planted\")\n" + shipped.substr(at + head.size());
+    const int line = (int)std::count(planted.begin(), planted.begin() + at + head.size(), '\n') + 1;
+    const std::string why = "its script " + events + " fails when it runs: " + events + ":" + std::to_string(line) + ": planted";
+    for (const char *args : {"", "--developer"}) {
+        SCOPED_TRACE(args);
+        Fresh();
+        ReplaceProgramFile(events, planted);
+        UnlistProgramFile(events);
+        const std::string log = LogName(1);
+        const std::string script =
+            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", kOptionsOnExtras) +
+            Await(log, "Telling the player: The screen 'Extras' cannot be shown: " + why) +
+            Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
+            Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + HeldTap(kPlayOnMainMenu) +
+            Await(log, "Screen 'PlayMenu' shown.") + "exit\n";
+        const int status = RunScript(script, args);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = Log(1);
+        EXPECT_EQ(Count(said, "Unable to call 'OnClick': " + events + ":" + std::to_string(line) + ": planted"), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'Extras' is taken away: " + why), 1u) << said;
+        EXPECT_EQ(Count(said, "Telling the player: The screen 'Extras' cannot be shown"), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'Options' shown."), 0u) << said;
+        EXPECT_NE(said.find("ORVEX log: 1 errors, 0 warnings"), std::string::npos) << said;
     }
 }
 
