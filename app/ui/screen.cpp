@@ -410,6 +410,11 @@ void ScreenTemplate::Enter()
 
 void ScreenTemplate::Leave() {}
 
+Screen *ScreenTemplate::LeadsOnTo()
+{
+    return leads_on.empty() ? nullptr : Screen::PeekScreen(leads_on.c_str());
+}
+
 bool ScreenTemplate::ProcessUICompClick(UIComp *, int)
 {
     return true;
