@@ -86,6 +86,9 @@ public:
     // screens.
     static constexpr const char *kIndispensableScreens[] = {"Loading", "MainMenu", "PopupOk", "Transition"};
     static bool IsIndispensable(Screen *screen);
+    // The question asked before the game closes (the window's close, the main menu's
+    // Quit); when it cannot be asked the game ends as its "Yes" does.
+    static constexpr const char *kExitQuestion = "ExitConfirmation";
     // False, the run ending (EndAsDamagedInstall), when one of them cannot be shown; the
     // start asks before it hands over to the main menu.
     bool IndispensableScreensStand();

@@ -146,6 +146,33 @@ TEST_F(ProgramRefusedScreens, AFirstTimePlayersRoadIsJudgedWithItsOpeningPageAtT
     }
 }
 
+// The question before quitting that cannot be asked: the window's close and the main
+// menu's Quit end the game as the question's Yes does (the profiles saved, status 0),
+// the reason in the log and on standard error.
+TEST_F(ProgramRefusedScreens, WithoutTheExitQuestionTheCloseAndQuitEndTheGame)
+{
+    const Refusal question{"ExitConfirmation", "ui/exit-confirmation.lua", "Quit the game?"};
+    const char kQuitOnMainMenu[] = "512 504";
+    for (const bool by_close : {false, true}) {
+        for (const Fault &f : kFaults) {
+            SCOPED_TRACE(std::string(by_close ? "the window's close, " : "Quit, ") + f.what);
+            Fresh();
+            Break(question.script, f);
+            const std::string log = LogName(1);
+            const std::string script = PastTheStart(log) + (by_close ? "close\n" : HeldTap(kQuitOnMainMenu)) +
+                                       Await(log, "ORVEX Shutdown.") + "wait 60000\nexit\n";
+            const int status = RunScript(script);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+            EXPECT_TRUE(AllAwaitsSeen()) << Output();
+            ExpectToldOnce(question, f);
+            const std::string said = Log(1);
+            ExpectInOrder(said, {"the game ends as asked.", "ORVEX Shutdown.", "Saving all profiles."});
+            EXPECT_EQ(Count(Output(), "the question before quitting cannot be asked: 'ExitConfirmation'"), 1u)
+                << Output();
+        }
+    }
+}
+
 // The pause menu (Escape in a battle) and the won battle's result screen (the developer's
 // win, which first brings the notice of the achievement of a battle without a scratch):
 // the battle stays with the notice over it and answers the next key; the win is
