@@ -128,7 +128,7 @@ int luaf_CreateScreen(lua_State *L)
 {
     const char *name = Text(L, 1);
     if (name)
-        sman.CreateScreenScripted(name, Text(L, 2), Text(L, 3));
+        sman.CreateScreenScripted(name, Text(L, 2), Text(L, 3), Text(L, 4));
     return 0;
 }
 
@@ -366,8 +366,7 @@ int luaf_SendScreenMessage(lua_State *L)
     Screen *to = Screen::GetScreen(name);
     if (!to)
         return 0;
-    sman.SendScreenMessage(set->owner, to, Text(L, 2), Text(L, 3));
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, sman.SendScreenMessage(set->owner, to, Text(L, 2), Text(L, 3)) != 0);
     return 1;
 }
 

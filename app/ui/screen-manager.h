@@ -96,6 +96,9 @@ public:
     // screens.
     static constexpr const char *kIndispensableScreens[] = {"Loading", "MainMenu", "PopupOk", "Transition"};
     static bool IsIndispensable(Screen *screen);
+    // The question asked before the game closes (the window's close, the main menu's
+    // Quit); when it cannot be asked the game ends as its "Yes" does.
+    static constexpr const char *kExitQuestion = "ExitConfirmation";
     // False, the run ending (EndAsDamagedInstall), when one of them cannot be shown; the
     // start asks before it hands over to the main menu.
     bool IndispensableScreensStand();
@@ -217,10 +220,14 @@ public:
     vec2_t GetStaticPos(UIComp *comp);   // (10, 10) for null
 
     // ---- messages (screen-manager-messages.cpp)
-    // The target's ProcessScreenMessage, then its script's "OnScreenMessage".
-    void SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value);
-    // A ScreenTemplate of that name and UI file; an existing name keeps the first.
-    Screen *CreateScreenScripted(const char *name, const char *ui_file, const char *title = nullptr);
+    // The target's ProcessScreenMessage, then its script's "OnScreenMessage"; what the
+    // target answered (0: it cannot do what was asked, and has said why), 0 without one.
+    int SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value);
+    // A ScreenTemplate of that name and UI file, known to the player by its title and
+    // going on to the screen named by leads_on as its one way on (ScreenTemplate::
+    // LeadsOnTo); an existing name keeps the first.
+    Screen *CreateScreenScripted(const char *name, const char *ui_file, const char *title = nullptr,
+                                 const char *leads_on = nullptr);
     // Formats (2048 bytes) and sets the text of the kinds that carry one; false for
     // the others and for null.
     bool SetText(UIComp *comp, const char *format, ...);

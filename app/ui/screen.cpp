@@ -422,6 +422,23 @@ void ScreenTemplate::Enter()
 
 void ScreenTemplate::Leave() {}
 
+void ScreenTemplate::PassedBy()
+{
+    if (!name || strcmp(name, ScreenMan::kExitQuestion) != 0)
+        return;
+    // The notice is not waited on: the player asked to leave, and what it says is in
+    // the log and here.
+    fprintf(stderr, "Orvex: the question before quitting cannot be asked: %s. The game ends as asked.\n",
+            sman.refused_screen.c_str());
+    ov->OV_Printf("The question before quitting cannot be asked: the game ends as asked.\n");
+    ov->OV_SignalShutdown();
+}
+
+Screen *ScreenTemplate::LeadsOnTo()
+{
+    return leads_on.empty() ? nullptr : Screen::PeekScreen(leads_on.c_str());
+}
+
 bool ScreenTemplate::ProcessUICompClick(UIComp *, int)
 {
     return true;

@@ -174,8 +174,16 @@ public:
     void Enter() override;             // anim_key and timer to 0
     void Leave() override;             // nothing
     bool ProcessUICompClick(UIComp *comp, int flags) override;  // true
+    // The screen named by its script as its one way on (a story page's tap into the
+    // battle it opens), judged with it on every route to it; null when none is named.
+    Screen *LeadsOnTo() override;
+    // The question asked before the game closes (ScreenMan::kExitQuestion) that cannot
+    // be asked: the player who closed the window or tapped Quit wants to leave, so the
+    // game ends as the question's "Yes" ends it, the reason also on standard error.
+    void PassedBy() override;
 
     char *ui_file;
+    std::string leads_on;
 };
 
 #endif

@@ -145,6 +145,63 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
     }
 }
 
+// A first-time player's road into the battle passes the first chapter's opening page:
+// the play menu's Play judges the page, the loader and the battle behind them, so with
+// the battle's script unusable none of them is shown; the player stays on the play
+// menu, told once, and it answers the notice's key and a tap.
+TEST_F(ProgramRefusedScreens, AFirstTimePlayersRoadIsJudgedWithItsOpeningPageAtThePlayMenu)
+{
+    const Refusal battle{"Game", "ui/game.lua", "Battle"};
+    const std::string first_time = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n";
+    for (const Fault &f : kFaults) {
+        SCOPED_TRACE(f.what);
+        Fresh();
+        WriteOnlyPlayer(first_time + FirstChapterTipsSeen());
+        Break(battle.script, f);
+        const std::string log = LogName(1);
+        const std::string script =
+            PastTheStart(log) + HeldTap(kPlayOnMainMenu) +
+            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.") +
+            Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kPlayOnPlayMenu) +
+            NoticeClosedByKey(log, battle, f) + HeldTap(kBack) + Await(log, "Removing 'PlayMenu' from Screen Stack") +
+            "exit\n";
+        const int status = RunScript(script);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        ExpectToldOnce(battle, f);
+        const std::string said = Log(1);
+        EXPECT_EQ(Count(said, "PushScreen: 'Chapter_1_Begin'"), 0u) << said;
+        EXPECT_EQ(Count(said, "Entering loader transition."), 0u) << said;
+    }
+}
+
+// The question before quitting that cannot be asked: the window's close and the main
+// menu's Quit end the game as the question's Yes does (the profiles saved, status 0),
+// the reason in the log and on standard error.
+TEST_F(ProgramRefusedScreens, WithoutTheExitQuestionTheCloseAndQuitEndTheGame)
+{
+    const Refusal question{"ExitConfirmation", "ui/exit-confirmation.lua", "Quit the game?"};
+    const char kQuitOnMainMenu[] = "512 504";
+    for (const bool by_close : {false, true}) {
+        for (const Fault &f : kFaults) {
+            SCOPED_TRACE(std::string(by_close ? "the window's close, " : "Quit, ") + f.what);
+            Fresh();
+            Break(question.script, f);
+            const std::string log = LogName(1);
+            const std::string script = PastTheStart(log) + (by_close ? "close\n" : HeldTap(kQuitOnMainMenu)) +
+                                       Await(log, "ORVEX Shutdown.") + "wait 60000\nexit\n";
+            const int status = RunScript(script);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+            EXPECT_TRUE(AllAwaitsSeen()) << Output();
+            ExpectToldOnce(question, f);
+            const std::string said = Log(1);
+            ExpectInOrder(said, {"the game ends as asked.", "ORVEX Shutdown.", "Saving all profiles."});
+            EXPECT_EQ(Count(Output(), "the question before quitting cannot be asked: 'ExitConfirmation'"), 1u)
+                << Output();
+        }
+    }
+}
+
 // The pause menu (Escape in a battle) and the won battle's result screen (the developer's
 // win, which first brings the notice of the achievement of a battle without a scratch):
 // the battle stays with the notice over it and answers the next key; the win is
