@@ -74,16 +74,18 @@ std::string Shown(const std::string &screen)
     return Seen("Screen '" + screen + "' shown.");
 }
 
+// A branch: the tap that opens the screen and the tap that leaves it.
+Step Branch(const char *at, const std::string &screen, const char *back)
+{
+    return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+}
+
 // The battle's own screens, on walks into the third mission: the pause menu's questions
 // and help, the shop on the bunker, the developer's loss; the squad's arms asked for at
 // the start (the player owns an upgrade of the mission's minigunners) and a weapon's
 // choice from them.
 std::vector<Walk> BattleScreenWalks()
 {
-    auto branch = [](const char *at, const std::string &screen, const char *back) {
-        return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"),
-                    ""};
-    };
     // To the play menu and the third mission's row; refused, the main menu answers Extras.
     const std::vector<Step> to_third_mission = {
         {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
@@ -101,12 +103,12 @@ std::vector<Walk> BattleScreenWalks()
     pause.steps.insert(pause.steps.end(), {
         {into_battle, battle_shown + Seen("The squad's starting troopers are in the field"), "", play_menu_answers},
         {"key escape press\n", Shown("PauseMenu"), "", "key 'C' press\n" + Shown("AchievementUnlocked")},
-        branch("512 264", "LevelRestart", "635 360"),  // its Cancel
-        branch("512 324", "LevelLeave", "635 372"),    // its No
-        branch("512 444", "Tutorial", kBack),          // Help
+        Branch("512 264", "LevelRestart", "635 360"),  // its Cancel
+        Branch("512 324", "LevelLeave", "635 372"),    // its No
+        Branch("512 444", "Tutorial", kBack),          // Help
         {HeldTap(kResumeOnPause), Seen("Removing 'PauseMenu' from Screen Stack"), "", ""},
         // The bunker opens the shop; its "Back to battle" closes it.
-        branch("780 312", "Shop", "512 462"),
+        Branch("780 312", "Shop", "512 462"),
         // The developer's loss; refused, the battle is left for the play menu, which answers
         // once it is shown.
         {"key 'L' press\n", Shown("GameOver"), "", Shown("PlayMenu") + play_menu_answers},
@@ -121,7 +123,7 @@ std::vector<Walk> BattleScreenWalks()
         {into_battle, battle_shown, "", play_menu_answers},
         // Asked for at the start; refused, the battle answers Escape.
         {"", Shown("ArmTroopers"), "", battle_answers},
-        branch("439 336", "ChooseUpgrade", "512 496"),  // the first weapon; its Equip
+        Branch("439 336", "ChooseUpgrade", "512 496"),  // the first weapon; its Equip
         {HeldTap("512 516"), Seen("The squad's starting troopers are in the field"), "", ""},  // Select
     });
     // Each chapter's page, after its last mission won by the developer's key: a player
@@ -209,8 +211,7 @@ void LayMenusPlayer(const fs::path &player)
 // profiles' questions, the developer's tools, the medals, and the first mission's
 // opening page, which comes to a player who never played it (the second profile, chosen
 // in Profiles).
-template <class Branch>
-std::vector<Walk> MenuSideWalks(const Branch &branch)
+std::vector<Walk> MenuSideWalks()
 {
     const char kContinueOnMainMenu[] = "512 288", kQuitOnMainMenu[] = "512 504", kNoOnQuestion[] = "608 360",
                kNewOnProfiles[] = "408 411", kDeleteOnProfiles[] = "616 411", kCancelOnNewProfile[] = "416 372",
@@ -223,19 +224,19 @@ std::vector<Walk> MenuSideWalks(const Branch &branch)
     };
     Walk menus{"sidemenus", "--developer", {}, false, LayMenusPlayer};
     menus.steps = {
-        branch(kContinueOnMainMenu, "PopupLoadGame", kNoOnQuestion),
-        branch(kQuitOnMainMenu, "ExitConfirmation", kNoOnQuestion),
+        Branch(kContinueOnMainMenu, "PopupLoadGame", kNoOnQuestion),
+        Branch(kQuitOnMainMenu, "ExitConfirmation", kNoOnQuestion),
         // Extras (a push); refused, the main menu answers its Play.
         {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
         // Profiles; refused, Extras answers its Options.
         {HeldTap("512 234"), Shown("Profiles"), "", HeldTap("512 180") + Shown("Options")},
-        branch(kNewOnProfiles, "NewProfile", kCancelOnNewProfile),
-        branch(kDeleteOnProfiles, "DeleteProfile", kNoOnDeleteProfile),
+        Branch(kNewOnProfiles, "NewProfile", kCancelOnNewProfile),
+        Branch(kDeleteOnProfiles, "DeleteProfile", kNoOnDeleteProfile),
         {HeldTap(kSecondProfile), Seen("Profiles listed: 'Player', 'Recruit'; chosen: 'Recruit'."), "", ""},
         {HeldTap(kOkOnProfiles), Seen("Removing 'Profiles' from Screen Stack"), "", ""},
         // The developer's menu; refused, Extras answers its Credits.
         {HeldTap("512 468"), Shown("DevMenu"), "", HeldTap("512 396") + Shown("Credits")},
-        branch("328 132", "LevelEditor", kBackOnLevelEditor),
+        Branch("328 132", "LevelEditor", kBackOnLevelEditor),
         tool("328 192", "ObstacleEditor"),
         tool("328 252", "Timeline"),
         tool("328 312", "ScreenBrowser"),
@@ -244,7 +245,7 @@ std::vector<Walk> MenuSideWalks(const Branch &branch)
         {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
         // The play menu, the new player's; refused, the main menu answers its Extras.
         {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
-        branch(kMedalsOnPlayMenu, "Achievements", kBack),
+        Branch(kMedalsOnPlayMenu, "Achievements", kBack),
         // The first mission's opening page; refused, the play menu answers a row.
         {HeldTap(kPlayOnPlayMenu), Shown("Chapter_1_Begin"), "",
          HeldTap(kFirstRow) + Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.")},
@@ -256,21 +257,17 @@ std::vector<Walk> MenuSideWalks(const Branch &branch)
 // out of the list of sizes) is read.
 std::vector<Walk> Walks()
 {
-    // A branch: the tap that opens the screen and the tap that leaves it.
-    auto branch = [](const char *at, const std::string &screen, const char *back) {
-        return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"), ""};
-    };
     Walk menus{"menus", "--developer", {}, false};
     menus.steps = {
         // The main menu's Extras (a push); refused, the main menu answers its Play.
         {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "",
          HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
-        branch("512 180", "Options", kBack),
-        branch("512 234", "Profiles", "512 474"),  // its OK
-        branch("512 288", "Leaderboards", kBack),
-        branch("512 342", "Zedivevor", kBack),
-        branch("512 396", "Credits", "512 300"),  // a tap anywhere
-        branch("512 468", "DevMenu", kBack),
+        Branch("512 180", "Options", kBack),
+        Branch("512 234", "Profiles", "512 474"),  // its OK
+        Branch("512 288", "Leaderboards", kBack),
+        Branch("512 342", "Zedivevor", kBack),
+        Branch("512 396", "Credits", "512 300"),  // a tap anywhere
+        Branch("512 468", "DevMenu", kBack),
         {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
     };
     Walk battle{"battle", "--developer", {}, true};
@@ -293,7 +290,7 @@ std::vector<Walk> Walks()
     };
     std::vector<Walk> walks{menus, battle};
     for (const Walk &w : BattleScreenWalks()) walks.push_back(w);
-    for (const Walk &w : MenuSideWalks(branch))
+    for (const Walk &w : MenuSideWalks())
         walks.push_back(w);
     return walks;
 }
