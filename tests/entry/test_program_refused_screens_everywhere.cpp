@@ -207,13 +207,13 @@ void LayMenusPlayer(const fs::path &player)
         << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
 }
 
-// The walks of the menus' further screens: the main menu's Continue and Quit, the
+// The walks of the menus' further screens: the main menu's Continue, the
 // profiles' questions, the developer's tools, the medals, and the first mission's
 // opening page, which comes to a player who never played it (the second profile, chosen
 // in Profiles).
 std::vector<Walk> MenuSideWalks()
 {
-    const char kContinueOnMainMenu[] = "512 288", kQuitOnMainMenu[] = "512 504", kNoOnQuestion[] = "608 360",
+    const char kContinueOnMainMenu[] = "512 288", kNoOnQuestion[] = "608 360",
                kNewOnProfiles[] = "408 411", kDeleteOnProfiles[] = "616 411", kCancelOnNewProfile[] = "416 372",
                kNoOnDeleteProfile[] = "416 360", kSecondProfile[] = "512 205", kOkOnProfiles[] = "512 474",
                kMedalsOnPlayMenu[] = "724 471", kBackOnLevelEditor[] = "871 557";
@@ -225,7 +225,6 @@ std::vector<Walk> MenuSideWalks()
     Walk menus{"sidemenus", "--developer", {}, false, LayMenusPlayer};
     menus.steps = {
         Branch(kContinueOnMainMenu, "PopupLoadGame", kNoOnQuestion),
-        Branch(kQuitOnMainMenu, "ExitConfirmation", kNoOnQuestion),
         // Extras (a push); refused, the main menu answers its Play.
         {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
         // Profiles; refused, Extras answers its Options.
@@ -537,9 +536,11 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
     // The screens no walk reaches yet, by name: a screen not on a walk and not here, or
     // here and reached after all, fails the check.
     // The news screen comes only with a news item fetched from the news service, and
-    // this platform has no network: no walk can reach it.
+    // this platform has no network: no walk can reach it. The question before quitting,
+    // refused, ends the game as the quit the player asked for (no walk goes on past it):
+    // test_program_refused_screens takes the main menu's Quit and the window's close to it.
     static const std::set<std::string> kNotYetWalked = {
-        "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews", "TimelineTransition"};
+        "ExitConfirmation", "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews", "TimelineTransition"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
