@@ -66,6 +66,7 @@ bool SharedUserDataPath(const char *arg, const char **reply);
 bool ReplaceFile(const char *arg, const char **reply);
 bool LastFileError(const char *arg, const char **reply);
 bool FileKind(const char *arg, const char **reply);
+bool LinkLeadsTo(const char *arg, const char **reply);
 bool FileIdentity(const char *arg, const char **reply);
 bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
@@ -97,6 +98,7 @@ const EngineCommand kEngineCommands[] = {
     {"ReplaceFile", false, ReplaceFile},
     {"LastFileError", false, LastFileError},
     {"FileKind", false, FileKind},
+    {"LinkLeadsTo", false, LinkLeadsTo},
     {"FileIdentity", false, FileIdentity},
     {"ClearLeftover", false, ClearLeftover},
     {"ListPlayerFolder", false, ListPlayerFolder},
@@ -535,6 +537,28 @@ bool FileKind(const char *arg, const char **reply)
     else if (!(error == ELOOP && OVFS_GetFileErrorKind() == OVFS_KIND_LINK) &&
              !(error == OVFS_GetFileError() && OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER))
         OVFS_SetFileError(error ? error : EIO);
+    return true;
+}
+
+// What the link at a name leads to (see orvex.h): asked of the file system by the link's
+// own folder's handle, nothing opened or followed further; the thread's last failure is
+// left as it was.
+bool LinkLeadsTo(const char *arg, const char **reply)
+{
+    *reply = nullptr;
+    const OVFS_KeptFileFailure kept;
+    char *native = OVFS_NativeOfName(arg, OVFS_OP_ASK);
+    ovPlace place;
+    struct stat st;
+    if (native && OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER) &&
+        fstatat(place.folder, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        if (fstatat(place.folder, place.leaf.c_str(), &st, 0) == 0)
+            *reply = OVFS_KindWords(OVFS_KindOfMode(st.st_mode));
+        else if (errno == ENOENT || errno == ENOTDIR)
+            *reply = OVFS_KindWords(OVFS_KIND_NOTHING);
+    }
+    nStringFree(native);
+    kept.Restore();
     return true;
 }
 

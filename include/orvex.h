@@ -469,6 +469,10 @@ typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t s
 //   name is no static one or the path cannot be asked (the reason in "LastFileError";
 //   an answer leaves the thread's "LastFileError" as it was). Any thread.
 //   The way to ask whether a file exists: no code opens a file to learn that.
+// "LinkLeadsTo", arg = a static name: when a link stands there, what it leads to now, in
+//   the words of "FileKind" ("nothing" for a link that leads nowhere); null when no link
+//   stands there or it cannot be asked. Nothing is opened; the thread's "LastFileError"
+//   is left as it was. Any thread.
 // "FileIdentity", arg = a name in any form the engine's files accept for reading: which
 //   file a read of it finds and what stands there now, as one text that changes when
 //   the file is replaced, written or cut: its static name, a tab and its size, then

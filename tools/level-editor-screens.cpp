@@ -1,6 +1,7 @@
 // The developer's tool screens and their registration (see level-editor-screens.h).
 #include "tools/level-editor-screens.h"
 
+#include "app/ui/screen-manager.h"
 #include "tools/level-editor.h"
 #include "tools/mission-analysis.h"
 #include "tools/obstacle-editor.h"
@@ -28,4 +29,12 @@ void RegisterEditorScreens()
     for (const ToolScreen &tool : kToolScreens)
         if (tool.developer_only)
             tool.get();
+}
+
+bool LeaveToolOnEscape(Screen &tool, const ov_event_t &event)
+{
+    if (event.type != OV_EVENT_KEY_DOWN || event.key != OV_KEY_ESCAPE || !sman.IsScreenInStack(&tool))
+        return false;
+    sman.CloseScreen(&tool);  // as the Back's PopScreen () closes it
+    return true;
 }

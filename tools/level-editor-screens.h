@@ -7,6 +7,7 @@
 #define TOOLS_LEVEL_EDITOR_SCREENS_H
 
 class Screen;
+struct ov_event_t;
 
 struct ToolScreen {
     const char *name;       // the screen's registered name
@@ -22,5 +23,9 @@ void RegisterToolScreens(bool developer);
 
 // Makes and registers the developer-only ones (the three editors).
 void RegisterEditorScreens();
+
+// The way back of a tool whose hint says "Escape: leave": Escape closes the tool as its
+// "Back" does. Whether the event was that key, the tool on the stack.
+bool LeaveToolOnEscape(Screen &tool, const ov_event_t &event);
 
 #endif

@@ -17,10 +17,13 @@
 #include "game/scape.h"
 #include "ovrecords.h"
 #include "tools/dev-edits.h"
+#include "tools/tool-help.h"
 
 #include <math.h>
 #include <string.h>
 #include <strings.h>
+
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,7 @@ ov_font_t *EditorFont()
 const char ScreenLevelEditor::kExportName[] = "terrain-export.xml";
 const char ScreenLevelEditor::kDefaultBaseKind[] = "bunker";
 const char ScreenLevelEditor::kDefaultBasePad[] = "terrain/bunker-pad.png";
+const char ScreenLevelEditor::kShowPanelNote[] = "Escape: show the panel";
 
 ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") {}
 
@@ -73,6 +77,8 @@ void ScreenLevelEditor::Enter()
     base_pad_sought = false;  // looked up again: the engine may have restarted since
     pointer_seen = false;
     mode = MODE_DECALS;
+    if (UIComp *root = PanelRoot())
+        root->fading = false;  // each visit starts with its panel, and its Back, on show
     // The middle of the display, in the level's units.
     bunker = DisplayToLevel({prog.parms.width * 0.5f, prog.parms.height * 0.5f});
 
@@ -160,6 +166,8 @@ void ScreenLevelEditor::ClearPlaced()
     }
     obstacles.Clear();
     decals.Clear();
+    kept.decals.clear();  // the other attributes went with their items
+    kept.obstacles.clear();
 }
 
 bool ScreenLevelEditor::ImportTerrain(const char *name)
@@ -182,18 +190,22 @@ bool ScreenLevelEditor::ImportTerrain(const char *name)
     base_kind = terrain.base_kind.empty() ? kDefaultBaseKind : terrain.base_kind;
     base_pad = terrain.base_pad.empty() ? kDefaultBasePad : terrain.base_pad;
     base_pad_sought = false;  // looked up on the next drawing
+    kept = terrain.kept;      // written back by the next save
+    kept.obstacles.clear();   // refilled below for the obstacles placed
     for (const TerrainImport::Decal &d : terrain.decals) {
         TerrainDecal decal = {d.x, d.y, ov->OV_GetBitmap(d.bitmap.c_str()), d.r, d.g, d.b, d.a,
                               d.angle, d.scale, d.blend};
         decals.InsertLast(decal);
     }
-    for (const TerrainImport::Placed &p : terrain.obstacles) {
+    for (size_t i = 0; i < terrain.obstacles.size(); i++) {
+        const TerrainImport::Placed &p = terrain.obstacles[i];
         ObstacleType *type = ObstacleType::GetObstacleType(p.obstacle.c_str());
         if (!type)
             continue;
         Obstacle *o = new Obstacle;
         o->Init(type, {p.x, p.y}, p.angle, p.scale);
         obstacles.InsertLast(o);
+        kept.obstacles.push_back(terrain.kept.obstacles[i]);
     }
     return true;
 }
@@ -205,7 +217,7 @@ std::string ScreenLevelEditor::FormatCurrentTerrain() const
         placed.InsertLast(*obstacles[i]);  // shallow copies: only read for their fields
     std::string text = FormatTerrain(background ? background->name : "", bunker,
                                      decals.Count() ? &decals[0] : nullptr, decals.Count(),
-                                     placed.Count() ? &placed[0] : nullptr, placed.Count());
+                                     placed.Count() ? &placed[0] : nullptr, placed.Count(), &kept);
     return text;
 }
 
@@ -286,10 +298,19 @@ void ScreenLevelEditor::BrowseForLevel()
     LoadLevel(path.c_str() + data + 5);
 }
 
+// The panel is everything the layout holds (its frame, buttons, mode, hint and Back):
+// hidden and shown together, so nothing of it is drawn or answers while it is hidden. A
+// layout without the "layout" marker has its "panel" alone.
+UIComp *ScreenLevelEditor::PanelRoot()
+{
+    UIComp *layout = GetComp("layout");
+    return layout ? layout : GetComp("panel");
+}
+
 bool ScreenLevelEditor::PanelHidden()
 {
-    UIComp *panel = GetComp("panel");
-    return !panel || panel->fading;
+    UIComp *root = PanelRoot();
+    return !root || root->fading;
 }
 
 bool ScreenLevelEditor::AbovePanel(float y)
@@ -321,8 +342,8 @@ void ScreenLevelEditor::TurnAndScale(float turn, float grow)
 
 void ScreenLevelEditor::TogglePanel()
 {
-    if (UIComp *panel = GetComp("panel"))
-        panel->fading = !panel->fading;
+    if (UIComp *root = PanelRoot())
+        root->fading = !root->fading;
 }
 
 void ScreenLevelEditor::StepAsset(int step)
@@ -337,9 +358,13 @@ void ScreenLevelEditor::RemoveLastPlaced()
 {
     if (mode == MODE_DECALS && decals.Count() > 0) {
         decals.Remove(decals.Count() - 1);
+        if (kept.decals.size() > (size_t)decals.Count())
+            kept.decals.resize((size_t)decals.Count());
     } else if (mode == MODE_OBSTACLES && obstacles.Count() > 0) {
         Obstacle *last = obstacles[obstacles.Count() - 1];
         obstacles.Remove(obstacles.Count() - 1);
+        if (kept.obstacles.size() > (size_t)obstacles.Count())
+            kept.obstacles.resize((size_t)obstacles.Count());
         last->Free();
         delete last;
     }
@@ -466,7 +491,8 @@ void ScreenLevelEditor::Draw(float)
         base_pad_sought = true;
         base_pad_bitmap = base_pad.empty() ? nullptr : ov->OV_GetBitmap(base_pad.c_str());  // kept for the run
     }
-    DrawLevelBase(BaseKindOfWord(base_kind.c_str()), base_pad_bitmap, bunker);
+    if (!kept.no_bunker)  // a level without a base draws none, as the battle does
+        DrawLevelBase(BaseKindOfWord(base_kind.c_str()), base_pad_bitmap, bunker);
     DrawUI();
     DrawReadouts();
 }
@@ -478,7 +504,15 @@ void ScreenLevelEditor::DrawReadouts()
         return;
     ov->OV_SetColor(1, 1, 1);
     ov->OV_SetAlpha(1);
-    if (!KeyHeld(OV_KEY_F1)) {
+    if (KeyHeld(OV_KEY_F1)) {
+        DrawHelp(font);
+    } else if (PanelHidden()) {
+        // The way back to the panel stays named while it is hidden.
+        ov->OV_SetTextTransform(0.65f, 0.65f, 0.0f);
+        ov->OV_DrawTextf(font, 8, (float)prog.parms.height - 8 - 0.65f * ov->OV_GetTextHeightf(font, "X"), "%s",
+                         kShowPanelNote);
+        ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
+    } else {
         vec2_t at = sman.GetStaticPos(GetComp("mode"));
         const char *mode_name = mode == MODE_DECALS ? "Decals" : (mode == MODE_OBSTACLES ? "Obstacles" : "UNKNOWN");
         ov->OV_SetTextAlign(12);
@@ -486,8 +520,6 @@ void ScreenLevelEditor::DrawReadouts()
         ov->OV_DrawTextf(font, at.x, at.y, "MODE: %s", mode_name);
         ov->OV_SetTextTransform(1.0f, 1.0f, 0.0f);
         ov->OV_SetTextAlign(0);
-    } else {
-        DrawHelp(font);
     }
     // Each read-out on its own lines: x over y.
     const float line = ov->OV_GetTextHeightf(font, "X");
@@ -497,30 +529,13 @@ void ScreenLevelEditor::DrawReadouts()
     ov->OV_DrawTextf(font, 75, 10 + line, "y %.0f", mouse.y);
 }
 
-// The help: one line per entry of the key table, its keys and what they do, on a dark
-// box that holds them all.
+// The help: one line per entry of the key table, its keys and what they do.
 void ScreenLevelEditor::DrawHelp(ov_font_t *font)
 {
-    const float line = ov->OV_GetTextHeightf(font, "X");
-    float keys_width = 0.0f;
-    for (int i = 0; i < kLevelEditorKeyCount; i++) {
-        const float w = ov->OV_GetTextWidthf(font, "%s", LevelEditorKeyLabel(kLevelEditorKeys[i]).c_str());
-        keys_width = w > keys_width ? w : keys_width;
-    }
-    const float help_x = 130.0f + (keys_width + 20.0f > 100.0f ? keys_width + 20.0f : 100.0f);
-    ov->OV_SetColor(0, 0, 0);
-    ov->OV_SetAlpha(0.8f);
-    ov->OV_DrawRect(100, 100, 800, 500);
-    ov->OV_SetColor(1, 1, 1);
-    ov->OV_SetAlpha(1);
-    ov->OV_DrawTextf(font, 130, 130, "INSTRUCTIONS");
-    float y = 130 + 2 * line;
-    for (int i = 0; i < kLevelEditorKeyCount; i++) {
-        const LevelEditorKey &k = kLevelEditorKeys[i];
-        ov->OV_DrawTextf(font, 130, y, "%s", LevelEditorKeyLabel(k).c_str());
-        ov->OV_DrawTextf(font, help_x, y, "%s", k.help);
-        y += line;
-    }
+    std::vector<ToolHelpLine> lines;
+    for (int i = 0; i < kLevelEditorKeyCount; i++)
+        lines.push_back({LevelEditorKeyLabel(kLevelEditorKeys[i]), kLevelEditorKeys[i].help});
+    DrawToolHelp(font, lines);
 }
 
 namespace {
@@ -537,13 +552,14 @@ void ActOffset(ScreenLevelEditor &e, int code, float)
 void ActBunker(ScreenLevelEditor &e, int, float)
 {
     e.bunker = DisplayToLevel(e.Pointer());  // the pointer itself: the brush's offset is the brush's
+    e.kept.no_bunker = false;                 // a level without a base has one now
 }
 
 }  // namespace
 
 const LevelEditorKey kLevelEditorKeys[] = {
     {{OV_KEY_F1}, false, true, "Shows this help while held.", nullptr},
-    {{OV_KEY_ESCAPE}, false, false, "Hides or shows the panel.", [](ScreenLevelEditor &e, int, float) { e.TogglePanel(); }},
+    {{OV_KEY_ESCAPE}, false, false, "Hides or shows the panel (and its Back).", [](ScreenLevelEditor &e, int, float) { e.TogglePanel(); }},
     {{'1', '7'}, true, false, "Changes background bitmap.", ActBackground},
     {{'A', 'Z'}, false, false, "Sets previous/next asset.",
      [](ScreenLevelEditor &e, int code, float) { e.StepAsset(code == 'A' ? -1 : 1); }},

@@ -15,8 +15,9 @@
 // battle draws a level (game/level-view.h), so what is placed under the pointer lies
 // there in a battle at any display size. The base is drawn as the battle draws it (its
 // kind's structure on its pad, game/level-base.h), of the kind and pad the last level
-// loaded names (the bunker on its pad before one is loaded; a saved file keeps only
-// its place).
+// loaded names (the bunker on its pad before one is loaded). A save keeps whatever the
+// level loaded holds that the editor does not edit (TerrainKept): a shipped level
+// loaded and saved reads as it did, in the level's units.
 //
 // Main thread only. The editor lives for the run; its placed items survive leaving.
 #ifndef TOOLS_LEVEL_EDITOR_H
@@ -74,6 +75,8 @@ public:
     static const char kExportName[];
     static const char kDefaultBaseKind[];
     static const char kDefaultBasePad[];
+    // Said at the bottom while the panel is hidden.
+    static const char kShowPanelNote[];
 
     DMArray *backgrounds = nullptr;
     DMArray *decal_assets = nullptr;
@@ -96,6 +99,9 @@ public:
     // gives them; the bunker on its pad until one is loaded.
     std::string base_kind = kDefaultBaseKind;
     std::string base_pad = kDefaultBasePad;
+    // What the last level loaded holds that the editor does not edit (the base's kind and
+    // pad, emitters, gameplay, waves...), written back by every save.
+    TerrainKept kept;
     ov_bitmap_t *base_pad_bitmap = nullptr;  // the pad's picture, looked up on the first drawing after Enter or a load
     bool base_pad_sought = false;
     // Whether the pointer has moved or pressed in the editor since it was entered; the
@@ -114,6 +120,7 @@ public:
     void MoveBrushTo(vec2_t display_point);
 
 private:
+    UIComp *PanelRoot();
     bool PanelHidden();
     bool AbovePanel(float y);
     void PlaceAtPointer();

@@ -9,6 +9,7 @@
 #include "game/entities/stock.h"
 #include "game/scape.h"
 #include "nmaths.h"
+#include "tools/level-editor-screens.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -79,8 +80,9 @@ bool ScreenAnalyzeMission::ProcessUICompClick(UIComp *, int)
     return true;
 }
 
-int ScreenAnalyzeMission::ProcessEvent(ov_event_t *)
+int ScreenAnalyzeMission::ProcessEvent(ov_event_t *event)
 {
+    LeaveToolOnEscape(*this, *event);  // as its hint says and its Back does
     return 1;
 }
 

@@ -7,7 +7,12 @@
 #include "ovkeynames.h"
 #include "ovrecords.h"
 #include "tools/dev-edits.h"
+#include "tools/level-editor-screens.h"
 #include "tools/obstacle-editor-outline.h"
+#include "tools/tool-help.h"
+#include "app/services/key-state.h"
+#include "game/entities/stock.h"
+#include "game/scape.h"
 #include "nmaths.h"
 #include "nnumber.h"
 
@@ -25,6 +30,21 @@ const char kUnableToSave[] = "Unable to open file for saving";
 const int kMaxZoom = 1024;
 
 }  // namespace
+
+// What the editor's keys and buttons do, as F1 shows them.
+const ObstacleEditorHelp kObstacleEditorHelp[] = {
+    {"F1", "Shows this help while held."},
+    {"ESCAPE", "Leaves the editor, as Back does."},
+    {"click", "Adds a vertex on the grid."},
+    {"right click", "Selects the vertex under the pointer."},
+    {"LEFT/RIGHT/UP/DOWN", "Moves the selected vertex."},
+    {"BACKSPACE", "Removes the last vertex."},
+    {"a/z", "Sets next/previous obstacle."},
+    {"Reset", "Removes every vertex."},
+    {"Reload", "Reads the obstacle's outline again."},
+    {"Save", "Writes the outline to the developer edits."},
+};
+const int kObstacleEditorHelpCount = (int)(sizeof kObstacleEditorHelp / sizeof kObstacleEditorHelp[0]);
 
 ScreenObstacleEditor::ScreenObstacleEditor() : Screen("ObstacleEditor") {}
 
@@ -170,10 +190,20 @@ void ScreenObstacleEditor::Draw(float)
             ov->OV_SetColor(1, 1, 1);
         }
     }
+    if (KeyHeld(OV_KEY_F1)) {
+        Scape *world = GetScape();
+        std::vector<ToolHelpLine> lines;
+        for (const ObstacleEditorHelp &h : kObstacleEditorHelp)
+            lines.push_back({h.keys, h.what});
+        DrawToolHelp(world && world->stock && world->stock->font_medium ? world->stock->font_medium : sman.default_font,
+                     lines);
+    }
 }
 
 int ScreenObstacleEditor::ProcessEvent(ov_event_t *event)
 {
+    if (LeaveToolOnEscape(*this, *event))
+        return 1;
     // Without an editable type there are no vertices: only A and Z do something.
     if (event->type == OV_EVENT_BUTTON_DOWN && editable) {
         UIComp *limits = GetComp("GridLimits");

@@ -2,7 +2,8 @@
 // "ui/obstacle-editor.lua") for drawing the collision outline of an obstacle over its
 // bitmap, a closed polygon of at most 32 vertices, saved as the obstacle's outline file
 // (tools/obstacle-editor-outline.h) under the developer edits folder. The obstacles it
-// offers are the "obstacles" of "terrain/assets.xml".
+// offers are the "obstacles" of "terrain/assets.xml". Its hint names F1, which shows
+// its keys while held (kObstacleEditorHelp), and Escape, which leaves it as Back does.
 //
 // Main thread only. The editor lives for the run.
 #ifndef TOOLS_OBSTACLE_EDITOR_H
@@ -49,6 +50,14 @@ public:
     int selected = -1;
     bool editable = false;  // a type is loaded and fits the vertex slots
 };
+
+// The help F1 shows: each key or button with what it does.
+struct ObstacleEditorHelp {
+    const char *keys;
+    const char *what;
+};
+extern const ObstacleEditorHelp kObstacleEditorHelp[];
+extern const int kObstacleEditorHelpCount;
 
 ScreenObstacleEditor *GetObstacleEditorScreen();
 

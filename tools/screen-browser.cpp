@@ -9,6 +9,7 @@
 #include "app/ui/uiset.h"
 #include "app/ui/widgets/ui-listbox.h"
 #include "orvex.h"
+#include "tools/level-editor-screens.h"
 #include "ovrecords.h"
 
 #include <string.h>
@@ -133,8 +134,12 @@ int ScreenScreenBrowser::ProcessEvent(ov_event_t *event)
         return 1;
     switch (event->key) {
     case OV_KEY_ESCAPE:
-        // Back to the browser's own list, as its hint says (with its "Back" to leave).
-        ShowList();
+        // As its hint says: from a viewed screen back to the browser's own list, and from
+        // the list out, as its "Back" leaves.
+        if (browsed && browsed != this)
+            ShowList();
+        else
+            LeaveToolOnEscape(*this, *event);
         return 1;
     case 65:
     case 107:

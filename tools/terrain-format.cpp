@@ -36,6 +36,45 @@ void AppendAttribute(std::string &out, const char *attr, const char *value)
     out += "\"";
 }
 
+// Kept attributes after a node's own, each as ' key="value"' (after_blank: each as
+// 'key="value" ', the node's text ending in a blank already).
+void AppendKeptPairs(std::string &out, const TerrainKept::Pairs *pairs, bool after_blank)
+{
+    for (size_t i = 0; pairs && i < pairs->size(); i++) {
+        if (!after_blank)
+            out += " ";
+        AppendAttribute(out, (*pairs)[i].first.c_str(), (*pairs)[i].second.c_str());
+        if (after_blank)
+            out += " ";
+    }
+}
+
+// A node of kept pairs, each attribute as it was read, on its own line.
+void AppendKeptNode(std::string &out, const TerrainKept::Pairs &pairs)
+{
+    out += "\t\t<node";
+    for (const auto &p : pairs) {
+        out += " ";
+        AppendAttribute(out, p.first.c_str(), p.second.c_str());
+    }
+    out += " />\n";
+}
+
+// A node's pairs but those of the named keys.
+TerrainKept::Pairs PairsBut(const DMNode *node, std::initializer_list<const char *> skipped)
+{
+    TerrainKept::Pairs pairs;
+    for (int i = 0; i < node->count; i++) {
+        const DMValue &v = node->pairs[i];
+        bool skip = false;
+        for (const char *k : skipped)
+            skip = skip || (v.key && strcmp(v.key, k) == 0);
+        if (!skip)
+            pairs.emplace_back(v.key ? v.key : "", v.value ? v.value : "");
+    }
+    return pairs;
+}
+
 const char *BitmapName(const ov_bitmap_t *b)
 {
     return b && b->name ? b->name : "";
@@ -84,17 +123,44 @@ double TerrainRadiansToDegrees(float radians)
 }
 
 std::string FormatTerrain(const char *background, vec2_t bunker, const TerrainDecal *decals, int num_decals,
-                          const Obstacle *obstacles, int num_obstacles)
+                          const Obstacle *obstacles, int num_obstacles, const TerrainKept *kept)
 {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n";
     out += "<root>\n";
     out += "\t<array id=\"environment\">\n";
-    out += "\t\t<node id=\"background\" ";
-    AppendAttribute(out, "value", background);
-    out += " />\n";
-    Appendf(out, "\t\t<node id=\"bunker\" x=\"%d\" y=\"%d\" />\n", TruncatedCoordinate(bunker.x),
-            TruncatedCoordinate(bunker.y));
+    std::vector<TerrainKept::EnvironmentNode> environment;
+    if (kept)
+        environment = kept->environment;
+    for (TerrainKept::EnvironmentNode::Kind own : {TerrainKept::EnvironmentNode::BACKGROUND,
+                                                   TerrainKept::EnvironmentNode::BUNKER}) {
+        if (own == TerrainKept::EnvironmentNode::BUNKER && kept && kept->no_bunker)
+            continue;
+        bool placed = false;
+        for (const TerrainKept::EnvironmentNode &n : environment)
+            placed = placed || n.kind == own;
+        if (!placed)  // where the file had none: background first, then the bunker
+            environment.insert(own == TerrainKept::EnvironmentNode::BACKGROUND ? environment.begin() :
+                                                                                  environment.end(),
+                               TerrainKept::EnvironmentNode{own, {}});
+    }
+    for (const TerrainKept::EnvironmentNode &n : environment) {
+        if (n.kind == TerrainKept::EnvironmentNode::KEPT) {
+            AppendKeptNode(out, n.pairs);
+        } else if (n.kind == TerrainKept::EnvironmentNode::BACKGROUND) {
+            out += "\t\t<node id=\"background\" ";
+            AppendAttribute(out, "value", background);
+            out += " />\n";
+        } else if (!kept || !kept->no_bunker) {
+            Appendf(out, "\t\t<node id=\"bunker\" x=\"%d\" y=\"%d\"", TruncatedCoordinate(bunker.x),
+                    TruncatedCoordinate(bunker.y));
+            for (const auto &p : kept ? kept->bunker : TerrainKept::Pairs()) {
+                out += " ";
+                AppendAttribute(out, p.first.c_str(), p.second.c_str());
+            }
+            out += " />\n";
+        }
+    }
     out += "\t</array>\n\n";
 
     out += "\t<array id=\"environment_decals\">\n";
@@ -102,9 +168,12 @@ std::string FormatTerrain(const char *background, vec2_t bunker, const TerrainDe
         const TerrainDecal &d = decals[i];
         out += "\t\t<node ";
         AppendAttribute(out, "bitmap", BitmapName(d.bitmap));
-        Appendf(out, " x=\"%d\" y=\"%d\" angle=\"%.2f\" scale=\"%g\" r=\"%g\" g=\"%g\" b=\"%g\" a=\"%g\" %s />\n",
+        Appendf(out, " x=\"%d\" y=\"%d\" angle=\"%.2f\" scale=\"%g\" r=\"%g\" g=\"%g\" b=\"%g\" a=\"%g\" %s",
                 TruncatedCoordinate(d.x), TruncatedCoordinate(d.y), TerrainRadiansToDegrees(d.angle), (double)d.scale, (double)d.r,
                 (double)d.g, (double)d.b, (double)d.a, d.blend == 1 ? "blend_mode=\"ADDITIVE\"" : "");
+        out += " ";
+        AppendKeptPairs(out, kept && i < (int)kept->decals.size() ? &kept->decals[(size_t)i] : nullptr, true);
+        out += "/>\n";
     }
     out += "\t</array>\n\n";
 
@@ -115,11 +184,22 @@ std::string FormatTerrain(const char *background, vec2_t bunker, const TerrainDe
             continue;
         out += "\t\t<node ";
         AppendAttribute(out, "obstacle", o.type->name);
-        Appendf(out, " x=\"%d\" y=\"%d\" angle=\"%g\" scale=\"%g\" />\n", TruncatedCoordinate(o.pos.x),
-                TruncatedCoordinate(o.pos.y),
-                TerrainRadiansToDegrees(o.angle), (double)o.scale);
+        Appendf(out, " x=\"%d\" y=\"%d\" angle=\"%g\" scale=\"%g\"", TruncatedCoordinate(o.pos.x),
+                TruncatedCoordinate(o.pos.y), TerrainRadiansToDegrees(o.angle), (double)o.scale);
+        AppendKeptPairs(out, kept && i < (int)kept->obstacles.size() ? &kept->obstacles[(size_t)i] : nullptr, false);
+        out += " />\n";
     }
     out += "\t</array>\n\n";
+    if (kept) {
+        for (const TerrainKept::Array &array : kept->arrays) {
+            out += "\t<array ";
+            AppendAttribute(out, "id", array.id.c_str());
+            out += ">\n";
+            for (const TerrainKept::Pairs &node : array.nodes)
+                AppendKeptNode(out, node);
+            out += "\t</array>\n\n";
+        }
+    }
     out += "</root>\n";
     return out;
 }
@@ -140,7 +220,19 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
                 t.background = v;
             }
         }
+        for (int i = 0; i < env->GetSize(); i++) {
+            const DMNode *n = env->GetNode(i);
+            const bool first = n->id && env->GetNode(n->id) == n;  // the one of its id that is read
+            if (first && strcmp(n->id, "background") == 0)
+                t.kept.environment.push_back({TerrainKept::EnvironmentNode::BACKGROUND, {}});
+            else if (first && strcmp(n->id, "bunker") == 0)
+                t.kept.environment.push_back({TerrainKept::EnvironmentNode::BUNKER, {}});
+            else
+                t.kept.environment.push_back({TerrainKept::EnvironmentNode::KEPT, PairsBut(n, {})});
+        }
+        t.kept.no_bunker = !env->GetNode("bunker");
         if (DMNode *bunker = env->GetNode("bunker")) {
+            t.kept.bunker = PairsBut(bunker, {"id", "x", "y"});
             t.bunker.x = ValueCoordinate(db, "environment", bunker, "x", 200.0f);
             t.bunker.y = ValueCoordinate(db, "environment", bunker, "y", 200.0f);
             if (const char *kind = bunker->GetValue("type"))
@@ -150,6 +242,16 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             if (const char *v = pad->GetValue("value"))
                 t.base_pad = v;
         }
+    }
+    for (int a = 0; a < db.GetNumberOfArrays(); a++) {
+        const DMArray *array = db.GetArray(a);
+        if (array == env || array == decals || array == obstacles)
+            continue;
+        TerrainKept::Array kept;
+        kept.id = array->id ? array->id : "";
+        for (int i = 0; i < array->GetSize(); i++)
+            kept.nodes.push_back(PairsBut(array->GetNode(i), {}));
+        t.kept.arrays.push_back(kept);
     }
     if (decals) {
         for (int i = 0; i < decals->GetSize(); i++) {
@@ -168,6 +270,8 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             const char *blend = n->GetValue("blend_mode");
             d.blend = blend && strcmp(blend, "ADDITIVE") == 0 ? 1 : 0;
             t.decals.push_back(d);
+            t.kept.decals.push_back(
+                PairsBut(n, {"bitmap", "x", "y", "angle", "scale", "r", "g", "b", "a", "blend_mode"}));
         }
     }
     if (obstacles) {
@@ -181,6 +285,7 @@ bool ReadTerrain(const DMDatabase &db, TerrainImport *out)
             p.angle = TerrainDegreesToRadians(DataFloat(kLevelRanges, db.name, "obstacles", n, "angle", 0.0f));
             p.scale = DataFloat(kLevelRanges, db.name, "obstacles", n, "scale", 1.0f);
             t.obstacles.push_back(p);
+            t.kept.obstacles.push_back(PairsBut(n, {"obstacle", "x", "y", "angle", "scale"}));
         }
     }
     *out = t;

@@ -14,13 +14,15 @@
 // when the node "background" has a "value". Numbers follow the data-number rule
 // (app/services/data-numbers.h: a value without a leading decimal number, "inf" and
 // "nan" included, or out of the float range reads 0), and positions are held within
-// +-kTerrainMaxCoordinate (read and written).
+// +-kTerrainMaxCoordinate (read and written). Everything else the file holds is kept
+// (TerrainKept) and written back after the terrain.
 #ifndef TOOLS_TERRAIN_FORMAT_H
 #define TOOLS_TERRAIN_FORMAT_H
 
 #include "orvex.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class DMDatabase;
@@ -39,10 +41,39 @@ struct TerrainDecal {
     int blend;
 };
 
+// What a level file holds beyond what the editor edits, kept as it was read so that a
+// level loaded and saved again keeps it: the bunker node's other attributes (the base's
+// kind), the environment's other nodes (the base's pad) and their order, whether it has
+// a base at all, the decals' and obstacles' other attributes, and every other array
+// (emitters, gameplay, troopers, waves), in the file's order, each node's attributes in
+// theirs. The decals' and obstacles' entries follow their placing order: the editor cuts
+// them where it removes placed items.
+struct TerrainKept {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Array {
+        std::string id;
+        std::vector<Pairs> nodes;
+    };
+    // The environment's nodes in the file's order: the editor's own two ("background"
+    // and "bunker") by their places, the others whole.
+    struct EnvironmentNode {
+        enum Kind { KEPT, BACKGROUND, BUNKER } kind;
+        Pairs pairs;  // a kept node's
+    };
+    Pairs bunker;                                // beside x and y
+    bool no_bunker = false;                      // a level without a base: none is written
+    std::vector<EnvironmentNode> environment;    // empty: background, then bunker
+    std::vector<Pairs> decals;     // each placed decal's other attributes ("flags"), by index
+    std::vector<Pairs> obstacles;  // each placed obstacle's, by index
+    std::vector<Array> arrays;                   // beside the three terrain arrays
+};
+
 // The terrain text. A null background or decal bitmap is written as an empty name;
-// an obstacle without a type is left out.
+// an obstacle without a type is left out. With `kept`, what it holds is written back
+// where it was read: the bunker's other attributes after x and y, the environment's
+// other nodes after the bunker, the other arrays after the obstacles.
 std::string FormatTerrain(const char *background, vec2_t bunker, const TerrainDecal *decals, int num_decals,
-                          const Obstacle *obstacles, int num_obstacles);
+                          const Obstacle *obstacles, int num_obstacles, const TerrainKept *kept = nullptr);
 
 // What a terrain file holds, by name (nothing loaded).
 struct TerrainImport {
@@ -64,6 +95,7 @@ struct TerrainImport {
     };
     std::vector<Decal> decals;
     std::vector<Placed> obstacles;
+    TerrainKept kept;
 };
 
 // Reads the three arrays with the defaults above. False, leaving *out alone, when the

@@ -9,6 +9,7 @@
 #include "app/ui/widgets/ui-listbox.h"
 #include "orvex.h"
 #include "tools/dev-edits.h"
+#include "tools/level-editor-screens.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -118,6 +119,12 @@ void ScreenTimeline::Update(float dt)
         sman.SetText(name, "%s", info.game ? info.game : "");
     if (UIComp *desc = GetComp("QuestDesc"))
         sman.SetText(desc, "%s", info.screens ? info.screens : "");
+}
+
+int ScreenTimeline::ProcessEvent(ov_event_t *event)
+{
+    LeaveToolOnEscape(*this, *event);
+    return 1;
 }
 
 bool ScreenTimeline::ProcessUICompClick(UIComp *comp, int)

@@ -29,6 +29,8 @@ public:
     // A "Play" component with a selected line: deletes the saved game and runs the
     // game up to that event. True.
     bool ProcessUICompClick(UIComp *comp, int flags) override;
+    // Escape leaves, as its hint says and its Back does.
+    int ProcessEvent(ov_event_t *event) override;
 
     DMArray *events = nullptr;
 

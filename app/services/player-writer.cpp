@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -36,6 +37,9 @@ struct Waiting {
     bool folder_stood = false;
     unsigned long due = 0;  // the frame of the next try
     unsigned wait = 1;      // frames until the try after a refused one
+    // The files whose waiting changes this one is made after (WritesAfter); its own
+    // refusal is theirs.
+    std::vector<std::string> after;
 };
 
 // Held across every write and deletion of a player's file and every try of a refused
@@ -45,6 +49,8 @@ std::recursive_mutex s_write_lock;
 std::map<std::string, Waiting> s_waiting;
 unsigned long s_frame = 0;
 size_t s_not_made_at_the_end = 0;
+// The names this thread's saves are made after (WritesAfter).
+thread_local std::vector<std::string> t_after;
 
 bool InPlayersFolder(const char *name)
 {
@@ -67,6 +73,15 @@ const std::pair<const std::string, Waiting> *AnotherWaiting(const std::string &n
         if (entry.first != name)
             return &entry;
     return nullptr;
+}
+
+// The record waits behind another that waits still: not tried before that one is made.
+bool Behind(const Waiting &waiting)
+{
+    for (const std::string &earlier : waiting.after)
+        if (s_waiting.count(earlier))
+            return true;
+    return false;
 }
 
 // The file's one record, in place of any earlier one: due at the next frame.
@@ -100,13 +115,33 @@ void Settle(const std::string &name, bool made, bool deletion)
     const std::string next_text = next ? next->second.notice : "";
     if (!made) {
         TellRefusedSaveSuperseded(name.c_str(), next_name, next_text);
-        return;
+    } else {
+        if (deletion)
+            ov->OV_Printf("Deleted '%s' after all: its deletion was refused earlier in the run.\n", name.c_str());
+        else
+            ov->OV_Printf("Saved '%s' after all: its save was refused earlier in the run.\n", name.c_str());
+        TellSaveMadeAfterAll(name.c_str(), next_name, next_text, deletion);
     }
-    if (deletion)
-        ov->OV_Printf("Deleted '%s' after all: its deletion was refused earlier in the run.\n", name.c_str());
-    else
-        ov->OV_Printf("Saved '%s' after all: its save was refused earlier in the run.\n", name.c_str());
-    TellSaveMadeAfterAll(name.c_str(), next_name, next_text, deletion);
+    // What waited behind it: made, it is due now (in this retry, after it); given way, what
+    // waited behind it was made for a state that is no more, and gives way too.
+    std::vector<std::string> dropped;
+    for (auto &entry : s_waiting) {
+        std::vector<std::string> &after = entry.second.after;
+        if (std::find(after.begin(), after.end(), name) == after.end())
+            continue;
+        if (made) {
+            after.erase(std::remove(after.begin(), after.end(), name), after.end());
+            entry.second.due = std::min(entry.second.due, s_frame);
+        } else {
+            dropped.push_back(entry.first);
+        }
+    }
+    for (const std::string &follower : dropped) {
+        if (!s_waiting.count(follower))
+            continue;
+        ov->OV_Printf("The save of '%s' that waited behind '%s' gives way with it.\n", follower.c_str(), name.c_str());
+        Settle(follower, false, s_waiting[follower].deletion);
+    }
 }
 
 // Every refused change is tried at the next frame: a write went through, the way may be clear.
@@ -224,6 +259,11 @@ bool TryAgain(const std::string &name, std::string *why)
     auto it = s_waiting.find(name);
     if (it == s_waiting.end())
         return true;
+    if (Behind(it->second)) {
+        if (why)
+            *why = RefusalSentence(name.c_str(), it->second.why, it->second.step);
+        return false;
+    }
     if (FolderKind(name) == "a folder")
         it->second.folder_stood = true;  // the way at the folder's name is clear now
     const Waiting waiting = it->second;
@@ -290,6 +330,26 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         return false;
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     NoteRefusal(FileFailure(), FailedStep::Write);
+    if (InPlayersFolder(name)) {
+        // Made after the waiting changes it follows: it waits behind them, their refusal
+        // its own, never written first.
+        Waiting behind;
+        for (const std::string &earlier : t_after)
+            if (earlier != name && s_waiting.count(earlier))
+                behind.after.push_back(earlier);
+        if (!behind.after.empty()) {
+            const Waiting &first = s_waiting[behind.after.front()];
+            behind.bytes.assign((const char *)data, data ? size : 0);
+            behind.players_data = players_data;
+            behind.notice = first.notice;
+            behind.why = first.why;
+            behind.step = first.step;
+            ov->OV_Printf("The save of '%s' waits behind the refused save of '%s': it is made after it.\n", name,
+                          behind.after.front().c_str());
+            Keep(name, std::move(behind));
+            return false;
+        }
+    }
     // A file whose refusal waits was said refused: a new save refused again says nothing
     // more until it is made or lost.
     const RefusalLines lines = RefusalLinesNow();
@@ -370,31 +430,57 @@ void RetryRefusedSaves()
     if (!lock.owns_lock())
         return;
     ++s_frame;
-    std::vector<std::string> due;
-    for (const auto &entry : s_waiting)
-        if (entry.second.due <= s_frame)
-            due.push_back(entry.first);
-    for (const std::string &name : due)
-        TryAgain(name, nullptr);
+    // Each due record once, one that waited behind a record made in this retry after it.
+    std::set<std::string> tried;
+    for (;;) {
+        std::vector<std::string> due;
+        for (const auto &entry : s_waiting)
+            if (entry.second.due <= s_frame && !tried.count(entry.first) && !Behind(entry.second))
+                due.push_back(entry.first);
+        if (due.empty())
+            return;
+        for (const std::string &name : due) {
+            tried.insert(name);
+            TryAgain(name, nullptr);
+        }
+    }
 }
 
 size_t FinishRefusedSaves()
 {
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
-    std::vector<std::string> names;
+    // Each record tried once, one waiting behind others after them; what stays behind a
+    // record still refused is not made either, for the same reason.
+    std::set<std::string> tried;
+    std::map<std::string, std::string> refused;  // name: the sentence of its refusal
+    for (;;) {
+        std::vector<std::string> ready;
+        for (const auto &entry : s_waiting)
+            if (!tried.count(entry.first) && !Behind(entry.second))
+                ready.push_back(entry.first);
+        if (ready.empty())
+            break;
+        for (const std::string &name : ready) {
+            tried.insert(name);
+            std::string sentence;
+            if (!TryAgain(name, &sentence))
+                refused[name] = sentence;
+        }
+    }
     for (const auto &entry : s_waiting)
-        names.push_back(entry.first);
+        if (!tried.count(entry.first))
+            refused[entry.first] = RefusalSentence(entry.first.c_str(), entry.second.why, entry.second.step);
     std::vector<std::string> told;
     size_t not_made = 0;
-    for (const std::string &name : names) {
-        std::string sentence;
-        if (TryAgain(name, &sentence))
+    for (const auto &entry : refused) {
+        auto it = s_waiting.find(entry.first);
+        if (it == s_waiting.end())
             continue;
         not_made++;
-        const Waiting &waiting = s_waiting[name];
-        ReportFailedWrite(name.c_str(),
-                          (RefusalClause(name.c_str(), waiting.why, waiting.step) + "; the run ends before it could be saved").c_str());
-        told.push_back(sentence + ".");
+        ReportFailedWrite(entry.first.c_str(), (RefusalClause(entry.first.c_str(), it->second.why, it->second.step) +
+                                                "; the run ends before it could be saved")
+                                                   .c_str());
+        told.push_back(entry.second + ".");
     }
     s_waiting.clear();
     s_not_made_at_the_end = not_made;
@@ -406,6 +492,12 @@ size_t RefusedSavesWaiting()
 {
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     return s_waiting.size();
+}
+
+bool ChangeWaits(const char *name)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    return name && s_waiting.count(name) > 0;
 }
 
 size_t SavesStillRefusedAtTheEnd()
@@ -422,6 +514,16 @@ void ForgetRefusedSaves()
     s_not_made_at_the_end = 0;
     if (ov && ov->OV_CallExtension)
         ov->OV_CallExtension("TellAtExit", "");
+}
+
+WritesAfter::WritesAfter(std::vector<std::string> names) : previous_(std::move(names))
+{
+    std::swap(previous_, t_after);
+}
+
+WritesAfter::~WritesAfter()
+{
+    std::swap(previous_, t_after);
 }
 
 void ReleaseHeldFiles()

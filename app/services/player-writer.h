@@ -6,7 +6,8 @@
 // its refusal. Only a later act of the player takes the record's place: a save or a
 // deletion of that file (whether or not it is on the disk), or the removal of its folder
 // where a folder stood (something else in the folder's place taken away is the way
-// cleared, and the save is made). Settling one file's record leaves every other's.
+// cleared, and the save is made). Settling one file's record leaves every other's, but
+// for a save that waits behind it (WritesAfter): made after it, or given way with it.
 // The record is tried again on later frames on a back-off (sooner when another write goes
 // through: the folder may be clear), every folder on its way made, and once more at the
 // end of the run. A refusal is said once per file while it waits; once made it is said,
@@ -21,6 +22,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <vector>
 
 #include "app/services/filehelpers.h"
 
@@ -44,6 +46,21 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 // a refusal (TellRefusedDeletion).
 bool DeletePlayerFile(const char *name);
 
+// While one lives on this thread, a save of a player's file is made only after every
+// waiting change of the named files (an index after the profiles it lists): while one of
+// those waits, the save is not tried but waits behind it, and is made after it in the same
+// retry; when what it waits behind gives way to a later act instead, it gives way too.
+class WritesAfter {
+public:
+    explicit WritesAfter(std::vector<std::string> names);
+    ~WritesAfter();
+    WritesAfter(const WritesAfter &) = delete;
+    WritesAfter &operator=(const WritesAfter &) = delete;
+
+private:
+    std::vector<std::string> previous_;
+};
+
 // Each frame, main thread: the refused saves that are due on their back-off are tried
 // again, quietly (their refusal was said: neither the engine nor the application says
 // a refused try); one made is said and its notice taken back. Skips the frame while
@@ -56,6 +73,8 @@ void RetryRefusedSaves();
 size_t FinishRefusedSaves();
 // How many refused saves wait now.
 size_t RefusedSavesWaiting();
+// A change of the file waits (refused, or behind another).
+bool ChangeWaits(const char *name);
 // How many saves the end of the run found still refused (FinishRefusedSaves): the
 // player's progress that this run could not save. 0 before the end, and in a new run.
 size_t SavesStillRefusedAtTheEnd();

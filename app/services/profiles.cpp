@@ -28,6 +28,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 Profile *prof = nullptr;
 
@@ -40,6 +41,36 @@ const PlayerFile kProfileFileEntries("profiles/%d.xml", 1, PROFILE_MAX_FILES);
 int SaturatingAdd(int a, long long b)
 {
     return (int)Clamp<long long>((long long)a + b, INT_MIN, INT_MAX);
+}
+
+// Something that holds no files stands where the profiles folder belongs (a file, a
+// named pipe, a device, a socket, a link to one of them or to nothing): nothing is
+// beneath it, and a save there is refused until it is removed. A link to a folder is not
+// among them: it may hide the player's profiles, so no name behind it is told free.
+bool ProfilesFolderInTheWay()
+{
+    const char *led = nullptr;
+    switch (KindOfFile("user://profiles")) {
+    case FileKind::File:
+    case FileKind::Pipe:
+    case FileKind::Device:
+    case FileKind::Socket:
+        return true;
+    case FileKind::Link:
+        led = ov->OV_CallExtension("LinkLeadsTo", "user://profiles");
+        return led && strcmp(led, "a folder") != 0;
+    default:
+        return false;
+    }
+}
+
+// The profile files of the list, as the writer names them.
+std::vector<std::string> ProfileFileNames(const std::vector<std::string> &files)
+{
+    std::vector<std::string> names;
+    for (const std::string &file : files)
+        names.push_back("user://profiles/" + file);
+    return names;
 }
 
 void IgnoreFileName(const char *name)
@@ -533,7 +564,15 @@ void ProfileManager::LoadProfiles()
     ov->OV_Printf("Loading all profiles.\n");
     FreeProfiles();
     index_hold_.Release();
-    if (!ov->OV_CreateDirectory("user://profiles")) {
+    // Something in the folder's place: nothing is made over it and nothing is read
+    // beneath it. The new player's profile and the index are saved below all the same:
+    // refused, they wait in the writer and are made once it is removed.
+    const bool in_the_way = ProfilesFolderInTheWay();
+    if (in_the_way) {
+        ov->OV_PrintDebugf(1, "The profiles folder 'user://profiles' is %s in the way: the profiles are saved once it "
+                              "is removed.\n",
+                           KindWords(KindOfFile("user://profiles")));
+    } else if (!ov->OV_CreateDirectory("user://profiles")) {
         // Something in the place of the folder (a file), or no right to make it: no
         // profile reads or saves. Said now, to the player too, not at the first save.
         const FileFailure why = LastFileFailure(kIndexFile, false);
@@ -542,14 +581,15 @@ void ProfileManager::LoadProfiles()
                            FailureWords(kIndexFile, why).c_str());
         RaiseFailedSaveNotice(kIndexFile, why, FailedStep::Folder);
     }
-    RemoveUnfinishedWrites("user://profiles/");
+    if (!in_the_way)
+        RemoveUnfinishedWrites("user://profiles/");
     // Why the index cannot be trusted to list the player's profiles; empty when sound.
     std::string damage;
     // What the index holds is damaged (not only wrong about the folder): nothing of it is
     // applied, its settings and any other record, but the profiles it lists.
     bool records_damaged = false;
-    bool index_opens = FileOpens(kIndexFile);
-    const bool index_missing = !index_opens && FileMissing(kIndexFile);
+    bool index_opens = !in_the_way && FileOpens(kIndexFile);
+    const bool index_missing = in_the_way || (!index_opens && FileMissing(kIndexFile));
     // An index whose way is blocked is no damaged file: said by the reader, kept as it
     // is and not written over before it has been read. A folder or an unreadable file
     // in its place: nothing to read, and nothing to be replaced without a copy.
@@ -635,7 +675,7 @@ void ProfileManager::LoadProfiles()
     // the folder: those it did list keep their order, the others follow by number.
     const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage, &index_hold_);
     if (!damage.empty() || listed_none) {
-        for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
+        for (int n = 1; n <= PROFILE_MAX_FILES && !in_the_way; n++) {
             char file[16];
             snprintf(file, sizeof file, "%d.xml", n);
             snprintf(name, sizeof name, "user://profiles/%s", file);
@@ -700,8 +740,24 @@ void ProfileManager::LoadProfiles()
             profiles_[i]->Save();
     if (kept_aside || index_lost) {
         StoreIndex();
-        index_->Save(index_->name);
+        SaveIndex();
     }
+    // The new player's profile and the index are refused now, and wait in the writer.
+    if (in_the_way)
+        SaveProfiles();
+}
+
+bool ProfileManager::SaveIndex()
+{
+    // Made only after the waiting saves of the profiles it lists: an index on the disk
+    // never lists a profile whose file is not there yet.
+    std::vector<std::string> files;
+    for (int i = 0; i < profiles_.Count(); i++)
+        if (profiles_[i]->GetFileName())
+            files.push_back(profiles_[i]->GetFileName());
+    files.insert(files.end(), unreadable_.begin(), unreadable_.end());
+    WritesAfter order(ProfileFileNames(files));
+    return index_->Save(index_->name);
 }
 
 void ProfileManager::ListProfile(const char *file)
@@ -866,10 +922,11 @@ bool ProfileManager::SaveProfiles(bool *active_saved)
             active_ok = saved;
         ok = saved && ok;
         if (!saved) {
-            // An older file of the profile is still listed well; one never written is not.
+            // An older file of the profile is still listed well; one never written is not,
+            // unless its save waits in the writer: the index then waits behind it.
             char name[300];
             snprintf(name, sizeof name, "user://profiles/%s", p->GetFileName() ? p->GetFileName() : "");
-            index_may_list = index_may_list && FileOpens(name);
+            index_may_list = index_may_list && (FileOpens(name) || ChangeWaits(name));
         }
     }
     if (active_saved)
@@ -886,7 +943,7 @@ bool ProfileManager::SaveProfiles(bool *active_saved)
     if (!index_may_list)
         ov->OV_PrintDebugf(1, "The profile index is not written: a profile it would list could not be written.\n");
     else
-        index_ok = index_hold_.MayWrite(kIndexFile) && index_->Save(index_->name);
+        index_ok = index_hold_.MayWrite(kIndexFile) && SaveIndex();
     // The marked profiles' files go only once an index that no longer lists them is on
     // the disk; until then they wait, marked, for a later save.
     if (index_ok && marked_.Count() > 0) {
@@ -916,12 +973,14 @@ bool ProfileManager::NameTaken(const char *file_name)
 const char *ProfileManager::GetFreeProfileFilename()
 {
     static char file[512];
+    const bool in_the_way = ProfilesFolderInTheWay();
     for (int n = 1; n <= PROFILE_MAX_FILES; n++) {
         snprintf(file, sizeof file, "%d.xml", n);
         char name[64];
         snprintf(name, sizeof name, "user://profiles/%d.xml", n);
-        // A folder or an unreadable file in the way is not free: the profile could never be saved.
-        if (!NameTaken(file) && FileMissing(name))
+        // A folder or an unreadable file in the way is not free: the profile could never be
+        // saved. Nothing is beneath something in the profiles folder's place.
+        if (!NameTaken(file) && (in_the_way || FileMissing(name)))
             return file;
     }
     if (KindOfFile("user://profiles") != FileKind::Folder) {
@@ -948,7 +1007,8 @@ const char *ProfileManager::GetFreeProfileFilename()
 
 Profile *ProfileManager::CreateNewProfile()
 {
-    ov->OV_CreateDirectory("user://profiles");
+    if (!ProfilesFolderInTheWay())
+        ov->OV_CreateDirectory("user://profiles");
     const char *file = GetFreeProfileFilename();
     if (!file)
         return nullptr;

@@ -216,6 +216,9 @@ private:
     void StoreProfileList();
     // The list, the active profile ("!STATE") and the settings into the index.
     void StoreIndex();
+    // Writes the index as it is, after the waiting saves of the profiles it lists (it
+    // waits behind them in the writer); true when it is written now.
+    bool SaveIndex();
 
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;

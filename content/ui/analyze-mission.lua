@@ -19,7 +19,7 @@ SetProperty ("inherit", "TextSmall");
 SetProperty ("position", 0.5, 0.12);
 SetProperty ("align", "HCENTER");
 SetProperty ("textbox.textbox_align", "HCENTER");
-SetProperty ("textbox.text", "Money before each spawn: the start, then the worth of every enemy spawned before it.");
+SetProperty ("textbox.text", "Money before each spawn: the start, then the worth of every enemy spawned before it. Escape: leave.");
 
 CreateComp ("Marker", "dummy_names");
 SetProperty ("position", 0.1, 0.2);

@@ -50,7 +50,7 @@ SetProperty ("inherit", "TextSmall");
 SetProperty ("parent", "layout");
 SetProperty ("position", 0.625, 0.895);
 SetProperty ("textbox.textbox_width", "230");
-SetProperty ("textbox.text", "F1: keys. Escape: hide this panel.");
+SetProperty ("textbox.text", "F1: keys. Escape: hide or show this panel.");
 
 CreateComp ("Button", "Back");
 SetProperty ("inherit", "ButtonBack");

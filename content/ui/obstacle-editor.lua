@@ -49,6 +49,14 @@ SetProperty ("inherit", "ButtonMedium");
 SetProperty ("position", 0.89, 0.5);
 SetProperty ("button.text", "Save");
 
+CreateComp ("Textbox", "Hint");
+SetProperty ("inherit", "TextSmall");
+SetProperty ("position", 0.89, 0.6);
+SetProperty ("align", "HCENTER");
+SetProperty ("textbox.textbox_width", "220");
+SetProperty ("textbox.textbox_align", "HCENTER");
+SetProperty ("textbox.text", "F1: keys. Escape: leave.");
+
 CreateComp ("Button", "Back");
 SetProperty ("inherit", "ButtonBack");
 SetProperty ("position", 0.93, 0.92);

@@ -32,14 +32,20 @@
 #include "tools/screen-browser.h"
 #include "tools/timeline-tools.h"
 #include "tools/ui-writer.h"
+#include "tools/dev-edits.h"
 #include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <map>
+#include <functional>
+#include <set>
 #include <array>
 #include <string>
 #include <vector>
@@ -374,52 +380,296 @@ TEST_F(DevScreensShipped, TheTapThatOpensTheLevelEditorPlacesNothing)
     }
 }
 
-// Every tool screen of the program's list has a way back: opened as a developer opens it,
-// with the browser showing a screen it browses, Escape (the key its hint names, where it
-// names one: the browser comes back to its list, the editor hides and shows its panel)
-// leaves the tool's own "Back" on show, and a tap on it at the device leaves the tool.
+// What one frame draws, as the engine hands it to the renderer.
+std::vector<enginetest::DrawnPiece> DrawnFrame(const std::function<void()> &pump)
+{
+    enginetest::DrawRecorder rec;
+    pump();
+    return rec.Take();
+}
+
+// Whether a text piece of the frame is a part (a line) of the text.
+bool DrawsTextOf(const std::vector<enginetest::DrawnPiece> &frame, const std::string &text)
+{
+    for (const enginetest::DrawnPiece &p : frame)
+        if (p.kind == enginetest::DrawnPiece::TEXT && !p.label.empty() && text.find(p.label) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the frame draws the pieces of the signature (a component's own drawing) where
+// they were: each label again, over the same box.
+bool DrawsSignature(const std::vector<enginetest::DrawnPiece> &frame, const std::vector<enginetest::DrawnPiece> &sig)
+{
+    if (sig.empty())
+        return false;
+    for (const enginetest::DrawnPiece &want : sig) {
+        bool found = false;
+        for (const enginetest::DrawnPiece &p : frame) {
+            const auto overlap = p.box.Overlap(want.box);
+            found = found || (p.kind == want.kind && p.label == want.label && overlap[0] > 0.5f * want.box.W() &&
+                              overlap[1] > 0.5f * want.box.H());
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The action a tool's hint names for Escape: its words after "Escape: " up to the full stop.
+std::string EscapeAction(const std::string &hint)
+{
+    const size_t at = hint.find("Escape: ");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + strlen("Escape: ");
+    const size_t end = hint.find('.', from);
+    return hint.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// Every tool screen of the program's list has the way back its hint names. Each is opened
+// as a developer opens it, by a tap at the device on its button of the developer menu
+// (the browser then viewing a screen); its hint names what Escape does, and what is drawn
+// after Escape at the device is what the hint says: "leave" draws the menu beneath and
+// nothing of the tool; "to the list, then leave" draws the browser's own list and
+// none of the viewed screen, and a second Escape leaves; "hide or show this panel" draws
+// nothing of the panel (its words, its Back) but the line that says how it comes back, and
+// a second Escape draws it again. The tool's Back, drawn where it stands, then leaves it
+// when tapped there.
 TEST_F(DevScreensShipped, EveryToolScreenHasItsWayBack)
 {
     ASSERT_GE(kToolScreenCount, 5);
+    Screen *menu = Screen::GetScreen("DevMenu");  // made by the shipped autoexec
+    ASSERT_NE(menu, nullptr);
+    sman.PushScreen(menu, 0);
+    const auto pump = [this] { PumpFrame(); };
+    const auto wait_for = [this](const std::function<bool()> &done, const char *what) {
+        for (int frame = 0; frame < 600 && !done(); frame++)
+            PumpFrame();
+        ASSERT_TRUE(done()) << "no " << what << " after 600 frames";
+        Frames(2);
+    };
+    const auto escape = [] {
+        ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_ESCAPE, true));
+        ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_ESCAPE, false));
+    };
+    const auto shown_on_top = [](Screen *s) {
+        return [s] { return sman.PeekScreen(0) == s && s->shown && s->trans_phase >= 1.0f && !s->leaving; };
+    };
+    // The menu as it is drawn: its title.
+    const auto draws_menu = [&](const std::vector<enginetest::DrawnPiece> &frame) {
+        const UICompTextbox *title = dynamic_cast<UICompTextbox *>(menu->GetComp("Title"));
+        return title && DrawsTextOf(frame, title->GetText());
+    };
+    const std::set<std::string> actions = {"leave", "to the list, then leave", "hide or show this panel"};
     for (int i = 0; i < kToolScreenCount; i++) {
         const ToolScreen &tool = kToolScreens[i];
         SCOPED_TRACE(tool.name);
         Screen *screen = tool.get();
         ASSERT_NE(screen, nullptr);
-        Console(std::string("PushScreen (\"") + tool.name + "\", 0)");
-        if (strcmp(tool.name, "AnalyzeMission") == 0)
-            sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml");
-        Frames(40);
-        ASSERT_EQ(sman.PeekScreen(0), screen);
+        ASSERT_NO_FATAL_FAILURE(wait_for(shown_on_top(menu), "menu on top"));
+        ASSERT_NE(menu->GetComp(tool.name), nullptr) << "the developer menu's button of the tool";
+        Tap(tool.name);
+        ASSERT_NO_FATAL_FAILURE(wait_for(shown_on_top(screen), "tool shown"));
         UISet *own = screen->ui;
         ASSERT_NE(own, nullptr);
-        if (screen == &GetScreenBrowser()) {
-            // A screen viewed: the browser shows its set instead of its own.
-            UICompListbox *list = dynamic_cast<UICompListbox *>(GetScreenBrowser().own_ui->GetComp("Screens"));
+        const UICompTextbox *hint_box = dynamic_cast<UICompTextbox *>(own->GetComp("Hint"));
+        ASSERT_NE(hint_box, nullptr) << "a tool without a hint";
+        const std::string hint = hint_box->GetText() ? hint_box->GetText() : "";
+        const std::string action = EscapeAction(hint);
+        ASSERT_TRUE(actions.count(action)) << "the hint names no way back by Escape: " << hint;
+        ASSERT_TRUE(DrawsTextOf(DrawnFrame(pump), hint)) << "the hint is drawn";
+        UIComp *back = own->GetComp("Back");
+        ASSERT_NE(back, nullptr) << "a tool without a Back";
+        std::vector<enginetest::DrawnPiece> back_drawn;
+        {
+            enginetest::DrawRecorder rec;
+            back->Draw();
+            back_drawn = rec.Take();
+        }
+        ASSERT_FALSE(back_drawn.empty()) << "the Back draws nothing";
+
+        if (action == "to the list, then leave") {
+            UICompListbox *list = dynamic_cast<UICompListbox *>(own->GetComp("Screens"));
             ASSERT_NE(list, nullptr);
             list->selected = Screen::GetScreenIndexByName("Timeline");
             Tap("Edit");
-            ASSERT_NE(screen->ui, own) << "the viewed screen is shown";
+            const UICompTextbox *viewed_hint = dynamic_cast<UICompTextbox *>(GetTimelineScreen().GetComp("Hint"));
+            ASSERT_NE(viewed_hint, nullptr);
+            ASSERT_TRUE(DrawsTextOf(DrawnFrame(pump), viewed_hint->GetText())) << "the viewed screen is drawn";
+            escape();
+            Frames(2);
+            const auto frame = DrawnFrame(pump);
+            EXPECT_TRUE(DrawsTextOf(frame, hint)) << "Escape did not come back to the list";
+            EXPECT_FALSE(DrawsTextOf(frame, viewed_hint->GetText())) << "the viewed screen is still drawn";
+            EXPECT_TRUE(DrawsSignature(frame, back_drawn)) << "the list's Back is drawn";
         }
-        const UICompTextbox *hint = dynamic_cast<UICompTextbox *>(own->GetComp("Hint"));
-        const char *hint_text = hint ? hint->GetText() : nullptr;
-        if (hint_text && strstr(hint_text, "Escape")) {
-            for (int press = 0; press < 2; press++) {
-                ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_ESCAPE, true));
-                ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_ESCAPE, false));
-                Frames(20);
-                UIComp *back = screen->ui == own ? own->GetComp("Back") : nullptr;
-                if (back && back->IsVisible() && !back->fading)
-                    break;
+        if (action == "hide or show this panel") {
+            // Each component of the panel as it draws itself on show.
+            std::vector<std::pair<std::string, std::vector<enginetest::DrawnPiece>>> panel;
+            for (int c = 0; c < own->GetNumberOfComps(); c++) {
+                UIComp *comp = own->GetCompByIndex(c);
+                enginetest::DrawRecorder rec;
+                comp->Draw();
+                std::vector<enginetest::DrawnPiece> drawn = rec.Take();
+                if (!drawn.empty())
+                    panel.emplace_back(comp->name ? comp->name : "", drawn);
+            }
+            ASSERT_GE(panel.size(), 6u) << "the frame, the four buttons, the hint and the Back";
+            escape();
+            Frames(30);
+            auto frame = DrawnFrame(pump);
+            EXPECT_FALSE(DrawsTextOf(frame, hint)) << "the hint is still drawn";
+            for (const auto &comp : panel)
+                EXPECT_FALSE(DrawsSignature(frame, comp.second)) << comp.first << " is still drawn";
+            EXPECT_TRUE(DrawsTextOf(frame, ScreenLevelEditor::kShowPanelNote)) << "how the panel comes back is not said";
+            escape();
+            Frames(30);
+            frame = DrawnFrame(pump);
+            EXPECT_TRUE(DrawsTextOf(frame, hint)) << "the panel did not come back";
+        }
+        if (action == "leave" || action == "to the list, then leave") {
+            escape();
+            ASSERT_NO_FATAL_FAILURE(wait_for(shown_on_top(menu), "menu on top after Escape"));
+            const auto frame = DrawnFrame(pump);
+            EXPECT_FALSE(sman.IsScreenInStack(screen)) << "Escape did not leave";
+            EXPECT_TRUE(draws_menu(frame)) << "the menu is not drawn";
+            EXPECT_FALSE(DrawsTextOf(frame, hint)) << "the tool is still drawn";
+            // Again, for its Back.
+            Tap(tool.name);
+            ASSERT_NO_FATAL_FAILURE(wait_for(shown_on_top(screen), "tool shown again"));
+        }
+        // The Back, drawn where it stands, leaves when tapped there.
+        ASSERT_EQ(screen->ui, own);
+        const auto frame = DrawnFrame(pump);
+        ASSERT_TRUE(DrawsSignature(frame, back_drawn)) << "the Back is not drawn";
+        const enginetest::Box at = enginetest::Union(back_drawn);
+        TapAt((int)((at.x0 + at.x1) / 2), (int)((at.y0 + at.y1) / 2));
+        ASSERT_NO_FATAL_FAILURE(wait_for(shown_on_top(menu), "menu on top after Back"));
+        EXPECT_FALSE(sman.IsScreenInStack(screen)) << "Back leaves the tool";
+        EXPECT_TRUE(draws_menu(DrawnFrame(pump))) << "the menu is drawn after Back";
+    }
+    ExpectNoLayoutFaults();
+}
+
+// The shipped levels: every level file of the program directory's missions folder.
+std::vector<std::string> ShippedLevels()
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir((std::string(ORVEX_CONTENT_DIR) + "/missions").c_str())) {
+        while (dirent *e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+                names.push_back("missions/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether a value reads whole as a number (the level's units), and which.
+bool WholeNumber(const char *text, double *out)
+{
+    if (!text || !*text)
+        return false;
+    char *end = nullptr;
+    *out = strtod(text, &end);
+    return end && *end == '\0';
+}
+
+// What a saved value says against the original's, in the level's units: the same text,
+// or the same number to a hundredth (a place, an angle in degrees, a scale).
+bool SameInLevelUnits(const char *saved, const char *original)
+{
+    double a = 0, b = 0;
+    if (WholeNumber(saved, &a) && WholeNumber(original, &b))
+        return fabs(a - b) <= 0.005;
+    return saved && original && strcmp(saved, original) == 0;
+}
+
+// The differences between two read levels, array by array and node by node: an array,
+// node or attribute of one that the other lacks, or a value that says another thing. An
+// attribute the saved file adds must say what the reader takes when it is missing (the
+// written decal's colour, angle and scale).
+std::vector<std::string> LevelDifferences(const DMDatabase &saved, const DMDatabase &original)
+{
+    const std::map<std::string, std::string> kDefaults = {{"angle", "0"}, {"scale", "1"}, {"r", "1"},
+                                                         {"g", "1"},     {"b", "1"},     {"a", "1"}};
+    std::vector<std::string> out;
+    if (saved.GetNumberOfArrays() != original.GetNumberOfArrays())
+        out.push_back("arrays: " + std::to_string(saved.GetNumberOfArrays()) + " saved, " +
+                      std::to_string(original.GetNumberOfArrays()) + " in the level");
+    for (int a = 0; a < original.GetNumberOfArrays(); a++) {
+        const DMArray *o = original.GetArray(a);
+        const std::string id = o->id ? o->id : "";
+        const DMArray *s = saved.GetArray(o->id);
+        if (!s) {
+            out.push_back("array " + id + " lost");
+            continue;
+        }
+        if (s->GetSize() != o->GetSize()) {
+            out.push_back("array " + id + ": " + std::to_string(s->GetSize()) + " nodes saved, " +
+                          std::to_string(o->GetSize()) + " in the level");
+            continue;
+        }
+        for (int n = 0; n < o->GetSize(); n++) {
+            const DMNode *on = o->GetNode(n), *sn = s->GetNode(n);
+            const std::string where = id + "[" + std::to_string(n) + "]";
+            for (int k = 0; k < on->count; k++) {
+                const char *key = on->pairs[k].key;
+                if (!SameInLevelUnits(sn->GetValue(key), on->pairs[k].value))
+                    out.push_back(where + "." + key + ": '" + (sn->GetValue(key) ? sn->GetValue(key) : "<none>") +
+                                  "' saved, '" + on->pairs[k].value + "' in the level");
+            }
+            for (int k = 0; k < sn->count; k++) {
+                const char *key = sn->pairs[k].key;
+                if (on->GetValue(key))
+                    continue;
+                const auto d = kDefaults.find(key);
+                if (d == kDefaults.end() || !SameInLevelUnits(sn->pairs[k].value, d->second.c_str()))
+                    out.push_back(where + "." + key + ": '" + sn->pairs[k].value + "' added");
             }
         }
-        ASSERT_EQ(screen->ui, own) << "Escape comes back to the tool's own screen";
-        UIComp *back = own->GetComp("Back");
-        ASSERT_NE(back, nullptr) << "a tool without a way back";
-        ASSERT_TRUE(back->IsVisible());
-        Tap("Back");
-        Frames(30);
-        EXPECT_FALSE(sman.IsScreenInStack(screen)) << "Back leaves the tool";
+    }
+    return out;
+}
+
+// The level editor keeps what it loaded: every shipped level, copied where the editor's
+// Load reads it, loaded with L and saved with S at the device, reads back as the level
+// does in the level's units, array by array, node by node, attribute by attribute: its
+// ground, its decals and obstacles, its base's place, kind and pad, its emitters, its
+// gameplay, troopers and waves. The editor then draws the level's base kind.
+TEST_F(DevScreensShipped, LevelEditorSavesEveryShippedLevelAsItLoadedIt)
+{
+    const std::vector<std::string> levels = ShippedLevels();
+    ASSERT_GE(levels.size(), 36u) << "thirty missions and six extra ones";
+    Console("PushScreen (\"LevelEditor\", 0)");
+    Frames(40);
+    ScreenLevelEditor *editor = GetLevelEditorScreen();
+    ASSERT_EQ(sman.PeekScreen(0), editor);
+    const std::string export_name = DevEditPath(ScreenLevelEditor::kExportName);
+    const auto key = [this](int code) {
+        ASSERT_TRUE(hl::inject_key(code, true));
+        ASSERT_TRUE(hl::inject_key(code, false));
+        Frames(2);
+    };
+    for (const std::string &level : levels) {
+        SCOPED_TRACE(level);
+        const std::string text = Read("res://" + level);
+        ASSERT_NE(text, "<none>");
+        ASSERT_TRUE(WriteDevEdit(ScreenLevelEditor::kExportName, text, "Unable to save to file '%s'.\n"));
+        ASSERT_NO_FATAL_FAILURE(key('l'));
+        DMDatabase original;
+        ASSERT_TRUE(original.Load(("res://" + level).c_str()));
+        ASSERT_EQ(editor->base_kind, original.GetArray("environment")->GetNodeValue("bunker", "type")
+                                         ? original.GetArray("environment")->GetNodeValue("bunker", "type")
+                                         : ScreenLevelEditor::kDefaultBaseKind);
+        ASSERT_NO_FATAL_FAILURE(key('s'));
+        DMDatabase saved;
+        ASSERT_TRUE(saved.Load(export_name.c_str())) << Read(export_name);
+        const std::vector<std::string> differences = LevelDifferences(saved, original);
+        EXPECT_TRUE(differences.empty()) << testing::PrintToString(differences);
     }
     ExpectNoLayoutFaults();
 }
@@ -564,6 +814,67 @@ TEST_P(DevScreensShippedAtSize, LevelEditorHelpAndBunker)
                                                                              "x" + std::to_string(h) + ".png")));
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
     Frames(2);
+    ExpectNoLayoutFaults();
+}
+
+// The obstacle editor names its keys and its way back as its siblings do: its hint, drawn
+// on the screen, names F1 and Escape, and F1 held at the device draws every line of its
+// help, each inside the display; released, the help goes.
+TEST_P(DevScreensShippedAtSize, ObstacleEditorHintAndHelp)
+{
+    const int w = GetParam()[0], h = GetParam()[1];
+    Console("PushScreen (\"ObstacleEditor\", 0)");
+    Frames(40);
+    ScreenObstacleEditor *editor = GetObstacleEditorScreen();
+    ASSERT_EQ(sman.PeekScreen(0), editor);
+    const UICompTextbox *hint = dynamic_cast<UICompTextbox *>(editor->GetComp("Hint"));
+    ASSERT_NE(hint, nullptr) << "the obstacle editor has no hint";
+    const std::string hint_text = hint->GetText();
+    EXPECT_NE(hint_text.find("F1"), std::string::npos) << hint_text;
+    EXPECT_NE(hint_text.find("Escape"), std::string::npos) << hint_text;
+    enginetest::Box screen;
+    screen.Add(0, 0);
+    screen.Add((float)w, (float)h);
+    const auto help_lines_drawn = [&](const std::vector<enginetest::DrawnPiece> &frame) {
+        int lines = 0;
+        for (const enginetest::DrawnPiece &p : frame) {
+            if (p.kind != enginetest::DrawnPiece::TEXT)
+                continue;
+            for (int i = 0; i < kObstacleEditorHelpCount; i++) {
+                if (p.label == kObstacleEditorHelp[i].what) {
+                    lines++;
+                    EXPECT_TRUE(screen.Contains(p.box, 0.5f)) << p.label << " " << p.box.Str();
+                }
+            }
+        }
+        return lines;
+    };
+    {
+        enginetest::DrawRecorder rec;
+        PumpFrame();
+        const std::vector<enginetest::DrawnPiece> frame = rec.Take();
+        EXPECT_TRUE(std::any_of(frame.begin(), frame.end(), [&](const enginetest::DrawnPiece &p) {
+            return p.kind == enginetest::DrawnPiece::TEXT && !p.label.empty() && hint_text.find(p.label) == 0;
+        })) << "the hint is not drawn";
+        EXPECT_EQ(help_lines_drawn(frame), 0);
+    }
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, true));
+    Frames(2);
+    {
+        enginetest::DrawRecorder rec;
+        PumpFrame();
+        EXPECT_EQ(help_lines_drawn(rec.Take()), kObstacleEditorHelpCount);
+    }
+    widgettest::Frame f = widgettest::ReadFrame();
+    EXPECT_TRUE(widgettest::SavePng(f, enginetest::ShotPath("t-devscreens", "obstacle-editor-help-" + std::to_string(w) +
+                                                                             "x" + std::to_string(h) + ".png")));
+    ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
+    Frames(2);
+    {
+        enginetest::DrawRecorder rec;
+        PumpFrame();
+        EXPECT_EQ(help_lines_drawn(rec.Take()), 0) << "the help stays after F1 is let go";
+    }
     ExpectNoLayoutFaults();
 }
 

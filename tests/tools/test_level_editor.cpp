@@ -617,12 +617,12 @@ TEST_F(LevelEditorTest, Screenshot)
     PumpEditorFrame();
     PumpEditorFrame();
     widgettest::Frame help = widgettest::ReadFrame();
-    widgettest::Rgba boxed = help.At(105, 700 - 105);
+    widgettest::Rgba boxed = help.At(105, 150);
     EXPECT_LT(boxed[1], 20);  // 0.8 black over (40, 60, 40)
     EXPECT_GT(boxed[1], 5);
     ASSERT_TRUE(hl::inject_key(ovdev::KEYCODE_F1, false));
     PumpEditorFrame();
-    EXPECT_EQ(widgettest::ReadFrame().At(105, 700 - 105)[1], 60) << "the help goes with the key";
+    EXPECT_EQ(widgettest::ReadFrame().At(105, 150)[1], 60) << "the help goes with the key";
     ov->OV_SetKeyStatef(OV_KEY_F1, 1.0f);  // a script's number in its float state shows no help
     PumpEditorFrame();
     ov->OV_SetKeyStatef(OV_KEY_F1, 0.0f);

@@ -155,6 +155,55 @@ TEST_F(TerrainRead, WrittenTextReadsBack)
     EXPECT_TRUE(t.obstacles.empty());
 }
 
+// What a level holds beyond the terrain is written back where it stood: the pad's node
+// before the bunker stays before it, the bunker's kind after its place, a decal's flags,
+// other arrays node for node with their values escaped; a level without a base is written
+// without one; and an editor that loaded nothing writes the terrain alone.
+TEST_F(TerrainRead, WhatTheEditorDoesNotEditIsWrittenBack)
+{
+    TerrainImport t;
+    ASSERT_TRUE(Read("kept.xml",
+                     "<root>\n <!-- a comment -->\n <array id=\"environment\">\n"
+                     "  <node id=\"background\" value=\"bg/a.png\" />\n"
+                     "  <node id=\"bunker_background\" value=\"pad.png\" />\n"
+                     "  <node id=\"bunker\" x=\"780\" y=\"400\" type=\"plant\" />\n </array>\n"
+                     " <array id=\"environment_decals\">\n"
+                     "  <node bitmap=\"d.png\" x=\"5\" y=\"6\" flags=\"GLOW,ADDITIVE\" />\n </array>\n"
+                     " <array id=\"waves\">\n  <node type=\"WAVE_START\" text=\"Say &quot;hi&quot;\" />\n"
+                     "  <node type=\"DELAY\" delay=\"4\" />\n </array>\n</root>\n",
+                     &t));
+    EXPECT_EQ("plant", t.base_kind);
+    EXPECT_FALSE(t.kept.no_bunker);
+    TerrainDecal decal = Decal(nullptr, 5, 6, 0, 1, 0);
+    const std::string written = FormatTerrain("bg/a.png", {780, 400}, &decal, 1, nullptr, 0, &t.kept);
+    EXPECT_NE(written.find("\t\t<node id=\"bunker_background\" value=\"pad.png\" />\n"
+                           "\t\t<node id=\"bunker\" x=\"780\" y=\"400\" type=\"plant\" />\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("a=\"1\"  flags=\"GLOW,ADDITIVE\" />\n"), std::string::npos) << written;
+    TerrainImport back;
+    ASSERT_TRUE(Read("back.xml", written, &back));
+    EXPECT_EQ("plant", back.base_kind);
+    EXPECT_EQ("pad.png", back.base_pad);
+    ASSERT_EQ(1u, back.kept.arrays.size());
+    EXPECT_EQ("waves", back.kept.arrays[0].id);
+    ASSERT_EQ(t.kept.arrays[0].nodes, back.kept.arrays[0].nodes);
+    ASSERT_EQ(2u, back.kept.arrays[0].nodes.size());
+    ASSERT_EQ(1u, back.kept.decals.size());
+    EXPECT_EQ(t.kept.decals, back.kept.decals);
+
+    TerrainImport baseless;
+    ASSERT_TRUE(Read("baseless.xml",
+                     "<root>\n <array id=\"environment\">\n  <node id=\"background\" value=\"bg/b.png\" />\n"
+                     " </array>\n</root>\n",
+                     &baseless));
+    EXPECT_TRUE(baseless.kept.no_bunker);
+    const std::string without = FormatTerrain("bg/b.png", {1, 2}, nullptr, 0, nullptr, 0, &baseless.kept);
+    EXPECT_EQ(without.find("bunker"), std::string::npos) << without;
+    EXPECT_NE(FormatTerrain("bg/b.png", {1, 2}, nullptr, 0, nullptr, 0).find("<node id=\"bunker\" x=\"1\" y=\"2\" />"),
+              std::string::npos);
+}
+
 // Numbers follow the data-number rule, as the world reads the same file: "inf" and
 // "nan" are no numbers (their key's default), positions beyond the field's range are
 // held at it (10000 units either way), and positions stay within the range, so the terrain written back from them is whole numbers (found by fuzzing: an

@@ -21,7 +21,7 @@ SetProperty ("inherit", "TextSmall");
 SetProperty ("position", 0.5, 0.83);
 SetProperty ("align", "HCENTER");
 SetProperty ("textbox.textbox_align", "HCENTER");
-SetProperty ("textbox.text", "View a screen: A and Z step, Escape comes back.");
+SetProperty ("textbox.text", "A, Z: step. Escape: to the list, then leave.");
 
 CreateComp ("Button", "Edit");
 SetProperty ("inherit", "ButtonMedium");

@@ -14,6 +14,13 @@ SetProperty ("inherit", "TextTitle");
 SetProperty ("position", 0.5, 0.04);
 SetProperty ("textbox.text", "Timeline");
 
+CreateComp ("Textbox", "Hint");
+SetProperty ("inherit", "TextSmall");
+SetProperty ("position", 0.5, 0.1);
+SetProperty ("align", "HCENTER");
+SetProperty ("textbox.textbox_align", "HCENTER");
+SetProperty ("textbox.text", "Pick an event and Play to run the game up to it. Escape: leave.");
+
 CreateComp ("NinePatch", "list");
 SetProperty ("inherit", "PanelDark");
 SetProperty ("position", 0.04, 0.14);

@@ -114,6 +114,15 @@ int CountContaining(const std::string &fragment)
     return n;
 }
 
+std::vector<std::string> ErrorLines()
+{
+    std::vector<std::string> lines;
+    for (const Message &m : Messages())
+        if (m.kind == "debug" && m.level == 2)
+            lines.push_back(m.text);
+    return lines;
+}
+
 std::string Dump()
 {
     std::string out;

@@ -28,6 +28,8 @@ int CountMessages(const std::string &text);
 // Number of captured messages containing the fragment.
 int CountContaining(const std::string &fragment);
 void ClearMessages();
+// The texts of the error lines captured so far (debug level 2: the log's summary counts them).
+std::vector<std::string> ErrorLines();
 // All captured texts, one a line, for failure output.
 std::string Dump();
 

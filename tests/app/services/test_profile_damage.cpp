@@ -21,6 +21,7 @@
 #include <vector>
 
 using datatest::DataTest;
+using datatest::ErrorLines;
 using testsupport::ReadAll;
 
 namespace {
@@ -34,16 +35,6 @@ std::string IndexListing(const std::vector<std::string> &files, int active = 0)
         text += "\t\t<node id=\"" + f + "\" />\n";
     return text + "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"" +
            std::to_string(active) + "\" />\n\t</array>\n</root>\n";
-}
-
-// The texts of the error lines (debug level 2) captured so far.
-std::vector<std::string> ErrorLines()
-{
-    std::vector<std::string> lines;
-    for (const datatest::Message &m : datatest::Messages())
-        if (m.kind == "debug" && m.level == 2)
-            lines.push_back(m.text);
-    return lines;
 }
 
 class ProfileDamageTest : public DataTest {

@@ -173,33 +173,38 @@ TEST_F(ProfilesTest, AllSixtyFourNamesTakenCreatesNothing)
 }
 
 // A file where the profiles folder should be is told at the start with its true reason:
-// an error line and the player's notice, naming it as what is in the way; the player
-// plays on a profile in memory whose saves are refused with that reason.
+// a warning (the saves wait, nothing is lost yet) and the player's notice of the new
+// player's refused save, naming it as what is in the way; the player plays on a profile
+// in memory whose saves are refused with that reason.
 TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
 {
     datatest::Record().parms.developer_mode = 0;
     ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles")), "");
     ASSERT_TRUE(WriteNative(UserPath("profiles"), "a file, not the folder\n"));
+    ReleaseHeldFiles();
     ResetFailedSaveNotice();
     datatest::ClearMessages();
     profile_man().LoadProfiles();
-    int said = 0;
-    for (const datatest::Message &m : datatest::Messages())
-        said += m.kind == "debug" && m.level == 2 &&
-                m.text == "The profiles folder 'user://profiles' cannot be made ('user://profiles' is a file in the way: "
-                          "Not a directory): no profile can be read or saved.\n";
+    int said = 0, errors = 0;
+    for (const datatest::Message &m : datatest::Messages()) {
+        said += m.kind == "debug" && m.level == 1 &&
+                m.text == "The profiles folder 'user://profiles' is a file in the way: the profiles are saved once it "
+                          "is removed.\n";
+        errors += m.kind == "debug" && m.level == 2;
+    }
     EXPECT_EQ(said, 1) << datatest::Dump();
+    EXPECT_EQ(errors, 0) << datatest::Dump();
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/index.xml\" in the game's save folder cannot be "
-                      "saved, as its folder \"profiles\" cannot be made: \"profiles\" is a file in the way (Not a directory). "
-                      "Remove it, then play on.");
+    EXPECT_EQ(notice, "Your progress could not be saved: \"profiles/1.xml\" in the game's save folder could not be "
+                      "written: \"profiles\" is a file in the way (Not a directory). Remove it, then play on.");
     // The player plays on a profile kept in memory, each of its saves refused and said
     // with the same reason; the folder is never taken for a full one.
     ASSERT_NE(prof, nullptr);
     EXPECT_STREQ(profile_man().GetFreeProfileFilename(), "2.xml");
     EXPECT_EQ(CountMessages("Too many profiles files in <userdata>/profiles folder.\n"), 0) << datatest::Dump();
     EXPECT_FALSE(profile_man().SaveProfiles());
+    // Said once, at the start: the refused save waits, and saving again says nothing more.
     int refused = 0;
     for (const datatest::Message &m : datatest::Messages())
         refused += m.text == "Unable to save 'user://profiles/" + std::string(prof->GetFileName()) +
@@ -207,6 +212,7 @@ TEST_F(ProfilesTest, FileInThePlaceOfTheProfilesFolderIsToldAtTheStart)
     EXPECT_EQ(refused, 1) << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("profiles")), "a file, not the folder\n");
     ASSERT_EQ(unlink(UserPath("profiles").c_str()), 0);
+    ReleaseHeldFiles();
     datatest::Record().parms.developer_mode = 1;
 }
 

@@ -361,6 +361,71 @@ TEST_F(RefusedSavesTest, WhatWaitedNeverGoesOverANewerChange)
     }
 }
 
+// A save made after another's (an index after the profile it lists) waits behind that
+// one while it waits, even where its own write would go through: it lands in the same
+// retry right after it, never first; it gives way when the one it waits behind gives way
+// to a later act; the end of the run tries it after that one and tells both not saved
+// when that one still is; a later save of it of its own takes its place.
+TEST_F(RefusedSavesTest, ASaveMadeAfterAnotherWaitsBehindIt)
+{
+    const std::string profile = "user://profiles/3.xml", index = "user://profiles/index.xml";
+    fs::create_directories(fs::path(Native(index)).parent_path());
+    const char *const kThen[] = {"made", "deleted", "its folder removed", "refused at the end", "saved of its own"};
+    for (const std::string then : kThen) {
+        SCOPED_TRACE(then);
+        ReleaseHeldFiles();
+        ResetFailedSaveNotice();
+        datatest::ClearMessages();
+        fs::create_directories(fs::path(Native(index)).parent_path());
+        ASSERT_TRUE(SaveFileReplacing(index.c_str(), "old index", 9));
+        std::shared_ptr<void> blocked = Block(profile, Cause::FolderAtTheName);
+        EXPECT_FALSE(SaveFileReplacing(profile.c_str(), "profile", 7));
+        {
+            WritesAfter order({profile});
+            EXPECT_FALSE(SaveFileReplacing(index.c_str(), "new index", 9));
+        }
+        EXPECT_EQ(RefusedSavesWaiting(), 2u);
+        EXPECT_EQ(CountContaining("Unable to save '" + index + "'"), 0) << "its refusal is the profile's";
+        for (int frame = 0; frame < 20; frame++)
+            RetryRefusedSaves();
+        EXPECT_EQ(ReadOrNothing(Native(index)), "old index") << "landed before the save it waits behind";
+        std::string index_after = "old index", profile_after = "(nothing)";
+        if (then == "made") {
+            blocked.reset();
+            int frames = 0;
+            while (RefusedSavesWaiting() == 2 && frames < 200) {
+                RetryRefusedSaves();
+                frames++;
+            }
+            EXPECT_EQ(RefusedSavesWaiting(), 0u) << "not made in the same retry";
+            index_after = "new index";
+            profile_after = "profile";
+        } else if (then == "deleted") {
+            blocked.reset();
+            EXPECT_FALSE(DeletePlayerFile(profile.c_str()));
+        } else if (then == "its folder removed") {
+            blocked.reset();
+            fs::remove_all(fs::path(Native(index)).parent_path());
+            index_after = "(nothing)";
+        } else if (then == "refused at the end") {
+            EXPECT_EQ(FinishRefusedSaves(), 2u);
+            EXPECT_EQ(CountContaining("Unable to save '" + index + "'"), 1) << datatest::Dump();
+            blocked.reset();
+        } else {
+            EXPECT_TRUE(SaveFileReplacing(index.c_str(), "own index", 9));
+            index_after = "own index";
+            blocked.reset();
+            profile_after = "profile";
+        }
+        for (int frame = 0; frame < 200; frame++)
+            RetryRefusedSaves();
+        EXPECT_EQ(FinishRefusedSaves(), 0u);
+        EXPECT_EQ(ReadOrNothing(Native(index)), index_after);
+        EXPECT_EQ(ReadOrNothing(Native(profile)), profile_after);
+        fs::remove_all(Native(profile));
+    }
+}
+
 // A refused deletion waits as a refused save does, and is made once its cause clears.
 TEST_F(RefusedSavesTest, ARefusedDeletionIsMadeOnceItsCauseClears)
 {

@@ -334,6 +334,34 @@ TEST_F(FileTest, AFileWhereAFolderIsWantedIsNamedAsSuch)
     EXPECT_EQ(OVI_OpenFileCount(), 0);
 }
 
+// "LinkLeadsTo" tells what a link of the player's folder leads to, for each thing a link
+// can lead to, and nothing for a name where no link stands; the thread's last failure
+// stays as it was and nothing is opened.
+TEST_F(FileTest, WhatALinkLeadsToIsTold)
+{
+    namespace fs = std::filesystem;
+    WriteNative(UserDir() + "/target-file", "a file");
+    fs::create_directories(UserDir() + "/target-folder");
+    ASSERT_EQ(mkfifo((UserDir() + "/target-pipe").c_str(), 0644), 0);
+    const struct {
+        const char *target;  // beside the link; null: a folder outside the player's folder
+        const char *leads;
+    } kCases[] = {{"target-file", "a file"},   {"target-folder", "a folder"}, {"target-pipe", "a named pipe"},
+                  {"nowhere", "nothing"},      {"target-file/below", "nothing"}, {nullptr, "a folder"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.target ? c.target : "outside");
+        fs::remove(UserDir() + "/link");
+        fs::create_symlink(c.target ? fs::absolute(UserDir() + "/" + c.target) : fs::current_path(), UserDir() + "/link");
+        EXPECT_EQ(OV_OpenFile("user://missing", "r"), nullptr);
+        const std::string before = OV_CallExtension("LastFileError", nullptr);
+        EXPECT_STREQ(OV_CallExtension("LinkLeadsTo", "user://link"), c.leads);
+        EXPECT_EQ(std::string(OV_CallExtension("LastFileError", nullptr)), before);
+    }
+    EXPECT_EQ(OV_CallExtension("LinkLeadsTo", "user://target-file"), nullptr);
+    EXPECT_EQ(OV_CallExtension("LinkLeadsTo", "user://missing"), nullptr);
+    EXPECT_EQ(OVI_OpenFileCount(), 0);
+}
+
 // Each command does only what its name promises and passes the same gate as every
 // other: "ClearLeftover" removes only a ".tmp" a write cut short left, never a player's
 // file; "FileKind" refuses what every reader of the program directory refuses.
