@@ -266,7 +266,7 @@ void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
         const int kind = OVFS_KindAt(path, false, nullptr);
         if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
             fprintf(stderr, "Log folder '%s' cannot be made: %s stands in its place (%s); carrying on without a log.\n",
-                    path, OVFS_KindWords(kind), reason);
+                    path, OVFS_StandsWords(path, kind).c_str(), reason);
         else if (!way.empty())
             fprintf(stderr, "Log folder '%s' cannot be made: %s; carrying on without a log.\n", path, way.c_str());
         else

@@ -27,7 +27,8 @@ bool StaysInside(const char *path, size_t max_length);
 
 // Why the way to the folder rest beneath the player data (root, named top in the run
 // folder) is blocked, naming the first part that is not a folder as the switch names it
-// ("'data/linked' is a link, not a folder"); the system's reason when every part is one.
+// ("'data/linked' is a link to a folder, not a folder"); the system's reason when every
+// part is one.
 std::string BlockedWay(const char *root, const std::string &top, const char *rest);
 
 }  // namespace
@@ -111,7 +112,8 @@ std::string BlockedWay(const char *root, const std::string &top, const char *res
         if (kind == OVFS_KIND_NOTHING)
             break;  // missing from here on: made when first used
         if (kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
-            return "'" + top + "/" + part + "' is " + OVFS_KindWords(kind) + ", not a folder";
+            return "'" + top + "/" + part + "' is " + OVFS_StandsWords((std::string(root) + "/" + part).c_str(), kind) +
+                   ", not a folder";
         if (kind == OVFS_KIND_UNKNOWN)
             return "'" + top + "/" + part + "' cannot be looked at: " + strerror(error ? error : failed);
     }

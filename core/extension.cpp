@@ -22,6 +22,7 @@
 #include "nstring.h"
 #include "ntextnumber.h"
 #include "ovrecords.h"
+#include "platform/signals.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -67,6 +68,7 @@ bool ReplaceFile(const char *arg, const char **reply);
 bool LastFileError(const char *arg, const char **reply);
 bool FileKind(const char *arg, const char **reply);
 bool LinkLeadsTo(const char *arg, const char **reply);
+bool WhatStands(const char *arg, const char **reply);
 bool FileIdentity(const char *arg, const char **reply);
 bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
@@ -78,6 +80,7 @@ bool TakeRefusedFile(const char *arg, const char **reply);
 bool Tell(const char *arg, const char **reply);
 bool FileFailureLines(const char *arg, const char **reply);
 bool TellAtExit(const char *arg, const char **reply);
+bool TellIfCutShort(const char *arg, const char **reply);
 
 // Tested in this order once the device part declined.
 const EngineCommand kEngineCommands[] = {
@@ -99,6 +102,7 @@ const EngineCommand kEngineCommands[] = {
     {"LastFileError", false, LastFileError},
     {"FileKind", false, FileKind},
     {"LinkLeadsTo", false, LinkLeadsTo},
+    {"WhatStands", false, WhatStands},
     {"FileIdentity", false, FileIdentity},
     {"ClearLeftover", false, ClearLeftover},
     {"ListPlayerFolder", false, ListPlayerFolder},
@@ -110,6 +114,7 @@ const EngineCommand kEngineCommands[] = {
     {"Tell", false, Tell},
     {"FileFailureLines", false, FileFailureLines},
     {"TellAtExit", false, TellAtExit},
+    {"TellIfCutShort", false, TellIfCutShort},
 };
 
 bool NameMatches(const EngineCommand &row, const char *name);
@@ -233,6 +238,17 @@ bool FileFailureLines(const char *arg, const char **reply)
 bool TellAtExit(const char *arg, const char **reply)
 {
     OVI_SetExitNotice(arg);
+    // Said by a second signal too, should it cut the end short before the text is told.
+    ovdev::SetCutShortWords(arg);
+    *reply = "OK";
+    return true;
+}
+
+// The text standard error is to hold should a second shutdown signal end the process
+// before the run's end is done ("" for nothing): what the player would lose then.
+bool TellIfCutShort(const char *arg, const char **reply)
+{
+    ovdev::SetCutShortWords(arg);
     *reply = "OK";
     return true;
 }
@@ -379,7 +395,8 @@ bool ReplaceFile(const char *arg, const char **reply)
 // Why the calling thread's last file operation failed, in words (naming what is in the
 // way and its kind when something other than a file is), or with the argument "Kind" as a
 // word a caller can test ("Missing": nothing is at the name), "Errno" as the system's
-// number in decimal, "InTheWay" and "InTheWayKind" what stands in the way, "Unsearchable"
+// number in decimal, "InTheWay" and "InTheWayKind" what stands in the way ("InTheWayWords"
+// the same, a link told with what it leads to: "a link to a folder"), "Unsearchable"
 // the folder on the way that refused to be searched; null when none
 // failed since its last open (see orvex.h).
 bool LastFileError(const char *arg, const char **reply)
@@ -407,6 +424,13 @@ bool LastFileError(const char *arg, const char **reply)
             *reply = OVFS_KindWords(kind);
         else if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE)
             *reply = OVFS_KindWords(OVFS_KIND_FILE);
+    } else if (nStringsMatch(arg, "InTheWayWords")) {
+        if (kind != OVFS_KIND_NOTHING) {
+            nStringFormat(text, sizeof text, "%s", OVFS_StandsWords(OVFS_GetFileErrorPath(), kind).c_str());
+            *reply = text;
+        } else if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE) {
+            *reply = OVFS_KindWords(OVFS_KIND_FILE);
+        }
     } else if (nStringsMatch(arg, "Unsearchable")) {
         if (OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER) {
             char *name = OVFS_NameForWords(OVFS_GetFileErrorWayPath());
@@ -558,6 +582,29 @@ bool LinkLeadsTo(const char *arg, const char **reply)
             *reply = OVFS_KindWords(OVFS_KIND_NOTHING);
     }
     nStringFree(native);
+    kept.Restore();
+    return true;
+}
+
+// What stands at a static name in words, as "FileKind" finds it, a link told with what it
+// leads to ("a link to a folder", "a link that leads nowhere"); null when it cannot be
+// asked. Nothing is followed but the look at where a link leads; the thread's last
+// failure is left as it was.
+bool WhatStands(const char *arg, const char **reply)
+{
+    thread_local std::string words;
+    *reply = nullptr;
+    const OVFS_KeptFileFailure kept;
+    char *native = OVFS_NativeOfName(arg, OVFS_OP_ASK);
+    if (native) {
+        int error = 0;
+        const int kind = OVFS_KindAt(native, OVFS_FollowsLinks(arg), &error);
+        if (kind != OVFS_KIND_UNKNOWN) {
+            words = OVFS_StandsWords(native, kind);
+            *reply = words.c_str();
+        }
+        nStringFree(native);
+    }
     kept.Restore();
     return true;
 }

@@ -125,6 +125,8 @@ int main(int argc, char **argv)
     if (!notice.empty()) {
         fputs(notice.c_str(), stderr);
         fflush(stderr);
+        // Told: a signal from now on has nothing more to say.
+        ovdev::SetCutShortWords(nullptr);
         if (!headless && !ovdev::ShutdownSignalReceived())
             ovdev::ShowMessageBox("Orvex: progress not saved", notice.c_str(), nullptr);
     }

@@ -301,7 +301,7 @@ bool OpenFailureIsAbsence(std::string *why)
     const int error = OVFS_GetFileError();
     const int kind = OVFS_GetFileErrorKind();
     if (kind != OVFS_KIND_NOTHING) {
-        *why = std::string("it is ") + OVFS_KindWords(kind) + ", not a file";
+        *why = "it is " + OVFS_StandsWords(OVFS_GetFileErrorPath(), kind) + ", not a file";
         return false;
     }
     if (!error || error == ENOENT || error == ENOTDIR)

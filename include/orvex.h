@@ -455,7 +455,9 @@ typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t s
 //   a folder, not a file"), and with arg "InTheWay" the reply is the static name of
 //   what stands in the way ("user://profiles/index.xml.tmp" when a write's sibling is
 //   blocked: it need not be the file asked for) and with arg "InTheWayKind" its kind in
-//   words ("a named pipe"); both null for any other failure.
+//   words ("a named pipe"), with arg "InTheWayWords" the same but a link told with what
+//   it leads to ("a link to a folder", "a link that leads nowhere"); all null for any
+//   other failure.
 //   A failure that stopped at a folder of the path keeps its "Kind" ("Other"), and its
 //   text names that part: "'user://afile' is a file, not a folder" for
 //   a file where a folder should be, "'user://user' cannot be searched (Permission
@@ -468,6 +470,9 @@ typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t s
 //   "a folder", "a named pipe", "a device", "a socket", "a link", or null when the
 //   name is no static one or the path cannot be asked (the reason in "LastFileError";
 //   an answer leaves the thread's "LastFileError" as it was). Any thread.
+// "WhatStands", arg = a static name: the same as "FileKind", but a link told with what
+//   it leads to ("a link to a folder", "a link to a file", "a link that leads
+//   nowhere"), for the words said to the player. Any thread.
 //   The way to ask whether a file exists: no code opens a file to learn that.
 // "LinkLeadsTo", arg = a static name: when a link stands there, what it leads to now, in
 //   the words of "FileKind" ("nothing" for a link that leads nowhere); null when no link

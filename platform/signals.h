@@ -8,12 +8,17 @@ namespace ovdev {
 
 // Installs (or re-arms) the handlers of the three signals, for either backend; call it
 // on the main thread after the backend is selected (it replaces SDL's own handlers).
-// Each handler fires once: the same signal again, while the shutdown runs, ends the
-// process the default way, so a hung shutdown can still be stopped.
+// The first signal asks for the shutdown; any later one, while the shutdown runs, ends
+// the process at once with status 1 (a hung shutdown can still be stopped), after
+// writing to standard error that the run was cut short and the words SetCutShortWords
+// last gave (what the shutdown had yet to make).
 void InstallShutdownSignals();
 // The shutdown signal the run received (0: none): a run ended from outside says what
 // it must on standard error, but waits for no answer on the screen.
 int ShutdownSignalReceived();
+// What a second shutdown signal says on standard error before the process ends: the
+// player's progress that would be lost at that moment ("" or null: nothing). Any thread.
+void SetCutShortWords(const char *text);
 
 namespace detail {
 

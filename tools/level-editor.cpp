@@ -53,7 +53,7 @@ const char ScreenLevelEditor::kDefaultBaseKind[] = "bunker";
 const char ScreenLevelEditor::kDefaultBasePad[] = "terrain/bunker-pad.png";
 const char ScreenLevelEditor::kShowPanelNote[] = "Escape: show the panel";
 
-ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") {}
+ScreenLevelEditor::ScreenLevelEditor() : Screen("LevelEditor") { SetTitle("Level editor"); }
 
 ScreenLevelEditor::~ScreenLevelEditor()
 {

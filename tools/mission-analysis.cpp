@@ -55,7 +55,7 @@ int StockWorth(const char *type_name, void *)
 
 }  // namespace
 
-ScreenAnalyzeMission::ScreenAnalyzeMission() : Screen("AnalyzeMission") {}
+ScreenAnalyzeMission::ScreenAnalyzeMission() : Screen("AnalyzeMission") { SetTitle("Mission money"); }
 
 bool ScreenAnalyzeMission::PreLoad()
 {

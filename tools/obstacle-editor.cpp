@@ -46,7 +46,7 @@ const ObstacleEditorHelp kObstacleEditorHelp[] = {
 };
 const int kObstacleEditorHelpCount = (int)(sizeof kObstacleEditorHelp / sizeof kObstacleEditorHelp[0]);
 
-ScreenObstacleEditor::ScreenObstacleEditor() : Screen("ObstacleEditor") {}
+ScreenObstacleEditor::ScreenObstacleEditor() : Screen("ObstacleEditor") { SetTitle("Obstacle editor"); }
 
 ScreenObstacleEditor::~ScreenObstacleEditor()
 {

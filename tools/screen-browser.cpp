@@ -29,6 +29,7 @@ UICompListbox *ScreenList(UISet *own)
 
 ScreenScreenBrowser::ScreenScreenBrowser() : Screen("ScreenBrowser")
 {
+    SetTitle("Screens");
 }
 
 ScreenScreenBrowser &GetScreenBrowser()

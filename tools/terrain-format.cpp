@@ -7,6 +7,7 @@
 #include "game/obstacles.h"
 #include "ovrecords.h"
 
+#include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -27,9 +28,25 @@ void Appendf(std::string &out, const char *format, ...)
         out.append(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
 }
 
-// Appends attr="value" with the value escaped.
+// An attribute name XML reads back as one name: a letter or '_' first, then letters,
+// digits, '_', '-', '.' or ':'.
+bool IsXmlName(const char *name)
+{
+    if (!name || !(isalpha((unsigned char)name[0]) || name[0] == '_'))
+        return false;
+    for (const char *c = name; *c; c++)
+        if (!(isalnum((unsigned char)*c) || *c == '_' || *c == '-' || *c == '.' || *c == ':'))
+            return false;
+    return true;
+}
+
+// Appends attr="value" with the value escaped. A kept attribute whose name a lenient read
+// took from a damaged file but that is no XML name is not written: written, it would
+// turn the rest of the node into other attributes and nodes.
 void AppendAttribute(std::string &out, const char *attr, const char *value)
 {
+    if (!IsXmlName(attr))
+        return;
     out += attr;
     out += "=\"";
     AppendTerrainEscaped(out, value);

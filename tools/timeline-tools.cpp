@@ -40,6 +40,7 @@ std::string Html(const char *text)
 
 ScreenTimeline::ScreenTimeline() : Screen("Timeline")
 {
+    SetTitle("Timeline");
 }
 
 ScreenTimeline &GetTimelineScreen()

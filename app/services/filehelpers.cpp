@@ -87,7 +87,7 @@ std::string WhatAndWhy(const char *name, const FileFailure &why)
         return why.Reason();
     if (why.unsearchable)
         return "'" + why.in_the_way + "' cannot be searched: " + why.Reason();
-    const char *kind = KindWords(why.what);
+    const std::string kind = why.WhatWords();
     const std::string because = why.KindIsTheReason() ? "" : ": " + why.Reason();
     if (why.in_the_way == (name ? name : ""))
         return std::string("it is ") + kind + ", not a file" + because;
@@ -119,6 +119,12 @@ std::string FileKindAt(const char *name)
 {
     const char *kind = name && name[0] ? ov->OV_CallExtension("FileKind", name) : nullptr;
     return kind ? kind : "";
+}
+
+std::string WhatStandsAt(const char *name)
+{
+    const char *words = name && name[0] ? ov->OV_CallExtension("WhatStands", name) : nullptr;
+    return words ? words : "";
 }
 
 std::string FileIdentity(const char *name)
@@ -258,10 +264,15 @@ bool FileFailure::KindIsTheReason() const
 std::string FileFailure::Reason() const
 {
     if (KindIsTheReason())
-        return std::string("it is ") + KindWords(what) + ", not a file";
+        return "it is " + WhatWords() + ", not a file";
     if (error)
         return strerror(error);
     return text.empty() ? "unknown error" : text;
+}
+
+std::string FileFailure::WhatWords() const
+{
+    return what_words.empty() ? KindWords(what) : what_words;
 }
 
 std::string FailureWords(const char *name, const FileFailure &why)
@@ -289,6 +300,8 @@ FileFailure LastFileFailure(const char *name, bool sibling)
     if (in_the_way && in_the_way[0]) {
         why.in_the_way = in_the_way;
         why.what = KindOfWords(ov->OV_CallExtension("LastFileError", "InTheWayKind"));
+        const char *words = ov->OV_CallExtension("LastFileError", "InTheWayWords");
+        why.what_words = words ? words : "";
         return why;
     }
     // A folder on the way that refused to be searched: the engine names the part.
@@ -318,6 +331,7 @@ FileFailure LastFileFailure(const char *name, bool sibling)
         if (StandsInTheWay(kind) || (kind == FileKind::File && place.size() < strlen(name))) {
             why.in_the_way = place;
             why.what = kind;
+            why.what_words = WhatStandsAt(place.c_str());
             break;
         }
     }

@@ -35,6 +35,9 @@ struct FileFailure {
     std::string text;          // the reason in words when it is not the system's error
     std::string in_the_way;    // the name of what stands in the way; empty when nothing does
     FileKind what = FileKind::Unknown;  // what stands there, when something does
+    // What stands there in words, a link with what it leads to ("a link to a folder");
+    // empty when the engine did not say (then the kind's words).
+    std::string what_words;
     // The folder in_the_way is on the way to the file and refused to be searched (for
     // error): the file cannot be reached, which says nothing of the file itself.
     bool unsearchable = false;
@@ -46,6 +49,8 @@ struct FileFailure {
     // a link in the player's folder): the number it records for it ("Invalid argument",
     // "Too many levels of symbolic links") says nothing true, so its words are not told.
     bool KindIsTheReason() const;
+    // What stands in the way in words: what_words, or the kind's.
+    std::string WhatWords() const;
 };
 // A failure told in words alone (no system error, nothing known in the way).
 FileFailure FailureInWords(const std::string &text);
@@ -82,6 +87,10 @@ bool FileOpens(const char *name);
 // socket", "a link"; in the player's folder a link is never followed); "" when it
 // cannot be asked.
 std::string FileKindAt(const char *name);
+// What stands at a static name in words, a link told with what it leads to ("a link to
+// a folder", "a link that leads nowhere"; the engine's "WhatStands"); "" when it cannot
+// be asked.
+std::string WhatStandsAt(const char *name);
 // Which file a read of the name finds and as what it stands there, as one text that
 // changes when the file is replaced, written, cut or put back (the engine's
 // "FileIdentity": its name, size, inode and times; "nothing" when no file is found);

@@ -113,7 +113,8 @@ void RemoveUnfinishedWrite(const std::string &name)
     if (kind == "nothing")
         return;
     // Tried at every sweep (the way may be clear now); a failure is said once a run.
-    const std::string what = kind.empty() ? "" : kind == "a file" ? "" : " (" + kind + ")";
+    const std::string words = WhatStandsAt(name.c_str());
+    const std::string what = kind.empty() || kind == "a file" ? "" : " (" + (words.empty() ? kind : words) + ")";
     if (ov->OV_CallExtension("ClearLeftover", name.c_str())) {
         ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
         FirstTimeStuck(name, false);

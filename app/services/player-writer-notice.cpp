@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -29,6 +30,14 @@ std::string s_told_file;
 bool s_told = false;
 int s_settled_since_told = 0;
 int s_dropped_since_told = 0;  // of those, the ones that gave way to a later act, not made
+// The files whose refusal the player read while it stands: never shown again.
+std::set<std::string> s_read_files;
+// The waiting notice says the progress is saved now, with these counts of the saves
+// settled (and given way) since the refusal read: a new refusal takes its place unread,
+// and it is owed again once that one is settled too.
+bool s_saved_now_waits = false;
+int s_saved_now_settled = 0;
+int s_saved_now_dropped = 0;
 const char kSavedNowPrefix[] = "Your progress is saved now: ";
 
 // How this thread says a refusal now (SayRefusals): a refused save tried again says
@@ -106,11 +115,11 @@ std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep
     }
     if (!why.in_the_way.empty()) {
         if (why.in_the_way == (name ? name : ""))
-            text += std::string(": it is ") + KindWords(why.what) + ", not a file";
+            text += ": it is " + why.WhatWords() + ", not a file";
         else if (why.unsearchable)
             text += ": the folder \"" + Shown(why.in_the_way) + "\" cannot be searched";
         else
-            text += ": \"" + Shown(why.in_the_way) + "\" is " + KindWords(why.what) + " in the way";
+            text += ": \"" + Shown(why.in_the_way) + "\" is " + why.WhatWords() + " in the way";
     }
     if (!why.KindIsTheReason())
         text += " (" + why.Reason() + ")";
@@ -169,6 +178,15 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
     std::lock_guard<std::mutex> lock(s_notice_lock);
     if (s_notice_raised)
         return;
+    if (s_saved_now_waits) {
+        // "Saved now" is no longer true, and unread: the refusal read before it is
+        // owed its healing again, once this one is settled too.
+        s_saved_now_waits = false;
+        s_told = true;
+        s_told_file.clear();
+        s_settled_since_told = s_saved_now_settled;
+        s_dropped_since_told = s_saved_now_dropped;
+    }
     s_notice_raised = true;
     s_notice = text;
     s_notice_file = name;
@@ -191,6 +209,7 @@ bool TakeFailedSaveNotice(std::string *text)
     if (text)
         *text = s_notice;
     s_notice.clear();
+    s_saved_now_waits = false;
     if (!s_notice_file.empty()) {
         // A refusal read: its healing is told once nothing waits.
         if (!s_told) {
@@ -199,6 +218,7 @@ bool TakeFailedSaveNotice(std::string *text)
         }
         s_told = true;
         s_told_file = s_notice_file;
+        s_read_files.insert(s_notice_file);
     }
     s_notice_file.clear();
     return true;
@@ -214,6 +234,8 @@ void ResetFailedSaveNotice()
     s_settled_since_told = 0;
     s_dropped_since_told = 0;
     s_notice_raised = false;
+    s_read_files.clear();
+    s_saved_now_waits = false;
 }
 
 namespace {
@@ -224,30 +246,45 @@ namespace {
 // (next_name). Once nothing waits, a player who read that a save was refused reads that
 // the progress is saved now: the file's own words when it was the one told and the only
 // one settled since, otherwise the words for all.
-void TakeBackNotice(const char *name, const char *next_name, const std::string &next_text, const char *saved_words)
+// The file's unread notice goes (it is no longer true), and the file's refusal, read,
+// stands no more. When another save still waits, the first one whose refusal the player
+// has not read is what the player needs to know now: true when one does (the notice
+// waits, or stays raised), false when nothing waits. Called with s_notice_lock held.
+bool NoticeGoes(const char *name, const WaitingNotices &others)
 {
-    if (!IsPlayersFileName(name))
-        return;
-    std::lock_guard<std::mutex> lock(s_notice_lock);
     if (s_notice_file == name) {
         s_notice.clear();
         s_notice_file.clear();
     }
+    s_read_files.erase(name);
+    bool waits = false;
+    for (const WaitingNotice &other : others) {
+        if (!IsPlayersFileName(other.name.c_str()))
+            continue;
+        waits = true;
+        if (s_notice.empty() && !s_read_files.count(other.name)) {
+            s_notice = other.text;
+            s_notice_file = other.name;
+        }
+    }
+    return waits;
+}
+
+void TakeBackNotice(const char *name, const WaitingNotices &others, const char *saved_words)
+{
+    if (!IsPlayersFileName(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_notice_lock);
     if (s_told) {
         s_settled_since_told++;
         if (!saved_words)
             s_dropped_since_told++;
     }
-    if (next_name && next_name[0] && IsPlayersFileName(next_name)) {
-        // Another save still waits: its refusal is what the player needs to know now.
-        if (s_notice.empty()) {
-            s_notice = next_text;
-            s_notice_file = next_name;
-        }
+    if (NoticeGoes(name, others))
         return;
-    }
     // Nothing waits: a later refusal is told again.
     s_notice_raised = false;
+    s_read_files.clear();
     if (!s_told || !s_notice.empty())
         return;
     if (saved_words && s_told_file == name && s_settled_since_told == 1)
@@ -261,6 +298,9 @@ void TakeBackNotice(const char *name, const char *next_name, const std::string &
     else
         s_notice = std::string(kSavedNowPrefix) + "every save the game could not make earlier is made or gave way to "
                                                   "what you changed or removed since, as you left it.";
+    s_saved_now_waits = true;
+    s_saved_now_settled = s_settled_since_told;
+    s_saved_now_dropped = s_dropped_since_told;
     s_notice_file.clear();
     s_told = false;
     s_told_file.clear();
@@ -270,14 +310,24 @@ void TakeBackNotice(const char *name, const char *next_name, const std::string &
 
 }  // namespace
 
-void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted)
+void TellSaveMadeAfterAll(const char *name, const WaitingNotices &others, bool deleted)
 {
-    TakeBackNotice(name, next_name, next_text, deleted ? "be deleted" : "be written");
+    TakeBackNotice(name, others, deleted ? "be deleted" : "be written");
 }
 
-void TellRefusedSaveSuperseded(const char *name, const char *next_name, const std::string &next_text)
+void TellRefusedSaveSuperseded(const char *name, const WaitingNotices &others)
 {
-    TakeBackNotice(name, next_name, next_text, nullptr);
+    TakeBackNotice(name, others, nullptr);
+}
+
+void TellFileSavedNow(const char *name, const WaitingNotices &others)
+{
+    if (!IsPlayersFileName(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    const bool was_about_it = s_notice_file == name;
+    if (!NoticeGoes(name, others) && was_about_it && s_notice.empty())
+        s_notice_raised = false;  // nothing waits: a later refusal is told again
 }
 
 void SayRefusals(RefusalLines lines)

@@ -51,6 +51,8 @@ unsigned long s_frame = 0;
 size_t s_not_made_at_the_end = 0;
 // The names this thread's saves are made after (WritesAfter).
 thread_local std::vector<std::string> t_after;
+// The folders whose making was refused and said, until one is made.
+std::set<std::string> s_folders_refused;
 
 bool InPlayersFolder(const char *name)
 {
@@ -66,13 +68,46 @@ std::string FolderKind(const std::string &name)
     return folder.empty() ? "a folder" : FileKindAt(folder.c_str());
 }
 
-// The first refused change that still waits, other than the file's.
-const std::pair<const std::string, Waiting> *AnotherWaiting(const std::string &name)
+// The refused changes that still wait, other than the file's, with their notices.
+WaitingNotices OthersWaiting(const std::string &name)
 {
+    WaitingNotices others;
     for (const auto &entry : s_waiting)
         if (entry.first != name)
-            return &entry;
-    return nullptr;
+            others.push_back({entry.first, entry.second.notice});
+    return others;
+}
+
+// The words of the saves the run could not make, one sentence a line; "" for none.
+std::string EndWords(const std::vector<std::string> &lines)
+{
+    if (lines.empty())
+        return "";
+    std::string text = "The game ended before your progress could be saved:\n";
+    for (const std::string &line : lines)
+        text += line + "\n";
+    text += "What they were to hold is lost.\n";
+    return text;
+}
+
+// The player is told, before the program ends, of the saves the run could not make:
+// the engine says it on standard error, and in a message box on a display.
+void TellAtTheEnd(const std::vector<std::string> &lines)
+{
+    ov->OV_CallExtension("TellAtExit", EndWords(lines).c_str());
+}
+
+// What waits now, handed to the engine each time it changes: should the run be cut short
+// before its end is done (a second signal while it ends), standard error says it, so a
+// save that waits is never lost without a word. Called with s_write_lock held.
+void PublishWhatWaits()
+{
+    if (!ov || !ov->OV_CallExtension)
+        return;
+    std::vector<std::string> lines;
+    for (const auto &entry : s_waiting)
+        lines.push_back(RefusalSentence(entry.first.c_str(), entry.second.why, entry.second.step) + ".");
+    ov->OV_CallExtension("TellIfCutShort", EndWords(lines).c_str());
 }
 
 // The record waits behind another that waits still: not tried before that one is made.
@@ -90,6 +125,7 @@ void Keep(const std::string &name, Waiting waiting)
     waiting.folder_stood = FolderKind(name) == "a folder";
     waiting.due = s_frame + 1;
     s_waiting[name] = std::move(waiting);
+    PublishWhatWaits();
 }
 
 // The folder of the file was removed since its change was refused: the removal is the
@@ -108,19 +144,18 @@ void Settle(const std::string &name, bool made, bool deletion)
     if (it == s_waiting.end())
         return;
     s_waiting.erase(it);
+    PublishWhatWaits();
     // Only this file's record goes: what waits of the other files, in its folder or
     // elsewhere, waits on.
-    const auto *next = AnotherWaiting(name);
-    const char *next_name = next ? next->first.c_str() : nullptr;
-    const std::string next_text = next ? next->second.notice : "";
+    const WaitingNotices others = OthersWaiting(name);
     if (!made) {
-        TellRefusedSaveSuperseded(name.c_str(), next_name, next_text);
+        TellRefusedSaveSuperseded(name.c_str(), others);
     } else {
         if (deletion)
             ov->OV_Printf("Deleted '%s' after all: its deletion was refused earlier in the run.\n", name.c_str());
         else
             ov->OV_Printf("Saved '%s' after all: its save was refused earlier in the run.\n", name.c_str());
-        TellSaveMadeAfterAll(name.c_str(), next_name, next_text, deletion);
+        TellSaveMadeAfterAll(name.c_str(), others, deletion);
     }
     // What waited behind it: made, it is due now (in this retry, after it); given way, what
     // waited behind it was made for a state that is no more, and gives way too.
@@ -175,6 +210,23 @@ void DropWhereFoldersWereRemoved(const std::string &except)
         DropForTheFolder(name);
 }
 
+// Makes the folder (and any missing above it) through the engine. Its refusal, the
+// engine's line of it, is said as the thread says refusals the first time, then not
+// again until the folder is made. Called with s_write_lock held.
+bool MakeFolderSaidOnce(const std::string &folder)
+{
+    const RefusalLines lines = RefusalLinesNow();
+    if (s_folders_refused.count(folder))
+        SayRefusals(RefusalLines::None);
+    const bool made = ov->OV_CreateDirectory(folder.c_str()) != 0;
+    SayRefusals(lines);
+    if (made)
+        s_folders_refused.erase(folder);
+    else if (lines != RefusalLines::None)
+        s_folders_refused.insert(folder);
+    return made;
+}
+
 // Makes every folder on the file's way that is not there yet (nothing stands at the
 // folder's name). False when one cannot be made, the step and why noted as the refusal
 // (NoteRefusal), and said unless quiet.
@@ -184,7 +236,8 @@ bool MakeFoldersOnTheWay(const char *name)
     if (folder.empty() || !FileMissing(folder.c_str()))
         return true;  // there, or what stands there is told by the write
     DropWhereFoldersWereRemoved(name);
-    if (ov->OV_CreateDirectory(folder.c_str()))
+    // Each file's save refused for the folder is said once by the file's own line below.
+    if (MakeFolderSaidOnce(folder))
         return true;
     // The first refusal on the way: what stands at a folder's name, or the system's
     // reason for the folder that could not be made.
@@ -296,6 +349,7 @@ bool TryAgain(const std::string &name, std::string *why)
     if (outcome == SaveOutcome::Failed) {
         it->second.why = failure;
         it->second.step = step;
+        PublishWhatWaits();
         if (why)
             *why = RefusalSentence(name.c_str(), failure, step);
         it->second.wait = std::min(it->second.wait * 2, kLongestWait);
@@ -307,22 +361,32 @@ bool TryAgain(const std::string &name, std::string *why)
     return true;
 }
 
-// The player is told, before the program ends, of the saves the run could not make:
-// the engine says it on standard error, and in a message box on a display.
-void TellAtTheEnd(const std::vector<std::string> &lines)
-{
-    if (lines.empty()) {
-        ov->OV_CallExtension("TellAtExit", "");
-        return;
-    }
-    std::string text = "The game ended before your progress could be saved:\n";
-    for (const std::string &line : lines)
-        text += line + "\n";
-    text += "What they were to hold is lost.\n";
-    ov->OV_CallExtension("TellAtExit", text.c_str());
-}
 
 }  // namespace
+
+bool MakePlayerFolder(const char *folder)
+{
+    if (!folder || !folder[0])
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    if (KindOfFile(folder) == FileKind::Folder) {
+        s_folders_refused.erase(folder);
+        return true;
+    }
+    // Said once until it is made, as a warning: what needs it waits.
+    const RefusalLines lines = RefusalLinesNow();
+    if (lines == RefusalLines::AsErrors)
+        SayRefusals(RefusalLines::AsWarnings);
+    const bool made = MakeFolderSaidOnce(folder);
+    const FileFailure why = made ? FileFailure() : LastFileFailure(folder, false);
+    SayRefusals(lines);
+    if (made) {
+        AllDueNow();
+        return true;
+    }
+    NoteRefusal(why, FailedStep::Folder);
+    return false;
+}
 
 bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data)
 {
@@ -367,7 +431,10 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
         {
             auto it = s_waiting.find(name);
             const bool same_change = it != s_waiting.end() && !it->second.deletion;
-            Settle(name, same_change, false);
+            if (it != s_waiting.end())
+                Settle(name, same_change, false);
+            else
+                TellFileSavedNow(name, OthersWaiting(name));
         }
         AllDueNow();
         return true;
@@ -408,6 +475,8 @@ bool DeletePlayerFile(const char *name)
             if (!it->second.deletion && !deleted)
                 ov->OV_Printf("The refused save of '%s' is dropped: the file is deleted.\n", name);
             Settle(name, it->second.deletion, it->second.deletion);
+        } else {
+            TellFileSavedNow(name, OthersWaiting(name));
         }
         if (deleted)
             AllDueNow();
@@ -510,6 +579,7 @@ void ForgetRefusedSaves()
 {
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     s_waiting.clear();
+    s_folders_refused.clear();
     s_frame = 0;
     s_not_made_at_the_end = 0;
     if (ov && ov->OV_CallExtension)

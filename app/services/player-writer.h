@@ -61,6 +61,14 @@ private:
     std::vector<std::string> previous_;
 };
 
+// The one maker of a folder of the player's files ("user://profiles"), for a service
+// that needs it before anything is written in it (the writer makes the folders on a
+// save's way itself). True when it stands as a folder or was made. A refusal is said
+// once as a warning, the engine's line of it included, until the folder is made; the
+// save that then needs it is refused and waits as any other, so nothing is lost yet and
+// no error is said. Its step and reason are the thread's last refusal (LastRefusal).
+bool MakePlayerFolder(const char *folder);
+
 // Each frame, main thread: the refused saves that are due on their back-off are tried
 // again, quietly (their refusal was said: neither the engine nor the application says
 // a refused try); one made is said and its notice taken back. Skips the frame while
@@ -139,13 +147,25 @@ void NoteRefusal(const FileFailure &why, FailedStep step);
 // The player's notice, and the log's clause, of the thread's last refusal of the file.
 std::string LastRefusalNotice(const char *name);
 std::string LastRefusalWords(const char *name);
+// The refused saves that still wait, each with the notice of its refusal, in order.
+struct WaitingNotice {
+    std::string name;
+    std::string text;
+};
+using WaitingNotices = std::vector<WaitingNotice>;
 // A refused save of the file is made after all: its notice, unread, is taken back, or
-// gives way to the one of a save still refused (next_name, next_text); the player who
-// read it reads that it is saved (deleted: the change was a deletion).
-void TellSaveMadeAfterAll(const char *name, const char *next_name, const std::string &next_text, bool deleted);
+// gives way to the one of a save still refused (others) that the player has not read;
+// once nothing waits, the player who read a refusal reads that it is saved (deleted:
+// the change was a deletion). A notice is never shown again once read, nor after its
+// file is saved.
+void TellSaveMadeAfterAll(const char *name, const WaitingNotices &others, bool deleted);
 // A refused save of the file gave way to a later change of the file or its folder: its
 // notice, unread, is taken back as above; one read is not followed.
-void TellRefusedSaveSuperseded(const char *name, const char *next_name, const std::string &next_text);
+void TellRefusedSaveSuperseded(const char *name, const WaitingNotices &others);
+// A save of the file went through where no refused save of it waited: a notice about
+// the file that is still unread (one raised for a save that did not wait, or for a read)
+// is no longer true and is taken back, giving way as above.
+void TellFileSavedNow(const char *name, const WaitingNotices &others);
 
 // Hands over the player's notice of a failed save, once per run (again once every refused
 // save was made after all): true with the text when one waits (the screens show it),

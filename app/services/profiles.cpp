@@ -569,14 +569,19 @@ void ProfileManager::LoadProfiles()
     // refused, they wait in the writer and are made once it is removed.
     const bool in_the_way = ProfilesFolderInTheWay();
     if (in_the_way) {
+        // Named as what stands there, a link with what it leads to.
+        std::string what = WhatStandsAt("user://profiles");
+        if (what.empty())
+            what = KindWords(KindOfFile("user://profiles"));
         ov->OV_PrintDebugf(1, "The profiles folder 'user://profiles' is %s in the way: the profiles are saved once it "
                               "is removed.\n",
-                           KindWords(KindOfFile("user://profiles")));
-    } else if (!ov->OV_CreateDirectory("user://profiles")) {
+                           what.c_str());
+    } else if (!MakePlayerFolder("user://profiles")) {
         // Something in the place of the folder (a file), or no right to make it: no
-        // profile reads or saves. Said now, to the player too, not at the first save.
+        // profile reads or saves. Said now, to the player too, not at the first save;
+        // a warning, as the saves wait until the folder can be made.
         const FileFailure why = LastFileFailure(kIndexFile, false);
-        ov->OV_PrintDebugf(2, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
+        ov->OV_PrintDebugf(1, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
                               "saved.\n",
                            FailureWords(kIndexFile, why).c_str());
         RaiseFailedSaveNotice(kIndexFile, why, FailedStep::Folder);
@@ -589,6 +594,7 @@ void ProfileManager::LoadProfiles()
     // applied, its settings and any other record, but the profiles it lists.
     bool records_damaged = false;
     bool index_opens = !in_the_way && FileOpens(kIndexFile);
+    bool index_in_the_way = false;
     const bool index_missing = in_the_way || (!index_opens && FileMissing(kIndexFile));
     // An index whose way is blocked is no damaged file: said by the reader, kept as it
     // is and not written over before it has been read. A folder or an unreadable file
@@ -606,7 +612,18 @@ void ProfileManager::LoadProfiles()
         if (!index_opens)
             RaiseFailedSaveNotice(kIndexFile, LastFileFailure(kIndexFile, false), FailedStep::Read);
     } else if (!index_opens && !index_missing) {
-        damage = "it does not open";
+        const FileFailure why = LastFileFailure(kIndexFile, false);
+        if (StandsInTheWay(KindOfFile(kIndexFile))) {
+            // No file at the index's name (a folder, a pipe, a link): no damaged index, and
+            // nothing to keep aside. What stands there is said; the profiles are listed
+            // from the folder, and the index's save waits until it is taken away.
+            ov->OV_PrintDebugf(1, "The profile index '%s' cannot be read: %s; the profiles in the folder are listed "
+                                  "again.\n",
+                               kIndexFile, FailureWords(kIndexFile, why).c_str());
+            index_in_the_way = true;
+        } else {
+            damage = "it does not open";
+        }
     }
     if (!index_opens) {
         index_ = dman().CreateDatabase(kIndexFile);
@@ -674,7 +691,7 @@ void ProfileManager::LoadProfiles()
     // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
     // the folder: those it did list keep their order, the others follow by number.
     const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage, &index_hold_);
-    if (!damage.empty() || listed_none) {
+    if (!damage.empty() || listed_none || index_in_the_way) {
         for (int n = 1; n <= PROFILE_MAX_FILES && !in_the_way; n++) {
             char file[16];
             snprintf(file, sizeof file, "%d.xml", n);
@@ -984,7 +1001,7 @@ const char *ProfileManager::GetFreeProfileFilename()
             return file;
     }
     if (KindOfFile("user://profiles") != FileKind::Folder) {
-        ov->OV_CreateDirectory("user://profiles");
+        MakePlayerFolder("user://profiles");
         const FileFailure why = LastFileFailure(kIndexFile, false);
         ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
                       FailureWords(kIndexFile, why).c_str());
@@ -1008,7 +1025,7 @@ const char *ProfileManager::GetFreeProfileFilename()
 Profile *ProfileManager::CreateNewProfile()
 {
     if (!ProfilesFolderInTheWay())
-        ov->OV_CreateDirectory("user://profiles");
+        MakePlayerFolder("user://profiles");
     const char *file = GetFreeProfileFilename();
     if (!file)
         return nullptr;

@@ -38,7 +38,7 @@ void ScreenMan::SendScreenMessage(Screen *from, Screen *to, const char *message,
         lua_man.CallLuaFunction2S(set->L, "OnScreenMessage", message ? message : "", value ? value : "");
 }
 
-Screen *ScreenMan::CreateScreenScripted(const char *name, const char *ui_file)
+Screen *ScreenMan::CreateScreenScripted(const char *name, const char *ui_file, const char *title)
 {
     ov->OV_Printf("Creating Screen '%s' ('%s').\n", name ? name : "", ui_file ? ui_file : "");
     std::lock_guard<std::mutex> hold(scripted_lock);
@@ -47,6 +47,7 @@ Screen *ScreenMan::CreateScreenScripted(const char *name, const char *ui_file)
         return nullptr;
     }
     ScreenTemplate *screen = new ScreenTemplate(name ? name : "", ui_file);
+    screen->SetTitle(title);
     Scripted().InsertLast(screen);
     return screen;
 }

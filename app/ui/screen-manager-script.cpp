@@ -125,7 +125,7 @@ int luaf_CreateScreen(lua_State *L)
 {
     const char *name = Text(L, 1);
     if (name)
-        sman.CreateScreenScripted(name, Text(L, 2));
+        sman.CreateScreenScripted(name, Text(L, 2), Text(L, 3));
     return 0;
 }
 

@@ -73,7 +73,10 @@ bool ScreenMan::Refused(Screen *target, bool only_viewed)
             EndAsDamagedInstall(screen);
             return true;
         }
-        RaisePlayerNotice(std::string("The screen '") + screen->name + "' cannot be shown: " + why +
+        // Named to the player as they know it (its title), the log keeping both names.
+        if (screen->title.size())
+            ov->OV_Printf("ScreenMan: '%s' is the screen the player knows as '%s'.\n", screen->name, screen->Title());
+        RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' cannot be shown: " + why +
                           ". Restore the game's files, or put back the shipped script.");
         if (!only_viewed)
             target->PassedBy();

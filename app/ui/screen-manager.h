@@ -200,7 +200,7 @@ public:
     // The target's ProcessScreenMessage, then its script's "OnScreenMessage".
     void SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value);
     // A ScreenTemplate of that name and UI file; an existing name keeps the first.
-    Screen *CreateScreenScripted(const char *name, const char *ui_file);
+    Screen *CreateScreenScripted(const char *name, const char *ui_file, const char *title = nullptr);
     // Formats (2048 bytes) and sets the text of the kinds that carry one; false for
     // the others and for null.
     bool SetText(UIComp *comp, const char *format, ...);

@@ -14,6 +14,7 @@
 #include "orvex.h"
 
 #include <atomic>
+#include <string>
 
 class UIComp;
 class UISet;
@@ -53,6 +54,11 @@ public:
     // Frees the old name and keeps a copy (null becomes "").
     void SetName(const char *name);
     const char *GetName() const { return name; }
+    // The name the player knows the screen by (what its title or the button that opens
+    // it says), for what the game tells the player; the registered name when none was
+    // given. Given where the screen is registered, so it holds whatever its script does.
+    void SetTitle(const char *text) { title = text ? text : ""; }
+    const char *Title() const { return title.empty() ? name : title.c_str(); }
     // Registration as the constructor does it; nothing when already registered.
     void RegisterScreen();
     // Screens stay registered for the run: does nothing.
@@ -107,6 +113,7 @@ public:
     // Fields in the order of the screen record.
     std::atomic<Screen *> next;       // ring link
     char *name;
+    std::string title;
     UISet *ui;
     UIComp *default_comp;
     bool repush_after_pop;

@@ -293,16 +293,9 @@ const char *OVFS_FileErrorText(void)
     // where a folder of the way belongs): the message names what was wanted.
     const char *wanted =
         t_file_folder_wanted || t_file_kind == OVFS_KIND_FILE || t_file_error == ENOTDIR ? "a folder" : "a file";
-    // A link where a folder was wanted is told with what it leads to, when that is no
-    // folder either: "a link to a file", "a link that leads nowhere".
-    std::string kind = OVFS_KindWords(t_file_kind);
-    struct stat led;
-    if (t_file_kind == OVFS_KIND_LINK && t_file_folder_wanted) {
-        if (stat(t_file_path, &led) != 0)
-            kind = errno == ENOENT ? "a link that leads nowhere" : kind;
-        else if (!S_ISDIR(led.st_mode))
-            kind = std::string("a link to ") + OVFS_KindWords(OVFS_KindOfMode(led.st_mode));
-    }
+    // A link is told with what it leads to: "a link to a folder, not a file", "a link to
+    // a file, not a folder", "a link that leads nowhere".
+    const std::string kind = OVFS_StandsWords(t_file_path, t_file_kind);
     if (t_file_removal)
         nStringFormat(text, (int)sizeof text, "'%s' is %s, not %s, and cannot be removed: %s",
                       name ? name : t_file_path, kind.c_str(), wanted, strerror(t_file_error));

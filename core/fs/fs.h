@@ -155,6 +155,9 @@ enum {
 };
 // The kind in words for the log and the player: "a named pipe", "a folder".
 const char *OVFS_KindWords(int kind);
+// What stands at the path in words, a link with what it leads to ("a link to a folder",
+// "a link to a file", "a link that leads nowhere"); the kind's words for anything else.
+std::string OVFS_StandsWords(const char *native_path, int kind);
 
 // --- beneath.cpp: the one resolver of native paths. Every open, write, rename, removal,
 // listing and question of what stands at a native path goes through it and acts with

@@ -56,6 +56,20 @@ const char *OVFS_KindWords(int kind)
     }
 }
 
+std::string OVFS_StandsWords(const char *native_path, int kind)
+{
+    if (kind != OVFS_KIND_LINK || !native_path)
+        return OVFS_KindWords(kind);
+    // The link itself, named with or without a final '/'.
+    std::string link = native_path;
+    while (link.size() > 1 && link.back() == '/')
+        link.pop_back();
+    struct stat led;
+    if (stat(link.c_str(), &led) != 0)
+        return errno == ENOENT ? "a link that leads nowhere" : "a link that cannot be followed";
+    return std::string("a link to ") + OVFS_KindWords(OVFS_KindOfMode(led.st_mode));
+}
+
 OVFS_KeptFileFailure::OVFS_KeptFileFailure()
     : error_(OVFS_GetFileError()), kind_(OVFS_GetFileErrorKind()), way_kind_(OVFS_GetFileErrorWayKind()),
       path_(OVFS_GetFileErrorPath()), way_path_(OVFS_GetFileErrorWayPath()), removal_(OVFS_FileErrorIsRemoval()),

@@ -175,7 +175,7 @@ bool ReplaceIn(int folder, const std::string &leaf, const char *native_path, boo
         kind = OVFS_KindOfMode(st.st_mode);
     if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE) {
         OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s, not a file: it is not replaced.\n", native_path,
-                       OVFS_KindWords(kind));
+                       OVFS_StandsWords(native_path, kind).c_str());
         unlinkat(folder, temp_leaf.c_str(), 0);
         OVFS_RefuseNotAFile(native_path, kind);
         return false;
@@ -212,7 +212,8 @@ bool OVFS_ReplaceFile(const char *native_path)
         // A folder on the way that is a link: the sibling, behind it, is not ours either.
         if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING)
             OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is %s on the way to '%s'. The file is unchanged.\n",
-                           OVFS_GetFileErrorPath(), OVFS_KindWords(OVFS_GetFileErrorKind()), native_path);
+                           OVFS_GetFileErrorPath(),
+                           OVFS_StandsWords(OVFS_GetFileErrorPath(), OVFS_GetFileErrorKind()).c_str(), native_path);
         else
             OV_PrintDebugf(OV_ERROR, "ReplaceFile: the folder of '%s' cannot be reached: %s. The file is unchanged.\n",
                            native_path, strerror(OVFS_GetFileError()));

@@ -70,7 +70,7 @@ Screen *GetBattleScreen()
     return &screen_game;
 }
 
-ScreenGame::ScreenGame() : Screen("Game") {}
+ScreenGame::ScreenGame() : Screen("Game") { SetTitle("Battle"); }
 
 bool ScreenGame::PreLoad()
 {

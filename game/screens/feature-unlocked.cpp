@@ -62,7 +62,7 @@ ScreenFeatureUnlocked *GetFeatureUnlockedScreen()
     return screen;
 }
 
-ScreenFeatureUnlocked::ScreenFeatureUnlocked() : Screen("FeatureUnlocked") {}
+ScreenFeatureUnlocked::ScreenFeatureUnlocked() : Screen("FeatureUnlocked") { SetTitle("Feature Unlocked!"); }
 
 ScreenFeatureUnlocked::~ScreenFeatureUnlocked()
 {

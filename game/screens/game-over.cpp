@@ -75,7 +75,7 @@ ScreenGameOver *GetGameOverScreen()
     return screen;
 }
 
-ScreenGameOver::ScreenGameOver() : Screen("GameOver") {}
+ScreenGameOver::ScreenGameOver() : Screen("GameOver") { SetTitle("Last Stand Over"); }
 
 bool ScreenGameOver::PreLoad()
 {

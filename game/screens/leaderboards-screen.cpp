@@ -36,7 +36,7 @@ ScreenLeaderboards *GetLeaderboardsScreen()
     return screen;
 }
 
-ScreenLeaderboards::ScreenLeaderboards() : Screen("Leaderboards") {}
+ScreenLeaderboards::ScreenLeaderboards() : Screen("Leaderboards") { SetTitle("Rankings"); }
 
 bool ScreenLeaderboards::PreLoad()
 {

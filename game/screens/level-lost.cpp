@@ -20,7 +20,7 @@ ScreenLevelLost *GetLevelLostScreen()
     return screen;
 }
 
-ScreenLevelLost::ScreenLevelLost() : Screen("LevelLost") {}
+ScreenLevelLost::ScreenLevelLost() : Screen("LevelLost") { SetTitle("Mission Failed"); }
 
 bool ScreenLevelLost::PreLoad()
 {

@@ -142,7 +142,7 @@ ScreenLevelWon *GetLevelWonScreen()
     return screen;
 }
 
-ScreenLevelWon::ScreenLevelWon() : Screen("LevelWon") {}
+ScreenLevelWon::ScreenLevelWon() : Screen("LevelWon") { SetTitle("Mission Accomplished"); }
 
 bool ScreenLevelWon::PreLoad()
 {

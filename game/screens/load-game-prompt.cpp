@@ -9,7 +9,7 @@
 
 ScreenPopupLoadGame screen_popup_load_game;
 
-ScreenPopupLoadGame::ScreenPopupLoadGame() : Screen("PopupLoadGame") {}
+ScreenPopupLoadGame::ScreenPopupLoadGame() : Screen("PopupLoadGame") { SetTitle("Battle in progress"); }
 
 bool ScreenPopupLoadGame::PreLoad()
 {

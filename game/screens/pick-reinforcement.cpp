@@ -24,7 +24,7 @@ ScreenPickReinforcement &GetPickReinforcementScreen()
     return screen;
 }
 
-ScreenPickReinforcement::ScreenPickReinforcement() : Screen("PickReinforcement") {}
+ScreenPickReinforcement::ScreenPickReinforcement() : Screen("PickReinforcement") { SetTitle("Reinforcements"); }
 
 bool ScreenPickReinforcement::PreLoad()
 {

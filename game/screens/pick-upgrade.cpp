@@ -123,7 +123,7 @@ ScreenChooseUpgrade &GetChooseUpgradeScreen()
     return screen;
 }
 
-ScreenChooseUpgrade::ScreenChooseUpgrade() : Screen("ChooseUpgrade") {}
+ScreenChooseUpgrade::ScreenChooseUpgrade() : Screen("ChooseUpgrade") { SetTitle("Choose a Weapon"); }
 
 bool ScreenChooseUpgrade::PreLoad()
 {
@@ -273,7 +273,7 @@ ScreenArmTroopers &GetArmTroopersScreen()
     return screen;
 }
 
-ScreenArmTroopers::ScreenArmTroopers() : Screen("ArmTroopers") {}
+ScreenArmTroopers::ScreenArmTroopers() : Screen("ArmTroopers") { SetTitle("Arm Your Squad"); }
 
 bool ScreenArmTroopers::PreLoad()
 {
@@ -423,7 +423,7 @@ ScreenPickUpgrade &GetPickUpgradeScreen()
     return screen;
 }
 
-ScreenPickUpgrade::ScreenPickUpgrade() : Screen("PickUpgrade") {}
+ScreenPickUpgrade::ScreenPickUpgrade() : Screen("PickUpgrade") { SetTitle("Field Upgrade"); }
 
 bool ScreenPickUpgrade::PreLoad()
 {

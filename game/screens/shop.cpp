@@ -86,7 +86,7 @@ ScreenShop &GetShopScreen()
     return screen;
 }
 
-ScreenShop::ScreenShop() : Screen("Shop") {}
+ScreenShop::ScreenShop() : Screen("Shop") { SetTitle("Field Shop"); }
 
 bool ScreenShop::PreLoad()
 {

@@ -12,6 +12,10 @@
 // a test changes the player's folder at exactly that moment of the program. Several
 // steps may be given ("ORVEX_PAUSE_AFTER_STEP=2,5"): the program pauses after each, the
 // first until <path> exists, each later one until "<path>-N" exists (N its step).
+// With ORVEX_PAUSE_ARMED_BY=<path> the first step made once that path exists pauses
+// after it, writing "paused after an armed step" to the log, until "<path>-go" exists:
+// the moment a test picks by an event of its own (a signal sent), whatever steps came
+// before.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -90,12 +94,34 @@ std::string PauseUntil(int step)
     return "";
 }
 
+std::atomic<bool> s_armed_pause_taken{false};
+
+// The armed pause's end, when the step is the first made since it was armed; "" else.
+std::string ArmedPauseUntil()
+{
+    const char *armed_by = getenv("ORVEX_PAUSE_ARMED_BY");
+    if (!armed_by || !armed_by[0] || s_armed_pause_taken.load() || access(armed_by, F_OK) != 0)
+        return "";
+    if (s_armed_pause_taken.exchange(true))
+        return "";
+    LogLine("paused after an armed step\n");
+    return std::string(armed_by) + "-go";
+}
+
 // After the step: the pause, when this was a step to pause after.
 void AfterStep(const char *path)
 {
     const char *match = getenv("ORVEX_STEP_MATCH");
     if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp"))
         return;
+    const std::string armed = ArmedPauseUntil();
+    if (!armed.empty()) {
+        const int saved_errno = errno;
+        while (access(armed.c_str(), F_OK) != 0)
+            usleep(10000);
+        errno = saved_errno;
+        return;
+    }
     const int step = s_steps.load();
     const std::string until = PauseUntil(step);
     if (until.empty())

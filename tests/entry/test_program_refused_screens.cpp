@@ -8,6 +8,7 @@
 // screen does. Without the main menu or the notice the run ends as a damaged install's
 // start does: said on standard error, status 1.
 #include "tests/entry/program_run_fixture.h"
+#include "tests/entry/refused_screens.h"
 
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace programrun;
+using namespace refusedscreens;
 
 // Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112);
 // kContinue is the achievement notice's.
@@ -25,42 +27,13 @@ const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kOpti
            kPlayOnPlayMenu[] = "783 537", kBriefing[] = "512 300",
            kContinue[] = "512 408";
 
-// The player: the first two missions won, the third open, the first chapter's tips seen.
-const char kPlayer[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
-                       "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n\t</array>\n"
-                       "\t<array id=\"missions\">\n"
-                       "\t\t<node id=\"MISSION1_1\" rating=\"3\" times_played=\"1\" />\n"
-                       "\t\t<node id=\"MISSION1_2\" rating=\"3\" times_played=\"1\" />\n"
-                       "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
-
-// The ways a script cannot be used, as a modder leaves it (its line out of the list of
-// sizes, so the start does not judge it): the text put in its place ("-": removed) and
-// the reason the game gives ("%s" stands for the script's name: Lua's own error, whole,
-// names the script by its file and line).
-struct Fault {
-    const char *what;
-    const char *text;
-    const char *said;
-};
-const Fault kFaults[] = {
-    {"does not compile", "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n", "cannot be used: it does not compile: %s:2: "},
-    {"fails when it runs", "CreateComp (\"Button\", \"Back\");\nerror (\"planted\");\n",
-     "fails when it runs: %s:2: planted."},
-    {"is not there", "-", "cannot be used: it is not there"},
-};
-
-// One screen made unusable, and where the script of the run meets it.
+// One screen made unusable, and where the script of the run meets it; the name the
+// player knows it by (its title), which the notice gives.
 struct Refusal {
     const char *screen;
     const char *script;
+    const char *title;
 };
-
-// A tap held a quarter of a second: on a busy machine a frame may take longer than a
-// quick tap, and the press must be seen before its release.
-std::string HeldTap(const std::string &at)
-{
-    return "touch down 0 " + at + "\nwait 250\ntouch up 0 " + at + "\n";
-}
 
 std::string HeldTapOn(const std::string &log, const std::string &screen, const std::string &at)
 {
@@ -91,7 +64,7 @@ protected:
         const size_t at = said.find("%s");
         if (at != std::string::npos)
             said.replace(at, 2, r.script);
-        return std::string("Telling the player: The screen '") + r.screen + "' cannot be shown: its script " + r.script +
+        return std::string("Telling the player: The screen '") + r.title + "' cannot be shown: its script " + r.script +
                " " + said;
     }
     // Waits for the refusal's notice, shown, and closes it by its key (Return).
@@ -119,7 +92,7 @@ protected:
 // Return the screen takes taps again (Extras' Back, a row of the play menu).
 TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 {
-    const Refusal options{"Options", "ui/options.lua"}, battle{"Game", "ui/game.lua"};
+    const Refusal options{"Options", "ui/options.lua", "Options"}, battle{"Game", "ui/game.lua", "Battle"};
     for (const Fault &f : kFaults) {
         SCOPED_TRACE(f.what);
         Fresh();
@@ -150,7 +123,8 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 // what the win unlocked.
 TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLoseTheWin)
 {
-    const Refusal pause{"PauseMenu", "ui/pause-menu.lua"}, won{"LevelWon", "ui/level-won.lua"};
+    const Refusal pause{"PauseMenu", "ui/pause-menu.lua", "Paused"},
+        won{"LevelWon", "ui/level-won.lua", "Mission Accomplished"};
     for (const Fault &f : kFaults) {
         SCOPED_TRACE(f.what);
         Fresh();
@@ -182,7 +156,7 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
 // damaged install's does, naming the script and why, once, with status 1.
 TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedInstall)
 {
-    const Refusal indispensable[] = {{"MainMenu", "ui/main-menu.lua"}, {"PopupOk", "ui/popup-ok.lua"}};
+    const Refusal indispensable[] = {{"MainMenu", "ui/main-menu.lua", ""}, {"PopupOk", "ui/popup-ok.lua", ""}};
     for (const Refusal &r : indispensable) {
         for (const Fault &f : kFaults) {
             SCOPED_TRACE(std::string(r.screen) + " " + f.what);

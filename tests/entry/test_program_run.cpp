@@ -99,18 +99,20 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
     const std::string text = Log(2);
     ExpectInOrder(text, {"PushScreen: 'LoaderTransition'", "Saving all profiles.",
                         "Unable to save 'user://profiles/1.xml': " + reason,
-                        "Unable to save 'user://profiles/index.xml': " + reason,
                         "Telling the player: Your progress could not be saved: \"profiles/1.xml\" in the game's save "
                         "folder could not be written (" +
                             reason + "). Let the game read and write there, then play on.\n",
-                        "PushScreen: 'PopupOk'", "ORVEX Shutdown."});
+                        "PushScreen: 'PopupOk'", "ORVEX Shutdown.",
+                        // The index that lists the profile waits behind it, untried, until the
+                        // end's last tries.
+                        "Unable to save 'user://profiles/index.xml': " + reason});
     size_t told = 0, failed = 0;
     for (size_t at = text.find("Telling the player"); at != std::string::npos; at = text.find("Telling the player", at + 1))
         told++;
     for (size_t at = text.find("Unable to save '"); at != std::string::npos; at = text.find("Unable to save '", at + 1))
         failed++;
     EXPECT_EQ(told, 1u) << "once per run";
-    EXPECT_GE(failed, 4u) << "at the battle's loading and at the exit";
+    EXPECT_GE(failed, 3u) << "the profile at the battle's loading, the profile and the index at the exit";
     size_t summary = text.find("ORVEX log: ");
     ASSERT_NE(summary, std::string::npos) << text;
     // Each refusal is counted: a warning while its save waits, an error when it is lost.

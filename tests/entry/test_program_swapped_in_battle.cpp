@@ -92,11 +92,11 @@ const std::vector<Swap> &Swaps()
 {
     static const std::vector<Swap> swaps = {
         {"user_link", "user", true, false, true,
-         {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link, not a folder.",
+         {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link to a folder, not a folder.",
           "The saved game 'user://user/save-15.dat' could not be deleted.",
-          "Unable to save 'user://user/save-15.dat': 'user://user' is a link in the way"}},
+          "Unable to save 'user://user/save-15.dat': 'user://user' is a link to a folder in the way"}},
         {"profiles_link", "profiles", true, false, true,
-         {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link in the way"}},
+         {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link to a folder in the way"}},
         {"save_pipe", "user/save-15.dat", false, false, true,
          {"save-15.dat' is a named pipe, not a file: it is not replaced.",
           "Refused to delete 'user://user/save-15.dat': 'user://user/save-15.dat' is a named pipe, not a file.",
@@ -392,7 +392,7 @@ TEST_P(ProgramRefusedStatistics, TheWinsStatisticsAreSavedOnceUserIsBack)
 
     const std::string won = Log(1);
     EXPECT_NE(won.find("ended with 'LevelWon'"), std::string::npos) << won;
-    EXPECT_NE(won.find("Unable to save 'user://user/stats-v111.dat': 'user://user' is a link in the way"),
+    EXPECT_NE(won.find("Unable to save 'user://user/stats-v111.dat': 'user://user' is a link to a folder in the way"),
               std::string::npos)
         << won;
     EXPECT_NE(won.find("Saved 'user://user/stats-v111.dat' after all"), std::string::npos) << won;

@@ -148,7 +148,7 @@ TEST_F(ProgramTestPlayer, WithoutALogWhatTheRunSaysReachesStandardError)
         EXPECT_EQ(Count(out, c.said), 1u) << out;
         // Said once as the line itself (the test player repeats the warnings it met, each
         // after its log number, before it stops).
-        EXPECT_EQ(Count(out, "\nThe profiles folder 'user://profiles' cannot be made"), 1u) << out;
+        EXPECT_EQ(Count(out, "\nThe profiles folder 'user://profiles' is a file in the way"), 1u) << out;
         EXPECT_EQ(Count(out, "AI player: the unattended run cannot be played (the test player has no profile of its "
                              "own: it cannot be saved); shutting down with status 1."),
                   1u)

@@ -72,13 +72,13 @@ const std::vector<Thing> &Things()
              fs::create_directories(at);
              std::ofstream(at / "keep") << "x";
          }},
-        {"dangling-link", "a link", false,
+        {"dangling-link", "a link that leads nowhere", false,
          [](const fs::path &at, const fs::path &outside) {
              Link(outside / ("missing-" + at.filename().string()), at);
          }},
-        {"outside-link", "a link", false,
+        {"outside-link", "a link to a file", false,
          [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
-        {"dev-zero-link", "a link", false, [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
+        {"dev-zero-link", "a link to a device", false, [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
         {"mode-000", "", true,
          [](const fs::path &at, const fs::path &) {
              std::ofstream(at) << "unreadable";
@@ -185,11 +185,14 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
                 << menu_log;
         }
         // The settings' save is refused and told, the thing in the way named with its
-        // kind and the advice to remove it; the player goes on to the menu.
-        EXPECT_GE(Count(settings_log, std::string("Telling the player: Your progress could not be saved: "
-                                                    "\"profiles/index.xml\" in the game's save folder could not "
-                                                    "be written: it is ") +
-                                            thing.words + ", not a file"),
+        // kind and the advice to remove it; the player goes on to the menu. A folder
+        // with contents stays at the write's sibling too: that is the first in the way.
+        const std::string told = std::string("Telling the player: Your progress could not be saved: "
+                                             "\"profiles/index.xml\" in the game's save folder could not be written: ");
+        EXPECT_GE(Count(settings_log, told + "it is " + thing.words + ", not a file") +
+                      (std::string(thing.name) == "folder"
+                           ? Count(settings_log, told + "\"profiles/index.xml.tmp\" is a folder in the way")
+                           : 0u),
                   1u)
             << settings_log;
         EXPECT_NE(settings_log.find("Remove it, then play on."), std::string::npos) << settings_log;

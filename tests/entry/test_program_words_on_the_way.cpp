@@ -1,18 +1,21 @@
 // What the built program says about the player's folder, compared with what stands
 // there: each place on the way to the player's files (data/, the developer's folder, the
-// player's folder, profiles/, user/, logs/) holds in turn each thing (nothing and a
-// folder above it that cannot be written, a file, a named pipe, a link to a file, a
-// dangling link, a folder that cannot be searched), and the program starts to its menu
-// and ends. Every claim its words make of a path ("'X' is a file", "a link to a file",
-// "cannot be searched", "is there but cannot be read", "is damaged") is checked against
-// the path itself; the place is named in the words; a player's folder that did not open
+// player's folder, profiles/, user/, logs/, and the profile index's own name) holds in
+// turn each thing (nothing and a folder above it that cannot be written, a file, a named
+// pipe, a link to a file, a link to a folder, a dangling link, a folder that cannot be
+// searched), and the program starts to its menu and ends. Every claim its words make of
+// a path ("'X' is a file", "a link to a folder", "cannot be searched", "is there but
+// cannot be read", "is damaged") is checked against the path itself, a link always with
+// what it leads to; the place is named in the words; a player's folder that did not open
 // is said once, and no name is refused that the program made up itself.
 #include "tests/entry/program_run_fixture.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,18 +32,22 @@ struct Place {
     const char *told;
     const char *also_told;  // the same place by another of its names
     bool above_root;        // data/ itself: the player's folder does not open
-    bool made_at_start;     // a start makes it when it is missing (user/ waits for a save)
+    bool made_at_start;     // a start makes it when it is missing (user/ waits for a save; the
+                            // index for the profile it lists)
+    bool a_file;            // the place of a file, not a folder
 };
 const Place kPlaces[] = {
-    {"data", "./data", "./data", true, true},
-    {"data/Talvik", "./data/Talvik", "./data/Talvik", false, true},
-    {"data/Talvik/Orvex_Game", "./data/Talvik/Orvex_Game", "user://", false, true},
-    {"data/Talvik/Orvex_Game/profiles", "user://profiles", "./data/Talvik/Orvex_Game/profiles", false, true},
-    {"data/Talvik/Orvex_Game/user", "user://user", "./data/Talvik/Orvex_Game/user", false, false},
-    {"data/Talvik/Orvex_Game/logs", "user://logs", "./data/Talvik/Orvex_Game/logs", false, true},
+    {"data", "./data", "./data", true, true, false},
+    {"data/Talvik", "./data/Talvik", "./data/Talvik", false, true, false},
+    {"data/Talvik/Orvex_Game", "./data/Talvik/Orvex_Game", "user://", false, true, false},
+    {"data/Talvik/Orvex_Game/profiles", "user://profiles", "./data/Talvik/Orvex_Game/profiles", false, true, false},
+    {"data/Talvik/Orvex_Game/user", "user://user", "./data/Talvik/Orvex_Game/user", false, false, false},
+    {"data/Talvik/Orvex_Game/logs", "user://logs", "./data/Talvik/Orvex_Game/logs", false, true, false},
+    {"data/Talvik/Orvex_Game/profiles/index.xml", "user://profiles/index.xml",
+     "./data/Talvik/Orvex_Game/profiles/index.xml", false, false, true},
 };
 
-enum class Thing { Unwritable, File, Pipe, LinkToFile, DanglingLink, Unsearchable };
+enum class Thing { Unwritable, File, Pipe, LinkToFile, LinkToFolder, DanglingLink, Unsearchable };
 const struct {
     Thing thing;
     const char *name;
@@ -50,6 +57,7 @@ const struct {
     {Thing::File, "a_file", false},
     {Thing::Pipe, "a_pipe", false},
     {Thing::LinkToFile, "a_link_to_a_file", false},
+    {Thing::LinkToFolder, "a_link_to_a_folder", false},
     {Thing::DanglingLink, "a_dangling_link", false},
     {Thing::Unsearchable, "a_folder_that_cannot_be_searched", true},
 };
@@ -63,8 +71,9 @@ std::string WordsOf(const std::string &path)
     if (S_ISLNK(st.st_mode)) {
         struct stat led;
         if (stat(path.c_str(), &led) != 0)
-            return "a link that leads nowhere";
-        return S_ISDIR(led.st_mode) ? "a link" : S_ISREG(led.st_mode) ? "a link to a file" : "a link to something else";
+            return errno == ENOENT ? "a link that leads nowhere" : "a link that cannot be followed";
+        return S_ISDIR(led.st_mode) ? "a link to a folder" : S_ISREG(led.st_mode) ? "a link to a file"
+                                                                                  : "a link to something else";
     }
     return S_ISDIR(st.st_mode) ? "a folder" : S_ISREG(st.st_mode) ? "a file" : S_ISFIFO(st.st_mode) ? "a named pipe"
                                                                                                    : "something else";
@@ -102,6 +111,7 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
     }
     fs::create_directories(above);
     std::ofstream(dir_ / "target") << "the player's\n";
+    fs::create_directories(dir_ / "target-folder");
     switch (thing.thing) {
     case Thing::Unwritable:
     case Thing::Unsearchable:
@@ -123,6 +133,9 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
     case Thing::LinkToFile:
         fs::create_symlink(dir_ / "target", at);
         break;
+    case Thing::LinkToFolder:
+        fs::create_directory_symlink(dir_ / "target-folder", at);
+        break;
     case Thing::DanglingLink:
         fs::create_symlink(dir_ / "nowhere", at);
         break;
@@ -140,26 +153,21 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
     const std::string words = Output();
 
     // Every claim of what stands at a path is true of the path.
-    static const std::regex kIs("'([^']+)' is (a file|a folder|a named pipe|a link to a file|a link that leads "
-                                "nowhere|a link)(,| in the way| that)");
+    static const std::regex kIs("'([^']+)' is (a file|a folder|a named pipe|a link to a file|a link to a folder|a "
+                                "link that leads nowhere|a link that cannot be followed|a link)(,| in the way| that)");
     static const std::regex kThere("The file '([^']+)' is there but cannot be read");
     static const std::regex kDamaged("The [a-z ]+ '([^']+)' is damaged");
     static const std::regex kUnsearchable("'([^']+)' cannot be searched");
     size_t claims = 0;
     for (std::sregex_iterator m(words.begin(), words.end(), kIs), end; m != end; ++m, claims++) {
-        const std::string there = WordsOf(Native((*m)[1])), said = (*m)[2].str();
-        // "a link" alone names any link; one told with what it leads to names that.
-        if (said == "a link") {
-            EXPECT_EQ(there.compare(0, 6, "a link"), 0) << "said: " << m->str();
-        } else {
-            EXPECT_EQ(there, said) << "said: " << m->str();
-        }
+        // A link is told with what it leads to: "a link" alone is never what stands there.
+        EXPECT_EQ(WordsOf(Native((*m)[1])), (*m)[2].str()) << "said: " << m->str();
     }
     for (std::sregex_iterator m(words.begin(), words.end(), kThere), end; m != end; ++m, claims++) {
         EXPECT_NE(WordsOf(Native((*m)[1])), "") << "said of nothing: " << m->str();
     }
     for (std::sregex_iterator m(words.begin(), words.end(), kDamaged), end; m != end; ++m, claims++) {
-        EXPECT_EQ(WordsOf(Native((*m)[1])), "a file") << "said of no file: " << m->str();
+        EXPECT_EQ(WordsOf(Native((*m)[1])), "a file") << "said of no file: " << m->str() << "\n" << words;
     }
     for (std::sregex_iterator m(words.begin(), words.end(), kUnsearchable), end; m != end; ++m, claims++) {
         EXPECT_EQ(WordsOf(Native((*m)[1])), "a folder") << "said of no folder: " << m->str();
@@ -175,7 +183,10 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
         stands = {""};
         break;
     case Thing::Unsearchable:
-        stands = {"Permission denied"};
+        stands = {place.a_file ? "a folder" : "Permission denied"};
+        break;
+    case Thing::LinkToFolder:
+        stands = {"a link to a folder"};
         break;
     case Thing::LinkToFile:
         stands = {"a link to a file", "which is a file"};
@@ -197,13 +208,16 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
         }
     }
     // Nothing at a place the start does not make is no refusal: nothing is said of it.
-    if (thing.thing != Thing::Unwritable || place.made_at_start) {
+    // A link to a folder where a folder goes is the player's own link, followed: nothing
+    // stands in the way. A file at a file's place is the file itself.
+    const bool in_the_way = place.a_file ? thing.thing != Thing::File : thing.thing != Thing::LinkToFolder;
+    if (in_the_way && (thing.thing != Thing::Unwritable || place.made_at_start)) {
         EXPECT_TRUE(named) << place.told << " with '" << stands[0] << "'\n" << words;
     }
     EXPECT_EQ(Count(words, "Refused the name 'user://'"), 0u) << words;
     // A data/ that cannot be searched still opens (nothing in it is reached, each name
     // said so); any other thing there keeps the player's folder from opening: said once.
-    if (place.above_root && thing.thing != Thing::Unsearchable) {
+    if (place.above_root && thing.thing != Thing::Unsearchable && in_the_way) {
         EXPECT_EQ(Count(words, "The player's folder './data' "), 1u) << words;
         EXPECT_EQ(Count(words, "is there but cannot be read"), 0u) << words;
         EXPECT_EQ(Count(words, "is damaged"), 0u) << words;
@@ -217,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(EachPlaceAndThing, ProgramWordsOnTheWay,
                          [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>> &info) {
                              std::string place = kPlaces[std::get<0>(info.param)].path;
                              place = place.substr(place.rfind('/') + 1);
+                             std::replace(place.begin(), place.end(), '.', '_');
                              return place + "_" + kThings[std::get<1>(info.param)].name;
                          });
 

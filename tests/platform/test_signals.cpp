@@ -1,5 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP turn into the navigator's exit request on the pumping
-// thread, kept until navigator events are asked for; a second one ends the process.
+// thread, kept until navigator events are asked for; a second one ends the process with
+// status 1, saying first what the shutdown had yet to save.
 #include <csignal>
 #include <chrono>
 #include <thread>
@@ -80,18 +81,26 @@ TEST_F(ShutdownSignals, BlockingWaitWakesForASignal) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(ShutdownSignals, SecondSignalEndsTheProcessTheDefaultWay) {
-    for (int s : kSignals) {
-        SCOPED_TRACE(s);
-        EXPECT_EXIT(
-            {
-                InstallShutdownSignals();
-                raise(s);  // asks for a shutdown
-                raise(s);  // the shutdown hangs: this one ends the process
-                _exit(0);
-            },
-            ::testing::KilledBySignal(s), "");
+// A second signal while the shutdown runs ends the process at once, status 1, after
+// saying on standard error that the run was cut short and what it had yet to save; any
+// of the signals after any other.
+TEST_F(ShutdownSignals, SecondSignalEndsTheProcessSayingWhatWaits) {
+    for (int first : kSignals) {
+        for (int second : kSignals) {
+            SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+            EXPECT_EXIT(
+                {
+                    InstallShutdownSignals();
+                    SetCutShortWords("\"user/stats-v111.dat\" could not be written.\n");
+                    raise(first);   // asks for a shutdown
+                    raise(second);  // the shutdown hangs: this one ends the process
+                    _exit(0);
+                },
+                ::testing::ExitedWithCode(1),
+                "ended by a second signal before its end was done[.]\n\"user/stats-v111[.]dat\" could not be written");
+        }
     }
+    SetCutShortWords(nullptr);
 }
 
 }  // namespace

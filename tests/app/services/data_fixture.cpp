@@ -123,6 +123,16 @@ std::vector<std::string> ErrorLines()
     return lines;
 }
 
+int RetryUntilNoneWaits(int most)
+{
+    int frames = 0;
+    while (RefusedSavesWaiting() > 0 && frames < most) {
+        RetryRefusedSaves();
+        frames++;
+    }
+    return frames;
+}
+
 std::string Dump()
 {
     std::string out;

@@ -30,6 +30,9 @@ int CountContaining(const std::string &fragment);
 void ClearMessages();
 // The texts of the error lines captured so far (debug level 2: the log's summary counts them).
 std::vector<std::string> ErrorLines();
+// The refused saves tried again frame by frame until none waits, at most `most` frames:
+// the frames it took.
+int RetryUntilNoneWaits(int most = 200);
 // All captured texts, one a line, for failure output.
 std::string Dump();
 

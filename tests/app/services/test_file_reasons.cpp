@@ -83,7 +83,7 @@ protected:
     {
         const std::string last = fs::path(folder).filename().string();
         return block == Block::Unsearchable ? last + "' cannot be searched: Permission denied"
-                                            : last + "' is a link in the way";
+                                            : last + "' is a link to a folder in the way";
     }
 
     // The player data is held by the run from its start: swapping it for a link later
@@ -143,7 +143,7 @@ TEST_F(FileReasonsTest, AFileBeyondABlockedFolderCannotBeReachedAndIsNotDamaged)
                               std::string::npos)
                         << notice;
                 } else {
-                    EXPECT_NE(notice.find("is a link in the way. Remove it, then play on."), std::string::npos) << notice;
+                    EXPECT_NE(notice.find("is a link to a folder in the way. Remove it, then play on."), std::string::npos) << notice;
                 }
             }
             // The way clear: not written over before it has been read.

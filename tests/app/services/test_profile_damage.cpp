@@ -826,8 +826,11 @@ TEST_F(ProfileDamageTest, IndexThatIsGoneIsLostOnlyWhenProfilesAreThere)
     ASSERT_EQ(mkdir(UserPath("profiles/index.xml").c_str(), 0755), 0);
     datatest::ClearMessages();
     Load();
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"The profile index 'user://profiles/index.xml' is damaged (it "
-                                                      "does not open) and could not be kept aside: it is a folder, not a file: Is a directory.\n"}))
+    // A folder at the index's name is no damaged index: said as what stands there.
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{}) << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("The profile index 'user://profiles/index.xml' cannot be read: it is a folder, "
+                                        "not a file: Is a directory; the profiles in the folder are listed again."),
+              1)
         << datatest::Dump();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Two+MISSION1_2", "Five+MISSION1_5"}));
 }

@@ -170,12 +170,7 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                 if (moment == kAtTheEnd) {
                     EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();
                 } else {
-                    int frames = 0;
-                    while (RefusedSavesWaiting() > 0 && frames < 200) {
-                        RetryRefusedSaves();
-                        frames++;
-                    }
-                    EXPECT_LE(frames, 129);
+                    EXPECT_LE(datatest::RetryUntilNoneWaits(), 129);
                 }
                 EXPECT_EQ(RefusedSavesWaiting(), 0u);
                 // The profile landed before the index that lists it, each once.

@@ -10,6 +10,9 @@
 // pipe or a link at the folder's name, the folder unsearchable, a pipe, a link or a folder
 // at each file's name; a link at the folder's name and the unsearchable folder also with
 // the files read first, not reached) and each way of clearing it, end as the player's last act left them.
+// Every making of the profiles folder by each service, while it cannot be made, goes
+// through the writer and is said once, never as an error; and what the player reads of
+// two files' refusals is true at every order of their refusals, healings and readings.
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-registry.h"
@@ -32,6 +35,7 @@
 #include <map>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,12 +275,7 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                     EXPECT_EQ(FinishRefusedSaves(), 0u);
                 } else {
                     // Tried again within the longest wait of its back-off.
-                    int frames = 0;
-                    while (RefusedSavesWaiting() > 0 && frames < 200) {
-                        RetryRefusedSaves();
-                        frames++;
-                    }
-                    EXPECT_LE(frames, 129);
+                    EXPECT_LE(datatest::RetryUntilNoneWaits(), 129);
                 }
                 EXPECT_EQ(RefusedSavesWaiting(), 0u);
                 EXPECT_EQ(ReadOrNothing(file), latest);
@@ -895,4 +894,314 @@ TEST_F(RefusedSavesTest, FilesWaitingInOneFolderEndAsThePlayersLastActLeftThem)
         }
     }
     EXPECT_EQ(cases, 3 * (9 + 2) * 4 * 5);
+}
+
+namespace {
+
+// Every making of a folder asked of the engine, with how the asking thread said refusals
+// then: the engine's line of a folder that cannot be made is said at that level.
+struct FolderMaking {
+    std::string folder;
+    RefusalLines lines;
+};
+std::vector<FolderMaking> s_makings;
+int (*s_engine_makes)(const char *) = nullptr;
+int MakingCounted(const char *folder)
+{
+    s_makings.push_back({folder ? folder : "", RefusalLinesNow()});
+    return s_engine_makes(folder);
+}
+
+// What keeps the profiles folder from being made: a file at its name, or the player's
+// folder read-only.
+enum class FolderBlock { FileAtItsName, ReadOnlyAbove };
+const FolderBlock kFolderBlocks[] = {FolderBlock::FileAtItsName, FolderBlock::ReadOnlyAbove};
+
+// Each service's way to the profiles folder: the start's load, a new profile, a save.
+enum class FolderMaker { Load, NewProfile, Save };
+const FolderMaker kFolderMakers[] = {FolderMaker::Load, FolderMaker::NewProfile, FolderMaker::Save};
+const char *FolderMakerName(FolderMaker maker)
+{
+    switch (maker) {
+    case FolderMaker::Load:
+        return "the start's load";
+    case FolderMaker::NewProfile:
+        return "a new profile";
+    case FolderMaker::Save:
+        return "a save of the profiles";
+    }
+    return "";
+}
+
+}  // namespace
+
+// Every making of a folder of the player's files goes through the one writer: whatever
+// way a service asks for the profiles folder while it cannot be made (over and over, in
+// any order), the refusal is said once, as a warning, never as an error; the saves that
+// need it wait and are made once the way clears, and the run that healed has said no
+// error at all.
+TEST_F(RefusedSavesTest, EveryFolderOfThePlayersFilesIsMadeByTheWriterAndSaidOnce)
+{
+    const fs::path player = fs::path(Native("user://profiles")).parent_path();
+    const fs::path profiles = player / "profiles";
+    for (FolderBlock block : kFolderBlocks) {
+        for (FolderMaker first : kFolderMakers) {
+            SCOPED_TRACE(std::string(block == FolderBlock::FileAtItsName ? "a file at its name" : "read-only above") +
+                         ", first asked by " + FolderMakerName(first));
+            ReleaseHeldFiles();
+            ResetFailedSaveNotice();
+            profile_man().Clear();
+            dman().ReleaseAllDatabases();
+            fs::remove_all(profiles);
+            std::shared_ptr<void> blocked;
+            if (block == FolderBlock::FileAtItsName) {
+                std::ofstream(profiles) << "not a folder";
+                blocked = Until([profiles] { fs::remove(profiles); });
+            } else {
+                ASSERT_EQ(chmod(player.c_str(), 0555), 0);
+                auto as_a_user = std::make_shared<PermissionsEnforced>();
+                blocked = Until([player, as_a_user]() mutable {
+                    as_a_user.reset();
+                    chmod(player.c_str(), 0755);
+                });
+            }
+            datatest::ClearMessages();
+            s_makings.clear();
+            s_engine_makes = ov->OV_CreateDirectory;
+            ov->OV_CreateDirectory = MakingCounted;
+            auto engine_makes = Until([] { ov->OV_CreateDirectory = s_engine_makes; });
+            // Every maker asked three times, the first one first, with tries between.
+            profile_man().LoadProfiles();
+            for (int round = 0; round < 3; round++) {
+                for (FolderMaker maker : kFolderMakers) {
+                    if (round == 0 && maker == first)
+                        continue;
+                    switch (round == 0 ? first : maker) {
+                    case FolderMaker::Load:
+                        profile_man().Clear();
+                        dman().ReleaseAllDatabases();
+                        profile_man().LoadProfiles();
+                        break;
+                    case FolderMaker::NewProfile:
+                        // Made, its save waiting with the others.
+                        profile_man().CreateNewProfile();
+                        break;
+                    case FolderMaker::Save:
+                        EXPECT_FALSE(profile_man().SaveProfiles());
+                        break;
+                    }
+                    for (int frame = 0; frame < 5; frame++)
+                        RetryRefusedSaves();
+                }
+            }
+            EXPECT_GT(RefusedSavesWaiting(), 0u) << datatest::Dump();
+            // The engine said the folder's refusal once, as a warning, and never as an error.
+            int said = 0;
+            for (const FolderMaking &making : s_makings) {
+                EXPECT_NE(making.lines, RefusalLines::AsErrors) << making.folder << " made outside the writer";
+                said += making.folder == "user://profiles" && making.lines == RefusalLines::AsWarnings;
+            }
+            // A file at the folder's name is in the way: nothing is made over it (the
+            // profiles' start says what stands there); a folder that cannot be made is
+            // asked for, and its refusal said, once.
+            EXPECT_EQ(said, block == FolderBlock::FileAtItsName ? 0 : 1) << s_makings.size() << " makings";
+            for (const char *name : {"user://profiles/1.xml", "user://profiles/index.xml"})
+                EXPECT_LE(CountContaining(std::string("Unable to save '") + name + "'"), 1) << datatest::Dump();
+            // The way cleared: what waits is made, and nothing of it was an error.
+            blocked.reset();
+            for (int frame = 0; frame < 300 && RefusedSavesWaiting() > 0; frame++)
+                RetryRefusedSaves();
+            EXPECT_EQ(RefusedSavesWaiting(), 0u) << datatest::Dump();
+            EXPECT_TRUE(fs::is_regular_file(profiles / "1.xml")) << datatest::Dump();
+            for (const datatest::Message &m : datatest::Messages())
+                EXPECT_LT(m.level, 2) << "an error while the saves waited: " << m.text;
+        }
+    }
+    profile_man().Clear();
+}
+
+namespace {
+
+// One moment of a run with two files whose saves are refused: a file's save refused, its
+// way cleared (the save made on the next tries), or the player reading what waits.
+enum class Moment { RefuseA, RefuseB, HealA, HealB, Read };
+const char *MomentName(Moment moment)
+{
+    switch (moment) {
+    case Moment::RefuseA:
+        return "A refused";
+    case Moment::RefuseB:
+        return "B refused";
+    case Moment::HealA:
+        return "A healed";
+    case Moment::HealB:
+        return "B healed";
+    case Moment::Read:
+        return "read";
+    }
+    return "";
+}
+
+// Every order of the four events of the two files (each refused before it heals), with
+// the player reading at none, one or two of the five places between them.
+std::vector<std::vector<Moment>> EveryOrderOfMoments()
+{
+    std::vector<std::vector<Moment>> orders;
+    std::vector<Moment> events = {Moment::HealA, Moment::HealB, Moment::RefuseA, Moment::RefuseB};
+    std::sort(events.begin(), events.end());
+    do {
+        const auto at = [&](Moment m) { return std::find(events.begin(), events.end(), m) - events.begin(); };
+        if (at(Moment::RefuseA) > at(Moment::HealA) || at(Moment::RefuseB) > at(Moment::HealB))
+            continue;
+        for (int reads = 0; reads < (1 << 5); reads++) {
+            if (__builtin_popcount(reads) > 2)
+                continue;
+            std::vector<Moment> order;
+            for (size_t i = 0; i <= events.size(); i++) {
+                if (reads & (1 << i))
+                    order.push_back(Moment::Read);
+                if (i < events.size())
+                    order.push_back(events[i]);
+            }
+            orders.push_back(order);
+        }
+    } while (std::next_permutation(events.begin(), events.end()));
+    return orders;
+}
+
+}  // namespace
+
+// What the player reads of refused saves is true when it is read, whatever the moments:
+// a refusal healed before it was read is never shown (nothing, or that the progress is
+// saved, is read instead); a refusal read is never shown again, while another still waits
+// or after; "could not be saved" names a file whose save waits then; "saved now" comes
+// only once nothing waits, after a refusal was read, and is read once all is made.
+TEST_F(RefusedSavesTest, ANoticeIsTrueWhenItIsReadAtEveryMoment)
+{
+    const std::string kA = "user://user/stats-v111.dat", kB = "user://profiles/1.xml";
+    int cases = 0;
+    for (const std::vector<Moment> &order : EveryOrderOfMoments()) {
+        std::string trace;
+        for (Moment m : order)
+            trace += std::string(trace.empty() ? "" : ", ") + MomentName(m);
+        SCOPED_TRACE(trace);
+        cases++;
+        ReleaseHeldFiles();
+        ResetFailedSaveNotice();
+        std::map<std::string, std::shared_ptr<void>> blocks;
+        for (const std::string &name : {kA, kB}) {
+            fs::remove_all(fs::path(Native(name)).parent_path());
+            fs::create_directories(fs::path(Native(name)).parent_path());
+        }
+        std::set<std::string> read_refusals;  // files whose refusal was read, while it stands
+        bool any_read = false, saved_now_read = false;
+        const auto read = [&] {
+            std::string notice;
+            if (!TakeFailedSaveNotice(&notice))
+                return;
+            if (notice.rfind("Your progress is saved now: ", 0) == 0) {
+                EXPECT_EQ(RefusedSavesWaiting(), 0u) << "saved now while a save waits: " << notice;
+                EXPECT_TRUE(any_read) << "saved now with no refusal read: " << notice;
+                EXPECT_FALSE(saved_now_read) << "told twice: " << notice;
+                saved_now_read = true;
+                any_read = false;
+                return;
+            }
+            EXPECT_EQ(notice.rfind("Your progress could not be saved: ", 0), 0u) << notice;
+            std::string about;
+            for (const std::string &name : {kA, kB})
+                if (notice.find("\"" + name.substr(7) + "\"") != std::string::npos)
+                    about = name;
+            ASSERT_FALSE(about.empty()) << notice;
+            EXPECT_TRUE(blocks.count(about)) << "shown after its save was made: " << notice;
+            EXPECT_FALSE(read_refusals.count(about)) << "shown again after it was read: " << notice;
+            read_refusals.insert(about);
+            any_read = true;
+            saved_now_read = false;
+        };
+        const auto refuse = [&](const std::string &name) {
+            const fs::path file = Native(name);
+            fs::create_directories(file / "kept");
+            blocks[name] = Until([file] { fs::remove_all(file); });
+            const std::string content = Content(name, 1);
+            EXPECT_FALSE(SaveFileReplacing(name.c_str(), content.data(), content.size()));
+        };
+        const auto heal = [&](const std::string &name) {
+            blocks.erase(name);
+            for (int frame = 0; frame < 300 && fs::is_regular_file(Native(name)) == false; frame++)
+                RetryRefusedSaves();
+            EXPECT_EQ(ReadOrNothing(Native(name)), Content(name, 1));
+            read_refusals.erase(name);
+        };
+        for (Moment m : order) {
+            switch (m) {
+            case Moment::RefuseA:
+                refuse(kA);
+                break;
+            case Moment::RefuseB:
+                refuse(kB);
+                break;
+            case Moment::HealA:
+                heal(kA);
+                break;
+            case Moment::HealB:
+                heal(kB);
+                break;
+            case Moment::Read:
+                read();
+                break;
+            }
+        }
+        // All is made: a player who read a refusal since the last "saved now" reads it
+        // now, and then nothing more.
+        const bool owed = any_read;
+        saved_now_read = false;
+        std::string notice;
+        const bool told = TakeFailedSaveNotice(&notice);
+        EXPECT_EQ(told, owed) << notice;
+        if (told) {
+            EXPECT_EQ(notice.rfind("Your progress is saved now: ", 0), 0u) << notice;
+        }
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+    }
+    EXPECT_EQ(cases, 6 * 16);
+}
+
+// A notice about a file whose save did not wait (the start's notice that the profile
+// index cannot be read, a save that gives way to a file not read yet) is no longer true
+// once the file is saved or deleted: never shown after, and a refusal still waiting of
+// another file takes its place.
+TEST_F(RefusedSavesTest, ANoticeOfAFileSavedSinceIsNeverShown)
+{
+    const std::string kIndex = "user://profiles/index.xml", kOther = "user://user/stats-v111.dat";
+    for (bool deleted : {false, true}) {
+        for (bool another_waits : {false, true}) {
+            SCOPED_TRACE(std::string(deleted ? "deleted" : "saved") + (another_waits ? ", another waits" : ""));
+            ReleaseHeldFiles();
+            ResetFailedSaveNotice();
+            for (const std::string &name : {kIndex, kOther}) {
+                fs::remove_all(fs::path(Native(name)).parent_path());
+                fs::create_directories(fs::path(Native(name)).parent_path());
+            }
+            ASSERT_TRUE(SaveFileReplacing(kIndex.c_str(), "old", 3));
+            RaiseFailedSaveNotice(kIndex.c_str(), FailureInWords("its way is blocked"), FailedStep::Read);
+            std::shared_ptr<void> blocked;
+            if (another_waits) {
+                fs::create_directories(fs::path(Native(kOther)) / "kept");
+                blocked = Until([this, kOther] { fs::remove_all(Native(kOther)); });
+                EXPECT_FALSE(SaveFileReplacing(kOther.c_str(), "new", 3));
+            }
+            if (deleted)
+                EXPECT_TRUE(DeletePlayerFile(kIndex.c_str()));
+            else
+                EXPECT_TRUE(SaveFileReplacing(kIndex.c_str(), "newer", 5));
+            std::string notice;
+            const bool shown = TakeFailedSaveNotice(&notice);
+            EXPECT_EQ(shown, another_waits) << notice;
+            EXPECT_EQ(notice.find("profiles/index.xml"), std::string::npos) << notice;
+            if (another_waits) {
+                EXPECT_NE(notice.find("user/stats-v111.dat"), std::string::npos) << notice;
+            }
+        }
+    }
 }

@@ -210,13 +210,15 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingBlocks)
         const char *kind;  // null: opens
         const char *write_kind;  // for writing ("w", "a"): null opens
         std::function<void(const std::string &native)> put;
+        const char *link_words;  // a link told with what it leads to
     } kCases[] = {
-        {"user://pipe", "a named pipe", "a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
-        {"user://folder", "a folder", "a folder", [](const std::string &at) { std::filesystem::create_directories(at); }},
-        {"user://link-to-file", "a link", "a link", [&](const std::string &at) { std::filesystem::create_symlink(outside, at); }},
-        {"user://link-to-zero", "a link", "a link", [](const std::string &at) { std::filesystem::create_symlink("/dev/zero", at); }},
+        {"user://pipe", "a named pipe", "a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }, nullptr},
+        {"user://folder", "a folder", "a folder", [](const std::string &at) { std::filesystem::create_directories(at); }, nullptr},
+        {"user://link-to-file", "a link", "a link", [&](const std::string &at) { std::filesystem::create_symlink(outside, at); }, "a link to a file"},
+        {"user://link-to-zero", "a link", "a link", [](const std::string &at) { std::filesystem::create_symlink("/dev/zero", at); }, "a link to a device"},
         {"user://dangling", "a link", "a link",
-         [](const std::string &at) { std::filesystem::create_symlink(std::filesystem::absolute("nowhere"), at); }},
+         [](const std::string &at) { std::filesystem::create_symlink(std::filesystem::absolute("nowhere"), at); },
+         "a link that leads nowhere"},
         {"user://socket", "a socket", "a socket",
          [](const std::string &at) {
              int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -225,11 +227,12 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingBlocks)
              snprintf(addr.sun_path, sizeof addr.sun_path, "%s", at.c_str());
              ASSERT_EQ(bind(fd, (sockaddr *)&addr, sizeof addr), 0);
              close(fd);
-         }},
-        {"res://pipe", "a named pipe", "a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
-        {"res://link-to-zero", "a device", "a link", [](const std::string &at) { std::filesystem::create_symlink("/dev/zero", at); }},
-        {"res://link-to-file", nullptr, "a link", [&](const std::string &at) { std::filesystem::create_symlink(outside, at); }},
-        {"user://file", nullptr, nullptr, [](const std::string &at) { WriteNative(at, "mine"); }},
+         },
+         nullptr},
+        {"res://pipe", "a named pipe", "a named pipe", [](const std::string &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }, nullptr},
+        {"res://link-to-zero", "a device", "a link", [](const std::string &at) { std::filesystem::create_symlink("/dev/zero", at); }, "a link to a device"},
+        {"res://link-to-file", nullptr, "a link", [&](const std::string &at) { std::filesystem::create_symlink(outside, at); }, "a link to a file"},
+        {"user://file", nullptr, nullptr, [](const std::string &at) { WriteNative(at, "mine"); }, nullptr},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -255,8 +258,11 @@ TEST_F(FileTest, OnlyARegularFileOpensAndNothingBlocks)
             EXPECT_STREQ(OV_CallExtension("LastFileError", "Kind"), "NotAFile");
             EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWay"), c.name);
             EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), kind);
+            // A link is told with what it leads to.
+            const std::string words = strcmp(kind, "a link") == 0 ? c.link_words : kind;
+            EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayWords"), words.c_str());
             EXPECT_EQ(std::string(OV_CallExtension("LastFileError", nullptr)),
-                      std::string("'") + c.name + "' is " + kind + ", not a file");
+                      std::string("'") + c.name + "' is " + words + ", not a file");
             // Asked as the reader asks it (links followed in res://).
             EXPECT_STREQ(OV_CallExtension("FileKind", c.name), c.kind ? c.kind : "a file");
         }

@@ -213,11 +213,13 @@ TEST_F(PlayerNameTest, ARemovalGoesThroughNoLinkAndRemovesOnlyAFile)
         const char *in_the_way;
         const char *kind;
         const char *wanted;  // a folder on the way, the file at its name
+        const char *words;   // what stands there as told: a link with what it leads to
     };
-    for (const Case &c : {Case{"user://reg/linked/save.dat", "user://reg/linked", "a link", "a folder"},
-                          Case{"user://reg/pipe.dat", "user://reg/pipe.dat", "a named pipe", "a file"},
-                          Case{"user://reg/folder.dat", "user://reg/folder.dat", "a folder", "a file"},
-                          Case{"user://reg/link.dat", "user://reg/link.dat", "a link", "a file"}}) {
+    for (const Case &c :
+         {Case{"user://reg/linked/save.dat", "user://reg/linked", "a link", "a folder", "a link to a folder"},
+          Case{"user://reg/pipe.dat", "user://reg/pipe.dat", "a named pipe", "a file", "a named pipe"},
+          Case{"user://reg/folder.dat", "user://reg/folder.dat", "a folder", "a file", "a folder"},
+          Case{"user://reg/link.dat", "user://reg/link.dat", "a link", "a file", "a link to a file"}}) {
         SCOPED_TRACE(c.name);
         const std::map<std::string, std::string> before = Tree();
         const size_t mark = LogMark();
@@ -225,7 +227,7 @@ TEST_F(PlayerNameTest, ARemovalGoesThroughNoLinkAndRemovesOnlyAFile)
         EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWay"), c.in_the_way);
         EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), c.kind);
         EXPECT_EQ(CountLoggedSince(mark, std::string("Refused to delete '") + c.name + "': '" + c.in_the_way +
-                                             "' is " + c.kind + ", not " + c.wanted + "."),
+                                             "' is " + c.words + ", not " + c.wanted + "."),
                   1)
             << LogSince(mark);
         EXPECT_EQ(Tree(), before);

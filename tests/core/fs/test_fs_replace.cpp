@@ -535,7 +535,9 @@ TEST_F(ReplaceFileTest, WhatTakesTheSiblingsNameAfterItsClearingIsNeverWrittenTh
             const char *reason = ov->OV_CallExtension("LastFileError", nullptr);
             const char *in_the_way = ov->OV_CallExtension("LastFileError", "InTheWay");
             if (is_link) {
-                const std::string told = "'" + name + ".tmp' is a link, not a file";
+                // Told with what the link leads to.
+                const std::string led = s_plant == "a dangling link" ? "a link that leads nowhere" : "a link to a file";
+                const std::string told = "'" + name + ".tmp' is " + led + ", not a file";
                 EXPECT_STREQ(reason, told.c_str());
                 EXPECT_STREQ(in_the_way, (name + ".tmp").c_str());
                 EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWayKind"), "a link");

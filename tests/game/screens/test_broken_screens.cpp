@@ -117,7 +117,7 @@ TEST_F(BrokenScreens, AScreenThatCannotBeBuiltWholeIsNotShownAndThePlayerIsTold)
             ASSERT_EQ(sman.stack.Count(), before + 1) << "the screens as they were, and the notice";
             EXPECT_EQ(sman.stack[before - 1], &screen_main_menu) << "the player stays where they were";
             ASSERT_EQ(sman.PeekScreen(0), popup) << "the player is told";
-            const std::string said = std::string("The screen '") + s->name + "' cannot be shown: its script " +
+            const std::string said = std::string("The screen '") + s->Title() + "' cannot be shown: its script " +
                                      s->ui_file + " cannot be used: it does not compile: " + s->ui_file + ":";
             EXPECT_EQ(apptest::CountLogged("Telling the player: " + said), way + 1) << said;
             EXPECT_EQ(sman.refused_screen.find(std::string("'") + s->name + "'"), 0u) << sman.refused_screen;

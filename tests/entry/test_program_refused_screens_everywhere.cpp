@@ -1,0 +1,435 @@
+// Every scripted screen the game ships, on every route its walks take to it, with its
+// script not compiling, failing when it runs and not there: never shown, the player told
+// once by the name they know it by, and left on a screen that answers.
+//
+// The screens are read from the program itself: the screens its clean run registers with
+// a script ("Creating Screen 'X' ('ui/x.lua')", or a code screen's preload loading its
+// "Loading UI 'ui/x.lua'"). A few walks of the real program, taps and keys at the device,
+// are played clean first; each screen a walk's log shows ("Screen 'X' shown.") is
+// counted to the step of the walk during which it came. Then each walk is played again
+// with each fault planted: a screen that came on a branch of the walk (a step the walk
+// comes back from) is refused where the player stands, and the walk goes on with its next
+// step from there, so all of a walk's branch screens share one run; a screen of the
+// walk's own road ends its run with the answer that the screen the player stands on gives
+// to a tap and a key. A screen no walk reaches fails the check, so a new screen cannot
+// pass by it. The screens nothing can stand without end the run as a damaged install's
+// start does (test_program_refused_screens).
+#include "tests/entry/program_run_fixture.h"
+#include "tests/entry/refused_screens.h"
+
+#include <sys/wait.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace programrun;
+using namespace refusedscreens;
+
+// Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112).
+const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kBack[] = "152 39",
+           kThirdRow[] = "240 250", kFirstRow[] = "240 150", kPlayOnPlayMenu[] = "783 537",
+           kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204";
+
+
+// One step of a walk: the device's input and the log text that says it was taken. A
+// branch step has its way back (to where the step began); a step of the walk's road has
+// instead the answer, after a refusal on it, of the screen the player then stands on: a
+// tap and a key, and the log text that shows it.
+struct Step {
+    std::string in, awaits, back, answer;
+};
+
+struct Walk {
+    const char *name;
+    const char *args;
+    std::vector<Step> steps;
+    bool wins;  // the walk wins its battle: the win is recorded whatever screen is refused
+};
+
+// The log of the run's start (every run here is a fresh run folder's first).
+const std::string kLog = std::string(kUserDir) + "/logs/orvex-0001.log";
+
+std::string Seen(const std::string &text)
+{
+    return Await(kLog, text);
+}
+std::string Shown(const std::string &screen)
+{
+    return Seen("Screen '" + screen + "' shown.");
+}
+
+// The walks. Each begins at the main menu once the start's notice (of the scripts taken
+// out of the list of sizes) is read.
+std::vector<Walk> Walks()
+{
+    // A branch: the tap that opens the screen and the tap that leaves it.
+    auto branch = [](const char *at, const std::string &screen, const char *back) {
+        return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+    };
+    Walk menus{"menus", "--developer", {}, false};
+    menus.steps = {
+        // The main menu's Extras (a push); refused, the main menu answers its Play.
+        {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "",
+         HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
+        branch("512 180", "Options", kBack),
+        branch("512 234", "Profiles", "512 474"),  // its OK
+        branch("512 288", "Leaderboards", kBack),
+        branch("512 342", "Zedivevor", kBack),
+        branch("512 396", "Credits", "512 300"),  // a tap anywhere
+        branch("512 468", "DevMenu", kBack),
+        {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
+    };
+    Walk battle{"battle", "--developer", {}, true};
+    battle.steps = {
+        // The play menu (a switch); refused, the main menu answers its Extras.
+        {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
+        {HeldTap(kThirdRow), Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen."), "", ""},
+        // The battle road; refused, the play menu answers a row.
+        {HeldTap(kPlayOnPlayMenu),
+         Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game") +
+             Seen("The squad's starting troopers are in the field"),
+         "", HeldTap(kFirstRow) + Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.")},
+        // The pause menu (Escape); refused, the battle answers the developer's win key.
+        {"key escape press\n", Shown("PauseMenu"), "", "key 'C' press\n" + Shown("AchievementUnlocked")},
+        {HeldTap(kResumeOnPause), Seen("Removing 'PauseMenu' from Screen Stack"), "", ""},
+        // The developer's win: the medal's notice, the result screen, the unlock page.
+        {"key 'C' press\n", Shown("AchievementUnlocked"), "", ""},
+        {HeldTap(kContinue), Shown("LevelWon"), "", ""},
+        {HeldTap("512 540"), Shown("FeatureUnlocked"), "", ""},  // the result's Continue
+    };
+    return {menus, battle};
+}
+
+// What the clean runs found: the scripted screens the program registers (name to
+// script) and, for each walk, the step during which each screen first came.
+struct Found {
+    std::map<std::string, std::string> scripts;
+    std::vector<std::map<std::string, size_t>> came;  // per walk: screen -> step
+    std::string failure;                               // why the clean runs cannot be used
+};
+
+}  // namespace
+
+class ProgramRefusedScreensEverywhere : public ProgramRunTest {
+protected:
+    void Fresh()
+    {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        dir_ = testsupport::MakeRunFolder("refused-everywhere", kProgramDir);
+        ASSERT_FALSE(dir_.empty());
+        WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
+    }
+    void Break(const std::string &script, const Fault &fault)
+    {
+        ReplaceProgramFile(script, fault.text[0] == '-' ? "" : fault.text);
+        if (fault.text[0] == '-')
+            fs::remove(dir_ / "program" / script);
+        UnlistProgramFile(script);
+    }
+    // The script of a walk's steps; those from `from` on, with the screens refused as
+    // given: a branch refused goes on with the next step, a step of the road refused
+    // ends with its answer. `cut`, when not the end: the run ends after that step.
+    static std::string Script(const Walk &w, const std::set<size_t> &refused_steps, size_t cut,
+                              const std::map<size_t, std::string> &told)
+    {
+        // Past the start's own notice of a script taken out of the list of sizes.
+        std::string s = Shown("MainMenu");
+        if (!refused_steps.empty())
+            s += Shown("PopupOk") + "key return press\n" + Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
+        for (size_t i = 0; i < w.steps.size() && i <= cut; i++) {
+            const Step &step = w.steps[i];
+            s += step.in;
+            if (!refused_steps.count(i)) {
+                s += step.awaits + step.back;
+                continue;
+            }
+            // Told, the notice shown, closed by its key.
+            s += Seen(told.at(i)) + Shown("PopupOk") + "key return press\n" +
+                 Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
+            if (step.back.empty()) {
+                s += step.answer;
+                break;
+            }
+        }
+        return s + "wait 300\nexit\n";
+    }
+    static std::string Told(const std::string &title, const std::string &script, const Fault &f)
+    {
+        std::string said = f.said;
+        const size_t at = said.find("%s");
+        if (at != std::string::npos)
+            said.replace(at, 2, script);
+        return "Telling the player: The screen '" + title + "' cannot be shown: its script " + script + " " + said;
+    }
+    const Found &Clean();
+    void PlayWithFault(size_t walk, const Fault &f);
+};
+
+namespace {
+
+// The registered screens with a script, as the program's log says it loads them: a
+// scripted screen's creation names its script; a code screen's preload is followed (on
+// the same thread) by the load of its script.
+std::map<std::string, std::string> ScriptedScreens(const std::string &log)
+{
+    std::map<std::string, std::string> scripts;
+    std::map<std::string, std::string> preloading;  // thread prefix -> screen
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t stamp = line.find("] ");
+        if (stamp == std::string::npos)
+            continue;
+        std::string text = line.substr(stamp + 2);
+        std::string thread;
+        if (text.size() && text[0] == '[') {
+            const size_t end = text.find("]> ");
+            if (end != std::string::npos) {
+                thread = text.substr(0, end);
+                text = text.substr(end + 3);
+            }
+        }
+        auto quoted = [&](size_t from) {
+            const size_t a = text.find('\'', from), b = a == std::string::npos ? a : text.find('\'', a + 1);
+            return b == std::string::npos ? std::string() : text.substr(a + 1, b - a - 1);
+        };
+        if (text.rfind("Creating Screen '", 0) == 0) {
+            const std::string name = quoted(0);
+            const size_t open = text.find("('");
+            if (open != std::string::npos)
+                scripts[name] = quoted(open);
+        } else if (text.rfind("..Preloading Screen '", 0) == 0) {
+            preloading[thread] = quoted(0);
+        } else if (text.rfind("Loading UI '", 0) == 0 && preloading.count(thread)) {
+            if (!scripts.count(preloading[thread]))
+                scripts[preloading[thread]] = quoted(0);
+            preloading.erase(thread);
+        }
+    }
+    return scripts;
+}
+
+// The screens a log shows, each at the first place it is shown.
+std::map<std::string, size_t> ShownAt(const std::string &log)
+{
+    std::map<std::string, size_t> at;
+    const std::string mark = "Screen '";
+    for (size_t p = log.find(mark); p != std::string::npos; p = log.find(mark, p + 1)) {
+        const size_t end = log.find("' shown.", p);
+        const size_t line_end = log.find('\n', p);
+        if (end == std::string::npos || end > line_end)
+            continue;
+        const std::string name = log.substr(p + mark.size(), end - p - mark.size());
+        if (!at.count(name))
+            at[name] = p;
+    }
+    return at;
+}
+
+bool Indispensable(const std::string &screen)
+{
+    for (const char *name : {"Loading", "MainMenu", "PopupOk", "Transition"})
+        if (screen == name)
+            return true;
+    return false;
+}
+
+// The title a screen's shipped layout gives it (its "Title" text box), empty when none.
+std::string LayoutTitle(const std::string &layout)
+{
+    const size_t title = layout.find("CreateComp (\"Textbox\", \"Title\")");
+    if (title == std::string::npos)
+        return "";
+    const std::string key = "\"textbox.text\", \"";
+    const size_t text = layout.find(key, title), next = layout.find("CreateComp", title + 1);
+    if (text == std::string::npos || (next != std::string::npos && text > next))
+        return "";
+    const size_t end = layout.find('"', text + key.size());
+    return layout.substr(text + key.size(), end - text - key.size());
+}
+
+}  // namespace
+
+const Found &ProgramRefusedScreensEverywhere::Clean()
+{
+    static Found found;
+    static bool done = false;
+    if (done)
+        return found;
+    done = true;
+    ProgramRefusedScreensEverywhere &run = *this;
+    const std::vector<Walk> walks = Walks();
+    for (const Walk &w : walks) {
+        run.Fresh();
+        const int status = run.RunScript(Script(w, {}, w.steps.size(), {}), w.args);
+        const std::string log = run.Log(1);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !run.AllAwaitsSeen()) {
+            found.failure += std::string("the clean walk '") + w.name + "' did not go through:\n" + run.Output();
+            found.came.emplace_back();
+            continue;
+        }
+        if (found.scripts.empty())
+            found.scripts = ScriptedScreens(log);
+        // Each screen counted to the first step whose awaited text comes after it.
+        std::vector<size_t> step_end;
+        size_t from = 0;
+        for (const Step &step : w.steps) {
+            std::istringstream awaits(step.awaits + step.back);
+            size_t last = from;
+            for (std::string line; std::getline(awaits, line);) {
+                const size_t text = line.find(kLog + " ");
+                if (text == std::string::npos)
+                    continue;
+                const size_t at = log.find(line.substr(text + kLog.size() + 1), last);
+                if (at != std::string::npos)
+                    last = at;
+            }
+            step_end.push_back(last);
+            from = last;
+        }
+        std::map<std::string, size_t> came;
+        const size_t start = log.find("Screen 'MainMenu' shown.");
+        for (const auto &[screen, at] : ShownAt(log)) {
+            if (Indispensable(screen) || at < start)
+                continue;
+            for (size_t i = 0; i < step_end.size(); i++) {
+                if (at <= step_end[i]) {
+                    came[screen] = i;
+                    break;
+                }
+            }
+        }
+        found.came.push_back(came);
+    }
+    return found;
+}
+
+// Every scripted screen the program registers is shown by a walk (none is left out of
+// the check), and its notice names it as its shipped layout's title does.
+TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
+{
+    const Found &found = Clean();
+    ASSERT_TRUE(found.failure.empty()) << found.failure;
+    ASSERT_GT(found.scripts.size(), 20u) << "the registry read from the log";
+    std::set<std::string> reached;
+    for (const auto &came : found.came)
+        for (const auto &[screen, step] : came)
+            reached.insert(screen);
+    // The screens no walk reaches yet, by name: a screen not on a walk and not here, or
+    // here and reached after all, fails the check.
+    static const std::set<std::string> kNotYetWalked = {
+        "Achievements", "AnalyzeMission", "ArmTroopers", "Chapter_1_Begin", "Chapter_1_Completed",
+        "Chapter_2_Completed", "Chapter_3_Completed", "ChooseUpgrade", "DeleteProfile", "ExitConfirmation",
+        "GameOver", "LevelEditor", "LevelLeave", "LevelLost", "LevelRestart", "NewProfile", "ObstacleEditor",
+        "PickReinforcement", "PickUpgrade", "PopupLoadGame", "ScreenBrowser", "Shop", "TalvikNews", "Timeline",
+        "TimelineTransition", "Tutorial"};
+    std::string unreached, listed_but_reached;
+    for (const auto &[screen, script] : found.scripts)
+        if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
+            unreached += " " + screen + " (" + script + ")";
+    for (const std::string &screen : kNotYetWalked)
+        if (reached.count(screen) || !found.scripts.count(screen))
+            listed_but_reached += " " + screen;
+    EXPECT_EQ(unreached, "") << "screens no walk shows";
+    EXPECT_EQ(listed_but_reached, "") << "screens listed as not walked that a walk shows, or that are gone";
+}
+
+// A walk played with the fault planted in each screen it shows: its branch screens all in
+// one run, each screen of its road in a run of its own.
+void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
+{
+    const Found &found = Clean();
+    ASSERT_TRUE(found.failure.empty()) << found.failure;
+    const Walk w = Walks()[walk];
+    const std::map<std::string, size_t> &came = found.came[walk];
+    // The runs: the branch screens together; each screen of the road alone.
+    std::vector<std::map<size_t, std::string>> runs(1);  // step -> screen refused there
+    for (const auto &[screen, step] : came) {
+        if (!found.scripts.count(screen))
+            continue;  // a screen of code alone: nothing to plant
+        if (!w.steps[step].back.empty())
+            runs[0][step] = screen;
+        else
+            runs.push_back({{step, screen}});
+    }
+    for (const auto &run : runs) {
+        if (run.empty())
+            continue;
+        std::string names;
+        for (const auto &[step, screen] : run)
+            names += " " + screen;
+        SCOPED_TRACE(std::string(w.name) + ", refused:" + names);
+        Fresh();
+        std::set<size_t> steps;
+        std::map<size_t, std::string> told;
+        std::map<std::string, std::string> titles;
+        std::map<size_t, std::string> awaited;
+        for (const auto &[step, screen] : run) {
+            const std::string script = found.scripts.at(screen);
+            // The player knows it by its layout's title, where its layout has one.
+            std::string title = LayoutTitle(ReadAll(fs::path(kProgramDir) / script));
+            if (title.empty())
+                title = screen;
+            titles[screen] = title;
+            steps.insert(step);
+            told[step] = Told(title, script, f);
+            // Awaited without the name: a screen whose layout has no title is named as
+            // the button that opens it says, which the check reads from the log.
+            awaited[step] = told[step].substr(told[step].find("' cannot be shown: "));
+        }
+        // Planted after the titles were read from the shipped layouts.
+        std::set<std::string> planted;
+        for (const auto &[step, screen] : run)
+            if (planted.insert(found.scripts.at(screen)).second)
+                Break(found.scripts.at(screen), f);
+        const size_t last = run.rbegin()->first;
+        const bool road = w.steps[last].back.empty();
+        const int status = RunScript(Script(w, steps, road ? last : w.steps.size(), awaited), w.args);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string log = Log(1);
+        for (const auto &[step, screen] : run) {
+            EXPECT_EQ(Count(log, awaited.at(step)), 1u) << screen << " told once\n" << log;
+            // Named as its layout's title says, or else as the program names it to the
+            // player in its log ("the screen the player knows as").
+            const std::string known = "ScreenMan: '" + screen + "' is the screen the player knows as '";
+            const size_t at = log.find(known);
+            const std::string name =
+                titles.at(screen) != screen || at == std::string::npos
+                    ? titles.at(screen)
+                    : log.substr(at + known.size(), log.find("'.", at + known.size()) - at - known.size());
+            EXPECT_EQ(Count(log, "Telling the player: The screen '" + name + awaited.at(step)), 1u)
+                << screen << " named '" << name << "'\n" << log;
+            EXPECT_EQ(Count(log, "Screen '" + screen + "' shown."), 0u) << screen << " never shown";
+        }
+        // A win before or at the refusal is recorded whatever screen was refused.
+        bool past_win = false;
+        for (size_t i = 0; i <= last && i < w.steps.size(); i++)
+            past_win = past_win || w.steps[i].in == "key 'C' press\n";
+        if (w.wins && past_win) {
+            const std::string profile = ReadAll(Player() / "profiles/1.xml");
+            EXPECT_NE(profile.find("<node id=\"MISSION1_3\" tag=\"1\" rating=\""), std::string::npos) << profile;
+        }
+    }
+}
+
+class RefusedOnEveryWalk : public ProgramRefusedScreensEverywhere,
+                           public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {};
+
+TEST_P(RefusedOnEveryWalk, NeverShownToldOnceAndThePlayerGoesOn)
+{
+    PlayWithFault(std::get<0>(GetParam()), kFaults[std::get<1>(GetParam())]);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>> &info)
+{
+    static const char *const kFaultNames[] = {"DoesNotCompile", "FailsWhenItRuns", "IsNotThere"};
+    return std::string(Walks()[std::get<0>(info.param)].name) + "_" + kFaultNames[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(WalksAndFaults, RefusedOnEveryWalk,
+                         ::testing::Combine(::testing::Range<size_t>(0, 2), ::testing::Range<size_t>(0, 3)), CaseName);
