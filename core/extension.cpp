@@ -572,13 +572,11 @@ bool LinkLeadsTo(const char *arg, const char **reply)
     *reply = nullptr;
     const OVFS_KeptFileFailure kept;
     char *native = OVFS_NativeOfName(arg, OVFS_OP_ASK);
-    ovPlace place;
-    struct stat st;
-    if (native && OVFS_Resolve(native, &place, OVFS_RESOLVE_HOLDER) &&
-        fstatat(place.folder, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        if (fstatat(place.folder, place.leaf.c_str(), &st, 0) == 0)
-            *reply = OVFS_KindWords(OVFS_KindOfMode(st.st_mode));
-        else if (errno == ENOENT || errno == ENOTDIR)
+    int led = OVFS_KIND_UNKNOWN, error = 0;
+    if (native && OVFS_LinkLeadsTo(native, &led, &error)) {
+        if (led != OVFS_KIND_UNKNOWN)
+            *reply = OVFS_KindWords(led);
+        else if (error == ENOENT || error == ENOTDIR)
             *reply = OVFS_KindWords(OVFS_KIND_NOTHING);
     }
     nStringFree(native);

@@ -197,7 +197,9 @@ void OV_Shutdown()
 
 void OV_Update(float dt)
 {
-    // A save refused earlier is made once its cause clears, whatever the screens do.
+    // A save refused earlier is made once its cause clears, whatever the screens do; a new
+    // profile whose name a file of the player's took meanwhile moves off it first.
+    profile_man().KeepFilesPutInPlace();
     RetryRefusedSaves();
     if (TestPlayerHoldsFrame())
         return;

@@ -482,6 +482,12 @@ bool GameState::GameStateExists()
     return ReadCheckedSaveGame(saved.get(), false);
 }
 
+bool GameState::SaveGameStateWaits()
+{
+    char name[512];
+    return SaveFileName(name, sizeof name, false) && ChangeWaits(name);
+}
+
 int GameState::DeleteSaveGameState()
 {
     ov->OV_Printf("Deleting save game..\n");
@@ -499,8 +505,10 @@ int GameState::DeleteSaveGameState()
         ForgetSavedBattleForWin();
         return 1;
     }
-    // Still there: the menu would offer a battle that has ended.
+    // Still there: the menu would offer a battle that has ended. A refused deletion waits
+    // in the writer (said there); anything else is said here.
     ov->OV_Printf("The saved game '%s' could not be deleted.\n", name);
-    ReportFailedSave(name, why, FailedStep::Delete);
+    if (!ChangeWaits(name))
+        ReportFailedSave(name, why, FailedStep::Delete);
     return 0;
 }

@@ -172,6 +172,9 @@ public:
     bool LoadGameState(bool header_only);
     int DeleteSaveGameState();
     bool GameStateExists();
+    // A refused save of the saved game waits in the player's files' writer, to be made
+    // once its cause clears.
+    bool SaveGameStateWaits();
     // This battle's saved state on the disk: the digest (SavedBattleDigest) of the saved
     // battle last written or read whole for it; empty while none of this battle is there
     // (a new battle, a deleted save, a first save that failed).

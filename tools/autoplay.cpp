@@ -328,10 +328,24 @@ void AutoplayRun::JudgeASignalledEnd()
     if (!signal)
         return;
     shutdown_signalled = true;
-    std::string where = in_battle ? "in battle '" + battle_mission + "', " : "";
-    where += std::to_string(results_shown) + " result screen" + (results_shown == 1 ? "" : "s") + " played";
+    // A battle whose result screen is up when the signal came has its result, though the
+    // frame that counts it may not have come yet.
+    Screen *top = sman.PeekScreen(0);
+    const bool result_up = in_battle && top && top->name && IsResultScreen(top->name);
+    const int played = results_shown + (result_up ? 1 : 0);
+    std::string where = in_battle && !result_up ? "in battle '" + battle_mission + "', " : "";
+    where += std::to_string(played) + " result screen" + (played == 1 ? "" : "s") + " played";
     if (stop_after > 0)
         where += " of " + std::to_string(stop_after);
+    if (stop_after > 0 && played >= stop_after) {
+        // Its stop was reached: the signal came while the last result's screens were up,
+        // before the run ended by itself. What it was asked is played, so the signal does
+        // not fail it; a failure it said (a save not made) keeps its status.
+        SayFailure(std::string("AI player: the run was ended by ") + signal + " after its stop was reached (" + where +
+                   "), while its last result's screens were up: what it was asked is played, so the signal "
+                   "leaves the run's status as it is.\n");
+        return;
+    }
     FailAtEnd(std::string("the run was ended by ") + signal + " before its stop (" + where + ")");
 }
 

@@ -70,7 +70,8 @@ public:
     // At the run's end: an unattended run ended by a signal from outside before it did
     // what it was asked (its stop, or a failure it said) has not done it: logs "AI player:
     // the run was ended by <signal> before its stop (...); the run ends with status 1." on
-    // standard error too, and sets that status.
+    // standard error too, and sets that status. One ended after its stop was reached
+    // (its last result screen up, counted or not yet) says so and keeps its status.
     void JudgeASignalledEnd();
     bool Unattended() const { return !mission.empty() || stop_after > 0 || limit_seconds > 0; }
     // The test player cannot play (it has no profile of its own): an unattended run ends,

@@ -3,7 +3,9 @@
 
 #include "app/services/data-numbers.h"
 #include "app/services/small-maths.h"
+#include "app/services/data-at-stake.h"
 #include "app/services/dataman.h"
+#include "app/services/player-writer.h"
 #include "app/ui/screen-manager.h"
 #include "game/entities/entity-types.h"
 #include "game/entities/stock.h"
@@ -90,6 +92,18 @@ int ScreenAnalyzeMission::ProcessScreenMessage(Screen *, const char *message, co
 {
     if (!message || strcmp(message, "MISSION") != 0 || !value)
         return 1;
+    // The level is judged by the battle loader's own rule: a file the battle refuses is
+    // refused here with the same reason, told to the developer.
+    std::string file;
+    const std::string why = MissionFilesDamage(value, &file);
+    if (!why.empty()) {
+        waves = nullptr;
+        starting_money = 0;
+        const std::string said = "The mission analysis cannot read '" + file + "': " + why + ".";
+        ov->OV_Printf("%s\n", said.c_str());
+        RaisePlayerNotice(said);
+        return 0;
+    }
     DMDatabase *level = dman().GetDatabase(value);
     if (!level) {
         // A level file that does not load: nothing to list (not a crash).

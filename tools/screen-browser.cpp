@@ -40,7 +40,10 @@ ScreenScreenBrowser &GetScreenBrowser()
 
 bool ScreenScreenBrowser::PreLoad()
 {
-    if (prog.parms.developer_mode && FileOpens(kUIScript))
+    // Built in developer runs whatever its file does: a script not there, as one that does
+    // not compile, leaves the set broken, and the browser is then refused where it is
+    // opened (without its set it would stand with nothing to draw and no Back).
+    if (prog.parms.developer_mode)
         LoadUI(kUIScript);
     index = 0;
     browsed = nullptr;

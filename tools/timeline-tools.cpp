@@ -2,7 +2,9 @@
 #include "tools/timeline-tools.h"
 
 #include "app/services/dataman.h"
+#include "app/services/filehelpers.h"
 #include "app/services/gameman.h"
+#include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/timeline.h"
 #include "app/ui/ui-comps.h"
@@ -51,11 +53,11 @@ ScreenTimeline &GetTimelineScreen()
 
 bool ScreenTimeline::PreLoad()
 {
-    // The layout ships with the developer content; a build without it has no UI here.
-    if (ov_file_t *f = ov->OV_OpenFile("ui/fw/timeline.lua", "rb")) {
-        ov->OV_CloseFile(f);
+    // The layout ships with the developer content; a player's run without it has no UI
+    // here. A developer run builds it whatever its file does: a script not there leaves
+    // the set broken, and the timeline is refused where it is opened.
+    if (prog.parms.developer_mode || FileOpens("ui/fw/timeline.lua"))
         LoadUI("ui/fw/timeline.lua");
-    }
     events = nullptr;
     return true;
 }

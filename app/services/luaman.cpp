@@ -11,6 +11,7 @@
 #include "orvex.h"
 #include "ovrecords.h"
 
+#include <atomic>
 #include <errno.h>
 #include <limits.h>
 #include <mutex>
@@ -151,12 +152,20 @@ double ReadAndSayLuaNumber(lua_State *L, int index, nTextNumberStatus *status, c
     return v;
 }
 
+std::atomic<LuaManager::CallFailureHandler> call_failure_handler{nullptr};
+
 // Calls what BeginCall pushed with `nargs` arguments, reports a failure, takes the
 // result as a number (0 for none) and restores the stack top.
 double FinishCall(lua_State *L, const char *name, int top, int nargs)
 {
-    if (lua_pcall(L, nargs, 1, 0) != 0 && ov)
-        ov->OV_Popupf(1, "Unable to call '%s'\n\n%s\n", name ? name : "(null)", LuaErrorText(L));
+    if (lua_pcall(L, nargs, 1, 0) != 0 && ov) {
+        // Copied: the handler may call again in the same state.
+        char error[2048];
+        snprintf(error, sizeof error, "%s", LuaErrorText(L));
+        const LuaManager::CallFailureHandler handler = call_failure_handler.load();
+        if (!handler || !handler(L, TextOrEmpty(name), error))
+            LuaManager::SayCallFailure(name, error);
+    }
     double result = ReadAndSayLuaNumber(L, -1, nullptr, name ? name : "(null)");
     lua_settop(L, top);
     return result;
@@ -430,22 +439,18 @@ bool LuaManager::DoesLuaFunctionExist(lua_State *L, const char *name)
 
 namespace {
 
-// A script that cannot be read, compiled or run: the developer's popup, and in every
-// other mode (where popups are not shown) the same text as an error line, so that a
-// broken script is in every run's log.
+// A script that cannot be read, compiled or run: one line at error level, in every mode
+// (the count of errors the log closes with counts it once), with why.
 enum class ScriptFault { Unreadable, Compile, Run };
 
 void SayScriptFault(ScriptFault fault, const char *file, const char *why)
 {
-    char text[4096];
     file = TextOrEmpty(file);
     if (fault == ScriptFault::Unreadable)
-        snprintf(text, sizeof text, "WARNING: ExecLuaFile: File '%s' cannot be read: %s.\n", file, why);
+        ov->OV_PrintDebugf(2, "ExecLuaFile: File '%s' cannot be read: %s.\n", file, why);
     else
-        snprintf(text, sizeof text, "WARNING: ExecLuaFile: error %s '%s':\n\n%s\n",
-                 fault == ScriptFault::Compile ? "compiling" : "running", file, why);
-    if (!ov->OV_Popupf(1, "%s", text))
-        ov->OV_PrintDebugf(2, "%s", text);
+        ov->OV_PrintDebugf(2, "ExecLuaFile: error %s '%s': %s\n", fault == ScriptFault::Compile ? "compiling" : "running",
+                           file, why);
 }
 
 // The whole file as a malloc'd, zero-terminated buffer, its length and the name it
@@ -543,6 +548,17 @@ bool LuaManager::ExecLuaString(lua_State *L, const char *text)
         ov->OV_PrintDebugf(1, "WARNING: ExecLuaString: error running string '%s'.\n", text);
     lua_settop(L, top);
     return true;
+}
+
+void LuaManager::SetCallFailureHandler(CallFailureHandler handler)
+{
+    call_failure_handler.store(handler);
+}
+
+void LuaManager::SayCallFailure(const char *function, const char *error)
+{
+    if (ov)
+        ov->OV_PrintDebugf(2, "Unable to call '%s': %s\n", function ? function : "(null)", TextOrEmpty(error));
 }
 
 double LuaManager::CallLuaFunction(lua_State *L, const char *name)

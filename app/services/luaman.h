@@ -72,9 +72,10 @@ public:
     bool ExecLuaString(lua_State *L, const char *text);
 
     // Call a global Lua function by name with the arguments shown, protected, and give
-    // its one result as a number (0 for a failed call, a missing or non-numeric result;
-    // a failed call shows a popup). A null state gives 0 and does nothing. The stack is
-    // left as it was.
+    // its one result as a number (0 for a failed call, a missing or non-numeric result).
+    // A failed call goes to the failure handler (SetCallFailureHandler), and is said in
+    // the log by SayCallFailure unless the handler took it. A null state gives 0 and does
+    // nothing. The stack is left as it was.
     double CallLuaFunction(lua_State *L, const char *name);
     double CallLuaFunctionN(lua_State *L, const char *name, double a);
     double CallLuaFunction2N(lua_State *L, const char *name, double a, double b);
@@ -85,6 +86,16 @@ public:
     int CallLuaFunctionI(lua_State *L, const char *name, int i);
     int CallLuaFunction2I(lua_State *L, const char *name, int i, int j);
     double CallLuaFunctionFFSI(lua_State *L, const char *name, double a, double b, const char *s, int i);
+
+    // Whoever owns a state may answer for the failures of the functions called in it
+    // (the screens take away a screen whose script fails): true when it took the failure
+    // (and said it, or had said it before), false to have it said here. One handler;
+    // null for none. Called on the thread of the call.
+    typedef bool (*CallFailureHandler)(lua_State *L, const char *function, const char *error);
+    void SetCallFailureHandler(CallFailureHandler handler);
+    // The one line a failed call is said by, in every mode, at error level: "Unable to
+    // call '<function>': <Lua's error>".
+    static void SayCallFailure(const char *function, const char *error);
 };
 
 // The one scripting manager. It has no state of its own: what it keeps is built on

@@ -76,11 +76,12 @@ std::string WhatHelps(const FileFailure &why)
 
 }  // namespace
 
-void ReportFailedWrite(const char *name, const char *reason)
+void ReportFailedWrite(const char *name, const char *reason, bool deletion)
 {
     if (t_lines == RefusalLines::None)
         return;
-    ov->OV_PrintDebugf(t_lines == RefusalLines::AsWarnings ? 1 : 2, "Unable to save '%s': %s\n", name ? name : "", reason && reason[0] ? reason : "unknown error");
+    ov->OV_PrintDebugf(t_lines == RefusalLines::AsWarnings ? 1 : 2, "Unable to %s '%s': %s\n",
+                       deletion ? "delete" : "save", name ? name : "", reason && reason[0] ? reason : "unknown error");
 }
 
 std::string RefusalClause(const char *name, const FileFailure &why, FailedStep step)
@@ -159,14 +160,15 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     t_last_step = step;
     if (t_lines == RefusalLines::None)
         return;
-    ReportFailedWrite(name, RefusalClause(name, why, step).c_str());
+    ReportFailedWrite(name, RefusalClause(name, why, step).c_str(), step == FailedStep::Delete);
     RaiseFailedSaveNotice(name, why, step);
 }
 
 void TellRefusedDeletion(const char *name)
 {
     const FileFailure why = LastFileFailure(name, false);
-    if (!FileMissing(name))
+    // A player's file whose deletion waits was said by the writer as it was refused.
+    if (!FileMissing(name) && !ChangeWaits(name))
         ReportFailedSave(name, why, FailedStep::Delete);
 }
 
@@ -190,6 +192,31 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
     s_notice_raised = true;
     s_notice = text;
     s_notice_file = name;
+}
+
+void NoticeFollowsSave(const char *from, const char *to)
+{
+    if (!from || !to)
+        return;
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice_file == from)
+        s_notice_file = to;
+    if (s_told_file == from)
+        s_told_file = to;
+    if (s_read_files.erase(from))
+        s_read_files.insert(to);
+}
+
+void AddToPlayerNotice(const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice.empty()) {
+        s_notice = text;
+        s_notice_file.clear();
+        s_saved_now_waits = false;
+    } else {
+        s_notice += " " + text;
+    }
 }
 
 void RaisePlayerNotice(const std::string &text)

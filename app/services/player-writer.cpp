@@ -276,15 +276,23 @@ SaveOutcome WritePlayerFile(const char *name, const void *data, size_t size, boo
         NoteRefusal(why, FailedStep::Write);
         ReportFailedSave(name, why);
     } else if (MakeFoldersOnTheWay(name) && KeepHeldFileAside(name)) {
+        // A refusal that waits is said once, by the file's own line below: the engine's
+        // lines of the write's steps and the developer's popup would say it again.
+        const RefusalLines before_write = RefusalLinesNow();
+        if (waits)
+            SayRefusals(RefusalLines::None);
         const WriteFailure failure = WriteThroughSibling(name, data, size, &why);
+        if (waits)
+            SayRefusals(before_write);
         if (failure == WriteFailure::None) {
             outcome = SaveOutcome::Done;
         } else {
             NoteRefusal(why, FailedStep::Write);
             if (RefusalLinesNow() != RefusalLines::None) {
-                if (failure == WriteFailure::Open)
+                // A refusal that waits is said by the line below alone.
+                if (!waits && failure == WriteFailure::Open)
                     ov->OV_Popupf(1, "Unable to open file '%s' for writing.\n", name);
-                else
+                else if (!waits)
                     ov->OV_Popupf(1, "Unable to write file '%s'.\n", name);
                 if (players_data)
                     ReportFailedSave(name, why);
@@ -364,6 +372,26 @@ bool TryAgain(const std::string &name, std::string *why)
 
 }  // namespace
 
+void MoveWaitingSave(const char *from, const char *to)
+{
+    if (!from || !to || strcmp(from, to) == 0)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(s_write_lock);
+    auto it = s_waiting.find(from);
+    if (it == s_waiting.end())
+        return;
+    Waiting waiting = std::move(it->second);
+    s_waiting.erase(it);
+    waiting.due = s_frame + 1;
+    waiting.wait = 1;
+    s_waiting[to] = std::move(waiting);
+    for (auto &entry : s_waiting)
+        std::replace(entry.second.after.begin(), entry.second.after.end(), std::string(from), std::string(to));
+    NoticeFollowsSave(from, to);
+    ov->OV_Printf("The refused save of '%s' is meant for '%s' now: '%s' is kept as it is.\n", from, to, from);
+    PublishWhatWaits();
+}
+
 bool MakePlayerFolder(const char *folder)
 {
     if (!folder || !folder[0])
@@ -408,8 +436,10 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
             behind.notice = first.notice;
             behind.why = first.why;
             behind.step = first.step;
-            ov->OV_Printf("The save of '%s' waits behind the refused save of '%s': it is made after it.\n", name,
-                          behind.after.front().c_str());
+            // Said once while it waits: a new save of it waiting behind again says nothing.
+            if (!s_waiting.count(name))
+                ov->OV_Printf("The save of '%s' waits behind the refused save of '%s': it is made after it.\n", name,
+                              behind.after.front().c_str());
             Keep(name, std::move(behind));
             return false;
         }
@@ -465,15 +495,35 @@ bool DeletePlayerFile(const char *name)
     if (!name || !name[0])
         return false;
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
-    const bool deleted = ov->OV_DeleteFile(name) != 0;
-    const FileFailure why = deleted ? FileFailure() : LastFileFailure(name, false);
-    if (deleted || !InPlayersFolder(name) || FileMissing(name)) {
+    const bool players = InPlayersFolder(name);
+    // Nothing of the player's file on the disk (nothing at its name, or no folder of it:
+    // a pipe or a file where its folder belongs holds no file): its deletion is done
+    // already, and the engine is not asked (it would refuse it for the way, said as an
+    // error about a file that is not there).
+    bool deleted = false;
+    bool missing = players && FileMissing(name);
+    FileFailure why;
+    if (!missing) {
+        // A refused deletion of a player's file waits, said once as a warning (nothing is
+        // lost yet); while a change of the file waits its refusal was said already.
+        const RefusalLines lines = RefusalLinesNow();
+        if (players && lines != RefusalLines::None)
+            SayRefusals(s_waiting.count(name) ? RefusalLines::None : RefusalLines::AsWarnings);
+        deleted = ov->OV_DeleteFile(name) != 0;
+        why = deleted ? FileFailure() : LastFileFailure(name, false);
+        missing = !deleted && (!players || FileMissing(name));
+        if (players && !deleted && !missing && !s_waiting.count(name))
+            ReportFailedSave(name, why, FailedStep::Delete);
+        SayRefusals(lines);
+    }
+    if (deleted || missing) {
         // Gone, or never on the disk (a file whose every save was refused): a save of it
         // that waited would bring it back, and goes.
         auto it = s_waiting.find(name);
         if (it != s_waiting.end()) {
-            if (!it->second.deletion && !deleted)
-                ov->OV_Printf("The refused save of '%s' is dropped: the file is deleted.\n", name);
+            if (!it->second.deletion)
+                ov->OV_Printf("The refused save of '%s' is dropped: the file is deleted%s.\n", name,
+                              deleted ? "" : " (it is not on the disk)");
             Settle(name, it->second.deletion, it->second.deletion);
         } else {
             TellFileSavedNow(name, OthersWaiting(name));
@@ -547,8 +597,10 @@ size_t FinishRefusedSaves()
             continue;
         not_made++;
         ReportFailedWrite(entry.first.c_str(), (RefusalClause(entry.first.c_str(), it->second.why, it->second.step) +
-                                                "; the run ends before it could be saved")
-                                                   .c_str());
+                                                (it->second.deletion ? "; the run ends before it could be deleted"
+                                                                     : "; the run ends before it could be saved"))
+                                                   .c_str(),
+                          it->second.deletion);
         told.push_back(entry.second + ".");
     }
     s_waiting.clear();

@@ -42,8 +42,9 @@
 bool SaveFileReplacing(const char *name, const void *data, size_t size, bool players_data = true);
 // The one deletion of a player's file (OV_DeleteFile): what waited of the file goes with
 // it, whether or not the file was on the disk; a refused deletion, with the file still
-// there, waits and is made once its cause clears, as a refused save is. The caller tells
-// a refusal (TellRefusedDeletion).
+// there, waits and is made once its cause clears, as a refused save is, said once as a
+// warning ("Unable to delete ..."). Nothing of the file on the disk (nothing at its name,
+// or no folder where its folder belongs) is a deletion done: the engine is not asked.
 bool DeletePlayerFile(const char *name);
 
 // While one lives on this thread, a save of a player's file is made only after every
@@ -60,6 +61,12 @@ public:
 private:
     std::vector<std::string> previous_;
 };
+
+// The change that waits for the file `from` is the program's change of `to` now (the name
+// its owner took instead, as a file the game has not read stands at `from`, kept): the
+// record moves, due at the next frame, with its notice and what waits behind it; the
+// file at `from` is not touched. Nothing when no change of `from` waits.
+void MoveWaitingSave(const char *from, const char *to);
 
 // The one maker of a folder of the player's files ("user://profiles"), for a service
 // that needs it before anything is written in it (the writer makes the folders on a
@@ -101,6 +108,7 @@ enum class FailedStep {
 };
 
 // Reports a failed write (or delete) of a file: the line "Unable to save '%s': %s\n"
+// ("Unable to delete" for FailedStep::Delete)
 // (name, reason) in every mode, at error level (a warning while the writer keeps the save
 // waiting, nothing while it tries one again: SayRefusals); and when the file is
 // the player's (a "user://" name) the notice for the player (SaveNoticeText), kept until
@@ -119,15 +127,24 @@ std::string RefusalClause(const char *name, const FileFailure &why, FailedStep s
 // "\"user/stats-v111.dat\" in the game's save folder cannot be saved, as its folder
 // \"user\" cannot be made (Permission denied)".
 std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep step);
-// After a failed deletion of a player's file (OV_DeleteFile gave 0): when the file is
-// still there (not gone already), the failure is told as a refused save
-// (ReportFailedSave, FailedStep::Delete) with what stands in the way.
+// After a failed deletion of a file (OV_DeleteFile gave 0): when the file is still there
+// (not gone already) and no deletion of it waits (the writer said that one), the failure
+// is told as a refused save (ReportFailedSave, FailedStep::Delete) with what stands in
+// the way.
 void TellRefusedDeletion(const char *name);
 // The player's notice alone (SaveNoticeText, once per run), for a save that cannot be
 // made and was not tried: the error line is the caller's.
 void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep step);
-// The error line alone, for a file that is not the player's progress.
-void ReportFailedWrite(const char *name, const char *reason);
+// The error line alone, for a file that is not the player's progress ("Unable to delete"
+// for a deletion).
+void ReportFailedWrite(const char *name, const char *reason, bool deletion = false);
+
+// The waiting notice about the file `from` (unread, or read and owed its healing) is
+// about `to` now: the change it told of is meant for `to` (MoveWaitingSave).
+void NoticeFollowsSave(const char *from, const char *to);
+// Adds a sentence for the player to the notice that waits, or raises it as a notice of
+// its own when none waits. Any thread.
+void AddToPlayerNotice(const std::string &text);
 
 // A notice for the player of something the game could not do (a mission whose level
 // file cannot be read), shown by the screens as the notice of a failed save is; one

@@ -286,6 +286,24 @@ void Profile::Reset(const char *file_name)
     dirty_ = true;
 }
 
+void Profile::MoveTo(const char *file_name)
+{
+    char name[300];
+    snprintf(name, sizeof name, "user://profiles/%s", file_name);
+    dman().ReleaseDatabase(name);  // no listed profile uses a free name: anything there is stale
+    DMDatabase *moved = dman().CreateDatabase(name);
+    if (db_) {
+        moved->TakeLoad(db_);
+        dman().ReleaseDatabase(db_);
+    }
+    db_ = moved;
+    char *copy = nStringDuplicate(file_name);
+    nStringFree(file_name_);
+    file_name_ = copy;
+    hold_.Release();
+    dirty_ = true;
+}
+
 bool Profile::Save()
 {
     if (!dirty_)
@@ -569,6 +587,9 @@ void ProfileManager::LoadProfiles()
     // refused, they wait in the writer and are made once it is removed.
     const bool in_the_way = ProfilesFolderInTheWay();
     if (in_the_way) {
+        // Nothing is read beneath it: an index the player puts there later is read before
+        // it is written over (ReadIndexOnceReached).
+        NoteNotRead(kIndexFile);
         // Named as what stands there, a link with what it leads to.
         std::string what = WhatStandsAt("user://profiles");
         if (what.empty())
@@ -930,6 +951,23 @@ void ProfileManager::StoreIndex()
 bool ProfileManager::SaveProfiles(bool *active_saved)
 {
     ov->OV_Printf("Saving all profiles.\n");
+    MoveOffFilesPutInPlace();
+    const bool ok = SaveAll(active_saved);
+    // A new profile moved off a file of the player's is told once its save is settled (the
+    // notices of its refusal taken back), whether it is on the disk yet or waits.
+    for (const auto &move : moves_to_tell_) {
+        const std::string name = "user://profiles/" + move.second;
+        const bool saved = !ChangeWaits(name.c_str()) && FileOpens(name.c_str());
+        AddToPlayerNotice(std::string("Your new profile ") + (saved ? "is saved as" : "takes the name") + " \"profiles/" +
+                          move.second + "\" in the game's save folder: \"profiles/" + move.first +
+                          "\" there is a file the game has not read, kept as it is and read at the next start.");
+    }
+    moves_to_tell_.clear();
+    return ok;
+}
+
+bool ProfileManager::SaveAll(bool *active_saved)
+{
     // The profiles first: the index written after them names no file that is not there.
     bool ok = true, active_ok = true, index_may_list = true;
     for (int i = 0; i < profiles_.Count(); i++) {
@@ -974,6 +1012,43 @@ bool ProfileManager::SaveProfiles(bool *active_saved)
     return ok && index_ok;
 }
 
+bool ProfileManager::MoveOffFilesPutInPlace()
+{
+    bool moved = false;
+    for (int i = 0; i < profiles_.Count(); i++) {
+        Profile *p = profiles_[i];
+        if (!p->GetFileName())
+            continue;
+        const std::string old_file = p->GetFileName();
+        const std::string old_name = "user://profiles/" + old_file;
+        // Only a name taken unseen and not written since is marked.
+        FileFailure why;
+        if (!WasUnreached(old_name.c_str()) || MayWriteUnreached(old_name.c_str(), &why) != UnreachedWrite::NotRead)
+            continue;
+        const char *free = GetFreeProfileFilename();
+        if (!free)
+            continue;  // no name left: its save is refused for the file there, and said
+        const std::string new_file = free;
+        const std::string new_name = "user://profiles/" + new_file;
+        p->MoveTo(new_file.c_str());
+        // The file found there is the player's: listed, and read at the next start.
+        unreadable_.push_back(old_file);
+        MoveWaitingSave(old_name.c_str(), new_name.c_str());
+        ov->OV_PrintDebugf(1, "The new profile '%s' takes the name '%s': a file the game has not read stands at "
+                              "its name now, and is kept as it is and listed.\n",
+                           old_name.c_str(), new_name.c_str());
+        moves_to_tell_.push_back({old_file, new_file});
+        moved = true;
+    }
+    return moved;
+}
+
+void ProfileManager::KeepFilesPutInPlace()
+{
+    if (MoveOffFilesPutInPlace())
+        SaveProfiles();
+}
+
 bool ProfileManager::NameTaken(const char *file_name)
 {
     if (FindProfile(file_name))
@@ -997,8 +1072,13 @@ const char *ProfileManager::GetFreeProfileFilename()
         snprintf(name, sizeof name, "user://profiles/%d.xml", n);
         // A folder or an unreadable file in the way is not free: the profile could never be
         // saved. Nothing is beneath something in the profiles folder's place.
-        if (!NameTaken(file) && (in_the_way || FileMissing(name)))
+        if (!NameTaken(file) && (in_the_way || FileMissing(name))) {
+            // Taken unseen: not written over should the player put a file there before
+            // the profile is saved (KeepFilesPutInPlace).
+            if (in_the_way)
+                NoteNotRead(name);
             return file;
+        }
     }
     if (KindOfFile("user://profiles") != FileKind::Folder) {
         MakePlayerFolder("user://profiles");

@@ -45,6 +45,9 @@ public:
     void Load(const char *file_name);
     // Starts an empty database under the file name, keeping the player name; dirty.
     void Reset(const char *file_name);
+    // The same profile under another file name ("<n>.xml"), all it holds kept; dirty. The
+    // file of the old name is not touched.
+    void MoveTo(const char *file_name);
     // Writes the profile when dirty; false (still dirty) when the write fails, when there
     // is no database ("Profile has no database set!\n") or when the file is damaged and
     // its copy still cannot be kept aside (told to the player as a failed save).
@@ -187,6 +190,15 @@ public:
     // The first free "<n>.xml", null when all 64 are taken (popup). Static buffer.
     const char *GetFreeProfileFilename();
     void Update(float seconds);
+    // A new profile named while something stood in the profiles folder's place (its name
+    // taken unseen) finds a file at its name now that the way is clear, which the game has
+    // not read: the player put a profiles folder of their own in the way's place. That
+    // file is the player's: kept as it is and listed (read at the next start); the new
+    // profile takes the next free name and is saved there, its waiting save moved with
+    // it, and the index after it (an index of the player's found there is read first and
+    // kept: ReadIndexOnceReached). Said in the log and to the player. Each frame before
+    // the writer tries its refused saves again, and at every save of the profiles.
+    void KeepFilesPutInPlace();
     // Number of profiles marked for deletion.
     int GetNumberOfMarkedProfiles() { return marked_.Count(); }
     DMDatabase *GetIndex() { return index_; }
@@ -199,6 +211,10 @@ private:
     Profile *FindProfile(const char *file_name);
     // True when a listed profile has exactly that player name.
     bool NameListed(const char *player);
+    // The moves of KeepFilesPutInPlace, without the save: true when a profile moved.
+    bool MoveOffFilesPutInPlace();
+    // SaveProfiles after the moves.
+    bool SaveAll(bool *active_saved);
     // Names each profile with no name that was recovered from damage or holds progress.
     void NameRecoveredProfiles();
     // Loads the listed profile of that file name into the list; one whose way was
@@ -232,6 +248,9 @@ private:
     std::map<std::string, std::string> settings_at_start_;
     std::string late_active_;
     bool read_late_ = false;
+    // The moves of MoveOffFilesPutInPlace (the old file, the new), told to the player
+    // after the save.
+    std::vector<std::pair<std::string, std::string>> moves_to_tell_;
     // The index on disk is damaged and no copy of it could be kept yet.
     DamagedFileHold index_hold_;
 };

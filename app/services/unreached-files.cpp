@@ -87,23 +87,32 @@ UnreachedWrite MayWriteUnreached(const char *name, FileFailure *why)
 {
     if (!WasUnreached(name))
         return UnreachedWrite::May;
-    // Nothing at the name any more: there is nothing to lose.
-    if (FileMissing(name)) {
-        std::lock_guard<std::mutex> lock(s_unreached_lock);
-        s_unreached.erase(name);
-        return UnreachedWrite::May;
-    }
-    // While the way is still blocked, that is the reason told; once it is clear, that
-    // the file has not been read.
     if (!FileOpens(name)) {
+        // While the way is still blocked, that is the reason told (nothing can be told
+        // missing behind a file on the way: the name is kept until the way is clear).
         const FileFailure now = LastFileFailure(name, false);
         if (WayIsBlocked(name, now)) {
             *why = now;
             return UnreachedWrite::WayBlocked;
         }
+        // Nothing at the name, the way clear: there is nothing to lose.
+        if (FileMissing(name)) {
+            std::lock_guard<std::mutex> lock(s_unreached_lock);
+            s_unreached.erase(name);
+            return UnreachedWrite::May;
+        }
     }
+    // The way is clear and something is there that has not been read.
     *why = FailureInWords("it could not be reached when it was read, so it is kept as it is until it has been read");
     return UnreachedWrite::NotRead;
+}
+
+void NoteNotRead(const char *name)
+{
+    if (!IsPlayersFileName(name))
+        return;
+    std::lock_guard<std::mutex> lock(s_unreached_lock);
+    s_unreached.insert(name);
 }
 
 void ForgetUnreachedFiles()

@@ -32,6 +32,11 @@ void KeepsWhatWasRead(const char *name);
 // be read and kept aside). *unreadable is set.
 void NoteReached(const char *name);
 void NoteUnreadable(const char *name, const FileFailure &why, bool *unreadable);
+// A name the program takes while the way to it is blocked, nothing read of it (a new
+// profile named while something stands in the profiles folder's place): unreached as
+// above, quietly, so that a file put at the name before it is written (a folder of the
+// player's own put in the way's place) is kept, never written over unseen.
+void NoteNotRead(const char *name);
 // A new run: no file is unreached (ForgetHeldFiles calls it).
 void ForgetUnreachedFiles();
 

@@ -28,17 +28,18 @@ nArray<Screen *> &Scripted()
 
 }  // namespace
 
-void ScreenMan::SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value)
+int ScreenMan::SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value)
 {
     if (!to)
-        return;
-    to->ProcessScreenMessage(from, message, value);
+        return 0;
+    const int answer = to->ProcessScreenMessage(from, message, value);
     UISet *set = to->ui;
     if (set && set->L && LuaManager::DoesLuaFunctionExist(set->L, "OnScreenMessage"))
         lua_man.CallLuaFunction2S(set->L, "OnScreenMessage", message ? message : "", value ? value : "");
+    return answer;
 }
 
-Screen *ScreenMan::CreateScreenScripted(const char *name, const char *ui_file, const char *title)
+Screen *ScreenMan::CreateScreenScripted(const char *name, const char *ui_file, const char *title, const char *leads_on)
 {
     ov->OV_Printf("Creating Screen '%s' ('%s').\n", name ? name : "", ui_file ? ui_file : "");
     std::lock_guard<std::mutex> hold(scripted_lock);
@@ -48,6 +49,7 @@ Screen *ScreenMan::CreateScreenScripted(const char *name, const char *ui_file, c
     }
     ScreenTemplate *screen = new ScreenTemplate(name ? name : "", ui_file);
     screen->SetTitle(title);
+    screen->leads_on = leads_on ? leads_on : "";
     Scripted().InsertLast(screen);
     return screen;
 }

@@ -104,8 +104,11 @@ int luaf_UIEvents(lua_State *L)
     set->events_file = copy;
     if (!set->L)
         return 0;
-    if (file)
-        lua_man.ExecLuaFile(set->L, file);
+    // The events script is the screen's script as much as its layout: one that cannot be
+    // used leaves the set broken, and the screen is refused as for its layout.
+    char error[1024] = "";
+    if (file && !lua_man.ExecLuaFile(set->L, file, error, sizeof error))
+        set->NoteBroken(file, error);
     lua_State *S = set->L;
     set->has_OnCursorEnter = LuaManager::DoesLuaFunctionExist(S, "OnCursorEnter");
     set->has_OnDrawComp = LuaManager::DoesLuaFunctionExist(S, "OnDrawComp");
@@ -125,7 +128,7 @@ int luaf_CreateScreen(lua_State *L)
 {
     const char *name = Text(L, 1);
     if (name)
-        sman.CreateScreenScripted(name, Text(L, 2), Text(L, 3));
+        sman.CreateScreenScripted(name, Text(L, 2), Text(L, 3), Text(L, 4));
     return 0;
 }
 
@@ -363,8 +366,7 @@ int luaf_SendScreenMessage(lua_State *L)
     Screen *to = Screen::GetScreen(name);
     if (!to)
         return 0;
-    sman.SendScreenMessage(set->owner, to, Text(L, 2), Text(L, 3));
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, sman.SendScreenMessage(set->owner, to, Text(L, 2), Text(L, 3)) != 0);
     return 1;
 }
 

@@ -58,6 +58,57 @@ bool KeptAsNotice(Screen *screen)
 
 }  // namespace
 
+namespace {
+
+// What is said of a screen whose script cannot be used: its script and why.
+std::string BrokenWhy(Screen *screen)
+{
+    return std::string("its script ") + screen->ui->BrokenScript() + " " + screen->ui->broken;
+}
+
+// The player told of a screen that is not shown, named as they know it (its title), the
+// log keeping both names.
+void TellNotShown(Screen *screen, const std::string &why)
+{
+    if (screen->title.size())
+        ov->OV_Printf("ScreenMan: '%s' is the screen the player knows as '%s'.\n", screen->name, screen->Title());
+    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' cannot be shown: " + why +
+                      ". Restore the game's files, or put back the shipped script.");
+}
+
+}  // namespace
+
+bool ScreenMan::ScriptFailed(lua_State *L, const char *function, const char *error)
+{
+    UISet *set = GetStateUISet(L);
+    if (!set || !set->owner)
+        return false;
+    // Once: a handler that goes on failing while its screen fades out says nothing new.
+    const std::string said = std::string(function) + ": " + error;
+    if (said == set->failure_said)
+        return true;
+    set->failure_said = said;
+    LuaManager::SayCallFailure(function, error);
+    // The script at fault is the one Lua's error names: the layout, else its events script.
+    const size_t layout = strlen(set->file);
+    const bool in_layout = layout && strncmp(error, set->file, layout) == 0 && error[layout] == ':';
+    set->NoteBroken(in_layout || !set->events_file ? set->file : set->events_file, error);
+    Screen *screen = set->owner;
+    // A screen preloading on a worker is not shown: its routes refuse it.
+    if (!ov->OV_IsMainThread() || IndexOf(stack, screen) < 0 || !screen->in_stack || screen->leaving)
+        return true;
+    const std::string why = BrokenWhy(screen);
+    ov->OV_Printf("ScreenMan: Screen '%s' is taken away: %s.\n", screen->name, why.c_str());
+    refused_screen = std::string("'") + screen->name + "' (" + why + ")";
+    if (IsIndispensable(screen)) {
+        EndAsDamagedInstall(screen);
+        return true;
+    }
+    TellNotShown(screen, why);
+    screen->TakenAway();
+    return true;
+}
+
 bool ScreenMan::Refused(Screen *target, bool only_viewed)
 {
     // The screen asked for, then each it goes on to by itself (a bound on the chain: a
@@ -66,18 +117,14 @@ bool ScreenMan::Refused(Screen *target, bool only_viewed)
     for (Screen *screen = target; screen && hops < kLeadsOnLimit; screen = screen->LeadsOnTo(), hops++) {
         if (!screen->ui || screen->ui->broken.empty())
             continue;
-        const std::string why = std::string("its script ") + screen->ui->file + " " + screen->ui->broken;
+        const std::string why = BrokenWhy(screen);
         ov->OV_Printf("ScreenMan::PushScreen Screen '%s' is not shown: %s.\n", screen->name, why.c_str());
         refused_screen = std::string("'") + screen->name + "' (" + why + ")";
         if (IsIndispensable(screen) && !only_viewed) {
             EndAsDamagedInstall(screen);
             return true;
         }
-        // Named to the player as they know it (its title), the log keeping both names.
-        if (screen->title.size())
-            ov->OV_Printf("ScreenMan: '%s' is the screen the player knows as '%s'.\n", screen->name, screen->Title());
-        RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' cannot be shown: " + why +
-                          ". Restore the game's files, or put back the shipped script.");
+        TellNotShown(screen, why);
         if (!only_viewed)
             target->PassedBy();
         return true;
@@ -118,7 +165,7 @@ void ScreenMan::EndAsDamagedInstall(Screen *screen)
     const std::string &broken = screen->ui->broken;
     const std::string why =
         broken.compare(0, sizeof kUsed - 1, kUsed) == 0 ? broken.substr(sizeof kUsed - 1) : "it " + broken;
-    const std::string file = screen->ui->file;
+    const std::string file = screen->ui->BrokenScript();
     const std::string name = file.find("://") == std::string::npos ? "res://" + file : file;
     ov->OV_Printf("The game cannot go on without the screen '%s': its script %s %s. The run ends.\n", screen->name,
                   file.c_str(), broken.c_str());

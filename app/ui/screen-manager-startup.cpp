@@ -59,6 +59,11 @@ void SkipNextFrame()
     sman.ResetNextFrameTimeDelta();
 }
 
+bool ScreenScriptFailed(lua_State *L, const char *function, const char *error)
+{
+    return sman.ScriptFailed(L, function, error);
+}
+
 }  // namespace
 
 ScreenMan::ScreenMan()
@@ -87,6 +92,7 @@ void ScreenMan::InitScreens(int ref_width, int ref_height)
     SetVirtualScreenDimensions(prog.parms.width, prog.parms.height);
 
     RegisterScreenManScriptFunctions();
+    lua_man.SetCallFailureHandler(ScreenScriptFailed);
 
     virtual_anim_timer = 0.0f;
     stack.Clear();
@@ -269,6 +275,7 @@ void ScreenMan::Release()
     loader_bitmap = nullptr;
 
     all_screens_preloaded.store(false, std::memory_order_release);
+    screens_not_whole_told = false;
     reset_next_frame_time_delta.store(false, std::memory_order_release);
     loader_count.store(0, std::memory_order_release);
     loader_alpha = 0.0f;

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 struct lua_State;
 class Screen;
@@ -81,11 +82,23 @@ public:
     // developer's screen browser) is judged and told alike, but nothing of the game
     // follows: it is not passed by and the run goes on.
     bool Refused(Screen *screen, bool only_viewed = false);
+    // A script function of a screen failed (the handler the screens' Lua states answer
+    // failures with, LuaManager::SetCallFailureHandler): said once, in every mode, at
+    // error level, with Lua's error; the screen's set is broken by it (UISet::NoteBroken),
+    // so any later route to the screen is refused. A screen shown is taken away: told to
+    // the player as a refused screen is (its title, its script and why), then what the
+    // screen does in its place (Screen::TakenAway: the screen beneath, the battle left as
+    // its Quit leaves it); without the main menu or the notice the run ends as a damaged
+    // install ends it. False for a state no screen owns (said by the Lua manager).
+    bool ScriptFailed(lua_State *L, const char *function, const char *error);
     // The screens the game cannot do without: the start's loading screen and the main
     // menu it hands over to, the notice that tells the player, the switch between
     // screens.
     static constexpr const char *kIndispensableScreens[] = {"Loading", "MainMenu", "PopupOk", "Transition"};
     static bool IsIndispensable(Screen *screen);
+    // The question asked before the game closes (the window's close, the main menu's
+    // Quit); when it cannot be asked the game ends as its "Yes" does.
+    static constexpr const char *kExitQuestion = "ExitConfirmation";
     // False, the run ending (EndAsDamagedInstall), when one of them cannot be shown; the
     // start asks before it hands over to the main menu.
     bool IndispensableScreensStand();
@@ -94,6 +107,16 @@ public:
     // <why>."), and ends the run with status 1; once.
     void EndAsDamagedInstall(Screen *screen);
     bool ending_as_damaged = false;
+    // The start's notice of the screens whose scripts cannot be used, once, as it hands
+    // over to the main menu (every screen is preloaded by then): each named as the player
+    // knows it (Screen::Title), with its script and why, while the notice has room; the
+    // rest counted, the log naming each. A set built later (a script's LoadUI, the
+    // developer's reload) is told when it is built (TellSetNotWhole), in the same words.
+    void TellScreensNotWhole();
+    void TellSetNotWhole(const UISet *set);
+    bool screens_not_whole_told = false;
+    // The notice's text for the sets given (empty for none).
+    static std::string ScreensNotWholeNotice(const std::vector<const UISet *> &sets);
     // The last screen refused (Refused), "'<name>' (its script <file> <why>)"; empty
     // while none was.
     std::string refused_screen;
@@ -197,10 +220,14 @@ public:
     vec2_t GetStaticPos(UIComp *comp);   // (10, 10) for null
 
     // ---- messages (screen-manager-messages.cpp)
-    // The target's ProcessScreenMessage, then its script's "OnScreenMessage".
-    void SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value);
-    // A ScreenTemplate of that name and UI file; an existing name keeps the first.
-    Screen *CreateScreenScripted(const char *name, const char *ui_file, const char *title = nullptr);
+    // The target's ProcessScreenMessage, then its script's "OnScreenMessage"; what the
+    // target answered (0: it cannot do what was asked, and has said why), 0 without one.
+    int SendScreenMessage(Screen *from, Screen *to, const char *message, const char *value);
+    // A ScreenTemplate of that name and UI file, known to the player by its title and
+    // going on to the screen named by leads_on as its one way on (ScreenTemplate::
+    // LeadsOnTo); an existing name keeps the first.
+    Screen *CreateScreenScripted(const char *name, const char *ui_file, const char *title = nullptr,
+                                 const char *leads_on = nullptr);
     // Formats (2048 bytes) and sets the text of the kinds that carry one; false for
     // the others and for null.
     bool SetText(UIComp *comp, const char *format, ...);

@@ -138,6 +138,18 @@ Screen *Screen::LeadsOnTo()
 
 void Screen::PassedBy() {}
 
+void Screen::TakenAway()
+{
+    bool beneath = false;
+    for (int i = 0; i < sman.stack.Count(); i++) {
+        Screen *other = sman.stack[i];
+        beneath = beneath || (other != this && other->in_stack && !other->leaving && !other->notice);
+    }
+    sman.PopScreen(this, true);
+    if (!beneath)
+        sman.SwitchScreen("MainMenu");
+}
+
 void Screen::SetName(const char *new_name)
 {
     char *old = name;
@@ -239,7 +251,7 @@ bool Screen::PreLoadScreen(Screen *screen)
     }
     screen->preload_failed.store(false, std::memory_order_release);
     if (UISet *set = screen->ui) {
-        if (set->L)
+        if (set->L && LuaManager::DoesLuaFunctionExist(set->L, "OnLoad"))
             lua_man.CallLuaFunction(set->L, "OnLoad");
         for (int i = 0; i < set->comps.Count(); i++) {
             const char *file = set->comps[i]->OnLoad;
@@ -415,6 +427,23 @@ void ScreenTemplate::Enter()
 }
 
 void ScreenTemplate::Leave() {}
+
+void ScreenTemplate::PassedBy()
+{
+    if (!name || strcmp(name, ScreenMan::kExitQuestion) != 0)
+        return;
+    // The notice is not waited on: the player asked to leave, and what it says is in
+    // the log and here.
+    fprintf(stderr, "Orvex: the question before quitting cannot be asked: %s. The game ends as asked.\n",
+            sman.refused_screen.c_str());
+    ov->OV_Printf("The question before quitting cannot be asked: the game ends as asked.\n");
+    ov->OV_SignalShutdown();
+}
+
+Screen *ScreenTemplate::LeadsOnTo()
+{
+    return leads_on.empty() ? nullptr : Screen::PeekScreen(leads_on.c_str());
+}
 
 bool ScreenTemplate::ProcessUICompClick(UIComp *, int)
 {

@@ -50,6 +50,10 @@ public:
     // screen keeps the battle's outcome and leads on as its own way on would); the
     // default does nothing: the player stays where they stand.
     virtual void PassedBy();
+    // What the game does when this screen, shown, is taken away because its script
+    // failed (ScreenMan::ScriptFailed): the default pops it, the player back on the
+    // screen beneath, or on the main menu when none is beneath.
+    virtual void TakenAway();
 
     // Frees the old name and keeps a copy (null becomes "").
     void SetName(const char *name);
@@ -170,8 +174,16 @@ public:
     void Enter() override;             // anim_key and timer to 0
     void Leave() override;             // nothing
     bool ProcessUICompClick(UIComp *comp, int flags) override;  // true
+    // The screen named by its script as its one way on (a story page's tap into the
+    // battle it opens), judged with it on every route to it; null when none is named.
+    Screen *LeadsOnTo() override;
+    // The question asked before the game closes (ScreenMan::kExitQuestion) that cannot
+    // be asked: the player who closed the window or tapped Quit wants to leave, so the
+    // game ends as the question's "Yes" ends it, the reason also on standard error.
+    void PassedBy() override;
 
     char *ui_file;
+    std::string leads_on;
 };
 
 #endif

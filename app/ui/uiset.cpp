@@ -3,7 +3,6 @@
 
 #include "app/services/data-at-stake.h"
 #include "app/services/filehelpers.h"
-#include "app/services/player-writer.h"
 #include "app/services/localization.h"
 #include "app/services/luaman.h"
 #include "app/services/prog.h"
@@ -116,20 +115,17 @@ void UISet::BuildFromScript()
     UICompFactory::SetBuildingSet(this);
     // A screen whose script cannot be used (not there, cut, not compiling, failing when it
     // runs) is not shown (ScreenMan::Refused): said in the log (by the script's run) and
-    // to the player, with why. What its script would add is what the player goes on
-    // with (its buttons, the way back), so a script not there is no less broken.
+    // to the player, with why: at the start in one notice of every such screen
+    // (ScreenMan::TellScreensNotWhole), later when it is built. What its script would add
+    // is what the player goes on with (its buttons, the way back), so a script not there
+    // is no less broken. The events script the layout names is judged alike as it runs
+    // (UIEvents).
     // A set made with no script named (an empty name) has nothing missing.
-    // A run's failure is told with the script's own error, whole, as the log has it.
     char error[1024] = "";
-    if (L && !lua_man.ExecLuaFile(L, file, error, sizeof error) && file && file[0]) {
-        const std::string why = ProgramFileDamage(file);
-        const std::string said = !why.empty()   ? "cannot be used: " + why
-                                 : error[0] ? std::string("fails when it runs: ") + error
-                                            : std::string("fails when it runs");
-        broken = said;
-        RaisePlayerNotice(std::string("A screen of the game cannot be shown whole: its script ") + file + " " + said +
-                          ". Restore the game's files, or put back the shipped script.");
-    }
+    if (L && !lua_man.ExecLuaFile(L, file, error, sizeof error) && file && file[0])
+        NoteBroken(file, error);
+    if (!broken.empty())
+        sman.TellSetNotWhole(this);
     UICompFactory::SetBuildingSet(outer);
 
     for (int i = 0; i < comps.Count(); i++) {
@@ -138,6 +134,18 @@ void UISet::BuildFromScript()
         comp->loaded = true;
         comp->UpdateDimensions();
     }
+}
+
+void UISet::NoteBroken(const char *script, const char *error)
+{
+    if (!broken.empty() || !script)
+        return;
+    // A run's failure is told with the script's own error, whole, as the log has it.
+    const std::string why = ProgramFileDamage(script);
+    broken = !why.empty()                 ? "cannot be used: " + why
+             : error && error[0] ? std::string("fails when it runs: ") + error
+                                 : std::string("fails when it runs");
+    broken_script = script;
 }
 
 UISet *ScreenMan::GetStateUISet(lua_State *L)

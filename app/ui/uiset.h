@@ -45,9 +45,21 @@ public:
     int ExportLua(const char *name);
 
     char *file;
-    // Why the script did not build the set whole ("cannot be used: <reason>", "fails
-    // when it runs"); empty when it did. A screen whose set is broken is not shown.
+    // Why the screen's script did not build the set whole, or failed after ("cannot be
+    // used: <reason>", "fails when it runs: <Lua's error>"); empty while it has not. A
+    // screen whose set is broken is not shown. The screen's script is its layout and
+    // the events script the layout names (UIEvents): broken_script is the one at fault.
     std::string broken;
+    std::string broken_script;
+    // The last failure of a script function of the set said in the log ("<function>:
+    // <Lua's error>"): the same again is not said again (ScreenMan::ScriptFailed).
+    std::string failure_said;
+    // Notes the first fault of the screen's script: `script` failed (error: Lua's words,
+    // empty when it did not open); a script that is not there, cut or not compiling is
+    // told as the start's check tells it. Later faults keep the first.
+    void NoteBroken(const char *script, const char *error);
+    // The script broken names: the one at fault, else the layout.
+    const char *BrokenScript() const { return broken_script.empty() ? file : broken_script.c_str(); }
     nArray<UIComp *> comps;
     UIComp *active_comp = nullptr;   // last created, or last clicked
     Screen *owner = nullptr;         // null for the templates set

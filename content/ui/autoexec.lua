@@ -22,8 +22,10 @@ CreateScreen ("PauseMenu", "ui/pause-menu.lua", "Paused");
 CreateScreen ("LevelLeave", "ui/level-leave.lua", "Leave the battle?");
 CreateScreen ("LevelRestart", "ui/level-restart.lua", "Restart the mission?");
 
--- The campaign's story pages.
-CreateScreen ("Chapter_1_Begin", "ui/chapter-1-begin.lua", "Chapter 1: The Red Flats");
+-- The campaign's story pages. The fourth word names the screen a page's one way on
+-- leads to: every route to the page is judged with it (the opening page with the loader
+-- and the battle behind it), so the page is never shown when its way on cannot be.
+CreateScreen ("Chapter_1_Begin", "ui/chapter-1-begin.lua", "Chapter 1: The Red Flats", "LoaderTransition");
 CreateScreen ("Chapter_1_Completed", "ui/chapter-completed.lua", "Chapter 1 complete");
 CreateScreen ("Chapter_2_Completed", "ui/chapter-completed.lua", "Chapter 2 complete");
 CreateScreen ("Chapter_3_Completed", "ui/chapter-3-completed.lua", "The Foundry Falls Silent");

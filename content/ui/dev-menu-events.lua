@@ -39,8 +39,11 @@ function OnClick (name)
 	elseif name == "AnalyzeMission" then
 		local chosen = levels[(GetProperty ("MissionList:listbox.selected") or 0) + 1];
 		if chosen ~= nil then
-			SendScreenMessage ("AnalyzeMission", "MISSION", chosen);
-			PushScreen ("AnalyzeMission");
+			-- A level the battle would refuse is refused here too, told in a notice: the
+			-- menu stays.
+			if SendScreenMessage ("AnalyzeMission", "MISSION", chosen) then
+				PushScreen ("AnalyzeMission");
+			end
 		end
 	elseif name == "LevelEditor" or name == "ObstacleEditor" or name == "Timeline" or name == "ScreenBrowser" then
 		PushScreen (name);

@@ -336,16 +336,20 @@ function OnEnter ()
 end
 
 -- Starts the chosen mission through the loader transition; the very first start of the
--- campaign goes through the chapter's opening screen, which starts it in turn.
+-- campaign goes through the chapter's opening screen, which starts it in turn. The
+-- loader is told the battle first, so that the whole road (the opening page, the
+-- loader and the battle it leads to) is judged here, before the play menu is left; a
+-- mission the loader does not enter takes the loader's way back, told once.
 local function Play ()
 	if selected == nil or not MissionOpen (tab, selected) then
 		return;
 	end
-	if tab == "CHAPTER1" and selected == "MISSION1_1" and not ProfileValueExists ("missions", "MISSION1_1", "times_played") then
+	local entered = SendScreenMessage ("LoaderTransition", "ENTER_BATTLE", tab .. ":" .. selected);
+	if entered and tab == "CHAPTER1" and selected == "MISSION1_1" and
+			not ProfileValueExists ("missions", "MISSION1_1", "times_played") then
 		PushScreen ("Chapter_1_Begin");
 		return;
 	end
-	SendScreenMessage ("LoaderTransition", "ENTER_BATTLE", tab .. ":" .. selected);
 	SwitchScreen ("LoaderTransition");
 end
 

@@ -156,8 +156,15 @@ enum {
 // The kind in words for the log and the player: "a named pipe", "a folder".
 const char *OVFS_KindWords(int kind);
 // What stands at the path in words, a link with what it leads to ("a link to a folder",
-// "a link to a file", "a link that leads nowhere"); the kind's words for anything else.
+// "a link to a file", "a link that leads nowhere"; OVFS_LinkLeadsTo); the kind's words for
+// anything else.
 std::string OVFS_StandsWords(const char *native_path, int kind);
+// The one look at where a link leads: false when no link stands at the path (or it cannot
+// be asked). True when one does, with *led the kind of what it leads to now, asked of the
+// file system by the link's own folder's handle (the resolver's place), nothing opened; or
+// OVFS_KIND_UNKNOWN when it cannot be followed, *error the system's reason (ENOENT or
+// ENOTDIR: it leads nowhere). The thread's last failure is left as it was.
+bool OVFS_LinkLeadsTo(const char *native_path, int *led, int *error);
 
 // --- beneath.cpp: the one resolver of native paths. Every open, write, rename, removal,
 // listing and question of what stands at a native path goes through it and acts with

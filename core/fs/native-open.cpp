@@ -64,10 +64,29 @@ std::string OVFS_StandsWords(const char *native_path, int kind)
     std::string link = native_path;
     while (link.size() > 1 && link.back() == '/')
         link.pop_back();
-    struct stat led;
-    if (stat(link.c_str(), &led) != 0)
-        return errno == ENOENT ? "a link that leads nowhere" : "a link that cannot be followed";
-    return std::string("a link to ") + OVFS_KindWords(OVFS_KindOfMode(led.st_mode));
+    int led = OVFS_KIND_UNKNOWN, error = 0;
+    if (!OVFS_LinkLeadsTo(link.c_str(), &led, &error) || led == OVFS_KIND_UNKNOWN)
+        return error == ENOENT ? "a link that leads nowhere" : "a link that cannot be followed";
+    return std::string("a link to ") + OVFS_KindWords(led);
+}
+
+bool OVFS_LinkLeadsTo(const char *native_path, int *led, int *error)
+{
+    *led = OVFS_KIND_UNKNOWN;
+    *error = 0;
+    const OVFS_KeptFileFailure kept;
+    ovPlace place;
+    struct stat st;
+    const bool link = native_path && OVFS_Resolve(native_path, &place, OVFS_RESOLVE_HOLDER) &&
+                      fstatat(place.folder, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    if (link) {
+        if (fstatat(place.folder, place.leaf.c_str(), &st, 0) == 0)
+            *led = OVFS_KindOfMode(st.st_mode);
+        else
+            *error = errno;
+    }
+    kept.Restore();
+    return link;
 }
 
 OVFS_KeptFileFailure::OVFS_KeptFileFailure()

@@ -9,6 +9,7 @@
 #include "app/ui/screen-manager.h"
 #include "app/ui/ui-comps.h"
 #include "game/controls.h"
+#include "game/screens/game-over.h"
 #include "game/entities/entity.h"
 #include "game/entities/powerups.h"
 #include "game/entities/stock.h"
@@ -99,6 +100,11 @@ void ScreenGame::Enter()
 }
 
 void ScreenGame::Leave() {}
+
+void ScreenGame::TakenAway()
+{
+    LeaveBattleForMenus(this);
+}
 
 float ScreenGame::BattleStep(float dt)
 {

@@ -28,6 +28,10 @@ public:
     void Leave() override;
     bool ProcessUICompClick(UIComp *comp, int flags) override;
     int ProcessEvent(ov_event_t *event) override;
+    // Taken away (its script failed): the battle is left as the pause menu's Quit leaves
+    // it, for the menus; no result is recorded, as none was reached, and the battle saved
+    // between waves stays for "Continue".
+    void TakenAway() override;
 
     // The battle step for a frame time: capped at 0.2 s, x 0.05 while artillery
     // targeting waits without a tutorial.

@@ -144,6 +144,11 @@ void LeaveBattleForMenus(Screen *from)
     sman.SwitchScreen("LoaderTransition");
 }
 
+void ScreenGameOver::TakenAway()
+{
+    LeaveBattleForMenus(this);
+}
+
 void ScreenGameOver::PassedBy()
 {
     RecordLostBattle();

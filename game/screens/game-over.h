@@ -48,6 +48,9 @@ public:
     // Cannot be shown: what its entry records is recorded, and the battle is left for
     // the menus.
     void PassedBy() override;
+    // Taken away (its script failed) once its entry recorded the battle: left for the
+    // menus.
+    void TakenAway() override;
 
     // Timer 4, page -1, the "Result" text (new high score or a random game-over text),
     // the optional pictures and the touch grid on its last step.
@@ -72,6 +75,9 @@ public:
     // Cannot be shown: what its entry records is recorded, and the battle is left for
     // the menus.
     void PassedBy() override;
+    // Taken away (its script failed) once its entry recorded the battle: left for the
+    // menus.
+    void TakenAway() override;
 
     bool tapped = false;
 };

@@ -33,6 +33,11 @@ void ScreenLevelLost::Draw(float)
     DrawUI();
 }
 
+void ScreenLevelLost::TakenAway()
+{
+    LeaveBattleForMenus(this);
+}
+
 void ScreenLevelLost::PassedBy()
 {
     RecordLostBattle();

@@ -263,6 +263,11 @@ void ScreenLevelWon::Enter()
     RecordWin();
 }
 
+void ScreenLevelWon::TakenAway()
+{
+    GoOn();
+}
+
 void ScreenLevelWon::PassedBy()
 {
     // The win is the player's whatever this screen does: recorded as its entry records
@@ -307,6 +312,14 @@ void ScreenLevelWon::RecordWin()
     } else {
         ov->OV_Printf("The win could not be saved, and this battle has no saved game on the disk: the win is kept "
                       "only while the game runs, until a save of the profile succeeds.\n");
+        // A save of this battle refused between the waves still waits: made later, it would
+        // bring back a battle already won beside the win. The win's deletion of the saved
+        // game is the later act on that file and takes its place (refused, it waits as a
+        // deletion).
+        if (game.SaveGameStateWaits()) {
+            ov->OV_Printf("The refused save of this battle's saved game gives way to the win.\n");
+            game.DeleteSaveGameState();
+        }
     }
     LogLevelStats("LEVEL_WON");
 }

@@ -43,6 +43,9 @@ public:
     // Cannot be shown: the win is recorded all the same, and the game leads on as
     // "Continue" would.
     void PassedBy() override;
+    // Taken away (its script failed) once its entry recorded the win: the game leads on
+    // as "Continue" would.
+    void TakenAway() override;
 
     int unlocked_count = 0;
     bool game_completed = false;

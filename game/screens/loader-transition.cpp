@@ -282,6 +282,8 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
             StopMusic();
     };
 
+    // 0 when the battle asked for is not entered (its refusal told and counted).
+    int answer = 1;
     if (strcasecmp(message, "ENTER_BATTLE") == 0) {
         phase = LOADER_PHASE_NEW_BATTLE;
         status_text = "Establishing command link...";
@@ -291,6 +293,7 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
             g_battle_enter_phase = phase;
         } else {
             NoteRefusal("mission '" + std::string(value) + "' is not entered: " + why);
+            answer = 0;
             // No level to play: nothing is started and nothing can be won; back out.
             mission_name.clear();
             mission_desc.clear();
@@ -349,7 +352,7 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
     else
         sman.SetText(GetComp("mission_number"), "%s", "");
     ov->OV_Printf("LoaderTransition phase to %d\n", phase);
-    return 1;
+    return answer;
 }
 
 void ScreenLoaderTransition::LoadGameAssets()

@@ -125,6 +125,7 @@ void ScreenLoading::Update(float dt)
         // Without a screen the game cannot do without, the run ends as a damaged
         // install's start does (the loading screen stays until then).
         if (handover_timer > kHandOverDelay && sman.IndispensableScreensStand()) {
+            sman.TellScreensNotWhole();
             sman.PushScreen("MainMenu", 0);
             sman.PopScreen(this, true);
         }

@@ -160,6 +160,10 @@ class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The program directory as shipped: its list of sizes is made last, after the art a
+        // button takes its size from (without it a tap at a button meets nothing).
+        ASSERT_TRUE(fs::exists(fs::path(kProgramDir) / "file-sizes.txt"))
+            << kProgramDir << " is not made whole: build program_file_sizes";
         dir_ = testsupport::MakeRunFolder("run", kProgramDir);
         ASSERT_FALSE(dir_.empty());
         std::ofstream(dir_ / "exit.txt") << "wait 300\nexit\n";

@@ -1,16 +1,21 @@
 // Screens whose script cannot be used, in the built program run headless and tapped as a
 // player taps, on each route the game takes to a screen: a tap that pushes it, the battle
 // road (the play menu's Play, through the loader, into "Game"), the pause menu, the won
-// battle's result screen, the start's main menu and the notice's own screen. Each is
-// tried with its script not compiling, failing when it runs and not there: the screen is
-// never shown, the player is told once, names and all, and stands on a screen that
-// answers a key (the notice's Return) and a tap; a win is recorded whatever its result
-// screen does. Without the main menu or the notice the run ends as a damaged install's
-// start does: said on standard error, status 1.
+// battle's result screen, the start's main menu and the notice's own screen. A screen's
+// script is its layout and the events script the layout names (read from the shipped
+// layout's UIEvents call); each is tried not compiling, failing when it runs and not
+// there: the screen is never shown, the player is told once, names and all, and stands
+// on a screen that answers a key (the notice's Return) and a tap; a win is recorded
+// whatever its result screen does. Without the main menu or the notice the run ends as a
+// damaged install's start does: said on standard error, status 1. A handler of a shown
+// screen that fails is said once at error level in every mode, and the screen is taken
+// away, the player back on the screen beneath.
 #include "tests/entry/program_run_fixture.h"
 #include "tests/entry/refused_screens.h"
 
 #include <sys/wait.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -30,10 +35,30 @@ const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kOpti
 // One screen made unusable, and where the script of the run meets it; the name the
 // player knows it by (its title), which the notice gives.
 struct Refusal {
-    const char *screen;
-    const char *script;
-    const char *title;
+    std::string screen;
+    std::string script;
+    std::string title;
 };
+
+// The events script a shipped layout names (its UIEvents call).
+std::string EventsScriptOf(const std::string &layout)
+{
+    const std::string text = ReadAll(fs::path(kProgramDir) / layout), call = "UIEvents (\"";
+    const size_t at = text.find(call);
+    if (at == std::string::npos)
+        return "";
+    return text.substr(at + call.size(), text.find('"', at + call.size()) - at - call.size());
+}
+
+// The screen's script of that part: its layout (0) or the events script it names (1).
+Refusal Part(const Refusal &r, int part)
+{
+    Refusal p = r;
+    if (part == 1)
+        p.script = EventsScriptOf(r.script);
+    return p;
+}
+const int kParts = 2;
 
 std::string HeldTapOn(const std::string &log, const std::string &screen, const std::string &at)
 {
@@ -92,9 +117,13 @@ protected:
 // Return the screen takes taps again (Extras' Back, a row of the play menu).
 TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 {
-    const Refusal options{"Options", "ui/options.lua", "Options"}, battle{"Game", "ui/game.lua", "Battle"};
+    for (int part = 0; part < kParts; part++)
     for (const Fault &f : kFaults) {
-        SCOPED_TRACE(f.what);
+        const Refusal options = Part({"Options", "ui/options.lua", "Options"}, part),
+                      battle = Part({"Game", "ui/game.lua", "Battle"}, part);
+        ASSERT_NE(options.script, "");
+        ASSERT_NE(battle.script, "");
+        SCOPED_TRACE(options.script + " " + battle.script + " " + f.what);
         Fresh();
         Break(options.script, f);
         Break(battle.script, f);
@@ -116,6 +145,63 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
     }
 }
 
+// A first-time player's road into the battle passes the first chapter's opening page:
+// the play menu's Play judges the page, the loader and the battle behind them, so with
+// the battle's script unusable none of them is shown; the player stays on the play
+// menu, told once, and it answers the notice's key and a tap.
+TEST_F(ProgramRefusedScreens, AFirstTimePlayersRoadIsJudgedWithItsOpeningPageAtThePlayMenu)
+{
+    const Refusal battle{"Game", "ui/game.lua", "Battle"};
+    const std::string first_time = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n";
+    for (const Fault &f : kFaults) {
+        SCOPED_TRACE(f.what);
+        Fresh();
+        WriteOnlyPlayer(first_time + FirstChapterTipsSeen());
+        Break(battle.script, f);
+        const std::string log = LogName(1);
+        const std::string script =
+            PastTheStart(log) + HeldTap(kPlayOnMainMenu) +
+            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.") +
+            Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kPlayOnPlayMenu) +
+            NoticeClosedByKey(log, battle, f) + HeldTap(kBack) + Await(log, "Removing 'PlayMenu' from Screen Stack") +
+            "exit\n";
+        const int status = RunScript(script);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        ExpectToldOnce(battle, f);
+        const std::string said = Log(1);
+        EXPECT_EQ(Count(said, "PushScreen: 'Chapter_1_Begin'"), 0u) << said;
+        EXPECT_EQ(Count(said, "Entering loader transition."), 0u) << said;
+    }
+}
+
+// The question before quitting that cannot be asked: the window's close and the main
+// menu's Quit end the game as the question's Yes does (the profiles saved, status 0),
+// the reason in the log and on standard error.
+TEST_F(ProgramRefusedScreens, WithoutTheExitQuestionTheCloseAndQuitEndTheGame)
+{
+    const Refusal question{"ExitConfirmation", "ui/exit-confirmation.lua", "Quit the game?"};
+    const char kQuitOnMainMenu[] = "512 504";
+    for (const bool by_close : {false, true}) {
+        for (const Fault &f : kFaults) {
+            SCOPED_TRACE(std::string(by_close ? "the window's close, " : "Quit, ") + f.what);
+            Fresh();
+            Break(question.script, f);
+            const std::string log = LogName(1);
+            const std::string script = PastTheStart(log) + (by_close ? "close\n" : HeldTap(kQuitOnMainMenu)) +
+                                       Await(log, "ORVEX Shutdown.") + "wait 60000\nexit\n";
+            const int status = RunScript(script);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+            EXPECT_TRUE(AllAwaitsSeen()) << Output();
+            ExpectToldOnce(question, f);
+            const std::string said = Log(1);
+            ExpectInOrder(said, {"the game ends as asked.", "ORVEX Shutdown.", "Saving all profiles."});
+            EXPECT_EQ(Count(Output(), "the question before quitting cannot be asked: 'ExitConfirmation'"), 1u)
+                << Output();
+        }
+    }
+}
+
 // The pause menu (Escape in a battle) and the won battle's result screen (the developer's
 // win, which first brings the notice of the achievement of a battle without a scratch):
 // the battle stays with the notice over it and answers the next key; the win is
@@ -123,10 +209,13 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
 // what the win unlocked.
 TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLoseTheWin)
 {
-    const Refusal pause{"PauseMenu", "ui/pause-menu.lua", "Paused"},
-        won{"LevelWon", "ui/level-won.lua", "Mission Accomplished"};
+    for (int part = 0; part < kParts; part++)
     for (const Fault &f : kFaults) {
-        SCOPED_TRACE(f.what);
+        const Refusal pause = Part({"PauseMenu", "ui/pause-menu.lua", "Paused"}, part),
+                      won = Part({"LevelWon", "ui/level-won.lua", "Mission Accomplished"}, part);
+        ASSERT_NE(pause.script, "");
+        ASSERT_NE(won.script, "");
+        SCOPED_TRACE(pause.script + " " + won.script + " " + f.what);
         Fresh();
         Break(pause.script, f);
         Break(won.script, f);
@@ -152,14 +241,77 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
     }
 }
 
+// The start's own notice of the screens whose scripts cannot be used names each as the
+// player knows it, with its script and why, as a refusal's notice does; so many that the
+// notice has no room for all: the first ones named, the rest counted, the log naming
+// each. After it the main menu answers a tap.
+TEST_F(ProgramRefusedScreens, TheStartNamesTheScreensItCannotShow)
+{
+    // A script broken in each way, in turn over the screens broken (fault i % 3).
+    const Refusal screens[] = {{"Options", "ui/options.lua", "Options"},
+                               {"Profiles", "ui/profiles.lua", "Profiles"},
+                               {"Credits", "ui/credits.lua", "Credits"},
+                               {"DevMenu", "ui/dev-menu.lua", "Developer"},
+                               {"Achievements", "ui/achievements.lua", "Medals"},
+                               {"NewProfile", "ui/new-profile.lua", "New profile"},
+                               {"DeleteProfile", "ui/delete-profile.lua", "Delete profile"}};
+    const size_t kRoom = 600;  // the notice's room in characters (app/ui/screens-not-whole.cpp)
+    for (const size_t broken : {size_t(1), size_t(3), size_t(7)}) {
+        SCOPED_TRACE(std::to_string(broken) + " broken");
+        Fresh();
+        for (size_t i = 0; i < broken; i++)
+            Break(screens[i].script, kFaults[i % 3]);
+        const std::string log = LogName(1);
+        const int status = RunScript(PastTheStart(log) + HeldTap(kPlayOnMainMenu) +
+                                     Await(log, "Screen 'PlayMenu' shown.") + "exit\n", "--developer");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = Log(1);
+        const std::string opening = broken == 1 ? "A screen of the game cannot be shown: "
+                                                : std::to_string(broken) + " screens of the game cannot be shown: ";
+        const std::string mark = "Telling the player: " + opening;
+        ASSERT_EQ(Count(said, mark), 1u) << said;
+        const size_t at = said.find(mark) + std::string("Telling the player: ").size();
+        const std::string notice = said.substr(at, said.find('\n', at) - at);
+        EXPECT_LE(notice.size(), kRoom) << notice;
+        // Each screen named whole (its title, script and why), or counted.
+        size_t named = 0;
+        for (size_t i = 0; i < broken; i++) {
+            const Fault &f = kFaults[i % 3];
+            std::string why = f.said;
+            const size_t s_at = why.find("%s");
+            if (s_at != std::string::npos)
+                why.replace(s_at, 2, screens[i].script);
+            if (why.back() == '.')
+                why.pop_back();  // the notice's sentence goes on after it
+            const std::string entry = std::string("'") + screens[i].title + "' (its script " + screens[i].script + " " + why;
+            named += Count(notice, entry);
+            EXPECT_EQ(Count(said, std::string("ScreenMan: the screen '") + screens[i].screen +
+                                      "' cannot be shown whole: its script " + screens[i].script + " " + why),
+                      1u)
+                << "the log names each\n" << said;
+        }
+        EXPECT_GE(named, 1u) << notice;
+        if (named < broken)
+            EXPECT_NE(notice.find("; and " + std::to_string(broken - named) + " more (the log names each and why). "),
+                      std::string::npos) << notice;
+        else
+            EXPECT_EQ(notice.find(" more ("), std::string::npos) << notice;
+        EXPECT_EQ(broken == 7, named < broken) << "all named while they fit, and only then\n" << notice;
+    }
+}
+
 // Nothing stands without the main menu or the notice: the run ends at the start as a
 // damaged install's does, naming the script and why, once, with status 1.
 TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedInstall)
 {
     const Refusal indispensable[] = {{"MainMenu", "ui/main-menu.lua", ""}, {"PopupOk", "ui/popup-ok.lua", ""}};
-    for (const Refusal &r : indispensable) {
+    for (int part = 0; part < kParts; part++)
+    for (const Refusal &whole : indispensable) {
+        const Refusal r = Part(whole, part);
+        ASSERT_NE(r.script, "");
         for (const Fault &f : kFaults) {
-            SCOPED_TRACE(std::string(r.screen) + " " + f.what);
+            SCOPED_TRACE(r.script + " " + f.what);
             Fresh();
             Break(r.script, f);
             const int status = RunScript("wait 60000\nexit\n");
@@ -171,6 +323,44 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
             EXPECT_EQ(Count(Log(1), "Screen 'MainMenu' shown."), 0u) << Log(1);
             EXPECT_EQ(Count(Log(1), "The game cannot go on without the screen"), 1u) << Log(1);
         }
+    }
+}
+
+// A handler of a shown screen failing when the player taps (Extras' OnClick, an error
+// planted in its first line), without and with developer mode: said once at error level,
+// with Lua's words, and nothing else counted; Extras is taken away and the player told
+// once; after the notice's Return the main menu beneath answers a tap.
+TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
+{
+    const std::string events = EventsScriptOf("ui/extras.lua");
+    ASSERT_NE(events, "");
+    const std::string shipped = ReadAll(fs::path(kProgramDir) / events), head = "function OnClick (name)\n";
+    const size_t at = shipped.find(head);
+    ASSERT_NE(at, std::string::npos) << shipped;
+    const std::string planted = shipped.substr(0, at + head.size()) + "\terror (\"planted\")\n" + shipped.substr(at + head.size());
+    const int line = (int)std::count(planted.begin(), planted.begin() + at + head.size(), '\n') + 1;
+    const std::string why = "its script " + events + " fails when it runs: " + events + ":" + std::to_string(line) + ": planted";
+    for (const char *args : {"", "--developer"}) {
+        SCOPED_TRACE(args);
+        Fresh();
+        ReplaceProgramFile(events, planted);
+        UnlistProgramFile(events);
+        const std::string log = LogName(1);
+        const std::string script =
+            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", kOptionsOnExtras) +
+            Await(log, "Telling the player: The screen 'Extras' cannot be shown: " + why) +
+            Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
+            Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + HeldTap(kPlayOnMainMenu) +
+            Await(log, "Screen 'PlayMenu' shown.") + "exit\n";
+        const int status = RunScript(script, args);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = Log(1);
+        EXPECT_EQ(Count(said, "Unable to call 'OnClick': " + events + ":" + std::to_string(line) + ": planted"), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'Extras' is taken away: " + why), 1u) << said;
+        EXPECT_EQ(Count(said, "Telling the player: The screen 'Extras' cannot be shown"), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'Options' shown."), 0u) << said;
+        EXPECT_NE(said.find("ORVEX log: 1 errors, 0 warnings"), std::string::npos) << said;
     }
 }
 

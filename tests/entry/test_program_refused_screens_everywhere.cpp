@@ -17,9 +17,13 @@
 #include "tests/entry/program_run_fixture.h"
 #include "tests/entry/refused_screens.h"
 
+#include "game/savegame-format.h"
+
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +52,14 @@ struct Walk {
     const char *args;
     std::vector<Step> steps;
     bool wins;  // the walk wins its battle: the win is recorded whatever screen is refused
+    // What the walk's player folder holds besides the fixture's player (null: nothing).
+    void (*lay_out)(const fs::path &player) = nullptr;
+    // The player's profile arrays (empty: kPlayer) and the mission the walk's win records.
+    std::string player = "";
+    const char *won = "MISSION1_3";
+    // The first step whose screens are this walk's own: the steps before it are its way
+    // there, which an earlier walk takes and refuses on.
+    size_t from = 0;
 };
 
 // The log of the run's start (every run here is a fresh run folder's first).
@@ -62,25 +74,200 @@ std::string Shown(const std::string &screen)
     return Seen("Screen '" + screen + "' shown.");
 }
 
+// A branch: the tap that opens the screen and the tap that leaves it.
+Step Branch(const char *at, const std::string &screen, const char *back)
+{
+    return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+}
+
+// The battle's own screens, on walks into the third mission: the pause menu's questions
+// and help, the shop on the bunker, the developer's loss; the squad's arms asked for at
+// the start (the player owns an upgrade of the mission's minigunners) and a weapon's
+// choice from them.
+std::vector<Walk> BattleScreenWalks()
+{
+    // To the play menu and the third mission's row; refused, the main menu answers Extras.
+    const std::vector<Step> to_third_mission = {
+        {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
+        {HeldTap(kThirdRow), Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen."), "", ""},
+    };
+    // Into the battle (refused, the play menu answers a row), then what stands answers.
+    const std::string into_battle = HeldTap(kPlayOnPlayMenu);
+    const std::string battle_shown = Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game");
+    const std::string play_menu_answers =
+        HeldTap(kFirstRow) + Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.");
+    const std::string battle_answers = "key escape press\n" + Shown("PauseMenu");
+
+    Walk pause{"battle_questions", "--developer", to_third_mission, false};
+    pause.from = 4;  // the pause menu's questions on
+    pause.steps.insert(pause.steps.end(), {
+        {into_battle, battle_shown + Seen("The squad's starting troopers are in the field"), "", play_menu_answers},
+        {"key escape press\n", Shown("PauseMenu"), "", "key 'C' press\n" + Shown("AchievementUnlocked")},
+        Branch("512 264", "LevelRestart", "635 360"),  // its Cancel
+        Branch("512 324", "LevelLeave", "635 372"),    // its No
+        Branch("512 444", "Tutorial", kBack),          // Help
+        {HeldTap(kResumeOnPause), Seen("Removing 'PauseMenu' from Screen Stack"), "", ""},
+        // The bunker opens the shop; its "Back to battle" closes it.
+        Branch("780 312", "Shop", "512 462"),
+        // The developer's loss; refused, the battle is left for the play menu, which answers
+        // once it is shown.
+        {"key 'L' press\n", Shown("GameOver"), "", Shown("PlayMenu") + play_menu_answers},
+    });
+
+    Walk arming{"battle_arming", "--developer", to_third_mission, false};
+    arming.from = 3;  // the arms asked for on
+    arming.player = kPlayer;
+    arming.player.insert(arming.player.find("\t</array>", arming.player.find("\"features\"")),
+                         "\t\t<node id=\"REARM_MinigunTrooper_MinigunPower\" tag=\"1\" />\n");
+    arming.steps.insert(arming.steps.end(), {
+        {into_battle, battle_shown, "", play_menu_answers},
+        // Asked for at the start; refused, the battle answers Escape.
+        {"", Shown("ArmTroopers"), "", battle_answers},
+        Branch("439 336", "ChooseUpgrade", "512 496"),  // the first weapon; its Equip
+        {HeldTap("512 516"), Seen("The squad's starting troopers are in the field"), "", ""},  // Select
+    });
+    // Each chapter's page, after its last mission won by the developer's key: a player
+    // who won the rest of the campaign up to it, with the chapter's medals to close first.
+    std::vector<Walk> walks{pause, arming};
+    static const char *const kEnds[][2] = {
+        {"chapter_1_end", "MISSION1_10"}, {"chapter_2_end", "MISSION2_10"}, {"chapter_3_end", "MISSION3_10"}};
+    for (int chapter = 1; chapter <= 3; chapter++) {
+        const std::string n = std::to_string(chapter), last = kEnds[chapter - 1][1];
+        Walk end{kEnds[chapter - 1][0], "--developer", {}, true};
+        end.won = kEnds[chapter - 1][1];
+        std::string missions, chapters;
+        for (int c = 1; c <= chapter; c++) {
+            for (int m = 1; m <= (c < chapter ? 10 : 9); m++)
+                missions += "\t\t<node id=\"MISSION" + std::to_string(c) + "_" + std::to_string(m) +
+                            "\" rating=\"3\" times_played=\"1\" />\n";
+            if (c > 1)
+                chapters += "\t\t<node id=\"CHAPTER" + std::to_string(c) + "\" tag=\"1\" />\n";
+        }
+        end.player = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
+                     "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n\t</array>\n"
+                     "\t<array id=\"missions\">\n" + missions + "\t\t<node id=\"" + last +
+                     "\" tag=\"1\" />\n\t</array>\n"
+                     "\t<array id=\"chapters\">\n" + chapters + "\t</array>\n"
+                     "\t<array id=\"current_game\">\n\t\t<node id=\"active_chapter\" value=\"CHAPTER" + n + "\" />\n"
+                     "\t\t<node id=\"active_mission\" value=\"" + last + "\" />\n\t</array>\n";
+        // The medals the win brings (the last chapter's more), each closed by its Continue.
+        std::string medals;
+        for (int i = 0; i < (chapter == 3 ? 4 : 2); i++)
+            medals += Shown("AchievementUnlocked") + HeldTap(kContinue);
+        // The result's Continue, then the unlock pages' own, then the chapter's page.
+        std::string pages = Shown("LevelWon");
+        for (int i = 1; i <= 3; i++)
+            pages += HeldTap(i == 1 ? "512 540" : "512 498") +
+                     Seen("FeatureUnlocked: feature " + std::to_string(i) + " of 3,") +
+                     (i == 1 ? Shown("FeatureUnlocked") : "");
+        end.steps = {
+            {HeldTap(kPlayOnMainMenu), Seen("mission '" + last + "' chosen.") + Shown("PlayMenu"), "",
+             HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
+            {into_battle, battle_shown, "", play_menu_answers},
+            {"key 'C' press\n", medals + pages, "", ""},
+            // Refused, the play menu (on the tab the campaign goes on with) answers its Back
+            // once it is shown.
+            {HeldTap("512 498"), Shown("Chapter_" + n + "_Completed"), "",
+             Shown("PlayMenu") + HeldTap(kBack) + Seen("Removing 'PlayMenu' from Screen Stack")},
+        };
+        end.from = 3;  // the chapter's page
+        walks.push_back(end);
+    }
+    return walks;
+}
+
+// A saved battle of the third mission at its first wave, as the game writes it between
+// waves: the main menu offers it under Continue.
+void LaySavedBattle(const fs::path &player)
+{
+    auto saved = std::make_unique<SavedGame>();
+    saved->parms.game_mode = GAME_MODE_LEVEL;
+    snprintf(saved->parms.chapter_id, sizeof saved->parms.chapter_id, "CHAPTER1");
+    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "MISSION1_3");
+    snprintf(saved->parms.level_file, sizeof saved->parms.level_file, "missions/1_3.xml");
+    saved->wave_number = 1;
+    saved->saving_allowed = 1;
+    saved->bunker_hit_points = 100;
+    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
+    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
+    fs::create_directories(player / "user");
+    std::ofstream(player / "user/save-15.dat", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+// The menus' player: a saved battle to go back to, and a second profile, a new player's
+// (the first mission never played), listed after the fixture's.
+void LayMenusPlayer(const fs::path &player)
+{
+    LaySavedBattle(player);
+    std::ofstream(player / "profiles/2.xml") << kXmlHead
+                                             << "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Recruit\" />\n\t</array>\n"
+                                             << "</root>\n";
+    std::ofstream(player / "profiles/index.xml", std::ios::trunc)
+        << kXmlHead << "\t<array id=\"!PROFILE_INDEX\">\n\t\t<node id=\"1.xml\" />\n\t\t<node id=\"2.xml\" />\n\t</array>\n"
+        << "\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+}
+
+// The walks of the menus' further screens: the main menu's Continue and Quit, the
+// profiles' questions, the developer's tools, the medals, and the first mission's
+// opening page, which comes to a player who never played it (the second profile, chosen
+// in Profiles).
+std::vector<Walk> MenuSideWalks()
+{
+    const char kContinueOnMainMenu[] = "512 288", kQuitOnMainMenu[] = "512 504", kNoOnQuestion[] = "608 360",
+               kNewOnProfiles[] = "408 411", kDeleteOnProfiles[] = "616 411", kCancelOnNewProfile[] = "416 372",
+               kNoOnDeleteProfile[] = "416 360", kSecondProfile[] = "512 205", kOkOnProfiles[] = "512 474",
+               kMedalsOnPlayMenu[] = "724 471", kBackOnLevelEditor[] = "871 557";
+    // A tool of the developer's menu, opened by its button, left by Escape as its hint says
+    // (the level editor's Escape hides its panel: it is left by its Back).
+    auto tool = [&](const char *at, const std::string &screen) {
+        return Step{HeldTap(at), Shown(screen), "key escape press\n" + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+    };
+    Walk menus{"sidemenus", "--developer", {}, false, LayMenusPlayer};
+    menus.steps = {
+        Branch(kContinueOnMainMenu, "PopupLoadGame", kNoOnQuestion),
+        Branch(kQuitOnMainMenu, "ExitConfirmation", kNoOnQuestion),
+        // Extras (a push); refused, the main menu answers its Play.
+        {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
+        // Profiles; refused, Extras answers its Options.
+        {HeldTap("512 234"), Shown("Profiles"), "", HeldTap("512 180") + Shown("Options")},
+        Branch(kNewOnProfiles, "NewProfile", kCancelOnNewProfile),
+        Branch(kDeleteOnProfiles, "DeleteProfile", kNoOnDeleteProfile),
+        {HeldTap(kSecondProfile), Seen("Profiles listed: 'Player', 'Recruit'; chosen: 'Recruit'."), "", ""},
+        {HeldTap(kOkOnProfiles), Seen("Removing 'Profiles' from Screen Stack"), "", ""},
+        // The developer's menu; refused, Extras answers its Credits.
+        {HeldTap("512 468"), Shown("DevMenu"), "", HeldTap("512 396") + Shown("Credits")},
+        Branch("328 132", "LevelEditor", kBackOnLevelEditor),
+        tool("328 192", "ObstacleEditor"),
+        tool("328 252", "Timeline"),
+        tool("328 312", "ScreenBrowser"),
+        tool("328 432", "AnalyzeMission"),
+        {HeldTap(kBack), Seen("Removing 'DevMenu' from Screen Stack"), "", ""},
+        {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
+        // The play menu, the new player's; refused, the main menu answers its Extras.
+        {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", HeldTap(kExtrasOnMainMenu) + Shown("Extras")},
+        Branch(kMedalsOnPlayMenu, "Achievements", kBack),
+        // The first mission's opening page; refused, the play menu answers a row.
+        {HeldTap(kPlayOnPlayMenu), Shown("Chapter_1_Begin"), "",
+         HeldTap(kFirstRow) + Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_1' chosen.")},
+    };
+    return {menus};
+}
+
 // The walks. Each begins at the main menu once the start's notice (of the scripts taken
 // out of the list of sizes) is read.
 std::vector<Walk> Walks()
 {
-    // A branch: the tap that opens the screen and the tap that leaves it.
-    auto branch = [](const char *at, const std::string &screen, const char *back) {
-        return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"), ""};
-    };
     Walk menus{"menus", "--developer", {}, false};
     menus.steps = {
         // The main menu's Extras (a push); refused, the main menu answers its Play.
         {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "",
          HeldTap(kPlayOnMainMenu) + Shown("PlayMenu")},
-        branch("512 180", "Options", kBack),
-        branch("512 234", "Profiles", "512 474"),  // its OK
-        branch("512 288", "Leaderboards", kBack),
-        branch("512 342", "Zedivevor", kBack),
-        branch("512 396", "Credits", "512 300"),  // a tap anywhere
-        branch("512 468", "DevMenu", kBack),
+        Branch("512 180", "Options", kBack),
+        Branch("512 234", "Profiles", "512 474"),  // its OK
+        Branch("512 288", "Leaderboards", kBack),
+        Branch("512 342", "Zedivevor", kBack),
+        Branch("512 396", "Credits", "512 300"),  // a tap anywhere
+        Branch("512 468", "DevMenu", kBack),
         {HeldTap(kBack), Seen("Removing 'Extras' from Screen Stack"), "", ""},
     };
     Walk battle{"battle", "--developer", {}, true};
@@ -101,7 +288,11 @@ std::vector<Walk> Walks()
         {HeldTap(kContinue), Shown("LevelWon"), "", ""},
         {HeldTap("512 540"), Shown("FeatureUnlocked"), "", ""},  // the result's Continue
     };
-    return {menus, battle};
+    std::vector<Walk> walks{menus, battle};
+    for (const Walk &w : BattleScreenWalks()) walks.push_back(w);
+    for (const Walk &w : MenuSideWalks())
+        walks.push_back(w);
+    return walks;
 }
 
 // What the clean runs found: the scripted screens the program registers (name to
@@ -109,20 +300,26 @@ std::vector<Walk> Walks()
 struct Found {
     std::map<std::string, std::string> scripts;
     std::vector<std::map<std::string, size_t>> came;  // per walk: screen -> step
+    std::vector<bool> walked;                          // per walk: its clean run was played
     std::string failure;                               // why the clean runs cannot be used
 };
+
+// Clean(kEveryWalk): the clean runs of all the walks.
+constexpr size_t kEveryWalk = ~size_t(0);
 
 }  // namespace
 
 class ProgramRefusedScreensEverywhere : public ProgramRunTest {
 protected:
-    void Fresh()
+    void Fresh(const Walk &w)
     {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
         dir_ = testsupport::MakeRunFolder("refused-everywhere", kProgramDir);
         ASSERT_FALSE(dir_.empty());
-        WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
+        WriteOnlyPlayer((w.player.empty() ? std::string(kPlayer) : w.player) + FirstChapterTipsSeen());
+        if (w.lay_out)
+            w.lay_out(Player());
     }
     void Break(const std::string &script, const Fault &fault)
     {
@@ -166,7 +363,8 @@ protected:
             said.replace(at, 2, script);
         return "Telling the player: The screen '" + title + "' cannot be shown: its script " + script + " " + said;
     }
-    const Found &Clean();
+    // The clean run of the walk given (each played once in a process), or of every walk.
+    const Found &Clean(size_t walk = kEveryWalk);
     void PlayWithFault(size_t walk, const Fault &f);
 };
 
@@ -252,24 +450,40 @@ std::string LayoutTitle(const std::string &layout)
     return layout.substr(text + key.size(), end - text - key.size());
 }
 
+// The title the shipped registration of the screen gives it (the third word of its
+// "CreateScreen"), empty when none.
+std::string RegisteredTitle(const std::string &autoexec, const std::string &screen)
+{
+    const std::string call = "CreateScreen (\"" + screen + "\", \"";
+    const size_t at = autoexec.find(call);
+    if (at == std::string::npos)
+        return "";
+    const size_t end = autoexec.find(')', at), third = autoexec.find(", \"", at + call.size());
+    if (third == std::string::npos || third > end)
+        return "";
+    const size_t from = third + 3;
+    return autoexec.substr(from, autoexec.find('"', from) - from);
+}
+
 }  // namespace
 
-const Found &ProgramRefusedScreensEverywhere::Clean()
+const Found &ProgramRefusedScreensEverywhere::Clean(size_t walk)
 {
     static Found found;
-    static bool done = false;
-    if (done)
-        return found;
-    done = true;
     ProgramRefusedScreensEverywhere &run = *this;
     const std::vector<Walk> walks = Walks();
-    for (const Walk &w : walks) {
-        run.Fresh();
+    found.came.resize(walks.size());
+    found.walked.resize(walks.size());
+    for (size_t k = 0; k < walks.size(); k++) {
+        if (found.walked[k] || (walk != kEveryWalk && k != walk))
+            continue;
+        found.walked[k] = true;
+        const Walk &w = walks[k];
+        run.Fresh(w);
         const int status = run.RunScript(Script(w, {}, w.steps.size(), {}), w.args);
         const std::string log = run.Log(1);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !run.AllAwaitsSeen()) {
             found.failure += std::string("the clean walk '") + w.name + "' did not go through:\n" + run.Output();
-            found.came.emplace_back();
             continue;
         }
         if (found.scripts.empty())
@@ -298,12 +512,13 @@ const Found &ProgramRefusedScreensEverywhere::Clean()
                 continue;
             for (size_t i = 0; i < step_end.size(); i++) {
                 if (at <= step_end[i]) {
-                    came[screen] = i;
+                    if (i >= w.from)
+                        came[screen] = i;
                     break;
                 }
             }
         }
-        found.came.push_back(came);
+        found.came[k] = came;
     }
     return found;
 }
@@ -321,12 +536,10 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
             reached.insert(screen);
     // The screens no walk reaches yet, by name: a screen not on a walk and not here, or
     // here and reached after all, fails the check.
+    // The news screen comes only with a news item fetched from the news service, and
+    // this platform has no network: no walk can reach it.
     static const std::set<std::string> kNotYetWalked = {
-        "Achievements", "AnalyzeMission", "ArmTroopers", "Chapter_1_Begin", "Chapter_1_Completed",
-        "Chapter_2_Completed", "Chapter_3_Completed", "ChooseUpgrade", "DeleteProfile", "ExitConfirmation",
-        "GameOver", "LevelEditor", "LevelLeave", "LevelLost", "LevelRestart", "NewProfile", "ObstacleEditor",
-        "PickReinforcement", "PickUpgrade", "PopupLoadGame", "ScreenBrowser", "Shop", "TalvikNews", "Timeline",
-        "TimelineTransition", "Tutorial"};
+        "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews", "TimelineTransition"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
@@ -342,7 +555,7 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
 // one run, each screen of its road in a run of its own.
 void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
 {
-    const Found &found = Clean();
+    const Found &found = Clean(walk);
     ASSERT_TRUE(found.failure.empty()) << found.failure;
     const Walk w = Walks()[walk];
     const std::map<std::string, size_t> &came = found.came[walk];
@@ -363,15 +576,18 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
         for (const auto &[step, screen] : run)
             names += " " + screen;
         SCOPED_TRACE(std::string(w.name) + ", refused:" + names);
-        Fresh();
+        Fresh(w);
         std::set<size_t> steps;
         std::map<size_t, std::string> told;
         std::map<std::string, std::string> titles;
         std::map<size_t, std::string> awaited;
         for (const auto &[step, screen] : run) {
             const std::string script = found.scripts.at(screen);
-            // The player knows it by its layout's title, where its layout has one.
-            std::string title = LayoutTitle(ReadAll(fs::path(kProgramDir) / script));
+            // The player knows it by the title its registration gives (a page that sets
+            // its title at run time shows that one), else by its layout's title.
+            std::string title = RegisteredTitle(ReadAll(fs::path(kProgramDir) / "ui/autoexec.lua"), screen);
+            if (title.empty())
+                title = LayoutTitle(ReadAll(fs::path(kProgramDir) / script));
             if (title.empty())
                 title = screen;
             titles[screen] = title;
@@ -412,7 +628,8 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
             past_win = past_win || w.steps[i].in == "key 'C' press\n";
         if (w.wins && past_win) {
             const std::string profile = ReadAll(Player() / "profiles/1.xml");
-            EXPECT_NE(profile.find("<node id=\"MISSION1_3\" tag=\"1\" rating=\""), std::string::npos) << profile;
+            EXPECT_NE(profile.find("<node id=\"" + std::string(w.won) + "\" tag=\"1\" rating=\""), std::string::npos)
+                << profile;
         }
     }
 }
@@ -432,4 +649,6 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>> 
 }
 
 INSTANTIATE_TEST_SUITE_P(WalksAndFaults, RefusedOnEveryWalk,
-                         ::testing::Combine(::testing::Range<size_t>(0, 2), ::testing::Range<size_t>(0, 3)), CaseName);
+                         ::testing::Combine(::testing::Range<size_t>(0, Walks().size()),
+                                            ::testing::Range<size_t>(0, 3)),
+                         CaseName);

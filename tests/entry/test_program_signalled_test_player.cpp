@@ -77,6 +77,35 @@ TEST_F(ProgramSignalledTestPlayer, ARunEndedBySigtermBeforeItsStopEndsWithAFailu
     EXPECT_EQ(Count(ReadAll(log), "AI player: battle '"), 0u) << "no battle ended by itself";
 }
 
+// SIGTERM once the run's stop is reached, while its last result screen is up (as it is
+// pushed, before the test player's frame counts it, and once it is shown): the run did
+// what it was asked; standard error says the signal came after its stop, and the status
+// is the run's own (0: it saved everything). The battle is ended by the run's limit (a
+// loss after 3 game seconds): every result screen counts alike towards the stop.
+TEST_F(ProgramSignalledTestPlayer, ASigtermAfterTheStopIsReachedSaysSoAndKeepsTheStatus)
+{
+    for (const char *moment : {"PushScreen: 'LevelLost'", "Screen 'LevelLost' shown."}) {
+        SCOPED_TRACE(moment);
+        fs::remove_all(dir_ / "data");
+        Start(kUntilThePlayerStops, "--features AUTO_TESTING_MODE --seed 7 --autoplay-mission CHAPTER1:MISSION1_1 "
+                                    "--autoplay-stop 1 --autoplay-limit 3");
+        const fs::path log = dir_ / LogName(1);
+        ASSERT_TRUE(testsupport::WaitUntilDone([&] { return ReadAll(log).find(moment) != std::string::npos; }))
+            << ReadAll(log);
+        ASSERT_EQ(kill(child_, SIGTERM), 0);
+        const int status = Wait();
+        const std::string err = ReadAll(dir_ / "err.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_EQ(Count(err, "before its stop"), 0u) << err;
+        EXPECT_EQ(Count(err, "AI player: the run was ended by SIGTERM after its stop was reached (1 result screen "
+                             "played of 1), while its last result's screens were up: what it was asked is played, "
+                             "so the signal leaves the run's status as it is."),
+                  1u)
+            << err;
+    }
+}
+
 // Two quick SIGTERMs: the first ends the battle, the second comes while the run ends (at
 // a save of the end, where the program is held until the signal is sent). A save that
 // waits then (the profile index, a folder standing at its name) is said on standard

@@ -649,7 +649,7 @@ TEST_F(SaveGameTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
             folder = entry.path().parent_path().string();
     ASSERT_FALSE(folder.empty());
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    prog.parms.developer_mode = 1;  // the file helper's popup says why
+    prog.parms.developer_mode = 1;  // no developer's popup says a refusal that waits again
     game.score = 99;
     bool saved;
     {
@@ -659,7 +659,9 @@ TEST_F(SaveGameTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
     chmod(folder.c_str(), 0755);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
-    EXPECT_TRUE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
+    // Said once, by the save's own line: the refused save waits to be made.
+    EXPECT_FALSE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
+    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/save-15.dat'"), 1);
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
 }
 
@@ -671,7 +673,7 @@ TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
     ASSERT_TRUE(game.SaveGameState());
     const Bytes old = ReadSave();
     game.score = 99;
-    prog.parms.developer_mode = 1;  // the file helper's popup says why
+    prog.parms.developer_mode = 1;  // no developer's popup says a refusal that waits again
     std::string sibling;
     for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
         if (entry.path().filename() == "save-15.dat")
@@ -684,7 +686,9 @@ TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
     ASSERT_GT(std::filesystem::remove_all(sibling), 0u);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
-    EXPECT_TRUE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
+    // Said once, by the save's own line: the refused save waits to be made.
+    EXPECT_FALSE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
+    EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/save-15.dat'"), 1);
     EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': 'user://user/save-15.dat.tmp' is a folder "
                                 "in the way: Directory not empty"));
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));

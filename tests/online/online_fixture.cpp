@@ -216,11 +216,14 @@ void OnlineTest::StartOnline(const std::string &features, int w, int h)
 
 void OnlineTest::PrepareNewsScreen()
 {
-    std::ifstream in(std::string(ORVEX_CONTENT_DIR) + "/ui/fw/talvik-news.lua");
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_FALSE(text.str().empty());
-    apptest::WriteFile("ui/fw/talvik-news.lua", text.str());
+    // The layout and the events script it names: a screen's script is both.
+    for (const char *file : {"ui/fw/talvik-news.lua", "ui/fw/talvik-news-events.lua"}) {
+        std::ifstream in(std::string(ORVEX_CONTENT_DIR) + "/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << file;
+        apptest::WriteFile(file, text.str());
+    }
     Screen *screen = GetNewsScreen();
     screen->preloaded.store(false);
     ASSERT_TRUE(Screen::PreLoadScreen(screen));

@@ -398,7 +398,9 @@ TEST_F(LeaderboardsTest, UnwritableFolderKeepsTheScoresAndTheNextSubmissionSaves
     WriteUser(std::string(kDb) + ".tmp/kept.txt", "the player's\n");  // an empty one is cleared
     c->SubmitScore(200, 2);
     ASSERT_EQ(system(("rm -r '" + UserPath(std::string(kDb) + ".tmp") + "'").c_str()), 0);
-    EXPECT_EQ(CountMessages("Unable to open file 'user://leaderboards-db.xml' for writing.\n"), 1);
+    // Said once, by the save's own line: the refused save waits to be made.
+    EXPECT_EQ(CountMessages("Unable to open file 'user://leaderboards-db.xml' for writing.\n"), 0);
+    EXPECT_EQ(datatest::CountContaining("Unable to save 'user://leaderboards-db.xml'"), 1);
     EXPECT_TRUE(board.server.IsSavePending());
     EXPECT_EQ(ReadNative(UserPath(kDb)), before);
     EXPECT_EQ(Listing(c), "1:200/2 2:100/1 ");

@@ -357,6 +357,21 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     ExpectNoLayoutFaults();
 }
 
+// An emptied level is refused by the analysis with the battle loader's own reason, told
+// in the notice, and nothing is charted.
+TEST_F(DevScreensShipped, AnalyzeMissionRefusesALevelTheBattleRefuses)
+{
+    Console("PushScreen (\"AnalyzeMission\", 0)");
+    Frames(40);
+    ScreenAnalyzeMission *screen = GetAnalyzeMissionScreen();
+    apptest::WriteFile("missions/1_1.xml", "");
+    dman().ReleaseDatabase("missions/1_1.xml");
+    EXPECT_EQ(sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml"), 0);
+    EXPECT_TRUE(screen->Lines().empty());
+    EXPECT_TRUE(apptest::Logged("The mission analysis cannot read 'missions/1_1.xml': it holds no element."));
+    Frames(40);
+}
+
 // A tap on a tool's button of the developer menu opens the tool and acts in it only once
 // it is shown: the level editor, opened by the tap on "Level editor" (its press and its
 // release at the device), has nothing placed where the button was.

@@ -255,19 +255,20 @@ TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
     WriteFile("fault-compile.lua", "function (\n");
     WriteFile("fault-run.lua", "error('run boom')\n");
     lua_State *L = lua_man.OpenLuaState(0);
-    const int errors = ov_con.level_count[2];  // the error level
+    const int errors = ov_con.level_count[2], warnings = ov_con.level_count[1];
     for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua"})
         EXPECT_FALSE(lua_man.ExecLuaFile(L, file)) << file;
     lua_man.CloseLuaState(L);
     prog.parms.developer_mode = developer;
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'fault-cut.lua' cannot be read: it is 10 bytes long"));
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'fault-compile.lua':"));
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error running 'fault-run.lua':"));
+    EXPECT_TRUE(Logged("ExecLuaFile: File 'fault-cut.lua' cannot be read: it is 10 bytes long"));
+    EXPECT_TRUE(Logged("ExecLuaFile: error compiling 'fault-compile.lua':"));
+    EXPECT_TRUE(Logged("ExecLuaFile: error running 'fault-run.lua':"));
     EXPECT_TRUE(Logged("run boom"));
-    // At error level: the cut file's refusal and its script line, and for each of the
-    // other two its head line and the Lua error's line.
-    EXPECT_EQ(ov_con.level_count[2], errors + 6);
-    EXPECT_FALSE(Logged("OV: WARNING: ExecLuaFile: error compiling 'fault-compile.lua'"));
+    // At error level, one line each (the count says each failure once), none a warning;
+    // the cut file's refusal is said by the file reader too.
+    EXPECT_EQ(ov_con.level_count[2], errors + 4);
+    EXPECT_EQ(ov_con.level_count[1], warnings);
+    EXPECT_FALSE(Logged("OV: ExecLuaFile: error compiling 'fault-compile.lua'"));
 }
 
 TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
@@ -287,14 +288,14 @@ TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-missing.lua' not found."));
     // A file that is there but refused is told with its reason, not as missing.
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-cut.lua"));
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-cut.lua' cannot be read: it is 10 bytes long, not the 40 "
+    EXPECT_TRUE(Logged("ExecLuaFile: File 'script-cut.lua' cannot be read: it is 10 bytes long, not the 40 "
                        "bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it was replaced "
                        "on purpose, change line 1 of the list to '10 script-cut.lua' (or take that line out)."));
     EXPECT_FALSE(Logged("File 'script-cut.lua' not found"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-bad.lua"));
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'script-bad.lua':"));
+    EXPECT_TRUE(Logged("ExecLuaFile: error compiling 'script-bad.lua':"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-fails.lua"));
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error running 'script-fails.lua':"));
+    EXPECT_TRUE(Logged("ExecLuaFile: error running 'script-fails.lua':"));
     EXPECT_TRUE(Logged("file boom"));
     lua_man.CloseLuaState(L);
 }

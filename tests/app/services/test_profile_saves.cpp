@@ -82,12 +82,15 @@ TEST_F(ProfileSavesTest, SaveThatCannotOpenItsSiblingKeepsTheOldFile)
         EXPECT_FALSE(db.Save("user://read-only/db.xml"));
     }
     chmod(UserPath("read-only").c_str(), 0755);
-    EXPECT_EQ(CountMessages("Unable to open file 'user://read-only/db.xml' for writing.\n"), 1);
+    // A refused save waits to be made, said once by its own line (no popup of the step).
+    EXPECT_EQ(CountMessages("Unable to open file 'user://read-only/db.xml' for writing.\n"), 0);
+    EXPECT_EQ(CountContaining("Unable to save 'user://read-only/db.xml'"), 1);
     // A directory in the way of the rename: the write fails, the sibling goes.
     ASSERT_EQ(mkdir(UserPath("taken.xml").c_str(), 0755), 0);
     ASSERT_TRUE(WriteNative(UserPath("taken.xml/keep"), "x"));
     EXPECT_FALSE(db.Save("user://taken.xml"));
-    EXPECT_EQ(CountMessages("Unable to write file 'user://taken.xml'.\n"), 1);
+    EXPECT_EQ(CountMessages("Unable to write file 'user://taken.xml'.\n"), 0);
+    EXPECT_EQ(CountContaining("Unable to save 'user://taken.xml'"), 1);
     EXPECT_FALSE(ExistsNative(UserPath("taken.xml.tmp")));
     EXPECT_EQ(ReadNative(UserPath("taken.xml/keep")), "x");
 }

@@ -6,7 +6,9 @@
 // removed (before the next frame, after frames of refused tries, only at the end of the
 // run; the new profile's own name blocked a while longer, or not) both are made, the
 // profile before the index that lists it, the player who read the refusal is told that
-// the progress is saved, and no error line is left.
+// the progress is saved, and no error line is left. A folder of the player's own put in
+// the thing's place, holding a profile at the new profile's name, is kept: the new profile
+// takes the next free name and the index lists both.
 #include "app/services/dataman.h"
 #include "app/services/player-writer.h"
 #include "app/services/profiles.h"
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -196,5 +199,190 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                 fs::remove_all(UserPath("profiles"));
             }
         }
+    }
+}
+
+namespace {
+
+// What the folder the player puts in the thing's place holds: its own profiles, with or
+// without an index listing them.
+const struct {
+    const char *name;
+    std::vector<int> profiles;
+    bool index;
+    const char *free;  // the name the new profile takes
+} kPlayersFolders[] = {{"a 1.xml", {1}, false, "2.xml"},
+                       {"a 1.xml and an index", {1}, true, "2.xml"},
+                       {"1.xml and 2.xml and an index", {1, 2}, true, "3.xml"}};
+
+// When the folder is put in place: before the next frame, after frames of refused tries,
+// before a later save of the game's, or only at the end of the run.
+const int kAtALaterSave = -2;
+const int kPutMoments[] = {0, 3, 40, kAtALaterSave, kAtTheEnd};
+
+const char kHead[] = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n";
+
+std::string PlayersProfile(int n)
+{
+    return std::string(kHead) + "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Mine " + std::to_string(n) +
+           "\" />\n\t</array>\n</root>\n";
+}
+
+std::string PlayersIndex(const std::vector<int> &profiles)
+{
+    std::string text = std::string(kHead) + "\t<array id=\"!PROFILE_INDEX\">\n";
+    for (int n : profiles)
+        text += "\t\t<node id=\"" + std::to_string(n) + ".xml\" />\n";
+    return text + "\t</array>\n\t<array id=\"!STATE\">\n\t\t<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n\t</array>\n</root>\n";
+}
+
+// One frame of the program: a new profile moves off a file put at its name, then the
+// writer tries its refused saves again.
+void Frame()
+{
+    profile_man().KeepFilesPutInPlace();
+    RetryRefusedSaves();
+}
+
+}  // namespace
+
+TEST_F(ProfilesFolderInTheWayTest, AFolderOfThePlayersPutInTheWaysPlaceIsKeptAndTheNewProfileJoinsIt)
+{
+    int round = 0;
+    for (const auto &standing : kThings) {
+        for (const auto &folder : kPlayersFolders) {
+            for (int moment : kPutMoments) {
+                const bool notice_read = ++round % 2 == 0;
+                SCOPED_TRACE(std::string(standing.name) + ", replaced by a folder holding " + folder.name + " " +
+                             (moment == kAtTheEnd       ? "at the end"
+                              : moment == kAtALaterSave ? "before a later save"
+                                                        : "after " + std::to_string(moment) + " frames") +
+                             (notice_read ? ", the notice read" : ""));
+                Forget();
+                Put(standing.thing);
+                profile_man().LoadProfiles();
+                ASSERT_NE(prof, nullptr) << datatest::Dump();
+                ASSERT_STREQ(prof->GetFileName(), "1.xml");
+                // The new player plays: progress that must reach the disk.
+                prof->SetStatisticsInt("Kills", 7);
+                std::string notice;
+                if (notice_read) {
+                    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+                }
+                for (int frame = 0; moment > 0 && frame < moment; frame++)
+                    Frame();
+                EXPECT_EQ(RefusedSavesWaiting(), 2u);
+                // The player's own profiles folder takes the thing's place.
+                fs::remove(UserPath("profiles"));
+                fs::create_directories(UserPath("profiles"));
+                for (int n : folder.profiles) {
+                    ASSERT_TRUE(WriteNative(UserPath("profiles/" + std::to_string(n) + ".xml"), PlayersProfile(n)));
+                }
+                if (folder.index) {
+                    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), PlayersIndex(folder.profiles)));
+                }
+                if (moment == kAtALaterSave)
+                    profile_man().SaveProfiles();
+                if (moment == kAtTheEnd) {
+                    // The run's end: the profiles are saved, then the writer's last try.
+                    profile_man().SaveProfiles();
+                    EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();
+                } else {
+                    for (int frame = 0; frame < 200 && RefusedSavesWaiting() > 0; frame++)
+                        Frame();
+                }
+                EXPECT_EQ(RefusedSavesWaiting(), 0u) << datatest::Dump();
+                // The player's files are as they were put; the new profile is at the free name.
+                for (int n : folder.profiles) {
+                    EXPECT_EQ(ReadNative(UserPath("profiles/" + std::to_string(n) + ".xml")), PlayersProfile(n)) << n;
+                }
+                EXPECT_STREQ(prof->GetFileName(), folder.free);
+                for (const std::string &landed : s_landed) {
+                    EXPECT_EQ(landed.find("user://profiles/1.xml"), std::string::npos) << landed;
+                }
+                DMDatabase written;
+                ASSERT_TRUE(written.Load((std::string("user://profiles/") + folder.free).c_str())) << datatest::Dump();
+                EXPECT_STREQ(written.GetValue("!INFO", "name", "value"), "Player");
+                // The index lists the new profile and every one of the player's.
+                std::vector<std::string> listed = {folder.free};
+                for (int n : folder.profiles)
+                    listed.push_back(std::to_string(n) + ".xml");
+                EXPECT_EQ(ListedOnDisk(), listed);
+                // Said to the player, true whether or not the refusal was read.
+                ASSERT_TRUE(TakeFailedSaveNotice(&notice)) << datatest::Dump();
+                EXPECT_NE(notice.find(std::string("Your new profile is saved as \"profiles/") + folder.free +
+                                      "\" in the game's save folder: \"profiles/1.xml\" there is a file the game has "
+                                      "not read, kept as it is"),
+                          std::string::npos)
+                    << notice;
+                EXPECT_EQ(notice.rfind("Your progress is saved now: ", 0) == 0, notice_read) << notice;
+                EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << datatest::Dump();
+                // The next start finds the new player active, with its progress, and the
+                // player's own profiles listed after it.
+                Forget();
+                profile_man().LoadProfiles();
+                ASSERT_NE(prof, nullptr);
+                EXPECT_STREQ(prof->GetFileName(), folder.free);
+                EXPECT_EQ(prof->GetStatisticsInt("Kills"), 7);
+                ASSERT_EQ(profile_man().GetNumberOfProfiles(), (int)listed.size());
+                for (size_t i = 1; i < listed.size(); i++) {
+                    EXPECT_EQ(std::string(profile_man().GetProfileByIndex((int)i)->GetName().Get()),
+                              "Mine " + std::to_string(folder.profiles[i - 1]));
+                }
+                fs::remove_all(UserPath("profiles"));
+            }
+        }
+    }
+}
+
+// Something other than a file at the index's name (a folder, a pipe, a link to a folder, to
+// a file or to nothing): the index's save is refused at the first save of the profiles,
+// and the player's notice is raised then, naming what stands there, as for any refused
+// save; it is not held back to the end of the run.
+TEST_F(ProfilesFolderInTheWayTest, AThingAtTheIndexsNameRaisesTheNoticeWhenItsSaveIsRefused)
+{
+    const struct {
+        const char *name;
+        const char *words;
+        std::function<void(const std::string &at, const std::string &outside)> put;
+    } things[] = {
+        {"a folder", "a folder", [](const std::string &at, const std::string &) { fs::create_directories(at + "/kept"); }},
+        {"a named pipe", "a named pipe",
+         [](const std::string &at, const std::string &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to a folder", "a link to a folder",
+         [](const std::string &at, const std::string &outside) {
+             fs::create_directories(outside + "/a-folder");
+             fs::create_symlink(outside + "/a-folder", at);
+         }},
+        {"a link to a file", "a link to a file",
+         [](const std::string &at, const std::string &outside) {
+             std::ofstream(outside + "/a-file") << "kept";
+             fs::create_symlink(outside + "/a-file", at);
+         }},
+        {"a link to nothing", "a link that leads nowhere",
+         [](const std::string &at, const std::string &outside) { fs::create_symlink(outside + "/nothing", at); }},
+    };
+    for (const auto &thing : things) {
+        SCOPED_TRACE(thing.name);
+        Forget();
+        fs::remove_all(UserPath("profiles"));
+        fs::remove_all(dir + "/outside");
+        fs::create_directories(UserPath("profiles"));
+        fs::create_directories(dir + "/outside");
+        thing.put(UserPath("profiles/index.xml"), dir + "/outside");
+        profile_man().LoadProfiles();
+        ASSERT_NE(prof, nullptr) << datatest::Dump();
+        std::string notice;
+        // Nothing is saved at the start; the first save of the profiles is refused, and
+        // told when refused.
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+        profile_man().SaveProfiles();
+        EXPECT_TRUE(ChangeWaits("user://profiles/index.xml")) << datatest::Dump();
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice)) << datatest::Dump();
+        EXPECT_EQ(notice.rfind("Your progress could not be saved: \"profiles/index.xml\" in the game's save folder", 0),
+                  0u)
+            << notice;
+        EXPECT_NE(notice.find(std::string("it is ") + thing.words + ", not a file"), std::string::npos) << notice;
+        fs::remove_all(UserPath("profiles"));
     }
 }

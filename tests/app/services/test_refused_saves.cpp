@@ -220,6 +220,18 @@ std::string ReadOrNothing(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The warnings, errors and popups that speak of the file (by its name in the player's
+// folder, or the native path of it or of a sibling).
+int SaidOf(const std::string &name, const std::string &native)
+{
+    int said = 0;
+    for (const datatest::Message &m : datatest::Messages())
+        if ((m.kind == "popup" || m.level >= 1) &&
+            (m.text.find(name) != std::string::npos || m.text.find(native) != std::string::npos))
+            said++;
+    return said;
+}
+
 // When the cause clears: before the next frame, after some frames of refused tries, or
 // only at the end of the run.
 const int kAtTheEnd = -1;
@@ -252,13 +264,16 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                 if (!blocked)
                     continue;
                 cases++;
+                const int said_before = SaidOf(name, file);
                 // Two saves refused: the latest wins.
                 const std::string first = Content(name, 1), latest = Content(name, 2);
                 EXPECT_FALSE(SaveFileReplacing(name.c_str(), first.data(), first.size()));
                 EXPECT_FALSE(SaveFileReplacing(name.c_str(), latest.data(), latest.size()));
                 EXPECT_EQ(RefusedSavesWaiting(), 1u);
-                // Said once while it waits: the second refusal says nothing more.
+                // Said once while it waits, by one warning (no engine line of the write's
+                // steps, no popup): the second refusal says nothing more.
                 EXPECT_EQ(CountContaining("Unable to save '" + name + "'"), 1) << datatest::Dump();
+                EXPECT_EQ(SaidOf(name, file) - said_before, 1) << datatest::Dump();
                 std::string notice;
                 if (notice_read) {
                     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
@@ -380,9 +395,13 @@ TEST_F(RefusedSavesTest, ASaveMadeAfterAnotherWaitsBehindIt)
         std::shared_ptr<void> blocked = Block(profile, Cause::FolderAtTheName);
         EXPECT_FALSE(SaveFileReplacing(profile.c_str(), "profile", 7));
         {
+            // Saved twice while it waits behind (each save of the profiles saves the
+            // index): said once.
             WritesAfter order({profile});
+            EXPECT_FALSE(SaveFileReplacing(index.c_str(), "older index", 11));
             EXPECT_FALSE(SaveFileReplacing(index.c_str(), "new index", 9));
         }
+        EXPECT_EQ(CountContaining("The save of '" + index + "' waits behind"), 1);
         EXPECT_EQ(RefusedSavesWaiting(), 2u);
         EXPECT_EQ(CountContaining("Unable to save '" + index + "'"), 0) << "its refusal is the profile's";
         for (int frame = 0; frame < 20; frame++)

@@ -175,12 +175,12 @@ TEST_F(ReviewRows, WrongArgumentTypesAreTolerated)
 TEST_F(ReviewRows, UIFilesThatFailGivePopupsAndTheirScreensAreNotShown)
 {
     Screen *syntax = MakeScreen("SyntaxError", "CreateComp ('Marker', 'x'\nSetProperty (\n");
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error compiling 'ui/SyntaxError.lua'"));
+    EXPECT_TRUE(Logged("ExecLuaFile: error compiling 'ui/SyntaxError.lua'"));
     ASSERT_NE(syntax->ui, nullptr);
     EXPECT_EQ(syntax->ui->GetNumberOfComps(), 0);
     Screen *runtime = MakeScreen("RuntimeError", "CreateComp ('Marker', 'made')\nundefined_function ()\n"
                                                  "CreateComp ('Marker', 'never')\n");
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: error running 'ui/RuntimeError.lua'"));
+    EXPECT_TRUE(Logged("ExecLuaFile: error running 'ui/RuntimeError.lua'"));
     EXPECT_NE(runtime->GetComp("made"), nullptr);
     EXPECT_EQ(runtime->GetComp("never"), nullptr);
     Screen *words = MakeScreen("UnknownWords", "CreateComp ('Sprocket', 's')\nSetProperty ('draw_mode', 'SIDEWAYS')\n"

@@ -95,7 +95,7 @@ TEST_F(BrokenScreens, AScreenThatCannotBeBuiltWholeIsNotShownAndThePlayerIsTold)
         ASSERT_NE(s->ui, nullptr) << s->name;
         EXPECT_EQ(s->ui->broken.find("cannot be used: it does not compile: "), 0u) << s->name << ": " << s->ui->broken;
     }
-    TakeFailedSaveNotice(nullptr);  // the preloads' own notice
+    TakeFailedSaveNotice(nullptr);  // none from the preloads: the start tells them as it hands over
     sman.all_screens_preloaded.store(true);  // as the loading screen leaves them
     sman.PushScreen(&screen_main_menu, 0);
     Settle();

@@ -21,12 +21,18 @@
 #include "game/savegame-format.h"
 #include "game/won-battle-kept.h"
 #include "online/leaderboards-manager.h"
+#include "core/console.h"
+#include "core/ov_state.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -460,6 +466,64 @@ TEST_F(LevelWon, UnsavedWinOfABattleWithNoSavedGameClaimsNoneKept)
     EXPECT_EQ(Value("current_game", "won_battle"), "(none)");
     ASSERT_TRUE(profile_man().SaveProfiles());
     EXPECT_TRUE(game.GameStateExists()) << "another battle's saved game was taken for this win's";
+}
+
+// A battle whose saves between the waves were all refused (they wait in the writer, made
+// once the way clears) and whose win cannot be written either: the win's deletion of the
+// saved game takes the place of the save that waits, so once everything heals the disk
+// holds the win and no saved game of the won battle ("Continue" would resume a battle
+// already won). Generated over what refused the saved game's save; a deletion refused
+// in its turn waits as a deletion.
+TEST_F(LevelWon, AWonBattlesWaitingSaveNeverComesBackAfterTheWin)
+{
+    namespace fs = std::filesystem;
+    const std::string base = OVI_GetPathBase(OV_PATH_USER);
+    const fs::path user = fs::path(base) / "user";
+    struct Cause {
+        const char *name;
+        // Puts the cause in place; the engine's writes are refused meanwhile when hook.
+        std::function<void()> block;
+        bool hook;
+    };
+    const Cause kCauses[] = {
+        {"a read-only disk", [] {}, true},
+        {"a dangling link at the folder", [&] { fs::create_symlink(fs::path(base) / "nowhere", user); }, false},
+        {"a named pipe at the folder", [&] { ASSERT_EQ(mkfifo(user.c_str(), 0644), 0); }, false},
+        {"a file at the folder", [&] { std::ofstream(user) << "in the way"; }, false},
+    };
+    const SavedBattle battle = BattleOfMission1_9();
+    for (const Cause &c : kCauses) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(user);
+        game.saved_battle_digest.clear();  // a new battle: nothing of it on the disk
+        void *const engine_write = ov->ext[OV_EXT_WRITE_FILE_REPLACING];
+        c.block();
+        if (c.hook)
+            ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
+        ASSERT_FALSE(battle.Save());
+        ASSERT_TRUE(ChangeWaits(battle.file.c_str())) << "the battle's refused save waits to be made";
+        const int errors = ov_con.level_count[OV_ERROR];
+        const int saves_said = apptest::CountLogged("Unable to save 'user://user/save-15.dat'");
+        // The win: its profile refused too.
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = reinterpret_cast<void *>(RefuseWrites);
+        Win("CHAPTER1", "MISSION1_9", 3);
+        ov->ext[OV_EXT_WRITE_FILE_REPLACING] = engine_write;
+        // The way clears (what stood at the folder's name taken away): everything waiting
+        // is made at the run's end.
+        if (!c.hook)
+            fs::remove(user);
+        EXPECT_EQ(FinishRefusedSaves(), 0u);
+        // Every save healed: nothing said as an error, and the saved game's deletion never
+        // said as a save.
+        EXPECT_EQ(ov_con.level_count[OV_ERROR], errors);
+        EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/save-15.dat'"), saves_said);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(user / "save-15.dat"))) << "the won battle's save came back";
+        EXPECT_FALSE(game.GameStateExists());
+        DMDatabase written;
+        ASSERT_TRUE(written.Load((std::string("user://profiles/") + prof->GetFileName()).c_str()));
+        EXPECT_NE(written.GetValue("missions", "MISSION1_9", "times_played"), nullptr) << "the win is lost";
+        ForgetRefusedSaves();
+    }
 }
 
 // The win is written with its saved battle's digest, in the same write of the profile: a

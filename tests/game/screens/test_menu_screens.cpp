@@ -347,7 +347,10 @@ TEST_F(MenuScreens, PlayMenuOpensTheChapterBeforeTheVeryFirstMission)
     EXPECT_FALSE(Active(menu, "Row_1"));
     Tap("Play");
     EXPECT_EQ(sman.PeekScreen(0), S("Chapter_1_Begin"));
-    EXPECT_FALSE(apptest::Logged("'ENTER_BATTLE'"));
+    // The loader is told the battle (the road behind the page is judged with it) but
+    // not yet shown: the page's tap leads there.
+    EXPECT_TRUE(apptest::Logged("'ENTER_BATTLE' 'CHAPTER1:MISSION1_1'"));
+    EXPECT_FALSE(sman.IsScreenInStack(&screen_loader_transition));
     sman.PopScreen(S("Chapter_1_Begin"), false);
     Settle();
     // "Back" returns to the main menu.

@@ -1,0 +1,162 @@
+// A screen's script is its layout and the events script the layout names (UIEvents): an
+// events script that is not there, does not compile or fails when it runs leaves the
+// screen refused as its layout would, named with the events script and Lua's reason; the
+// names are read from the shipped layouts. A handler of a shown screen that fails is
+// said once at error level, in every mode, and the screen is taken away: the player is
+// back on the screen beneath, told once, and the screen is refused after.
+#include "tests/app/ui/ui_fixture.h"
+
+#include "app/services/luaman.h"
+#include "app/services/prog.h"
+#include "core/console.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace uitest;
+using apptest::CountLogged;
+using apptest::Logged;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The events scripts the shipped layouts name, read from each layout's UIEvents call.
+std::set<std::string> ShippedEventsScripts()
+{
+    std::set<std::string> names;
+    const fs::path ui = fs::path(ORVEX_SOURCE_DIR) / "content/ui";
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(ui)) {
+        if (entry.path().extension() != ".lua")
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string layout = text.str();
+        const std::string call = "UIEvents (\"";
+        const size_t at = layout.find(call);
+        if (at == std::string::npos)
+            continue;
+        const size_t end = layout.find('"', at + call.size());
+        names.insert(layout.substr(at + call.size(), end - at - call.size()));
+    }
+    return names;
+}
+
+// The ways an events script cannot be used: its text (null: not there) and the reason
+// told after its name ("%s": the script's name).
+struct Fault {
+    const char *what;
+    const char *text;
+    const char *said;
+};
+const Fault kFaults[] = {
+    {"does not compile", "function OnLoad ()\nthis is no Lua\n", "cannot be used: it does not compile: %s:2: "},
+    {"fails when it runs", "function OnLoad () end\nerror (\"planted\")\n", "fails when it runs: %s:2: planted"},
+    {"is not there", nullptr, "cannot be used: it is not there"},
+};
+
+std::string Said(const Fault &f, const std::string &script)
+{
+    std::string said = f.said;
+    const size_t at = said.find("%s");
+    if (at != std::string::npos)
+        said.replace(at, 2, script);
+    return said;
+}
+
+class ScreenScriptFaults : public UITest {
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        StartUI();
+    }
+};
+
+TEST_F(ScreenScriptFaults, AnEventsScriptThatCannotBeUsedRefusesItsScreen)
+{
+    const std::set<std::string> scripts = ShippedEventsScripts();
+    ASSERT_GT(scripts.size(), 30u) << "the shipped layouts read";
+    int n = 0;
+    for (const std::string &events : scripts) {
+        for (const Fault &f : kFaults) {
+            SCOPED_TRACE(events + " " + f.what);
+            if (f.text)
+                apptest::WriteFile(events, f.text);
+            else
+                fs::remove("app/native/" + events);
+            const std::string name = "Faulted" + std::to_string(n++);
+            ProbeScreen *s = MakeScreen(name.c_str(), ("UIEvents (\"" + events + "\")\nCreateComp (\"Button\", \"Back\")\n").c_str());
+            ASSERT_NE(s->ui, nullptr);
+            EXPECT_EQ(s->ui->broken_script, events);
+            EXPECT_EQ(s->ui->broken.rfind(Said(f, events), 0), 0u) << s->ui->broken;
+            const std::string told = "Screen '" + name + "' is not shown: its script " + events + " " + Said(f, events);
+            sman.PushScreen(s, 0);
+            EXPECT_FALSE(sman.IsScreenInStack(s));
+            EXPECT_EQ(CountLogged(told), 1);
+        }
+        fs::remove("app/native/" + events);
+    }
+}
+
+// A handler that fails (OnClick, OnEnter, OnUpdate), with and without developer mode: one
+// error line with Lua's words and no warning; the screen leaves, the one beneath is on
+// top again, the player is told once; pushed again, it is refused.
+TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
+{
+    struct Handler {
+        const char *function;
+        const char *events;
+        void (*fail)(Screen *);  // null: the steps shown make it fail
+    };
+    const Handler handlers[] = {
+        {"OnClick", "function OnClick (name) error (\"planted click\") end\n",
+         [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
+        {"OnEnter", "function OnEnter () error (\"planted click\") end\n", nullptr},
+        {"OnUpdate", "frames = 0\nfunction OnUpdate (dt) frames = frames + 1\n"
+                     "  if frames > 3 then error (\"planted click\") end end\n",
+         nullptr},
+    };
+    const unsigned char developer = prog.parms.developer_mode;
+    int n = 0;
+    for (const Handler &h : handlers) {
+        for (unsigned char mode : {0, 1}) {
+            SCOPED_TRACE(std::string(h.function) + (mode ? " developer" : ""));
+            prog.parms.developer_mode = mode;
+            const std::string events = "ui/failing-" + std::to_string(n) + "-events.lua";
+            apptest::WriteFile(events, h.events);
+            ProbeScreen *beneath = MakeScreen(("Beneath" + std::to_string(n)).c_str(), "CreateComp (\"Button\", \"Ok\")\n");
+            const std::string name = "Failing" + std::to_string(n++);
+            ProbeScreen *s =
+                MakeScreen(name.c_str(), ("UIEvents (\"" + events + "\")\nCreateComp (\"Button\", \"Back\")\n").c_str());
+            ASSERT_TRUE(s->ui->broken.empty()) << s->ui->broken;
+            sman.PushScreen(beneath, 0);
+            const int errors = ov_con.level_count[2], warnings = ov_con.level_count[1];
+            sman.PushScreen(s, 0);
+            Steps(30, 0.05f);  // shown whole
+            if (h.fail)
+                h.fail(s);
+            Steps(30, 0.05f);  // faded out and popped
+            EXPECT_EQ(ov_con.level_count[2], errors + 1);
+            EXPECT_EQ(ov_con.level_count[1], warnings);
+            EXPECT_EQ(CountLogged(std::string("Unable to call '") + h.function + "': " + events + ":"), 1);
+            EXPECT_FALSE(sman.IsScreenInStack(s));
+            EXPECT_EQ(sman.PeekScreen(0), beneath);
+            const std::string why = "its script " + events + " fails when it runs: " + events + ":";
+            EXPECT_EQ(CountLogged("Screen '" + name + "' is taken away: " + why), 1);
+            EXPECT_EQ(CountLogged("Screen '" + name + "' is not shown: "), 0);
+            // Known broken now: any route to it refuses it.
+            sman.PushScreen(s, 0);
+            EXPECT_FALSE(sman.IsScreenInStack(s));
+            EXPECT_EQ(CountLogged("Screen '" + name + "' is not shown: " + why), 1);
+            sman.PopScreen(beneath, false);
+            Steps(2, 0.05f);
+        }
+    }
+    prog.parms.developer_mode = developer;
+}
+
+}  // namespace
