@@ -33,8 +33,9 @@ ncpus=$(taskset -c "$CPUS" nproc) || { echo "bad BENCH_CPUS: $CPUS" >&2; exit 1;
 export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=$ncpus
 
 # The tests are configured for the battle benchmark's fixture; only the targets below are built.
+# The layers are linked statically, as in the player's program (the test builds share them).
 if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=ON >/dev/null || exit 1
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=ON -DORVEX_SHARED_LIBS=OFF >/dev/null || exit 1
 fi
 cmake --build "$BUILD" -j4 --target orvex_scenes sdl_scenes blend_ceiling battle_bench swap_times orvex-game \
   program_dir content_art content_sfx music_tracks shipped_fonts >/dev/null || exit 1

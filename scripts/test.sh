@@ -39,6 +39,8 @@ tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_
 # start), which these builds take, while every stage at the normal priority has the cores
 # first. Their stages below wait for what is left of them.
 late_builds_log=$PWD/build/late-builds.log
+# The ThreadSanitizer build makes some twenty programs, whose links the layers linked
+# statically cost little: it keeps them static, as the fuzz build does (no tests).
 # Both compile the sources in batches (CMAKE_UNITY_BUILD: the headers are read once a batch):
 # measured on six cores, the fuzz build took 273 s of CPU so against 498 s one source at a
 # time, the ThreadSanitizer build's programs 198 s against 455 s.
@@ -49,7 +51,7 @@ late_builds() {  # the ThreadSanitizer build's targets
   cmake --build build-fuzz -j "$jobs" --target fuzz_all &&
   echo "== fuzz build done" &&
   CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON \
-    -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
+    -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DORVEX_SHARED_LIBS=OFF \
     "$line_tables_c" "$line_tables_cxx" &&
   cmake --build build-tsan -j "$jobs" --target "$@" &&
   echo "== ThreadSanitizer build done"

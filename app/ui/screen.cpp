@@ -275,7 +275,13 @@ bool Screen::PreLoadAllScreens(bool one_at_a_time)
         if (!s->preloaded.load(std::memory_order_acquire) && !s->preload_failed.load(std::memory_order_acquire)) {
             PreLoadScreen(s);
             if (one_at_a_time) {
-                bool last = after == root_screen.load(std::memory_order_acquire);
+                // The last is the last left to do: screens after it in the ring may have
+                // been preloaded already (pushed before the loading screen reached them).
+                Screen *first = root_screen.load(std::memory_order_acquire);
+                bool last = true;
+                for (Screen *t = after; t != first && last; t = t->next.load(std::memory_order_acquire))
+                    last = t->preloaded.load(std::memory_order_acquire) ||
+                           t->preload_failed.load(std::memory_order_acquire);
                 sman.all_screens_preloaded.store(last, std::memory_order_release);
                 return last;
             }

@@ -6,11 +6,14 @@
 #
 # Runs orvex-contentcheck over the program directory once everything in DEPENDS (the
 # program directory's files) and the AFTER targets are made; any problem fails the
-# build. With PRUNE, DEPENDS is every file the build makes there, and the files it no
-# longer makes (their source gone) are removed first (prune.cmake). The stamp is written only when the check passes, so a build with nothing
-# changed runs nothing and a failed check runs again next time. CODE names the
-# application source directories whose asset names must resolve (those that exist).
+# build. It runs again when a file it reads or the tool's fingerprint changes (a tool built
+# here: tool-dependency.cmake). With PRUNE, DEPENDS is every file the build makes there,
+# and the files it no longer makes (their source gone) are removed first (prune.cmake). The
+# stamp is written only when the check passes, so a build with nothing changed runs nothing
+# and a failed check runs again next time. CODE names the application source directories
+# whose asset names must resolve (those that exist).
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/tool-dependency.cmake)
 
 function(orvex_content_check)
   cmake_parse_arguments(C "MUSIC;ALL;PRUNE" "NAME;PROGRAM_DIR;TOOL;STAMP;IGNORE;SOURCE_ROOT" "CODE;DEPENDS;AFTER" ${ARGN})
@@ -18,7 +21,7 @@ function(orvex_content_check)
   set(tool_dep "")
   if(TARGET ${C_TOOL})
     set(tool $<TARGET_FILE:${C_TOOL}>)
-    set(tool_dep ${C_TOOL})
+    orvex_tool_dependency(${C_TOOL} tool_dep)
   endif()
   set(args "")
   set(deps ${C_DEPENDS} ${tool_dep})

@@ -9,7 +9,9 @@
 # test command's normal build, for its sanitizer build): the art, sounds and music are
 # copied from it, not rendered and synthesised a second time.
 #
-# Tools are target names or program paths. Every output has its own command with its
+# Tools are target names or program paths; a command depends on a tool built here through its
+# fingerprint, so that the tool linked again to the same code remakes nothing
+# (tool-dependency.cmake). Every output has its own command with its
 # exact inputs (the includes and palette of an SVG through the dependency file the
 # artgen writes), so a build with nothing changed runs nothing and a touched source
 # remakes only what comes from it. Sources (art/, sfx/, music/, check-ignore.txt) never
@@ -33,6 +35,7 @@ endif()
 find_program(ORVEX_LAME lame)
 
 set(ORVEX_CONTENT_PIPELINE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/tool-dependency.cmake)
 
 # The program path of a tool given as a target name or a path.
 function(orvex_tool_path tool out)
@@ -68,8 +71,11 @@ function(orvex_content_pipeline)
   if(NOT P_SCALE)
     set(P_SCALE 1)
   endif()
+  # ${tool}: the program a command runs; P_${tool}: what the command depends on for it
+  # (tool-dependency.cmake).
   foreach(tool ARTGEN SFXGEN ASSETPACK MAKE_TRACK)
     orvex_tool_path(${P_${tool}} ${tool})
+    orvex_tool_dependency(${P_${tool}} P_${tool})
   endforeach()
   set(src ${P_SOURCE})
   set(out ${P_OUTPUT})

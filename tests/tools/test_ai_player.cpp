@@ -13,12 +13,15 @@
 #include "app/services/random.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/widgets/ui-slider.h"
+#include "tools/ai-korvald.h"
 #include "tools/ai-player.h"
 #include "tools/autoplay.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,12 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
+        // The registry as the program left it (the test's own player and the tools'
+        // library's, registered when each was made), then the test's player alone in it
+        // for each case, whatever else the program was linked with.
+        as_made.assign(AIPlayerMan::players, AIPlayerMan::players + AIPlayerMan::num_ais);
+        AIPlayerMan::num_ais = 0;
+        AIPlayerMan::RegisterAI(&player);
         ai_man.Reset();
         ai_man.enabled = true;
         ai_man.current = &player;
@@ -116,6 +125,8 @@ protected:
         frame_services.test_player_draw = nullptr;
         AppSetRandomSource(nullptr);
         ai_man.Reset();
+        std::copy(as_made.begin(), as_made.end(), AIPlayerMan::players);
+        AIPlayerMan::num_ais = static_cast<int>(as_made.size());
         prog.parms.developer_mode = 0;
         ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
         ov->OV_SetKeyStatei(510, 0);
@@ -129,6 +140,7 @@ protected:
             n += c == want;
         return n;
     }
+    std::vector<AIPlayer *> as_made;
     // Seconds of screen-manager steps of 0.05 s.
     void Run(float seconds)
     {
@@ -302,6 +314,16 @@ TEST_F(TestPlayer, ControlAFlipsOnlyInDeveloperMode)
 
 TEST_F(TestPlayer, TheSixthRegistrationIsIgnored)
 {
+    // Every player made registered itself once: the test's own and the tools' library's
+    // one, none other. The library's is made when the library starts, before the test's
+    // where the libraries are shared, after it where the program holds their code: the
+    // order is the link's.
+    std::vector<AIPlayer *> want{&player, &ai_Korvald};
+    std::vector<AIPlayer *> held = as_made;
+    std::sort(want.begin(), want.end(), std::less<AIPlayer *>());
+    std::sort(held.begin(), held.end(), std::less<AIPlayer *>());
+    EXPECT_EQ(held, want);
+
     int before = AIPlayerMan::num_ais;
     ASSERT_EQ(AIPlayerMan::players[0], &player);
     std::vector<AIPlayer *> extra;

@@ -4,9 +4,13 @@
 #include "tests/app/ui/ui_fixture.h"
 
 #include "app/services/luaman.h"
+#include "app/ui/timeline-transition.h"
 #include "app/ui/transition.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace uitest;
 using apptest::Logged;
@@ -19,7 +23,20 @@ protected:
     {
         UITest::SetUp();
         StartUI();
-        // The program's own screens are preloaded first, so only the test's count.
+        // The program's own screens are preloaded first, so only the test's count: those
+        // the screen library makes, whatever else the program was linked with.
+        std::vector<std::string> own;
+        Screen *root = Screen::root_screen.load();
+        ASSERT_NE(root, nullptr);
+        Screen *s = root;
+        do {
+            own.push_back(s->name ? s->name : "");
+            s = s->next.load();
+        } while (s != root);
+        std::sort(own.begin(), own.end());
+        std::vector<std::string> made{screen_transition.name, timeline_transition.name};
+        std::sort(made.begin(), made.end());
+        ASSERT_EQ(own, made);
         Screen::PreLoadAllScreens(false);
     }
 };

@@ -1,6 +1,7 @@
 # Builds the fixture content tree with the content pipeline in a project of its own and
 # checks the build's shape: every output made and no source copied, a second build runs
-# no content command, touching one source remakes only what comes from it, and a
+# no content command, touching one source remakes only what comes from it, a tool written
+# again with the same bytes remakes nothing while a changed one remakes what it made, and a
 # machine without rsvg-convert stops at configure time with the install hint.
 #   FIXTURE PIPELINE WORK ARTGEN SFXGEN ASSETPACK MAKE_TRACK CMAKE_EXE NINJA
 cmake_minimum_required(VERSION 3.20)
@@ -10,13 +11,19 @@ file(MAKE_DIRECTORY ${WORK}/project)
 file(COPY ${FIXTURE}/content DESTINATION ${WORK})
 set(src ${WORK}/content)
 set(out ${WORK}/build/app/native)
+# The package tool as a tool the build makes (a target), from a copy that the checks below
+# link again to the same bytes and change: the others are given as programs.
+set(assetpack ${WORK}/tools/orvex-assetpack)
+file(COPY ${ASSETPACK} DESTINATION ${WORK}/tools)
 file(WRITE ${WORK}/project/CMakeLists.txt "
 cmake_minimum_required(VERSION 3.20)
 project(content_fixture NONE)
 set(ORVEX_ART_KEEP_FRAMES units/walker)
 include(${PIPELINE})
+add_executable(fixture_assetpack IMPORTED)
+set_target_properties(fixture_assetpack PROPERTIES IMPORTED_LOCATION ${assetpack})
 orvex_content_pipeline(SOURCE ${src} OUTPUT ${out} STAGE ${WORK}/build/stage REVIEW ${WORK}/build/review
-  ARTGEN ${ARTGEN} SFXGEN ${SFXGEN} ASSETPACK ${ASSETPACK} MAKE_TRACK ${MAKE_TRACK})
+  ARTGEN ${ARTGEN} SFXGEN ${SFXGEN} ASSETPACK fixture_assetpack MAKE_TRACK ${MAKE_TRACK})
 ")
 
 function(fail what)
@@ -105,6 +112,29 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 
+# The package tool written again with the same bytes (as a link of an unchanged tool, or of
+# one whose libraries were linked again, writes it) remakes nothing; a change of its bytes
+# remakes everything it made. Its fingerprint covers the libraries it loads the same way.
+execute_process(COMMAND ${CMAKE_EXE} -E sleep 0.05)
+file(COPY_FILE ${ASSETPACK} ${assetpack})
+file(TOUCH ${assetpack})
+build_commands(ran)
+if(ran)
+  fail("the package tool written again with the same bytes ran [${ran}]")
+endif()
+execute_process(COMMAND ${CMAKE_EXE} -E sleep 0.05)
+# Bytes past the end of its ELF image: the program runs the same, its bytes differ.
+file(APPEND ${assetpack} "changed")
+build_commands(ran)
+set(expected "Content: art fx/spark.tga.svg;Content: sequence units/walker.anim")
+if(NOT ran STREQUAL expected)
+  fail("the package tool changed ran [${ran}], expected [${expected}]")
+endif()
+build_commands(after -n)
+if(after)
+  fail("after the package tool changed, another build would run: ${after}")
+endif()
+
 # The review sheets are made on request: one per art directory, one per sequence.
 build_commands(review content_review)
 list(LENGTH review count)
@@ -121,4 +151,4 @@ if(status EQUAL 0 OR at LESS 0)
   fail("a configure without rsvg-convert did not stop with the hint:\n${log}")
 endif()
 file(REMOVE_RECURSE ${WORK})
-message(STATUS "content pipeline: all outputs made, no-op and single-output rebuilds hold")
+message(STATUS "content pipeline: all outputs made, no-op, single-output and tool rebuilds hold")
