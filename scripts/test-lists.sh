@@ -59,5 +59,5 @@ while IFS= read -r program; do
     /^  / { print "case", p, suite $1 }' >> "$out"
 done < "$programs"
 cat "$out"
-echo "$(grep -c '^entry ' "$out" || true) CTest entries (those of its stage, CTest's own count: ctest -N)," \
+echo "$(grep -c '^entry ' "$out" || true) CTest entries (those of its stage, the count CTest's -N listing gives)," \
      "$(wc -l < "$programs") test programs, $(grep -c '^case ' "$out" || true) cases in them" >&2
