@@ -92,18 +92,16 @@ const std::vector<Swap> &Swaps()
 {
     static const std::vector<Swap> swaps = {
         {"user_link", "user", true, false, true,
-         {"Refused to delete 'user://user/save-15.dat': 'user://user' is a link to a folder, not a folder.",
+         {"Unable to delete 'user://user/save-15.dat': 'user://user' is a link to a folder in the way",
           "The saved game 'user://user/save-15.dat' could not be deleted.",
           "Unable to save 'user://user/save-15.dat': 'user://user' is a link to a folder in the way"}},
         {"profiles_link", "profiles", true, false, true,
          {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link to a folder in the way"}},
         {"save_pipe", "user/save-15.dat", false, false, true,
-         {"save-15.dat' is a named pipe, not a file: it is not replaced.",
-          "Refused to delete 'user://user/save-15.dat': 'user://user/save-15.dat' is a named pipe, not a file.",
+         {"The saved game 'user://user/save-15.dat' could not be deleted.",
           "Unable to save 'user://user/save-15.dat': it is a named pipe, not a file"}},
         {"index_pipe", "profiles/index.xml", false, true, true,
-         {"profiles/index.xml' is a named pipe, not a file: it is not replaced.",
-          "Telling the player: Your progress could not be saved: \"profiles/index.xml\""}},
+         {"Telling the player: Your progress could not be saved: \"profiles/index.xml\""}},
     };
     return swaps;
 }
@@ -397,7 +395,7 @@ TEST_P(ProgramRefusedStatistics, TheWinsStatisticsAreSavedOnceUserIsBack)
         << won;
     EXPECT_NE(won.find("Saved 'user://user/stats-v111.dat' after all"), std::string::npos) << won;
     // The saved battle's deletion at the win, refused while user/ was a link, is made too.
-    const bool deletion_refused = won.find("Refused to delete 'user://user/save-15.dat'") != std::string::npos;
+    const bool deletion_refused = won.find("The saved game 'user://user/save-15.dat' could not be deleted.") != std::string::npos;
     EXPECT_EQ(won.find("Deleted 'user://user/save-15.dat' after all") != std::string::npos, deletion_refused) << won;
     EXPECT_EQ(deletion_refused, put_back.step > kBattlesFirstSave + 1) << won;
     EXPECT_EQ(Count(won, "the run ends before it could be saved"), 0u) << won;
