@@ -378,16 +378,19 @@ int SaidShort()
     return gfxtest::CountLogged(", too few for the ") + gfxtest::CountLogged(" need ");
 }
 
+// The processor time this thread has used: the decoders work on the caller's thread, and
+// a machine busy with other work stretches the wall clock (eight times over, with two
+// sanitizer tests per core) but not the work a decode does.
 double Seconds()
 {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 // A deadline that only says a decode is stuck (the slowest legal case takes about a
-// second on a quiet machine, five on a busy one); what each decode may do is checked by
-// what it gives, logs and takes, not by its time.
+// second of processor time, five under the sanitizers); what each decode may do is checked
+// by what it gives, logs and takes, not by its time.
 const double kStuck = 30.0;
 
 TEST_F(ImageBounds, EveryDecoderWorksWithinWhatTheImageNeedsAndTheFileHolds)
