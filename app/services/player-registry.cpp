@@ -35,9 +35,6 @@ std::vector<PlayerFileNames> &PlayerFileList()
     return list;
 }
 
-// What a write cut short leaves beside a file: its sibling, and its kept copy's sibling.
-const char *const kUnfinished[] = {".tmp", ".bad.tmp"};
-
 bool EndsWith(const std::string &text, const std::string &ending)
 {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
@@ -75,11 +72,11 @@ bool HoldsName(const PlayerFileNames &names, const std::string &name)
 }
 
 // The file a player path belongs to: the path without what writes add beside a file
-// (".tmp" of a write, ".bad" or ".bad<N>" of a kept copy, and ".tmp" of those).
+// (a write's sibling ending, player-names.h; ".bad" or ".bad<N>" of a kept copy, and a
+// sibling's ending of those).
 std::string FileOfPath(std::string name)
 {
-    if (EndsWith(name, ".tmp"))
-        name.resize(name.size() - 4);
+    name.resize(name.size() - OV_WriteSiblingEnd(name.c_str()));
     const size_t bad = name.rfind(".bad");
     if (bad != std::string::npos) {
         const std::string tail = name.substr(bad + 4);
@@ -106,17 +103,17 @@ bool FirstTimeStuck(const std::string &name, bool stuck)
     return s_stuck.insert(name).second;
 }
 
-// Says what stands at a leftover's name and removes it without opening it.
+// Removes a leftover without opening it. Only a regular file can be a cut write's; a
+// folder, a pipe or a link at a sibling's name is someone else's and stays (a write
+// never uses a name that is taken).
 void RemoveUnfinishedWrite(const std::string &name)
 {
     const std::string kind = FileKindAt(name.c_str());
-    if (kind == "nothing")
+    if (kind != "a file")
         return;
     // Tried at every sweep (the way may be clear now); a failure is said once a run.
-    const std::string words = WhatStandsAt(name.c_str());
-    const std::string what = kind.empty() || kind == "a file" ? "" : " (" + (words.empty() ? kind : words) + ")";
     if (ov->OV_CallExtension("ClearLeftover", name.c_str())) {
-        ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
+        ov->OV_Printf("Removed '%s', left by a write that was cut short.\n", name.c_str());
         FirstTimeStuck(name, false);
         return;
     }
@@ -141,18 +138,16 @@ std::string InFolder(const std::string &folder, const std::string &entry)
 }
 
 // Whether the name is a leftover of a write to a registered file beside it: it ends as
-// one ends and, without that ending, is a name a pattern whose files lie in the folder
+// a write's sibling ends and belongs to a name a pattern whose files lie in the folder
 // holds (the registry's own matching).
 bool IsLeftoverOfFolder(const std::string &folder, const std::string &name)
 {
-    for (const char *unfinished : kUnfinished) {
-        if (!EndsWith(name, unfinished))
-            continue;
-        const std::string file = name.substr(0, name.size() - strlen(unfinished));
-        for (const PlayerFileNames &names : PlayerFileList())
-            if (!names.any_depth && FolderOf(names) == folder && HoldsName(names, file))
-                return true;
-    }
+    if (!OV_WriteSiblingEnd(name.c_str()))
+        return false;
+    const std::string file = FileOfPath(name);
+    for (const PlayerFileNames &names : PlayerFileList())
+        if (!names.any_depth && FolderOf(names) == folder && HoldsName(names, file))
+            return true;
     return false;
 }
 
