@@ -8,6 +8,7 @@
 #include "player-names.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +71,27 @@ private:
             p.plant(native_sibling);
         p.seen++;
     }
+};
+
+// While it lives, every name a write's sibling could take is taken (a folder with
+// something in it is put there at the step before the write makes it): each whole-file
+// write fails ("File exists") and leaves the file as it was. The folders stay, as a
+// player's would: Taken() lists them.
+class EveryNameTaken {
+public:
+    EveryNameTaken()
+        : plant_(
+              [](const std::string &at) {
+                  std::filesystem::create_directories(at);
+                  std::ofstream(at + "/kept.txt") << "the player's\n";
+              },
+              -1)
+    {
+    }
+    std::vector<std::string> Taken() const { return PlantAtCandidate::Candidates(); }
+
+private:
+    PlantAtCandidate plant_;
 };
 
 }  // namespace testsupport

@@ -153,9 +153,9 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                 fs::remove(UserPath("profiles"));
                 if (own_name_blocked) {
                     // The folder is there, but the new profile's write is still refused
-                    // (a folder at its temporary sibling's name): the index, which lists
-                    // it, must not land before it.
-                    fs::create_directories(UserPath("profiles/1.xml.tmp/kept"));
+                    // (a folder at its own name): the index, which lists it, must not
+                    // land before it.
+                    fs::create_directories(UserPath("profiles/1.xml/kept"));
                     for (int frame = 0; frame < 3 && moment != kAtTheEnd; frame++)
                         RetryRefusedSaves();
                     if (moment == kAtTheEnd) {
@@ -168,7 +168,7 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                     }
                     EXPECT_TRUE(s_landed.empty()) << testing::PrintToString(s_landed);
                     EXPECT_EQ(RefusedSavesWaiting(), 2u);
-                    fs::remove_all(UserPath("profiles/1.xml.tmp"));
+                    fs::remove_all(UserPath("profiles/1.xml"));
                 }
                 if (moment == kAtTheEnd) {
                     EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();
