@@ -339,9 +339,9 @@ TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
             },
             -1);
         EXPECT_FALSE(game.WriteStats());
+        // The read would lose the counters it cannot write first: it does not read.
+        EXPECT_FALSE(game.ReadStats());
     }
-    // The read would lose the counters it cannot write first: it does not read.
-    EXPECT_FALSE(game.ReadStats());
     EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': File exists"));
     ASSERT_FALSE(taken.empty());
     for (const std::string &at : taken)

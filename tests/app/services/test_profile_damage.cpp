@@ -455,10 +455,10 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
         Load();
         // The blocked file's write finds every name its sibling could take taken.
-        const std::string blocked = c.blocked ? UserPath(std::string("profiles/") + c.blocked) + ".tmp-" : "";
+        const std::string blocked = c.blocked ? std::string("/profiles/") + c.blocked + ".tmp-" : "";
         testsupport::PlantAtCandidate taken(
             [&](const std::string &at) {
-                if (!blocked.empty() && at.compare(0, blocked.size(), blocked) == 0) {
+                if (!blocked.empty() && at.find(blocked) != std::string::npos) {
                     ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
                 }
             },
