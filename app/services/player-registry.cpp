@@ -8,7 +8,9 @@
 #include "orvex.h"
 #include "player-names.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <mutex>
@@ -152,7 +154,8 @@ bool IsLeftoverOfFolder(const std::string &folder, const std::string &name)
 }
 
 // The leftovers in one folder of the player's: the folder is listed once and only the
-// names found there are asked about.
+// names found there are asked about. One cause on the way of several folders (the
+// player's folder cannot be searched) is said once a run, for the first of them.
 void RemoveUnfinishedWritesIn(const std::string &folder)
 {
     const char *listed = ov->OV_CallExtension("ListPlayerFolder", folder.c_str());
@@ -160,7 +163,11 @@ void RemoveUnfinishedWritesIn(const std::string &folder)
         // No folder, no leftovers; anything else that keeps the folder from being listed
         // (a link or a pipe in its place, no permission) is said, once a run.
         const std::string reason = LastFileErrorText();
-        if (FirstTimeStuck(folder, FileKindAt(folder.c_str()) != "nothing"))
+        const bool stuck = FileKindAt(folder.c_str()) != "nothing";
+        // (A cause that names a place on the way; the system's bare reason is each folder's.)
+        if (stuck && reason.find('\'') != std::string::npos && !FirstTimeStuck("\n" + reason, true))
+            return;  // the same cause, said for a folder before
+        if (FirstTimeStuck(folder, stuck))
             ov->OV_PrintDebugf(1, "Unable to look in '%s' for writes that were cut short: %s\n", folder.c_str(),
                                reason.c_str());
         return;
@@ -268,6 +275,20 @@ void RemoveUnfinishedWrites(const char *under)
     if (!under) {  // a start's whole sweep: each leftover is said afresh
         std::lock_guard<std::mutex> lock(s_stuck_lock);
         s_stuck.clear();
+    }
+    // A player's folder that cannot be had (it did not open at the start, or something
+    // on its way is no folder) was said by the start with what stands in its place:
+    // there is nothing in it to look in, and its folders are not each said. One that is
+    // there but cannot be listed is said once, for itself.
+    const char *problem = ov->OV_CallExtension("PlayerFolderProblem", nullptr);
+    if (problem && problem[0])
+        return;
+    if (!ov->OV_CallExtension("ListPlayerFolder", "user://")) {
+        const char *number = ov->OV_CallExtension("LastFileError", "Errno");
+        const int error = number ? atoi(number) : 0;
+        if (error != ENOENT && error != ENOTDIR)
+            RemoveUnfinishedWritesIn("user://");
+        return;
     }
     // Each folder that registered files lie in, once (a developer's tree of edits, "**",
     // is the tools' own).

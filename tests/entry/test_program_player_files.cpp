@@ -313,6 +313,7 @@ TEST_F(ProgramPlayerFiles, LeftoverSiblingsAreGoneAfterARestart)
         players.push_back(at);
         switch (n % 3) {
         case 0:
+            fs::create_directories(Player() / at);
             std::ofstream(Player() / at / "kept.txt") << "the player's\n";
             break;
         case 1:
