@@ -499,7 +499,7 @@ int GameState::DeleteSaveGameState()
     if (!KeepHeldFileAside(name))
         return 1;
     bool deleted = DeletePlayerFile(name) != 0;
-    const FileFailure why = deleted ? FailureInWords("the file is still there") : LastFileFailure(name, false);
+    const FileFailure why = deleted ? FailureInWords("the file is still there") : LastFileFailure(name);
     if (FileMissing(name)) {
         saved_battle_digest.clear();
         ForgetSavedBattleForWin();

@@ -485,11 +485,11 @@ typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t s
 //   and inode, a tab, its modification time and a tab, its change time. "nothing" when
 //   no file is found at the name; null when what is there cannot be asked. Any thread;
 //   the thread's "LastFileError" is left as it was.
-// "ClearLeftover", arg = a static "user://" name of a write's leftover (a ".tmp"
-//   sibling): removes what stands there, never opening it: a file, a link (never what
-//   it leads to), a named pipe, a socket, a device node, an empty folder. Reply "OK"
-//   when nothing is there now, or null with the reason in "LastFileError" (a folder
-//   with contents stays, "NotAFile" naming it).
+// "ClearLeftover", arg = a static "user://" name of a write's leftover (a sibling a
+//   cut write left, player-names.h): removes a regular file there, never opening it.
+//   Anything else (a folder, a link, a named pipe, ...) is not a write's and stays.
+//   Reply "OK" when nothing is there now, or null with the reason in "LastFileError"
+//   ("NotAFile" naming what stands there).
 // "ListPlayerFolder", arg = a static "user://" folder name ("user://logs"): the names
 //   of the entries in it, each followed by a line feed, in no order ("" for an empty
 //   folder); null when it cannot be listed (the reason in "LastFileError").

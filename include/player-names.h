@@ -41,4 +41,25 @@ inline const char *OV_PlayerNameFault(const char *name)
     }
 }
 
+// A write's temporary sibling: the file's name, ".tmp-" and kOVSiblingTagLength letters
+// or digits drawn afresh for each write ("1.xml.tmp-k3x9q0ab"), so nothing at one name
+// can block a save. ".tmp" alone is the sibling an older run made. The length of the
+// sibling's ending on the name, 0 when the name is no write's sibling.
+#define OV_SIBLING_MARK ".tmp"
+enum { kOVSiblingTagLength = 8 };
+inline size_t OV_WriteSiblingEnd(const char *name)
+{
+    const size_t length = name ? strlen(name) : 0;
+    const size_t mark = sizeof OV_SIBLING_MARK - 1;
+    if (length > mark && strcmp(name + length - mark, OV_SIBLING_MARK) == 0)
+        return mark;
+    const size_t tagged = mark + 1 + kOVSiblingTagLength;
+    if (length <= tagged || strncmp(name + length - tagged, OV_SIBLING_MARK "-", mark + 1) != 0)
+        return 0;
+    for (const char *c = name + length - kOVSiblingTagLength; *c; c++)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z')))
+            return 0;
+    return tagged;
+}
+
 #endif

@@ -7,7 +7,7 @@
 #
 # Without --apply every edit is listed with a diff against the same path under
 # content/ ("new" when content/ has no such file). --apply copies each edit to that
-# path (the ".bak" and ".tmp" files never). The level editor's terrain export
+# path (the ".bak" files and the writes' siblings, ".tmp" and ".tmp-<tag>", never). The level editor's terrain export
 # ("terrain-export.xml") is only listed, for a manual merge into a level.
 # DIR defaults: the run folder of scripts/run.sh, this repository's content/.
 set -euo pipefail
@@ -40,7 +40,7 @@ for folder in "${folders[@]}"; do
   while IFS= read -r -d '' file; do
     rel="${file#"$folder"/}"
     case "$rel" in
-      *.bak|*.tmp) continue ;;
+      *.bak|*.tmp|*.tmp-*) continue ;;
       terrain-export.xml)
         echo "manual merge: $file (terrain export: copy its arrays into a level by hand)"
         continue ;;

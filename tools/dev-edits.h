@@ -10,9 +10,9 @@
 //
 // A write never leaves a half-written file: the old file is first copied to
 // "<path>.bak", then the new bytes replace the file, each through the application's one
-// writer (SaveFileReplacing: a new "<name>.tmp" sibling made with O_EXCL that never
+// writer (SaveFileReplacing: a new sibling under a fresh name made with O_EXCL that never
 // follows a link, checked writes, flushed, synced, renamed over, the folder synced). On
-// any failure no ".tmp" is left and the old file stays as it was (its ".bak" then holds
+// any failure no sibling is left and the old file stays as it was (its ".bak" then holds
 // either its earlier content or, when only the second write failed, the file as it is).
 // Main thread only.
 #ifndef TOOLS_DEV_EDITS_H

@@ -348,7 +348,7 @@ bool DMDatabase::LoadCSV(const char *file)
     parse_error = false;
     CSVReader reader;
     if (!reader.OpenFile(file)) {
-        const FileFailure why = LastFileFailure(file, false);
+        const FileFailure why = LastFileFailure(file);
         if (FileMissing(file))
             ov->OV_Popupf(1, "CSV Array File '%s' not found!\n", name ? name : "");
         else

@@ -36,7 +36,7 @@ ov_file_t *OpenOrSayWhy(const char *name, bool *missing, FileFailure *why)
     if (f || !name || !name[0])
         return f;
     const char *kind = ov->OV_CallExtension("LastFileError", "Kind");
-    *why = LastFileFailure(name, false);
+    *why = LastFileFailure(name);
     // A file in the place of a folder of its path: nothing can be at the name either.
     *missing = (kind && strcmp(kind, "Missing") == 0) || why->error == ENOTDIR;
     return nullptr;
@@ -56,7 +56,7 @@ char *ReadWhole(const char *name, long *size, bool *missing, FileFailure *why)
         length = ov->OV_GetFilePosition(f);
     if (length < 0 || length >= INT32_MAX || !ov->OV_SetFilePosition(f, 0, 0)) {
         ov->OV_CloseFile(f);
-        *why = length >= INT32_MAX ? FailureOf(EFBIG) : LastFileFailure(name, false);
+        *why = length >= INT32_MAX ? FailureOf(EFBIG) : LastFileFailure(name);
         return nullptr;
     }
     char *data = (char *)malloc((size_t)length + 1);
@@ -67,7 +67,7 @@ char *ReadWhole(const char *name, long *size, bool *missing, FileFailure *why)
     }
     unsigned got = length > 0 ? ov->OV_ReadFile(data, (unsigned)length, f) : 0;
     if ((long)got != length)
-        *why = LastFileFailure(name, false);
+        *why = LastFileFailure(name);
     ov->OV_CloseFile(f);
     if ((long)got != length) {
         free(data);
@@ -287,7 +287,7 @@ FileFailure FailureInWords(const std::string &text)
     return why;
 }
 
-FileFailure LastFileFailure(const char *name, bool sibling)
+FileFailure LastFileFailure(const char *name)
 {
     FileFailure why;
     const char *number = ov->OV_CallExtension("LastFileError", "Errno");
@@ -316,15 +316,14 @@ FileFailure LastFileFailure(const char *name, bool sibling)
         return why;
     // What the engine does not name: a file in the place of a folder of the path, or an
     // engine that keeps no such record. Asked at each place the way may be blocked: the
-    // folders of the path, the sibling the write goes through, the file itself.
+    // folders of the path and the file itself (a write's sibling is made under a fresh
+    // name, so nothing at a sibling's name is in its way).
     std::vector<std::string> places;
     if (why.error == ENOTDIR) {
         const std::string path = name;
         for (size_t slash = path.find('/', 7); slash != std::string::npos; slash = path.find('/', slash + 1))
             places.push_back(path.substr(0, slash));
     }
-    if (sibling)
-        places.push_back(std::string(name) + ".tmp");
     places.push_back(name);
     for (const std::string &place : places) {
         const FileKind kind = KindOfFile(place.c_str());

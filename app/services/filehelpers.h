@@ -29,7 +29,7 @@ const char *KindWords(FileKind kind);
 
 // Why a file could not be read, written or deleted, as the program tells it: the system's
 // error, and when something that is not a file stands in the way, what it is and where
-// (the file itself, or the sibling its write goes through: "user://profiles/index.xml.tmp").
+// (the file itself, or a folder on its way: "user://profiles").
 struct FileFailure {
     int error = 0;             // the system's error number; 0 when it is not one
     std::string text;          // the reason in words when it is not the system's error
@@ -56,10 +56,10 @@ struct FileFailure {
 FileFailure FailureInWords(const std::string &text);
 // The calling thread's last failed file operation on the file (the engine's
 // "LastFileError" number), and what stands in its way: a folder, a pipe, a device, a
-// socket or a link at the write's ".tmp" sibling (asked first when sibling is true) or at
-// the file itself. Nothing is named in the way for a full disk or a refused permission.
-FileFailure LastFileFailure(const char *name, bool sibling = true);
-// The failure in a clause for the log: "'user://profiles/index.xml.tmp' is a folder in the
+// socket or a link on the file's way or at the file itself. Nothing is named in the way
+// for a full disk or a refused permission.
+FileFailure LastFileFailure(const char *name);
+// The failure in a clause for the log: "'user://profiles/index.xml' is a folder in the
 // way: Is a directory", or the reason alone when nothing is named in the way.
 std::string FailureWords(const char *name, const FileFailure &why);
 
@@ -125,8 +125,8 @@ bool StandsInTheWay(FileKind kind);
 // Where a write through the engine's crash-safe writer failed: making the sibling, or
 // anything later.
 enum class WriteFailure { None, Open, Write };
-// The engine's crash-safe writer alone (OV_EXT_WRITE_FILE_REPLACING: a fresh ".tmp"
-// sibling that never follows a link, checked writes, flushed, synced, renamed over, the
+// The engine's crash-safe writer alone (OV_EXT_WRITE_FILE_REPLACING: a new sibling
+// under a fresh name that never follows a link, checked writes, flushed, synced, renamed over, the
 // folder synced); the reason of a failure as the engine says it, in *why. Says nothing
 // itself but the engine's own lines.
 WriteFailure WriteThroughSibling(const char *name, const void *data, size_t size, FileFailure *why);

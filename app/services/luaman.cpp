@@ -462,7 +462,7 @@ char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened
     if (!f) {
         // A file that is there but refused (cut short against the program directory's
         // list of sizes, no permission) is told with its reason, not as missing.
-        const FileFailure why = fileName ? LastFileFailure(fileName, false) : FileFailure();
+        const FileFailure why = fileName ? LastFileFailure(fileName) : FileFailure();
         if ((why.error == 0 && why.text.empty()) || why.error == ENOENT)
             ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' not found.\n", TextOrEmpty(fileName));
         else

@@ -8,7 +8,9 @@
 #include "orvex.h"
 #include "player-names.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <mutex>
@@ -34,9 +36,6 @@ std::vector<PlayerFileNames> &PlayerFileList()
     static std::vector<PlayerFileNames> list;
     return list;
 }
-
-// What a write cut short leaves beside a file: its sibling, and its kept copy's sibling.
-const char *const kUnfinished[] = {".tmp", ".bad.tmp"};
 
 bool EndsWith(const std::string &text, const std::string &ending)
 {
@@ -75,11 +74,11 @@ bool HoldsName(const PlayerFileNames &names, const std::string &name)
 }
 
 // The file a player path belongs to: the path without what writes add beside a file
-// (".tmp" of a write, ".bad" or ".bad<N>" of a kept copy, and ".tmp" of those).
+// (a write's sibling ending, player-names.h; ".bad" or ".bad<N>" of a kept copy, and a
+// sibling's ending of those).
 std::string FileOfPath(std::string name)
 {
-    if (EndsWith(name, ".tmp"))
-        name.resize(name.size() - 4);
+    name.resize(name.size() - OV_WriteSiblingEnd(name.c_str()));
     const size_t bad = name.rfind(".bad");
     if (bad != std::string::npos) {
         const std::string tail = name.substr(bad + 4);
@@ -106,17 +105,17 @@ bool FirstTimeStuck(const std::string &name, bool stuck)
     return s_stuck.insert(name).second;
 }
 
-// Says what stands at a leftover's name and removes it without opening it.
+// Removes a leftover without opening it. Only a regular file can be a cut write's; a
+// folder, a pipe or a link at a sibling's name is someone else's and stays (a write
+// never uses a name that is taken).
 void RemoveUnfinishedWrite(const std::string &name)
 {
     const std::string kind = FileKindAt(name.c_str());
-    if (kind == "nothing")
+    if (kind != "a file")
         return;
     // Tried at every sweep (the way may be clear now); a failure is said once a run.
-    const std::string words = WhatStandsAt(name.c_str());
-    const std::string what = kind.empty() || kind == "a file" ? "" : " (" + (words.empty() ? kind : words) + ")";
     if (ov->OV_CallExtension("ClearLeftover", name.c_str())) {
-        ov->OV_Printf("Removed '%s'%s, left by a write that was cut short.\n", name.c_str(), what.c_str());
+        ov->OV_Printf("Removed '%s', left by a write that was cut short.\n", name.c_str());
         FirstTimeStuck(name, false);
         return;
     }
@@ -141,23 +140,22 @@ std::string InFolder(const std::string &folder, const std::string &entry)
 }
 
 // Whether the name is a leftover of a write to a registered file beside it: it ends as
-// one ends and, without that ending, is a name a pattern whose files lie in the folder
+// a write's sibling ends and belongs to a name a pattern whose files lie in the folder
 // holds (the registry's own matching).
 bool IsLeftoverOfFolder(const std::string &folder, const std::string &name)
 {
-    for (const char *unfinished : kUnfinished) {
-        if (!EndsWith(name, unfinished))
-            continue;
-        const std::string file = name.substr(0, name.size() - strlen(unfinished));
-        for (const PlayerFileNames &names : PlayerFileList())
-            if (!names.any_depth && FolderOf(names) == folder && HoldsName(names, file))
-                return true;
-    }
+    if (!OV_WriteSiblingEnd(name.c_str()))
+        return false;
+    const std::string file = FileOfPath(name);
+    for (const PlayerFileNames &names : PlayerFileList())
+        if (!names.any_depth && FolderOf(names) == folder && HoldsName(names, file))
+            return true;
     return false;
 }
 
 // The leftovers in one folder of the player's: the folder is listed once and only the
-// names found there are asked about.
+// names found there are asked about. One cause on the way of several folders (the
+// player's folder cannot be searched) is said once a run, for the first of them.
 void RemoveUnfinishedWritesIn(const std::string &folder)
 {
     const char *listed = ov->OV_CallExtension("ListPlayerFolder", folder.c_str());
@@ -165,7 +163,11 @@ void RemoveUnfinishedWritesIn(const std::string &folder)
         // No folder, no leftovers; anything else that keeps the folder from being listed
         // (a link or a pipe in its place, no permission) is said, once a run.
         const std::string reason = LastFileErrorText();
-        if (FirstTimeStuck(folder, FileKindAt(folder.c_str()) != "nothing"))
+        const bool stuck = FileKindAt(folder.c_str()) != "nothing";
+        // (A cause that names a place on the way; the system's bare reason is each folder's.)
+        if (stuck && reason.find('\'') != std::string::npos && !FirstTimeStuck("\n" + reason, true))
+            return;  // the same cause, said for a folder before
+        if (FirstTimeStuck(folder, stuck))
             ov->OV_PrintDebugf(1, "Unable to look in '%s' for writes that were cut short: %s\n", folder.c_str(),
                                reason.c_str());
         return;
@@ -273,6 +275,20 @@ void RemoveUnfinishedWrites(const char *under)
     if (!under) {  // a start's whole sweep: each leftover is said afresh
         std::lock_guard<std::mutex> lock(s_stuck_lock);
         s_stuck.clear();
+    }
+    // A player's folder that cannot be had (it did not open at the start, or something
+    // on its way is no folder) was said by the start with what stands in its place:
+    // there is nothing in it to look in, and its folders are not each said. One that is
+    // there but cannot be listed is said once, for itself.
+    const char *problem = ov->OV_CallExtension("PlayerFolderProblem", nullptr);
+    if (problem && problem[0])
+        return;
+    if (!ov->OV_CallExtension("ListPlayerFolder", "user://")) {
+        const char *number = ov->OV_CallExtension("LastFileError", "Errno");
+        const int error = number ? atoi(number) : 0;
+        if (error != ENOENT && error != ENOTDIR)
+            RemoveUnfinishedWritesIn("user://");
+        return;
     }
     // Each folder that registered files lie in, once (a developer's tree of edits, "**",
     // is the tools' own).

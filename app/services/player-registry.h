@@ -6,8 +6,9 @@
 #include <vector>
 
 // A player's file: the one registry of every path the program keeps in the player's
-// folder. What a write cut short left beside a registered file (the ".tmp" sibling, and
-// the ".bad.tmp" one of its kept copy) is cleared at each start (RemoveUnfinishedWrites),
+// folder. What a write cut short left beside a registered file (a regular file at a
+// write's sibling name, player-names.h, of the file or of its kept copy) is cleared at
+// each start (RemoveUnfinishedWrites); anything else at such a name is left as it is,
 // and the engine logs at error level any "user://" path it opens, writes or deletes
 // that the registry does not hold (InstallPlayerPathCheck). Made as a static object by
 // the file's owner (the engine's run logs are registered by the service manager).
@@ -20,7 +21,7 @@ public:
     // pattern of any names below a folder ("dev-edits/**": the developer tools' tree).
     explicit PlayerFile(const char *in_players_folder, int first = 0, int last = -1);
 };
-// True when the static name is a registered player file, its ".tmp" sibling, a kept
+// True when the static name is a registered player file, a write's sibling of it, a kept
 // copy of it ("<name>.bad", ".bad2" .. ".bad999") or a copy's sibling.
 bool IsRegisteredPlayerPath(const char *name);
 // Every registered name ("user://profiles/1.xml" ...), numbered runs written out; the

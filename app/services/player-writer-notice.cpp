@@ -48,7 +48,7 @@ thread_local RefusalLines t_lines = RefusalLines::AsErrors;
 thread_local FileFailure t_last_why;
 thread_local FailedStep t_last_step = FailedStep::Write;
 
-// The name as the player finds it in the save folder: "profiles/index.xml.tmp".
+// The name as the player finds it in the save folder: "profiles/index.xml".
 std::string Shown(const std::string &name)
 {
     return IsPlayersFileName(name.c_str()) ? name.substr(7) : name;
@@ -151,7 +151,7 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
     // Nor is a file that cannot be reached (a link, a file or a folder that refuses to be
     // searched on its way to the file): nothing was found to keep aside, the save fails
     // for its way.
-    // What the engine names is the file, a sibling of it ("<name>.tmp", "<name>.bad") or a
+    // What the engine names is the file, a sibling of it (a write's, "<name>.bad") or a
     // part of its way (beneath the save folder or above it).
     if (step == FailedStep::KeepAside && !why.in_the_way.empty() &&
         why.in_the_way.compare(0, strlen(name), name) != 0)
@@ -166,7 +166,7 @@ void ReportFailedSave(const char *name, const FileFailure &why, FailedStep step)
 
 void TellRefusedDeletion(const char *name)
 {
-    const FileFailure why = LastFileFailure(name, false);
+    const FileFailure why = LastFileFailure(name);
     // A player's file whose deletion waits was said by the writer as it was refused.
     if (!FileMissing(name) && !ChangeWaits(name))
         ReportFailedSave(name, why, FailedStep::Delete);

@@ -241,7 +241,7 @@ bool MakeFoldersOnTheWay(const char *name)
         return true;
     // The first refusal on the way: what stands at a folder's name, or the system's
     // reason for the folder that could not be made.
-    const FileFailure why = LastFileFailure(name, false);
+    const FileFailure why = LastFileFailure(name);
     NoteRefusal(why, FailedStep::Folder);
     ReportFailedSave(name, why, FailedStep::Folder);
     return false;
@@ -340,7 +340,7 @@ bool TryAgain(const std::string &name, std::string *why)
     else
         outcome = WritePlayerFile(name.c_str(), waiting.bytes.data(), waiting.bytes.size(), waiting.players_data);
     FailedStep step = FailedStep::Delete;
-    const FileFailure failure = waiting.deletion ? LastFileFailure(name.c_str(), false) : LastRefusal(&step);
+    const FileFailure failure = waiting.deletion ? LastFileFailure(name.c_str()) : LastRefusal(&step);
     SayRefusals(lines);
     it = s_waiting.find(name);
     if (it == s_waiting.end())
@@ -406,7 +406,7 @@ bool MakePlayerFolder(const char *folder)
     if (lines == RefusalLines::AsErrors)
         SayRefusals(RefusalLines::AsWarnings);
     const bool made = MakeFolderSaidOnce(folder);
-    const FileFailure why = made ? FileFailure() : LastFileFailure(folder, false);
+    const FileFailure why = made ? FileFailure() : LastFileFailure(folder);
     SayRefusals(lines);
     if (made) {
         AllDueNow();
@@ -510,7 +510,7 @@ bool DeletePlayerFile(const char *name)
         if (players && lines != RefusalLines::None)
             SayRefusals(s_waiting.count(name) ? RefusalLines::None : RefusalLines::AsWarnings);
         deleted = ov->OV_DeleteFile(name) != 0;
-        why = deleted ? FileFailure() : LastFileFailure(name, false);
+        why = deleted ? FileFailure() : LastFileFailure(name);
         missing = !deleted && (!players || FileMissing(name));
         if (players && !deleted && !missing && !s_waiting.count(name))
             ReportFailedSave(name, why, FailedStep::Delete);

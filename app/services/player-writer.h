@@ -27,8 +27,8 @@
 #include "app/services/filehelpers.h"
 
 // The one writer of the application's files: writes size bytes as the new content of
-// the file through the engine's crash-safe writer (OV_EXT_WRITE_FILE_REPLACING: a fresh
-// ".tmp" sibling that never follows a link, checked writes, flushed, synced, renamed
+// the file through the engine's crash-safe writer (OV_EXT_WRITE_FILE_REPLACING: a new
+// sibling under a fresh name that never follows a link, checked writes, flushed, synced, renamed
 // over, the folder synced), every folder on its way made first. A file held as damaged
 // or unreadable is first kept aside (HoldUnreadFile). False with the old file untouched
 // and no sibling left on any failure, after the popup "Unable to open file '%s' for

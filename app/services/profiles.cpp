@@ -601,7 +601,7 @@ void ProfileManager::LoadProfiles()
         // Something in the place of the folder (a file), or no right to make it: no
         // profile reads or saves. Said now, to the player too, not at the first save;
         // a warning, as the saves wait until the folder can be made.
-        const FileFailure why = LastFileFailure(kIndexFile, false);
+        const FileFailure why = LastFileFailure(kIndexFile);
         ov->OV_PrintDebugf(1, "The profiles folder 'user://profiles' cannot be made (%s): no profile can be read or "
                               "saved.\n",
                            FailureWords(kIndexFile, why).c_str());
@@ -620,7 +620,7 @@ void ProfileManager::LoadProfiles()
     // An index whose way is blocked is no damaged file: said by the reader, kept as it
     // is and not written over before it has been read. A folder or an unreadable file
     // in its place: nothing to read, and nothing to be replaced without a copy.
-    if (!index_opens && !index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile, false))) {
+    if (!index_opens && !index_missing && WayIsBlocked(kIndexFile, LastFileFailure(kIndexFile))) {
         long size = 0;
         bool unreadable = false;
         char *read = ReadWholeFile(kIndexFile, &size, &unreadable);
@@ -631,9 +631,9 @@ void ProfileManager::LoadProfiles()
         // The player's profiles are not shown while the index cannot be reached: said on
         // screen at the start, with what blocks it, not at the first save.
         if (!index_opens)
-            RaiseFailedSaveNotice(kIndexFile, LastFileFailure(kIndexFile, false), FailedStep::Read);
+            RaiseFailedSaveNotice(kIndexFile, LastFileFailure(kIndexFile), FailedStep::Read);
     } else if (!index_opens && !index_missing) {
-        const FileFailure why = LastFileFailure(kIndexFile, false);
+        const FileFailure why = LastFileFailure(kIndexFile);
         if (StandsInTheWay(KindOfFile(kIndexFile))) {
             // No file at the index's name (a folder, a pipe, a link): no damaged index, and
             // nothing to keep aside. What stands there is said; the profiles are listed
@@ -698,7 +698,7 @@ void ProfileManager::LoadProfiles()
             // place, the index is wrong about it; a file there that cannot be read (no
             // permission, a read error) is said and stays listed, unloaded and never
             // written over, so that the player finds it again once it reads.
-            const FileFailure why = LastFileFailure(name, false);
+            const FileFailure why = LastFileFailure(name);
             ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name,
                                FailureWords(name, why).c_str());
             if (!FileMissing(name) && KindOfFile(name) != FileKind::Folder)
@@ -1082,7 +1082,7 @@ const char *ProfileManager::GetFreeProfileFilename()
     }
     if (KindOfFile("user://profiles") != FileKind::Folder) {
         MakePlayerFolder("user://profiles");
-        const FileFailure why = LastFileFailure(kIndexFile, false);
+        const FileFailure why = LastFileFailure(kIndexFile);
         ov->OV_Popupf(1, "No profile can be made: the profiles folder 'user://profiles' cannot be made (%s).\n",
                       FailureWords(kIndexFile, why).c_str());
         return nullptr;
@@ -1091,7 +1091,7 @@ const char *ProfileManager::GetFreeProfileFilename()
     // name in it, which is no lack of room.
     const char *first = "user://profiles/1.xml";
     if (!FileOpens(first)) {
-        const FileFailure why = LastFileFailure(first, false);
+        const FileFailure why = LastFileFailure(first);
         if (why.unsearchable) {
             ov->OV_PrintDebugf(2, "No profile can be made: %s.\n", FailureWords(first, why).c_str());
             RaiseFailedSaveNotice(first, why, FailedStep::Write);

@@ -146,7 +146,7 @@ public:
     // other profile has) when it has no name. The active player is the one whose entry
     // the index remembered, found by file whatever the rebuilt list; when that profile
     // is gone the first is active and the log says so. A profile with no name that holds
-    // progress (HasProgress) is named the same way. The ".tmp" siblings a write cut short
+    // progress (HasProgress) is named the same way. The siblings a write cut short
     // left beside the profiles and the index are removed first.
     void LoadProfiles();
     // Frees every profile and forgets the index, releasing their databases; the files

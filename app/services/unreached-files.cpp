@@ -90,7 +90,7 @@ UnreachedWrite MayWriteUnreached(const char *name, FileFailure *why)
     if (!FileOpens(name)) {
         // While the way is still blocked, that is the reason told (nothing can be told
         // missing behind a file on the way: the name is kept until the way is clear).
-        const FileFailure now = LastFileFailure(name, false);
+        const FileFailure now = LastFileFailure(name);
         if (WayIsBlocked(name, now)) {
             *why = now;
             return UnreachedWrite::WayBlocked;

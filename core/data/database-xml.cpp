@@ -144,7 +144,7 @@ bool OV_DMDatabase::Save(const char *file)
 
 bool OV_DMDatabase::SaveXML(const char *file)
 {
-    // The whole database goes to the ".tmp" sibling first and replaces the file only
+    // The whole database goes to a new sibling first and replaces the file only
     // when every byte reached the disk: a crash or a full disk keeps the old file.
     FILE *f = file ? OVFS_OpenTempSibling(file, "wt") : nullptr;
     if (!f) {

@@ -186,11 +186,10 @@ bool OVFS_PassPlayerName(const char *name, int operation)
         OVFS_SetFileError(EINVAL);
         return false;
     }
-    // A clearing removes what a write cut short left: a ".tmp" sibling, nothing else.
-    const size_t length = strlen(name);
-    if (operation == OVFS_OP_CLEAR && (length < 4 || strcmp(name + length - 4, ".tmp") != 0 ||
-                                       strlen(strrchr(name, '/') + 1) <= 4)) {
-        OV_PrintDebugf(OV_ERROR, "Refused to clear '%s': only a \".tmp\" file left by a write cut short is "
+    // A clearing removes what a write cut short left: a write's sibling, nothing else.
+    const size_t ending = OV_WriteSiblingEnd(name);
+    if (operation == OVFS_OP_CLEAR && (ending == 0 || strlen(strrchr(name, '/') + 1) <= ending)) {
+        OV_PrintDebugf(OV_ERROR, "Refused to clear '%s': only a file left by a write cut short is "
                                  "cleared.\n", name);
         OVFS_SetFileError(EINVAL);
         return false;

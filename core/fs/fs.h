@@ -271,26 +271,28 @@ int OVFS_OpenNative(const char *native, int access, bool follow_links);
 // leads to). False with the reason recorded: nothing there (ENOENT), or what stands there
 // named with its kind (OVFS_RefuseNotAFile).
 bool OVFS_RemoveFile(const char *native, bool follow_links);
-// Removes what stands at a native path that is the engine's own to clear (a ".tmp"
-// sibling): a file, a link (not what it leads to), a named pipe, a socket, a device node
-// or an empty folder. True when nothing is there now; otherwise false with
-// the reason recorded, naming the path and its kind (a folder with contents stays).
+// Removes a write's leftover at a native path (a sibling a cut write left): only a
+// regular file, never opened. Anything else there (a folder, a link, a named pipe, ...)
+// is not the engine's and stays. True when nothing is there now; otherwise false with
+// the reason recorded, naming the path and its kind.
 bool OVFS_ClearWay(const char *native);
 // The same for the name leaf in an open folder (native names it in what is recorded).
 bool OVFS_ClearAt(int folder, const char *leaf, const char *native);
 
-// --- replace.cpp: crash-safe replacement. A writer writes the whole new content to
-// the file's ".tmp" sibling and closes it; the replacement flushes the sibling to the
+// --- replace.cpp: crash-safe replacement. A writer writes the whole new content to a
+// new sibling of the file, made under a fresh name (player-names.h) with O_EXCL, and
+// closes it; the replacement flushes the sibling to the
 // disk, renames it over the file and syncs the directory. After a crash the file is the
 // old one or the new one, whole. One writer per file at a time.
-// The path with ".tmp" appended (empty for a null or empty path).
+// The path with ".tmp" appended (empty for a null or empty path): the sibling a caller
+// of OVFS_ReplaceFile and "ReplaceFile" writes itself.
 nString OVFS_TempSibling(const char *path);
 // Replaces the native file by its sibling. True on success; on failure (logged with the
 // reason) the file is untouched and the sibling removed.
 bool OVFS_ReplaceFile(const char *native_path);
 // The same for a static name ("res://", "user://"); other names are refused.
 bool OV_ReplaceFile(const char *name);
-// Opens the sibling of a native path as a stdio stream for writing (it starts empty; the
+// Opens a new sibling of a native path, under a fresh name, as a stdio stream for writing (it starts empty; the
 // mode is a writing mode such as "wb"); null when it cannot. Only OVFS_FinishTempSibling
 // closes it.
 FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode);
@@ -300,24 +302,23 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode);
 // failed write or close is logged with the path and the reason. True when the file now
 // holds the new content.
 bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written);
-// Opens the sibling of a static name through the engine's files for writing: whatever
-// stands at its name is removed first and the sibling made new (O_EXCL, no link
-// followed); null when it cannot. Not counted as an open file: only
+// Opens a new sibling of a static name through the engine's files for writing, under a
+// fresh name (O_EXCL, no link followed; a name taken is passed over, never cleared);
+// null when it cannot. Not counted as an open file: only
 // OVFS_FinishTempSiblingFile closes it.
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name);
 // The same as OVFS_FinishTempSibling for a file from OVFS_OpenTempSiblingFile.
 bool OVFS_FinishTempSiblingFile(struct ov_file_t *file, const char *name, bool written);
-// For tests: called by both sibling openers with the sibling's native path at the moment
-// its name has been cleared and before it is made (O_EXCL), the step another program
-// could put something at that name; null (the default) calls nothing. Not thread-safe:
-// set while no writer runs.
+// For tests: called by both sibling openers with each candidate sibling's native path
+// before it is made (O_EXCL), the step another program could put something at that
+// name; null (the default) calls nothing. Not thread-safe: set while no writer runs.
 typedef void (*ovfs_sibling_step_fn)(const char *native_sibling);
-void OVFS_SetSiblingClearedHook(ovfs_sibling_step_fn hook);
+void OVFS_SetSiblingCandidateHook(ovfs_sibling_step_fn hook);
 
 // --- http.cpp: the download cache, shared with the bitmap loader's downloads.
 // True when the cache file opens and is not empty; an empty one is removed.
 bool OVFS_CacheFileReady(const char *cache_name);
-// Writes downloaded bytes to the cache file through its ".tmp" sibling (whole or not at
+// Writes downloaded bytes to the cache file through a new sibling (whole or not at
 // all); false on any failure, which is logged.
 bool OVFS_WriteCacheFile(const char *cache_name, const void *data, unsigned bytes);
 

@@ -1,7 +1,7 @@
 // Downloads and the download cache: heap buffers (`ov_buffer_t`), the HTTP request call
 // (no network stands behind it on this platform) and the opener that serves "http://"
 // names from "user://cache/", downloading a missing (or empty) file through the
-// interface's request call first. Cache files are written whole through a ".tmp"
+// interface's request call first. Cache files are written whole through a new
 // sibling and put in place crash-safely.
 #include "core/fs/fs.h"
 #include "core/fs/ovfile.h"
@@ -99,8 +99,8 @@ bool CacheName(const char *url, char out[260])
             return false;
         out[n++] = keep;
     }
-    // Nor may the name end with a dot: the ".tmp" sibling the download is written to
-    // would then hold "..".
+    // Nor may the name end with a dot: a sibling the download is written to would
+    // then hold "..".
     if (out[n - 1] == '.')
         out[n - 1] = '_';
     out[n] = 0;
@@ -178,7 +178,7 @@ bool OVFS_CacheFileReady(const char *cache_name)
     return false;
 }
 
-// Writes downloaded bytes to the cache file through its ".tmp" sibling, so the cache
+// Writes downloaded bytes to the cache file through a new sibling, so the cache
 // holds the whole download or nothing; false (the old state kept) on any failure.
 bool OVFS_WriteCacheFile(const char *cache_name, const void *data, unsigned bytes)
 {

@@ -203,14 +203,16 @@ bool OVFS_ClearAt(int folder, const char *leaf, const char *native)
         OVFS_SetFileError(errno ? errno : EIO);
         return false;
     }
+    // Only a regular file is a write's leftover; anything else was put there by someone
+    // else and stays.
     const int kind = OVFS_KindOfMode(st.st_mode);
-    if (unlinkat(folder, leaf, kind == OVFS_KIND_FOLDER ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
+    if (kind != OVFS_KIND_FILE) {
+        OVFS_SetFileErrorAt(EEXIST, kind, native, true);
+        return false;
+    }
+    if (unlinkat(folder, leaf, 0) == 0 || errno == ENOENT)
         return true;
-    const int error = errno;
-    if (kind == OVFS_KIND_FILE)
-        OVFS_SetFileError(error);
-    else
-        OVFS_SetFileErrorAt(error, kind, native, true);
+    OVFS_SetFileError(errno);
     return false;
 }
 

@@ -1,5 +1,6 @@
-// Crash-safe replacement of a file. A writer puts the whole new content into the
-// file's ".tmp" sibling and closes it; replacing then flushes the sibling to the disk,
+// Crash-safe replacement of a file. A writer puts the whole new content into a new
+// sibling of the file, made for this write under a fresh name ("<file>.tmp-<tag>",
+// player-names.h) with O_EXCL, and closes it; replacing then flushes the sibling to the disk,
 // renames it over the file and syncs the directory. rename() swaps the directory entry
 // in one step, so a crash or a kill at any moment leaves either the old file or the
 // new one, whole, never a mix or a cut file. On failure the file is left as it was and
@@ -10,8 +11,13 @@
 // folder that holds the name, reached without a link, and a writer's sibling is renamed
 // in the very folder it was written in.
 //
+// Nothing that stands at a sibling's name is ever cleared, opened or written through: a
+// name taken (by a leftover, a player's folder, a pipe, a link) is passed over for
+// another fresh one, so nothing put at one name blocks a save.
+//
 // Also here: the stdio and engine-file forms of "write the sibling, then replace",
-// which the engine's own writers use.
+// which the engine's own writers use. The "ReplaceFile" extension replaces a file by
+// the ".tmp" sibling its caller wrote itself.
 #include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "core/services.h"
@@ -22,8 +28,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <mutex>
 #include <new>
@@ -32,15 +42,61 @@
 
 namespace {
 
-const char kTempSuffix[] = ".tmp";
+const char kTempSuffix[] = OV_SIBLING_MARK;
+// How many fresh names a write tries before it gives up (each taken one is passed over).
+const int kSiblingTries = 32;
 
-// The tests' hook at the step between a sibling's clearing and its making.
-ovfs_sibling_step_fn s_sibling_cleared = nullptr;
+// The tests' hook at the step before a sibling is made under a candidate name.
+ovfs_sibling_step_fn s_sibling_candidate = nullptr;
 
-void SiblingCleared(const char *native_sibling)
+void SiblingCandidate(const char *native_sibling)
 {
-    if (s_sibling_cleared)
-        s_sibling_cleared(native_sibling);
+    if (s_sibling_candidate)
+        s_sibling_candidate(native_sibling);
+}
+
+// A fresh sibling ending (".tmp-" and a tag of letters and digits), drawn from the
+// kernel; should it have none to give, from the clock, the process and a count.
+std::string FreshSiblingEnding()
+{
+    static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned char bytes[kOVSiblingTagLength];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != (ssize_t)sizeof bytes) {
+        static std::atomic<unsigned> count{0};
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long mix = (unsigned long)now.tv_nsec * 2654435761u ^ (unsigned long)getpid() << 16 ^ count++;
+        for (unsigned char &b : bytes) {
+            b = (unsigned char)mix;
+            mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+            b ^= (unsigned char)(mix >> 33);
+        }
+    }
+    std::string ending = std::string(kTempSuffix) + "-";
+    for (unsigned char b : bytes)
+        ending += kLetters[b % (sizeof kLetters - 1)];
+    return ending;
+}
+
+// Makes a new sibling of the file named leaf in the folder, under a fresh name: a name
+// something already stands at is passed over (O_EXCL), never cleared or opened. The
+// descriptor, with the sibling's name in *temp_leaf; -1 with the reason recorded.
+int MakeFreshSibling(int folder, const std::string &leaf, const char *native_path, std::string *temp_leaf)
+{
+    for (int tries = 0; tries < kSiblingTries; tries++) {
+        const std::string ending = FreshSiblingEnding();
+        *temp_leaf = leaf + ending;
+        SiblingCandidate((std::string(native_path) + ending).c_str());
+        int fd = openat(folder, temp_leaf->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST) {
+            OVFS_SetFileError(errno);
+            return -1;
+        }
+    }
+    OVFS_SetFileError(EEXIST);
+    return -1;
 }
 
 // Forces the data of an open descriptor to the disk; true when it is there (or when
@@ -81,6 +137,7 @@ struct SiblingCookie {
     int error;
     int folder;
     std::string leaf;
+    std::string temp_leaf;
     bool beneath;
 };
 
@@ -128,27 +185,27 @@ int CookieClose(void *c)
 }
 
 // Logs why a replacement failed and removes the sibling; always false.
-bool Refuse(const char *native_path, int folder, const std::string &temp_leaf, const char *what, int err)
+bool Refuse(const char *native_path, int folder, const std::string &temp, const std::string &temp_leaf,
+            const char *what, int err)
 {
-    nString temp = OVFS_TempSibling(native_path);
-    OV_PrintDebugf(OV_ERROR, "ReplaceFile: %s '%s' for '%s': %s. The file is unchanged.\n", what, temp.Get(),
+    OV_PrintDebugf(OV_ERROR, "ReplaceFile: %s '%s' for '%s': %s. The file is unchanged.\n", what, temp.c_str(),
                    native_path, strerror(err));
     unlinkat(folder, temp_leaf.c_str(), 0);
     OVFS_SetFileError(err);
     return false;
 }
 
-// Replaces the file named leaf in the folder by its written and closed sibling (see the
-// top); native_path names it in what is said. In the player's folder (beneath) no link
-// at the name is followed.
-bool ReplaceIn(int folder, const std::string &leaf, const char *native_path, bool beneath)
+// Replaces the file named leaf in the folder by its written and closed sibling temp_leaf
+// (see the top); native_path names it in what is said. In the player's folder (beneath)
+// no link at the name is followed.
+bool ReplaceIn(int folder, const std::string &leaf, const std::string &temp_leaf, const char *native_path,
+               bool beneath)
 {
-    nString temp = OVFS_TempSibling(native_path);
-    const std::string temp_leaf = leaf + kTempSuffix;
+    const std::string temp = std::string(native_path) + temp_leaf.substr(leaf.size());
     int fd = openat(folder, temp_leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: no written file '%s' for '%s': %s. The file is unchanged.\n", temp.Get(),
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: no written file '%s' for '%s': %s. The file is unchanged.\n", temp.c_str(),
                        native_path, strerror(error));
         OVFS_SetFileError(error);
         return false;
@@ -156,7 +213,7 @@ bool ReplaceIn(int folder, const std::string &leaf, const char *native_path, boo
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is not a regular file. The file '%s' is unchanged.\n", temp.Get(),
+        OV_PrintDebugf(OV_ERROR, "ReplaceFile: '%s' is not a regular file. The file '%s' is unchanged.\n", temp.c_str(),
                        native_path);
         OVFS_SetFileError(EINVAL);
         return false;  // not ours to remove
@@ -165,7 +222,7 @@ bool ReplaceIn(int folder, const std::string &leaf, const char *native_path, boo
     int sync_error = errno;
     close(fd);
     if (!synced)
-        return Refuse(native_path, folder, temp_leaf, "unable to flush", sync_error);
+        return Refuse(native_path, folder, temp, temp_leaf, "unable to flush", sync_error);
     // What the rename goes over is asked first, as the opener asks: only a regular file
     // (or nothing) is replaced. A named pipe put at the name stays, and the save is
     // refused naming it. Whatever is put there meanwhile is renamed over in this folder:
@@ -181,7 +238,7 @@ bool ReplaceIn(int folder, const std::string &leaf, const char *native_path, boo
         return false;
     }
     if (renameat(folder, temp_leaf.c_str(), folder, leaf.c_str()) != 0)
-        return Refuse(native_path, folder, temp_leaf, "unable to rename", errno);
+        return Refuse(native_path, folder, temp, temp_leaf, "unable to rename", errno);
     // The new content is in place and whole; only its survival of a power cut is in
     // doubt when the folder cannot be synced, so that is a warning, not a failure.
     if (!SyncFolder(folder, native_path))
@@ -202,8 +259,8 @@ nString OVFS_TempSibling(const char *path)
     return temp;
 }
 
-// Replaces the native file by its written and closed ".tmp" sibling (see the top).
-bool OVFS_ReplaceFile(const char *native_path)
+// Replaces the native file by its written and closed sibling, the file's name and ending.
+static bool ReplaceBySibling(const char *native_path, const std::string &ending)
 {
     if (!native_path || !native_path[0])
         return false;
@@ -219,7 +276,13 @@ bool OVFS_ReplaceFile(const char *native_path)
                            native_path, strerror(OVFS_GetFileError()));
         return false;
     }
-    return ReplaceIn(place.folder, place.leaf, native_path, place.beneath);
+    return ReplaceIn(place.folder, place.leaf, place.leaf + ending, native_path, place.beneath);
+}
+
+// Replaces the native file by its written and closed ".tmp" sibling (see the top).
+bool OVFS_ReplaceFile(const char *native_path)
+{
+    return ReplaceBySibling(native_path, kTempSuffix);
 }
 
 // The native path of a static name that may be written ("res://", "user://"; never an
@@ -250,40 +313,24 @@ bool OV_ReplaceFile(const char *name)
     return ok;
 }
 
-// Opens the ".tmp" sibling of a native path with stdio for writing (the mode only
-// says writing: the sibling always starts empty). The stream writes through a cookie
-// that keeps the reason of the first failed write: by the time the writer notices, a
-// codec library or later calls have long overwritten errno.
+// Opens a new sibling of a native path, under a fresh name, with stdio for writing (the
+// mode only says writing: the sibling always starts empty). The stream writes through a
+// cookie that keeps the reason of the first failed write: by the time the writer
+// notices, a codec library or later calls have long overwritten errno.
 FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
 {
-    nString temp = OVFS_TempSibling(native_path);
-    if (temp.IsEmpty() || !mode)
+    if (!native_path || !native_path[0] || !mode)
         return nullptr;
     ovPlace place;
     if (!OVFS_Resolve(native_path, &place, OVFS_RESOLVE_HOLDER))
         return nullptr;
-    // Whatever a crashed save (or anything else) left at the sibling's name is cleared
-    // first, never opened: a file, a link, a pipe, an empty folder. What cannot be
-    // cleared (a folder with contents) fails the write naming the sibling and its kind.
-    // The new sibling is created afresh and never through a link, so the write lands in
-    // the sibling itself.
-    const std::string temp_leaf = place.leaf + kTempSuffix;
-    if (!OVFS_ClearAt(place.folder, temp_leaf.c_str(), temp.Get()))
+    // Made new in the folder that holds the name and never through a link, so the write
+    // lands in the sibling itself; whatever stands at a candidate name is left as it is.
+    std::string temp_leaf;
+    int fd = MakeFreshSibling(place.folder, place.leaf, native_path, &temp_leaf);
+    if (fd < 0)
         return nullptr;
-    SiblingCleared(temp.Get());
-    int fd = openat(place.folder, temp_leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        int error = errno;
-        struct stat st;
-        int kind = fstatat(place.folder, temp_leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                       ? OVFS_KindOfMode(st.st_mode) : OVFS_KIND_NOTHING;
-        if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FILE)
-            OVFS_SetFileErrorAt(error, kind, temp.Get());
-        else
-            OVFS_SetFileError(error);
-        return nullptr;
-    }
-    SiblingCookie *cookie = new (std::nothrow) SiblingCookie{fd, 0, AT_FDCWD, place.leaf, place.beneath};
+    SiblingCookie *cookie = new (std::nothrow) SiblingCookie{fd, 0, AT_FDCWD, place.leaf, temp_leaf, place.beneath};
     cookie_io_functions_t io = {nullptr, CookieWrite, CookieSeek, CookieClose};
     FILE *stream = cookie ? fopencookie(cookie, "w", io) : nullptr;
     if (!stream) {
@@ -299,9 +346,9 @@ FILE *OVFS_OpenTempSibling(const char *native_path, const char *mode)
     return stream;
 }
 
-void OVFS_SetSiblingClearedHook(ovfs_sibling_step_fn hook)
+void OVFS_SetSiblingCandidateHook(ovfs_sibling_step_fn hook)
 {
-    s_sibling_cleared = hook;
+    s_sibling_candidate = hook;
 }
 
 // Ends a write begun with OVFS_OpenTempSibling (see fs.h).
@@ -329,11 +376,11 @@ bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written)
         if (failed)
             OV_PrintDebugf(OV_ERROR, "Unable to write file '%s': %s. The file is unchanged.\n", native_path,
                            strerror(err ? err : EIO));
-        unlinkat(cookie->folder, (cookie->leaf + kTempSuffix).c_str(), 0);
+        unlinkat(cookie->folder, cookie->temp_leaf.c_str(), 0);
         OVFS_SetFileError(err ? err : EIO);
     } else {
         // Renamed in the folder it was written in, whatever became of the folder's name.
-        ok = ReplaceIn(cookie->folder, cookie->leaf, native_path, cookie->beneath);
+        ok = ReplaceIn(cookie->folder, cookie->leaf, cookie->temp_leaf, native_path, cookie->beneath);
     }
     if (cookie->folder >= 0)
         close(cookie->folder);
@@ -342,7 +389,7 @@ bool OVFS_FinishTempSibling(FILE *stream, const char *native_path, bool written)
 }
 
 // Extension slot OV_EXT_WRITE_FILE_REPLACING: the whole content of a file behind a static
-// name, written through its fresh sibling and put in place (see orvex.h).
+// name, written through a new sibling and put in place (see orvex.h).
 int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
 {
     OVFS_SetFileError(0);
@@ -356,7 +403,7 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
         return OV_WRITE_NOT_OPENED;
     FILE *stream = OVFS_OpenTempSibling(native, "wb");
     if (!stream) {
-        OV_PrintDebugf(OV_ERROR, "Unable to make the file '%s.tmp' to write '%s': %s. The file is unchanged.\n",
+        OV_PrintDebugf(OV_ERROR, "Unable to make a new file beside '%s' to write '%s': %s. The file is unchanged.\n",
                        native, name, OVFS_FileErrorText());
         nStringFree(native);
         return OV_WRITE_NOT_OPENED;
@@ -367,40 +414,80 @@ int OVE_WriteFileReplacing(const char *name, const void *data, size_t size)
     return ok ? OV_WRITE_DONE : OV_WRITE_FAILED;
 }
 
-// Opens the ".tmp" sibling of a static name for writing through the engine's files:
-// whatever a crashed save (or anything else) left at the sibling's name is cleared
-// first (OVFS_ClearWay), and the sibling is then made new ("x": O_EXCL, never through a
-// link), so a file linked in meanwhile is never opened, let alone written through.
+namespace {
+
+// The engine files open on a new sibling and the sibling's ending, by file.
+std::mutex s_sibling_files_lock;
+std::unordered_map<ov_file_t *, std::string> &SiblingFiles()
+{
+    static std::unordered_map<ov_file_t *, std::string> files;
+    return files;
+}
+
+}  // namespace
+
+// Opens a new sibling of a static name, under a fresh name, for writing through the
+// engine's files: made new ("x": O_EXCL, never through a link), so nothing that stands
+// at a candidate name (a leftover, a file linked in) is opened, let alone written
+// through; a name taken is passed over for another.
 struct ov_file_t *OVFS_OpenTempSiblingFile(const char *name)
 {
     OVFS_SetFileError(0);
-    nString temp = OVFS_TempSibling(name);
-    char *native = temp.IsEmpty() ? nullptr : OVFS_NativeOfName(temp.Get(), OVFS_OP_CLEAR);
-    if (!native) {
-        // A refused name keeps the gate's reason (EPERM for the registry's refusal).
-        if (temp.IsEmpty())
-            OVFS_SetFileError(EINVAL);
+    if (!name || !name[0]) {
+        OVFS_SetFileError(EINVAL);
         return nullptr;
     }
-    bool clear = OVFS_ClearWay(native);
-    if (clear)
-        SiblingCleared(native);
-    nStringFree(native);
-    return clear ? OVFS_OpenFile(temp.Get(), "wbx") : nullptr;
+    for (int tries = 0; tries < kSiblingTries; tries++) {
+        const std::string ending = FreshSiblingEnding();
+        const std::string temp = std::string(name) + ending;
+        char *native = OVFS_NativeOfName(temp.c_str(), OVFS_OP_CLEAR);
+        if (!native)
+            return nullptr;  // a refused name keeps the gate's reason
+        SiblingCandidate(native);
+        ov_file_t *file = OVFS_OpenFile(temp.c_str(), "wbx");
+        // A name something stands at (told as EEXIST, or for a link, as what it is) is
+        // passed over.
+        const bool taken = !file && (OVFS_GetFileError() == EEXIST || strcmp(OVFS_GetFileErrorPath(), native) == 0);
+        nStringFree(native);
+        if (file) {
+            std::lock_guard<std::mutex> lock(s_sibling_files_lock);
+            SiblingFiles()[file] = ending;
+            return file;
+        }
+        if (!taken)
+            return nullptr;
+    }
+    return nullptr;
 }
 
-// Ends a write begun by opening the ".tmp" sibling of a static name (see fs.h).
+// Ends a write begun by opening a new sibling of a static name (see fs.h).
 bool OVFS_FinishTempSiblingFile(struct ov_file_t *file, const char *name, bool written)
 {
     if (!file)
         return false;
-    nString temp = OVFS_TempSibling(name);
+    std::string ending;
+    {
+        std::lock_guard<std::mutex> lock(s_sibling_files_lock);
+        auto it = SiblingFiles().find(file);
+        if (it != SiblingFiles().end()) {
+            ending = it->second;
+            SiblingFiles().erase(it);
+        }
+    }
     bool closed = OVFS_CloseFile(file);
+    if (ending.empty())
+        return false;  // no sibling of ours
+    const std::string temp = std::string(name) + ending;
     if (!closed || !written) {
         if (!closed)
             OV_PrintDebugf(OV_ERROR, "Unable to write file '%s'. The file is unchanged.\n", name);
-        OV_DeleteFile(temp.Get());
+        OV_DeleteFile(temp.c_str());
         return false;
     }
-    return OV_ReplaceFile(name);
+    char *native = WritableNativeName(name, "ReplaceFile");
+    if (!native)
+        return false;
+    bool ok = ReplaceBySibling(native, ending);
+    nStringFree(native);
+    return ok;
 }

@@ -2,8 +2,8 @@
 // and unlink(), and their forms on a folder's descriptor (renameat(), unlinkat(), whose
 // paths are named from the working folder as "./..."), pass through it. It counts the steps that change a file whose path holds
 // the text of ORVEX_STEP_MATCH: a rename onto such a file (the engine's "ReplaceFile"
-// puts each written ".tmp" sibling in place so), and the deletion of one (a ".tmp"
-// sibling's clean-up is no step). With ORVEX_STEP_LOG it appends each step to that file
+// puts each written sibling in place so), and the deletion of one (the clean-up of a
+// write's sibling, named by the writers' rule, player-names.h, is no step). With ORVEX_STEP_LOG it appends each step to that file
 // as "rename <path>" or "unlink <path>"; with ORVEX_KILL_AT_STEP=N it ends the process
 // with SIGKILL just before the N-th step, as a kill or a power cut at that moment would,
 // after writing "killed before step N" to the log; with ORVEX_PAUSE_AFTER_STEP=N and
@@ -16,6 +16,8 @@
 // after it, writing "paused after an armed step" to the log, until "<path>-go" exists:
 // the moment a test picks by an event of its own (a signal sent), whatever steps came
 // before.
+#include "player-names.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -31,12 +33,6 @@
 namespace {
 
 std::atomic<int> s_steps{0};
-
-bool EndsWith(const char *text, const char *end)
-{
-    const size_t n = strlen(text), m = strlen(end);
-    return n >= m && strcmp(text + n - m, end) == 0;
-}
 
 // Appends one line to the step log, in one write so that lines never mix.
 void LogLine(const char *line)
@@ -58,7 +54,7 @@ void LogLine(const char *line)
 void Step(const char *what, const char *path)
 {
     const char *match = getenv("ORVEX_STEP_MATCH");
-    if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp"))
+    if (!path || !match || !match[0] || !strstr(path, match) || OV_WriteSiblingEnd(path))
         return;
     const int step = ++s_steps;
     const char *kill_at = getenv("ORVEX_KILL_AT_STEP");
@@ -112,7 +108,7 @@ std::string ArmedPauseUntil()
 void AfterStep(const char *path)
 {
     const char *match = getenv("ORVEX_STEP_MATCH");
-    if (!path || !match || !match[0] || !strstr(path, match) || EndsWith(path, ".tmp"))
+    if (!path || !match || !match[0] || !strstr(path, match) || OV_WriteSiblingEnd(path))
         return;
     const std::string armed = ArmedPauseUntil();
     if (!armed.empty()) {

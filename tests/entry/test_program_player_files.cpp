@@ -2,9 +2,10 @@
 // folder whose program directory is the built one (as scripts/run.sh lays it out): a file
 // that is there but cannot be read (the game run as an ordinary user, the file of mode
 // 000) is said, kept as it is and never written over, and a save refused for it is told
-// to the player; links planted at the files' ".tmp" siblings are never written through;
-// what writes cut short left beside the files is gone after a restart; a damaged saved
-// battle whose copy cannot be kept is never written over nor deleted; a won battle
+// to the player; links planted at the files' old sibling names are never written through
+// nor removed; what writes cut short left beside the files is gone after a restart, and
+// the player's things at such names stay; a damaged saved battle is kept aside whatever
+// stands at its siblings' old names; a won battle
 // killed at each step of its files leaves the files before or after, nothing left over.
 // The notice of a refused save is on a private Xvfb at 1024 x 600, kept as a picture.
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 
 #include "tests/entry/program_run_fixture.h"
 #include "tests/support/program_on_xvfb.h"
+
+#include "player-names.h"
 
 using namespace programrun;
 using testsupport::WaitUntilDone;
@@ -86,6 +89,18 @@ std::vector<std::string> FilesEndingWith(const fs::path &folder, const std::stri
         if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
             found.push_back(fs::relative(it->path(), folder).string());
     }
+    return found;
+}
+
+// The regular files below the folder named as a write's sibling (player-names.h): what a
+// write cut short leaves, found by the writers' rule rather than by one name.
+std::vector<std::string> WriteSiblingFiles(const fs::path &folder)
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(folder, ignored), end; it != end; it.increment(ignored))
+        if (OV_WriteSiblingEnd(it->path().filename().c_str()) && fs::is_regular_file(it->symlink_status()))
+            found.push_back(fs::relative(it->path(), folder).string());
     return found;
 }
 
@@ -232,11 +247,12 @@ TEST_F(ProgramPlayerFiles, UnreadableProfileStaysListedAndComesBackOnceItReads)
     EXPECT_NE(ReadAll(Player() / "profiles/2.xml").find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos);
 }
 
-// Links planted at every player file's ".tmp" sibling (and at the index's kept copy's)
-// lead to files elsewhere that do not exist, and are no leftovers the start removes (they
-// do not open). A won battle (the saved battle between waves, the statistics, the
-// profile, the index kept aside and written, the settings) and a run whose menu submits
-// a score write every file, each in place, and nothing elsewhere.
+// Links planted at every player file's old sibling name ("<file>.tmp", and at the index's
+// kept copy's) lead to files elsewhere that do not exist, and are no leftovers the start
+// removes (only a regular file is). A won battle (the saved battle between waves, the
+// statistics, the profile, the index kept aside and written, the settings) and a run
+// whose menu submits a score write every file, each in place, and nothing elsewhere;
+// every link stays as the player left it.
 TEST_F(ProgramPlayerFiles, SavesNeverWriteThroughLinksAtTheirSiblings)
 {
     ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
@@ -263,18 +279,20 @@ TEST_F(ProgramPlayerFiles, SavesNeverWriteThroughLinksAtTheirSiblings)
     EXPECT_EQ(fs::file_size(Player() / "user/stats-v111.dat"), 376u);
     EXPECT_NE(Bytes(Player() / "leaderboards-db.xml").find("points=\"1234\""), std::string::npos);
     EXPECT_NE(AllProfiles(Player()).find(kFirstMissionRecord), std::string::npos);
-    // The files these runs write had their links replaced by the written file's sibling
-    // (the settings and the news state are not written by them: their links stay).
-    for (const char *written : {"user/stats-v111.dat.tmp", "user/save-15.dat.tmp", "leaderboards-db.xml.tmp",
-                                "profiles/index.xml.tmp", "profiles/index.xml.bad.tmp", "profiles/1.xml.tmp"})
-        EXPECT_FALSE(fs::is_symlink(Player() / written)) << written << " was never written";
+    // Each write took a name of its own beside the link: the links stay, and no sibling
+    // of a write is left.
+    n = 0;
+    for (const std::string &sibling : siblings)
+        EXPECT_EQ(fs::read_symlink(Player() / sibling), elsewhere / ("target-" + std::to_string(++n))) << sibling;
+    EXPECT_EQ(WriteSiblingFiles(Player()), std::vector<std::string>{});
     EXPECT_EQ(Count(Log(3), "ORVEX log: 0 errors,"), 1u) << Log(3);
 }
 
-// A run killed while it wrote leaves ".tmp" siblings (and a kept copy's) beside every
-// player file; the next start removes each, says so, and leaves no ".tmp" anywhere in
-// the player's folder (a check that knows no list of files). A folder in a sibling's
-// place is none of the game's and stays.
+// A run killed while it wrote leaves siblings (and a kept copy's) beside every player
+// file, under a write's fresh name or the one an older run used; the next start removes
+// each, says so, and leaves no sibling of a write anywhere in the player's folder (a
+// check that reads the writers' rule, not a list of names). A folder, a pipe or a link
+// at such a name is the player's: it stays and is not spoken of.
 TEST_F(ProgramPlayerFiles, LeftoverSiblingsAreGoneAfterARestart)
 {
     ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
@@ -283,52 +301,62 @@ TEST_F(ProgramPlayerFiles, LeftoverSiblingsAreGoneAfterARestart)
     for (const std::string &file : kPlayerFiles) {
         leftovers.push_back(file + ".tmp");
         leftovers.push_back(file + ".bad.tmp");
+        leftovers.push_back(file + ".tmp-k3x9q0ab");
+        leftovers.push_back(file + ".bad.tmp-0123abcz");
     }
     for (const std::string &leftover : leftovers)
         std::ofstream(Player() / leftover) << "cut short";
+    std::vector<std::string> players;
+    int n = 0;
+    for (const std::string &file : kPlayerFiles) {
+        const std::string at = file + ".tmp-p1ayer" + std::to_string(10 + ++n % 3);
+        players.push_back(at);
+        switch (n % 3) {
+        case 0:
+            fs::create_directories(Player() / at);
+            std::ofstream(Player() / at / "kept.txt") << "the player's\n";
+            break;
+        case 1:
+            ASSERT_EQ(mkfifo((Player() / at).c_str(), 0644), 0);
+            break;
+        default:
+            fs::create_symlink(Player() / file, Player() / at);
+        }
+    }
     ASSERT_EQ(RunScript(ToMenuAndExit(2)), 0) << Output();
     const std::string log = Log(2);
     for (const std::string &leftover : leftovers)
         EXPECT_EQ(Count(log, "Removed 'user://" + leftover + "', left by a write that was cut short."), 1u) << leftover;
-    EXPECT_EQ(FilesEndingWith(Player(), ".tmp"), std::vector<std::string>{});
-    EXPECT_EQ(Count(log, "ORVEX log: 0 errors,"), 1u) << log;
+    EXPECT_EQ(WriteSiblingFiles(Player()), std::vector<std::string>{});
+    for (const std::string &at : players) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Player() / at))) << at;
+        EXPECT_EQ(Count(log, at), 0u) << at;
+    }
+    EXPECT_EQ(Count(log, "ORVEX log: 0 errors, 0 warnings"), 1u) << log;
 }
 
-// A damaged saved battle (its header not a saved game's) whose copy cannot be kept (a
-// folder with contents at the copy's sibling, save-15.dat.bad.tmp, in the way): the menu's look at it says so; the next
-// battle's saves between its waves are refused (said at error level; the automated
-// player leaves before the notice comes), and its win does not delete it: the bytes
-// stay. The way cleared, the next battle keeps them aside and saves.
-TEST_F(ProgramPlayerFiles, DamagedSavedBattleWhoseCopyCannotBeKeptIsNeverWrittenOver)
+// A damaged saved battle (its header not a saved game's) with a player's folder, with
+// contents, at the old name of its copy's sibling (save-15.dat.bad.tmp) and of its own
+// (save-15.dat.tmp): nothing at one name blocks a write, so the copy is kept aside, the
+// battle's saves and its win are made in the same run, and both folders stay.
+TEST_F(ProgramPlayerFiles, DamagedSavedBattleIsKeptAsideWhateverStandsAtTheSiblingsOldName)
 {
     ASSERT_EQ(RunScript(ToMenuAndExit(1)), 0) << Output();
     fs::create_directories(Player() / "user/save-15.dat.bad.tmp/keep");
+    fs::create_directories(Player() / "user/save-15.dat.tmp/keep");
     const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
     std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
 
-    // The saved battle cannot be kept aside nor written over: the test player says the
-    // run's progress is not all saved and ends 1.
-    const int status = RunScript(kUntilThePlayerStops, kWinFirstMission);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
-    EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
-    const std::string log = Log(2);
-    const std::string in_the_way =
-        "'user://user/save-15.dat.bad.tmp' is a folder in the way: Directory not empty";
-    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes) and could not be set aside: " +
-                            in_the_way + ".",
-                        "Writing game state file..",
-                        "Unable to save 'user://user/save-15.dat': the damaged file it would replace could not be "
-                        "kept aside (" + in_the_way + ")",
-                        "ended with 'LevelWon'"});
-    EXPECT_EQ(Bytes(Player() / "user/save-15.dat"), damaged);
-
-    fs::remove_all(Player() / "user/save-15.dat.bad.tmp");
     ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
-    EXPECT_NE(Log(3).find("The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
-                          "'user://user/save-15.dat.bad'."),
-              std::string::npos)
-        << Log(3);
+    const std::string log = Log(2);
+    ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
+                        "'user://user/save-15.dat.bad'.",
+                        "Writing game state file..", "ended with 'LevelWon'"});
+    EXPECT_EQ(Count(log, "in the way"), 0u) << log;
     EXPECT_EQ(Bytes(Player() / "user/save-15.dat.bad"), damaged);
+    EXPECT_TRUE(fs::is_directory(Player() / "user/save-15.dat.bad.tmp/keep"));
+    EXPECT_TRUE(fs::is_directory(Player() / "user/save-15.dat.tmp/keep"));
+    EXPECT_EQ(WriteSiblingFiles(Player()), std::vector<std::string>{});
 }
 
 // Continue of the main menu on the 1024 x 600 display (ui/main-menu.lua): shown only while
@@ -402,7 +430,7 @@ TEST_P(ProgramWonBattleKills, WonBattleKilledAtEachFileStepLeavesTheStateBeforeO
         t.stats = fs::exists(player / "user/stats-v111.dat") ? Bytes(player / "user/stats-v111.dat") : "";
         t.save = fs::exists(player / "user/save-15.dat") ? Bytes(player / "user/save-15.dat") : "";
         t.profile = AllProfiles(player);
-        t.leftovers = FilesEndingWith(player, ".tmp");
+        t.leftovers = WriteSiblingFiles(player);
         for (const std::string &bad : FilesEndingWith(player, ".bad"))
             t.leftovers.push_back(bad);
     });
@@ -516,7 +544,7 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
         t.index = ReadAll(profiles / "index.xml");
         t.ann = ReadAll(profiles / "1.xml");
         t.bob_file = fs::exists(profiles / "2.xml");
-        t.leftovers = FilesEndingWith(t.dir / kUserDir, ".tmp");
+        t.leftovers = WriteSiblingFiles(t.dir / kUserDir);
     });
     for (size_t i = 0; i < trials.size(); i++) {
         const Trial &t = trials[i];
@@ -540,12 +568,11 @@ TEST_F(ProgramPlayerFiles, DeleteKilledAtEachFileStepLeavesTheStateBeforeOrAfter
 
 // The notice of a refused save, as the player sees it on a 1024 x 600 screen: the
 // program on a private Xvfb, its menu submitting a score as it loads, the local
-// leaderboards a folder, a file of 3 GB (too large to read: its true reason and its
-// help), or an ordinary file whose ".tmp" sibling is a folder with something in it (the
-// sibling named as what is in the way). The pictures are kept to be looked at.
+// leaderboards a folder or a file of 3 GB (too large to read: its true reason and its
+// help). The pictures are kept to be looked at.
 TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
 {
-    enum class Plant { Folder, TooLarge, SiblingFolder };
+    enum class Plant { Folder, TooLarge };
     const struct {
         const char *picture;
         Plant plant;
@@ -556,9 +583,6 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         {"notice-too-large-1024x600.png", Plant::TooLarge,
          "cannot be read or is damaged, and no copy of it could be kept (File too large). Move the file out of the "
          "game's save folder, then play on."},
-        {"notice-sibling-folder-1024x600.png", Plant::SiblingFolder,
-         "could not be written: \"leaderboards-db.xml.tmp\" is a folder in the way (Directory not empty). Remove "
-         "it, then play on."},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.picture);
@@ -576,11 +600,6 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
         case Plant::TooLarge:
             std::ofstream(Player() / "leaderboards-db.xml") << kXmlHead;
             fs::resize_file(Player() / "leaderboards-db.xml", 3ull << 30);  // sparse: no disk taken
-            break;
-        case Plant::SiblingFolder:
-            // With something in it: an empty folder left there is cleared as a leftover.
-            fs::create_directories(Player() / "leaderboards-db.xml.tmp");
-            std::ofstream(Player() / "leaderboards-db.xml.tmp" / "kept.txt") << "the player's\n";
             break;
         }
         SubmitOnMenu();
@@ -600,9 +619,6 @@ TEST_F(ProgramPlayerFiles, NoticeOfARefusedSaveOnA1024x600Screen)
             << Log(1);
         if (c.plant == Plant::TooLarge) {
             EXPECT_EQ(fs::file_size(Player() / "leaderboards-db.xml"), 3ull << 30);
-        }
-        if (c.plant == Plant::SiblingFolder) {
-            EXPECT_TRUE(fs::is_directory(Player() / "leaderboards-db.xml.tmp")) << "what is in the way is the player's";
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "player-names.h"
 #include "tests/entry/program_run_fixture.h"
 
 using namespace programrun;
@@ -326,7 +327,7 @@ TEST_F(ProgramProfiles, NewPlayerKilledAtEachStepOfItsSaveLeavesTheStateBeforeOr
         int killed_status = 0, restart_status = -1;
         std::string steps, restart_log, restart_out, index;
         std::vector<std::string> profiles;  // the old players' files, by number
-        std::vector<std::string> leftovers;  // ".tmp" files in the profiles folder
+        std::vector<std::string> leftovers;  // writes' siblings in the profiles folder
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +385,7 @@ TEST_F(ProgramProfiles, NewPlayerKilledAtEachStepOfItsSaveLeavesTheStateBeforeOr
                                              ? ReadAll(profiles / (std::to_string(n) + ".xml"))
                                              : "(none)");
                 for (const fs::directory_entry &e : fs::directory_iterator(profiles))
-                    if (e.path().extension() == ".tmp")
+                    if (OV_WriteSiblingEnd(e.path().filename().c_str()))
                         t.leftovers.push_back(e.path().filename().string());
             });
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "player-names.h"
 #include "tests/entry/program_run_fixture.h"
 
 #include <chrono>
@@ -331,7 +332,7 @@ TEST_F(ProgramRun, AStartAsksOnlyAboutNamesThatAreThere)
     ASSERT_EQ(Run(), 0) << Output();  // the profile is made
     const std::vector<std::string> leftovers = {"profiles/1.xml.tmp", "profiles/index.xml.bad.tmp",
                                                 "logs/orvex-0007.log.tmp", "user/save-15.dat.tmp",
-                                                "leaderboards-db.xml.tmp"};
+                                                "leaderboards-db.xml.tmp", "profiles/1.xml.tmp-abcd1234"};
     fs::create_directories(dir_ / kUserDir / "user");
     for (const std::string &name : leftovers)
         std::ofstream(dir_ / kUserDir / name) << "cut short";
@@ -344,7 +345,7 @@ TEST_F(ProgramRun, AStartAsksOnlyAboutNamesThatAreThere)
               0)
         << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    // The calls naming a path; the ".tmp" names of the player's folder asked about and
+    // The calls naming a path; the sibling names of the player's folder asked about and
     // not there, and those the run then made (a save's sibling, asked about first).
     size_t named = 0;
     std::set<std::string> missing, made;
@@ -357,7 +358,7 @@ TEST_F(ProgramRun, AStartAsksOnlyAboutNamesThatAreThere)
             const size_t from = quote + 1, to = line.find('"', from);
             const std::string path = line.substr(from, to == std::string::npos ? std::string::npos : to - from);
             const bool in_player = path.find(std::string(kUserDir) + "/") != std::string::npos &&
-                                   path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0;
+                                   OV_WriteSiblingEnd(path.c_str()) != 0;
             if (line.rfind("openat(", 0) == 0) {
                 if (in_player && line.find("O_CREAT") != std::string::npos)
                     made.insert(path);

@@ -1,7 +1,7 @@
 // Whatever stands where the program keeps the player's files, through the built program
 // run headless as a child process: a named pipe, a folder, a dangling link, a link to a
 // file outside the player's folder, a link to /dev/zero and a file of mode 000, each put
-// at every registered player file and at its ".tmp" sibling, then a start to the menu, a
+// at every registered player file and at its sibling's old name, then a start to the menu, a
 // won battle and a change of the settings. No run blocks (each ends in the test's time), nothing is written outside
 // the player's folder, each thing is said with its kind, and the program opens no path
 // of the player's folder that its registry does not hold.
@@ -137,21 +137,20 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
     EXPECT_EQ(Count(all, kUnregistered), 0u) << all;
     EXPECT_NE(won_log.find("ended with 'LevelWon'"), std::string::npos) << won_log;
     EXPECT_GE(Count(settings_log, "Saving all profiles."), 2u) << settings_log;
-    // Each sibling is cleared by the first start, said once with its kind; a folder
-    // with contents stays, said once, and is named when a write is refused for it.
+    // At a sibling's old name only a regular file can be a cut write's: the first start
+    // removes it and says so once. Anything else there is the player's: it stays, is
+    // not spoken of, and blocks no write (each write takes a fresh name).
     for (const std::string &file : kPlayerFiles) {
-        const std::string sibling = "'user://" + file + ".tmp'";
-        if (std::string(thing.name) == "folder") {
-            EXPECT_EQ(Count(menu_log, "Unable to remove " + sibling + ", left by a write that was cut short: " +
-                                            sibling + " is a folder, not a file, and cannot be removed"),
-                      1u)
+        const std::string sibling = "user://" + file + ".tmp";
+        const bool a_file = fs::is_regular_file(fs::symlink_status(player / (file + ".tmp")));
+        if (std::string(thing.name) == "mode-000") {
+            EXPECT_FALSE(a_file) << file;
+            EXPECT_EQ(Count(menu_log, "Removed '" + sibling + "', left by a write that was cut short."), 1u)
                 << file << "\n"
                 << menu_log;
         } else {
-            const std::string kind = thing.words[0] ? std::string(" (") + thing.words + ")" : "";
-            EXPECT_EQ(Count(menu_log, "Removed " + sibling + kind + ", left by a write that was cut short."), 1u)
-                << file << "\n"
-                << menu_log;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(player / (file + ".tmp")))) << file;
+            EXPECT_EQ(Count(all, sibling), 0u) << file << "\n" << all;
         }
     }
     // A file of mode 000 is not read: the start says the index and the statistics with the
@@ -185,16 +184,10 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
                 << menu_log;
         }
         // The settings' save is refused and told, the thing in the way named with its
-        // kind and the advice to remove it; the player goes on to the menu. A folder
-        // with contents stays at the write's sibling too: that is the first in the way.
+        // kind and the advice to remove it; the player goes on to the menu.
         const std::string told = std::string("Telling the player: Your progress could not be saved: "
                                              "\"profiles/index.xml\" in the game's save folder could not be written: ");
-        EXPECT_GE(Count(settings_log, told + "it is " + thing.words + ", not a file") +
-                      (std::string(thing.name) == "folder"
-                           ? Count(settings_log, told + "\"profiles/index.xml.tmp\" is a folder in the way")
-                           : 0u),
-                  1u)
-            << settings_log;
+        EXPECT_GE(Count(settings_log, told + "it is " + thing.words + ", not a file"), 1u) << settings_log;
         EXPECT_NE(settings_log.find("Remove it, then play on."), std::string::npos) << settings_log;
     }
     std::error_code ignored;

@@ -222,6 +222,13 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
         EXPECT_EQ(Count(words, "is there but cannot be read"), 0u) << words;
         EXPECT_EQ(Count(words, "is damaged"), 0u) << words;
     }
+    // A player's folder that cannot be had is said once, with what stands in its place:
+    // what follows from it (its folders not looked in for cut writes) is not said per name.
+    const bool at_or_above_root = place.above_root || std::string(place.told) == "./data/Talvik" ||
+                                  std::string(place.also_told) == "user://";
+    if (at_or_above_root && in_the_way && !(place.above_root && thing.thing == Thing::Unsearchable)) {
+        EXPECT_LE(Count(words, "for writes that were cut short"), 1u) << words;
+    }
     (void)claims;
 }
 

@@ -3,6 +3,7 @@
 // malformed files that change nothing, failed writes that keep the old file, the
 // trooper-count message, the reactivated features, the remains and deleting.
 #include "game/gamestate.h"
+#include "tests/support/write_siblings.h"
 
 #include "app/services/dataman.h"
 #include "app/services/player-writer.h"
@@ -665,7 +666,7 @@ TEST_F(SaveGameTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
 }
 
-// A write that fails (a folder in the place of the file's sibling, which the writer
+// A write that fails (every name its sibling could take is taken, by things the writer
 // neither removes nor writes into) keeps the old file; the next write goes through.
 TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
 {
@@ -674,23 +675,26 @@ TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
     const Bytes old = ReadSave();
     game.score = 99;
     prog.parms.developer_mode = 1;  // no developer's popup says a refusal that waits again
-    std::string sibling;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
-        if (entry.path().filename() == "save-15.dat")
-            sibling = entry.path().string() + ".tmp";
-    ASSERT_FALSE(sibling.empty());
-    // A folder with something in it: an empty one there is cleared as a leftover.
-    ASSERT_TRUE(std::filesystem::create_directory(sibling));
-    std::ofstream(sibling + "/kept.txt") << "the player's\n";
-    bool saved = game.SaveGameState();
-    ASSERT_GT(std::filesystem::remove_all(sibling), 0u);
+    std::vector<std::string> taken;
+    bool saved;
+    {
+        testsupport::PlantAtCandidate plant(
+            [&](const std::string &at) {
+                taken.push_back(at);
+                std::filesystem::create_directories(at + "/kept");
+            },
+            -1);
+        saved = game.SaveGameState();
+    }
+    ASSERT_FALSE(taken.empty());
+    for (const std::string &at : taken)
+        EXPECT_TRUE(std::filesystem::is_directory(at + "/kept")) << at;
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadSave(), old);
     // Said once, by the save's own line: the refused save waits to be made.
     EXPECT_FALSE(apptest::Logged("Unable to open file 'user://user/save-15.dat' for writing."));
     EXPECT_EQ(apptest::CountLogged("Unable to save 'user://user/save-15.dat'"), 1);
-    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': 'user://user/save-15.dat.tmp' is a folder "
-                                "in the way: Directory not empty"));
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/save-15.dat': File exists"));
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
     // The next write goes through.
     ASSERT_TRUE(game.SaveGameState());

@@ -2,6 +2,7 @@
 // the block of a new player, the round trip, a damaged file kept aside, counters that
 // survive a read (also the score script functions' reads) and failed writes.
 #include "game/gamestate.h"
+#include "tests/support/write_siblings.h"
 
 #include "app/services/filehelpers.h"
 #include "app/services/player-registry.h"
@@ -322,27 +323,29 @@ TEST_F(StatsTest, ScoreScriptsKeepCountersAndBestScoresStayAsRead)
     EXPECT_EQ(file[200], 0x5A);
 }
 
-// A write that fails (a folder in the way of the file's sibling: the writer neither
-// removes it nor writes into it) keeps the file and the counters it could not write.
+// A write that fails (every name its sibling could take is taken, by things the writer
+// neither removes nor writes into) keeps the file and the counters it could not write.
 TEST_F(StatsTest, FailedWriteKeepsTheFileAndTheUnwrittenCounters)
 {
     WriteFileBytes(kStats, PlayerFile());
     ASSERT_TRUE(game.ReadStats());
     game.stats.enemies_killed += 5;
-    std::string sibling;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
-        if (entry.path().filename() == "stats-v111.dat")
-            sibling = entry.path().string() + ".tmp";
-    ASSERT_FALSE(sibling.empty());
-    // A folder with something in it: an empty one there is cleared as a leftover.
-    ASSERT_TRUE(std::filesystem::create_directory(sibling));
-    std::ofstream(sibling + "/kept.txt") << "the player's\n";
-    EXPECT_FALSE(game.WriteStats());
-    // The read would lose the counters it cannot write first: it does not read.
-    EXPECT_FALSE(game.ReadStats());
-    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': 'user://user/stats-v111.dat.tmp' is a "
-                                "folder in the way: Directory not empty"));
-    ASSERT_GT(std::filesystem::remove_all(sibling), 0u);
+    std::vector<std::string> taken;
+    {
+        testsupport::PlantAtCandidate plant(
+            [&](const std::string &at) {
+                taken.push_back(at);
+                std::filesystem::create_directories(at + "/kept");
+            },
+            -1);
+        EXPECT_FALSE(game.WriteStats());
+        // The read would lose the counters it cannot write first: it does not read.
+        EXPECT_FALSE(game.ReadStats());
+    }
+    EXPECT_TRUE(apptest::Logged("Unable to save 'user://user/stats-v111.dat': File exists"));
+    ASSERT_FALSE(taken.empty());
+    for (const std::string &at : taken)
+        EXPECT_TRUE(std::filesystem::is_directory(at + "/kept")) << at;
     EXPECT_EQ(game.stats.enemies_killed, 255);
     EXPECT_EQ(ReadFileBytes(kStats), PlayerFile());
     ASSERT_TRUE(game.ReadStats());

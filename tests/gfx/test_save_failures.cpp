@@ -5,6 +5,7 @@
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/test_font_util.h"
 #include "tests/gfx/test_image_fixtures.h"
+#include "tests/support/write_siblings.h"
 
 #include "core/console.h"
 #include "gfx/bitmap.h"
@@ -86,12 +87,6 @@ std::string LogText()
     return all;
 }
 
-bool Exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 TEST_F(SaveFailures, ImageWritersKeepTheOldFile)
 {
     for (const char *name : {"user://shot.png", "user://shot.jpg", "user://shot.tga"}) {
@@ -111,13 +106,13 @@ TEST_F(SaveFailures, ImageWritersKeepTheOldFile)
         }
         EXPECT_FALSE(saved);
         EXPECT_EQ(ReadBytes(native), old_bytes);
-        EXPECT_FALSE(Exists(native + ".tmp"));
+        EXPECT_TRUE(testsupport::WriteSiblingsOf(native, true).empty());
         EXPECT_TRUE(Logged("Unable to write file '" + native + "': File too large")) << LogText();
 
         // With room again the same save goes through.
         EXPECT_TRUE(ov_image_loader->SaveImage(big, name, 95));
         EXPECT_GT(ReadBytes(native).size(), kLimit);
-        EXPECT_FALSE(Exists(native + ".tmp"));
+        EXPECT_TRUE(testsupport::WriteSiblingsOf(native, true).empty());
         FreeBitmap(small);
         FreeBitmap(big);
     }
@@ -142,11 +137,11 @@ TEST_F(SaveFailures, FontSaveKeepsTheOldFile)
     }
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ReadBytes("app/native/fonts/f.mft"), old_bytes);
-    EXPECT_FALSE(Exists("app/native/fonts/f.mft.tmp"));
-    EXPECT_TRUE(Logged("Unable to finish writing 'res://fonts/f.mft.tmp': File too large"));
+    EXPECT_TRUE(testsupport::WriteSiblingsOf("app/native/fonts/f.mft", true).empty());
+    EXPECT_TRUE(Logged("Unable to finish writing 'res://fonts/f.mft.tmp-"));
     EXPECT_TRUE(Logged("Unable to write file 'res://fonts/f.mft'. The file is unchanged."));
     EXPECT_EQ(OV_SaveFont(&big, "res://fonts/f.mft"), 1);
-    EXPECT_FALSE(Exists("app/native/fonts/f.mft.tmp"));
+    EXPECT_TRUE(testsupport::WriteSiblingsOf("app/native/fonts/f.mft", true).empty());
     fonttest::FreeFont(&small);
     fonttest::FreeFont(&big);
 }
@@ -179,7 +174,7 @@ TEST_F(SaveFailures, SequenceSaveKeepsTheOldFile)
     }
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ReadBytes("app/native/seq/anim.bms"), old_bytes);
-    EXPECT_FALSE(Exists("app/native/seq/anim.bms.tmp"));
+    EXPECT_TRUE(testsupport::WriteSiblingsOf("app/native/seq/anim.bms", true).empty());
     EXPECT_TRUE(Logged("Writing bitmap sequence 'app/native/seq/anim.bms' failed."));
     EXPECT_EQ(OVI_SaveBitmapSequence(&big, "app/native/seq/anim.bms"), 1);
     EXPECT_GT(ReadBytes("app/native/seq/anim.bms").size(), kLimit);

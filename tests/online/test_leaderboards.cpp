@@ -1,6 +1,7 @@
 // Leaderboards clients over the local database: order and ranks, the 100-score trim,
 // bounds, download states, the file's bytes and its reading back, damaged files,
 // failed writes and a writer killed while saving.
+#include "tests/support/write_siblings.h"
 #include "online/leaderboards.h"
 
 #include "app/services/dataman.h"
@@ -235,7 +236,7 @@ TEST_F(LeaderboardsTest, FileAfterTwoSubmissionsIsExactAndReadsBackInAFreshRun)
         LeaderboardsClient *c = board.Client("SURVIVAL");
         c->SubmitScore(500, 10);
         c->SubmitScore(700, 20);
-        EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.tmp")));
+        EXPECT_EQ(testsupport::WriteSiblingsOf(UserPath("leaderboards-db.xml"), true), std::vector<std::string>{});
     }
     EXPECT_EQ(ReadNative(UserPath(kDb)),
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
@@ -336,9 +337,8 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
     ASSERT_EQ(testsupport::RemoveNamesStartingWith(UserPath(kDb)), "");
     const std::string damaged = head + "<node player=\"r\" poi";
     WriteUser(kDb, damaged);
-    // A folder with something in it: an empty one there is cleared as a leftover.
-    ASSERT_TRUE(ov->OV_CreateDirectory("user://leaderboards-db.xml.bad.tmp"));
-    WriteUser("leaderboards-db.xml.bad.tmp/kept.txt", "the player's\n");
+    // Every name a write's sibling could take is taken, until the way is cleared.
+    auto taken = std::make_unique<testsupport::EveryNameTaken>();
     datatest::ClearMessages();
     {
         Board board;
@@ -346,8 +346,7 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         c->Download(1, 100, 0);
         EXPECT_EQ(Listing(c), "1:30/1 2:20/2 ");
     }
-    EXPECT_EQ(ErrorLines("Leaderboards database damaged and could not be kept aside: 'user://leaderboards-db.xml.bad.tmp' "
-                         "is a folder in the way: Directory not empty.\n"), 1)
+    EXPECT_EQ(ErrorLines("Leaderboards database damaged and could not be kept aside: File exists.\n"), 1)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
     EXPECT_FALSE(ExistsNative(UserPath("leaderboards-db.xml.bad")));
@@ -362,15 +361,17 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
         EXPECT_EQ(ReadNative(UserPath(kDb)), damaged);
         EXPECT_TRUE(board.server.IsSavePending());
         EXPECT_EQ(ErrorLines("Unable to save 'user://leaderboards-db.xml': the damaged file it would replace could "
-                             "not be kept aside ('user://leaderboards-db.xml.bad.tmp' is a folder in the way: Directory not empty)\n"),
+                             "not be kept aside (File exists)\n"),
                   1)
             << datatest::Dump();
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, "Your progress could not be saved: \"leaderboards-db.xml\" in the game's save folder "
-                          "cannot be read or is damaged, and no copy of it could be kept: \"leaderboards-db.xml.bad.tmp\" is "
-                          "a folder in the way (Directory not empty). Remove it, then play on.");
-        ASSERT_EQ(system(("rm -r '" + UserPath("leaderboards-db.xml.bad.tmp") + "'").c_str()), 0);
+        EXPECT_EQ(notice.rfind("Your progress could not be saved: \"leaderboards-db.xml\" in the game's save folder "
+                               "cannot be read or is damaged, and no copy of it could be kept",
+                               0),
+                  0u)
+            << notice;
+        taken.reset();
         c->SubmitScore(60, 4);
         EXPECT_FALSE(board.server.IsSavePending());
         EXPECT_EQ(ReadNative(UserPath("leaderboards-db.xml.bad")), damaged);
@@ -386,18 +387,18 @@ TEST_F(LeaderboardsTest, DamagedFileIsKeptAsideAndWhatReadWellStays)
     EXPECT_EQ(datatest::CountContaining("damaged"), 0);
 }
 
-// A folder in the place of the database's sibling: the writer neither removes it nor
-// writes into it, and every write fails until it is gone.
+// Every name the database's sibling could take taken (folders the writer neither
+// removes nor writes into): every write fails until they are gone.
 TEST_F(LeaderboardsTest, UnwritableFolderKeepsTheScoresAndTheNextSubmissionSaves)
 {
     Board board;
     LeaderboardsClient *c = board.Client("A");
     c->SubmitScore(100, 1);
     const std::string before = ReadNative(UserPath(kDb));
-    ASSERT_EQ(mkdir(UserPath(std::string(kDb) + ".tmp").c_str(), 0755), 0);
-    WriteUser(std::string(kDb) + ".tmp/kept.txt", "the player's\n");  // an empty one is cleared
-    c->SubmitScore(200, 2);
-    ASSERT_EQ(system(("rm -r '" + UserPath(std::string(kDb) + ".tmp") + "'").c_str()), 0);
+    {
+        testsupport::EveryNameTaken taken;
+        c->SubmitScore(200, 2);
+    }
     // Said once, by the save's own line: the refused save waits to be made.
     EXPECT_EQ(CountMessages("Unable to open file 'user://leaderboards-db.xml' for writing.\n"), 0);
     EXPECT_EQ(datatest::CountContaining("Unable to save 'user://leaderboards-db.xml'"), 1);

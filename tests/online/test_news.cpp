@@ -1,6 +1,7 @@
 // The news feed through the fake HTTP slot: replies and their messages, the request
 // address, the moments an item may be shown at, the seen-news state file, the refusals
 // of a fetch and the image's references.
+#include "tests/support/write_siblings.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/headless_engine.h"
 
@@ -20,6 +21,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -436,14 +438,9 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     ASSERT_NE(f, nullptr);
     ov->OV_WriteFile(damaged.data(), (unsigned)damaged.size(), f);
     ASSERT_EQ(ov->OV_CloseFile(f), 0);
-    // The copy is written through its ".tmp" sibling: a folder there with something in it
-    // makes it fail (an empty one is cleared as a leftover).
-    ASSERT_TRUE(ov->OV_CreateDirectory(NEWS_STATE_FILE ".bad.tmp"));
-    {
-        ov_file_t *inside = ov->OV_OpenFile(NEWS_STATE_FILE ".bad.tmp/kept.txt", "wb");
-        ASSERT_NE(inside, nullptr);
-        ASSERT_EQ(ov->OV_CloseFile(inside), 0);
-    }
+    // The copy is written through a new sibling: every name it could take is taken, by
+    // folders the writer neither removes nor writes into, until the way is cleared.
+    auto taken = std::make_unique<testsupport::EveryNameTaken>();
     news_man.Shutdown();
     news_man.Initialize(300, 200);
     WaitForFetch();
@@ -451,8 +448,7 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     EXPECT_EQ(news_man.GetNumberOfSeenIds(), 0);
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_FALSE(onlinetest::EngineFileExists(NEWS_STATE_FILE ".bad"));
-    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: 'user://talvik-news.txt.bad.tmp' is a "
-                                 "folder in the way: Directory not empty"), 1);
+    EXPECT_EQ(CountLogLinesAt(2, "Talvik news: bad state file could not be kept aside: File exists"), 1);
     // Nor does a later save of the seen ids write over it while its copy cannot be kept:
     // the save fails, told to the player as every failed save is. Once the way is clear
     // the next save keeps the copy and writes the state.
@@ -460,15 +456,16 @@ TEST_F(NewsTest, DamagedStateIsWrittenOverOnlyOnceItsCopyIsKept)
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), damaged);
     EXPECT_EQ(CountLogLinesAt(2, "Unable to save 'user://talvik-news.txt': the damaged file it would replace could "
-                                 "not be kept aside ('user://talvik-news.txt.bad.tmp' is a folder in the way: "
-                                 "Directory not empty)"),
+                                 "not be kept aside (File exists)"),
               1);
     std::string notice;
     ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-    EXPECT_EQ(notice, "Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot be "
-                      "read or is damaged, and no copy of it could be kept: \"talvik-news.txt.bad.tmp\" is a folder "
-                      "in the way (Directory not empty). Remove it, then play on.");
-    ASSERT_TRUE(RemoveFolderNamed("talvik-news.txt.bad.tmp"));
+    EXPECT_EQ(notice.rfind("Your progress could not be saved: \"talvik-news.txt\" in the game's save folder cannot "
+                           "be read or is damaged, and no copy of it could be kept",
+                           0),
+              0u)
+        << notice;
+    taken.reset();
     news_man.SaveState();
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE ".bad"), damaged);
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=");
@@ -528,14 +525,12 @@ TEST_F(NewsTest, AFailedWriteKeepsTheIdsAndTheNextShowingWritesAgain)
     ov->OV_CloseFile(f);
     news_man.Initialize(300, 200);
     WaitForFetch();
-    // A folder with something in it where the sibling would go (an empty one is cleared
-    // as a leftover): the write fails, the old file stays.
-    std::string sibling = dir_ + "/data/Tests/AppTest/talvik-news.txt.tmp";
-    ASSERT_EQ(system(("mkdir '" + sibling + "' && touch '" + sibling + "/kept.txt'").c_str()), 0);
+    // Every name the sibling could take is taken: the write fails, the old file stays.
+    auto taken = std::make_unique<testsupport::EveryNameTaken>();
     ASSERT_TRUE(FetchAndShow("one", "Before_X"));
     EXPECT_TRUE(Logged("Talvik news: unable to save 'user://talvik-news.txt'"));
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=old");
-    ASSERT_EQ(system(("rm -r '" + sibling + "'").c_str()), 0);
+    taken.reset();
     ASSERT_TRUE(FetchAndShow("two", "Before_X"));
     EXPECT_EQ(onlinetest::ReadEngineFile(NEWS_STATE_FILE), "OLD_NEWS=old,one,two");
 }

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "tests/app/services/app_engine_fixture.h"
 #include "tests/support/leftovers.h"
+#include "tests/support/write_siblings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,15 +173,22 @@ TEST_F(WatchedWriterTest, FailuresKeepTheOldFile)
             fail_suffix = row.name;
         if (row.failure == kBakRefused || row.failure == kFileRefused)
             result_of_failure = OV_WRITE_NOT_OPENED;
-        std::string folder;
+        // Every name the file's (or its ".bak"'s) sibling could take is taken by a folder.
+        std::string blocked;
         if (row.failure == kFolderAtTemp)
-            folder = path + ".tmp";
+            blocked = Native(path) + ".tmp-";
         if (row.failure == kFolderAtBakTemp)
-            folder = path + ".bak.tmp";
-        if (!folder.empty()) {
-            ASSERT_EQ(ov->OV_CreateDirectory((folder + "/in-it").c_str()), 1);
+            blocked = Native(path + ".bak") + ".tmp-";
+        const std::string folder = blocked;
+        {
+            testsupport::PlantAtCandidate taken(
+                [&](const std::string &at) {
+                    if (!blocked.empty() && at.compare(0, blocked.size(), blocked) == 0)
+                        std::filesystem::create_directories(at + "/in-it");
+                },
+                -1);
+            EXPECT_FALSE(WriteDevEdit(row.name, std::string("new"), kFail));
         }
-        EXPECT_FALSE(WriteDevEdit(row.name, std::string("new"), kFail));
         fail_suffix.clear();
         EXPECT_TRUE(apptest::Logged("Unable to save to file '" + path + "'."));
         EXPECT_EQ(Read(path), "old");
@@ -233,8 +242,11 @@ TEST_F(WatchedWriterTest, NothingAtATemporaryNameIsWrittenThrough)
             EXPECT_EQ(Read("user://dev-edits/ui/main-menu.lua"), text);
             EXPECT_EQ(Read("user://dev-edits/ui/main-menu.lua.bak"), before);
             EXPECT_TRUE(testsupport::OutsideUntouched(outside));
+            // What stood there stays (it blocks nothing), and no write's sibling is left.
             struct stat st;
-            EXPECT_NE(lstat(temp.c_str(), &st), 0) << "a temporary is left behind";
+            EXPECT_EQ(lstat(temp.c_str(), &st), 0) << "what stood at the name was taken away";
+            EXPECT_EQ(testsupport::WriteSiblingsOf(temp.substr(0, temp.size() - 4)), std::vector<std::string>{});
+            std::filesystem::remove_all(temp);
         }
     }
 }

@@ -48,6 +48,7 @@ protected:
         Write(edits + "ui/main-menu.lua", "-- edited\n");
         Write(edits + "ui/main-menu.lua.bak", "-- before\n");
         Write(edits + "ui/new.lua.tmp", "half");
+        Write(edits + "ui/new.lua.tmp-k3x9q0ab", "half");
         Write(edits + "obstacles/rock.xml", "<rock/>\n");
         Write(edits + "terrain-export.xml", "<terrain/>\n");
         Write(dir_ + "/content/ui/main-menu.lua", "-- shipped\n");
@@ -85,6 +86,7 @@ TEST_F(DevEditsScriptTest, ApplyCopiesTheEditsIntoContent)
     EXPECT_EQ(Read(dir_ + "/content/obstacles/rock.xml"), "<rock/>\n");
     EXPECT_EQ(Read(dir_ + "/content/ui/main-menu.lua.bak"), "<none>");
     EXPECT_EQ(Read(dir_ + "/content/ui/new.lua.tmp"), "<none>");
+    EXPECT_EQ(Read(dir_ + "/content/ui/new.lua.tmp-k3x9q0ab"), "<none>");
     EXPECT_EQ(Read(dir_ + "/content/terrain-export.xml"), "<none>");
     EXPECT_NE(out.find("manual merge: "), std::string::npos) << out;
     // A second listing finds nothing left to apply.

@@ -1,5 +1,6 @@
 // The timeline screen's event list, selection texts and "Play", and the timeline's HTML
 // export, on fixture timelines.
+#include "tests/support/write_siblings.h"
 #include "tools/timeline-tools.h"
 
 #include "app/services/dataman.h"
@@ -178,10 +179,12 @@ TEST_F(TimelineTools, AnExportThatCannotBeWrittenKeepsTheOldPage)
     LoadTimeline("story.xml", "<node id=\"a\" type=\"GAME\" />\n");
     ASSERT_EQ(timeline.ExportHTML("pages/timeline.html"), 1);
     std::string old = Read("user://dev-edits/pages/timeline.html");
-    // A folder with contents in the temp file's place: not a leftover the writer may clear.
-    ASSERT_EQ(ov->OV_CreateDirectory("user://dev-edits/pages/timeline.html.tmp/in-it"), 1);
+    // Every name the write's sibling could take is taken (by folders it never clears).
     LoadTimeline("other.xml", "<node id=\"b\" type=\"GAME\" />\n");
-    EXPECT_EQ(timeline.ExportHTML("pages/timeline.html"), 0);
+    {
+        testsupport::EveryNameTaken taken;
+        EXPECT_EQ(timeline.ExportHTML("pages/timeline.html"), 0);
+    }
     EXPECT_EQ(CountPopups("Unable to open 'user://dev-edits/pages/timeline.html'\n"), 1);
     EXPECT_EQ(Read("user://dev-edits/pages/timeline.html"), old);
     EXPECT_EQ(timeline.ExportHTML("../timeline.html"), 0);

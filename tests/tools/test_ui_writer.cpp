@@ -1,5 +1,6 @@
 // The UI script writer: byte-exact scripts, where the file goes under user://dev-edits/,
 // export then run then export giving the same bytes, and writes that fail.
+#include "tests/support/write_siblings.h"
 #include "tools/ui-writer.h"
 
 #include "app/services/filehelpers.h"
@@ -190,9 +191,11 @@ TEST_F(UIWriter, AFailedWriteKeepsTheOldFileAndAnswersZero)
     ASSERT_EQ(s->ui->ExportLua("ui/Kept.lua"), 1);
     std::string old = Read("user://dev-edits/ui/Kept.lua");
     AddComp(s, "added", 1, 2, 3, 4);
-    // A folder with contents at the temporary's name: not a leftover the writer may clear.
-    ASSERT_EQ(ov->OV_CreateDirectory("user://dev-edits/ui/Kept.lua.tmp/in-it"), 1);
-    EXPECT_EQ(s->ui->ExportLua("ui/Kept.lua"), 0);
+    // Every name the write's sibling could take is taken (by folders it never clears).
+    {
+        testsupport::EveryNameTaken taken;
+        EXPECT_EQ(s->ui->ExportLua("ui/Kept.lua"), 0);
+    }
     EXPECT_TRUE(apptest::Logged("Unable to save to file 'user://dev-edits/ui/Kept.lua'."));
     EXPECT_EQ(Read("user://dev-edits/ui/Kept.lua"), old);
     // A name reaching out of the folder is refused.

@@ -3,6 +3,7 @@
 // read; an index that cannot be trusted is rebuilt from the profiles in the folder, so
 // that no profile with the player's progress goes unlisted.
 #include "app/services/dataman.h"
+#include "tests/support/write_siblings.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-writer.h"
 #include "app/services/profiles.h"
@@ -444,20 +445,24 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
          {"replace user://profiles/2.xml", "replace user://profiles/index.xml", "delete user://profiles/1.xml"},
          {"2.xml"},
          true},
-        {"the new profile cannot be written", "2.xml.tmp", {}, {"1.xml"}, false},
-        {"the index cannot be written", "index.xml.tmp", {"replace user://profiles/2.xml"}, {"1.xml"}, false},
+        {"the new profile cannot be written", "2.xml", {}, {"1.xml"}, false},
+        {"the index cannot be written", "index.xml", {"replace user://profiles/2.xml"}, {"1.xml"}, false},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
         WriteProfile(1, "One");
         ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"}, 0)));
-        if (c.blocked) {
-            // With something in it: an empty folder there is cleared as a leftover.
-            ASSERT_EQ(mkdir(UserPath(std::string("profiles/") + c.blocked).c_str(), 0755), 0);
-            ASSERT_TRUE(WriteNative(UserPath(std::string("profiles/") + c.blocked + "/kept.txt"), "the player's\n"));
-        }
         Load();
+        // The blocked file's write finds every name its sibling could take taken.
+        const std::string blocked = c.blocked ? std::string("/profiles/") + c.blocked + ".tmp-" : "";
+        testsupport::PlantAtCandidate taken(
+            [&](const std::string &at) {
+                if (!blocked.empty() && at.find(blocked) != std::string::npos) {
+                    ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+                }
+            },
+            -1);
         // A new player, then the first one deleted (marked: its file is there).
         Profile *added = profile_man().CreateNewProfile();
         ASSERT_NE(added, nullptr);
@@ -477,13 +482,15 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
         // The steps on the profiles' own files (a failed write's sibling is no step).
         std::vector<std::string> steps;
         for (const std::string &step : s_steps)
-            if (step.find(".tmp") == std::string::npos)
+            if (!OV_WriteSiblingEnd(step.c_str()))
                 steps.push_back(step);
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(ListedOnDisk(), c.on_disk);
         EXPECT_EQ(ExistsNative(UserPath("profiles/1.xml")), !c.saved);
         EXPECT_EQ(profile_man().GetNumberOfMarkedProfiles(), c.saved ? 0 : 1);
         // The next start: the state before or the state after, quiet.
+        for (const std::string &at : taken.Candidates())
+            rmdir(at.c_str());
         datatest::ClearMessages();
         Load();
         EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
@@ -491,8 +498,9 @@ TEST_F(ProfileDamageTest, ProfilesAreWrittenBeforeTheIndexAndDeletedAfterIt)
     }
 }
 
-// A write cut short leaves the ".tmp" sibling of the index or a profile: the next start
-// removes it, quietly. A folder in such a place is no leftover of ours and stays.
+// A write cut short leaves a sibling of the index or a profile, under a write's fresh
+// name or the one an older run used: the next start removes it, quietly. A folder at
+// such a name, empty or not, is no leftover of ours: it stays, not spoken of.
 TEST_F(ProfileDamageTest, LeftoverSiblingsOfWritesCutShortAreRemovedAtLoad)
 {
     WriteProfile(1, "One");
@@ -500,20 +508,19 @@ TEST_F(ProfileDamageTest, LeftoverSiblingsOfWritesCutShortAreRemovedAtLoad)
     ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml.tmp"), "<?xml version=\"1.0\"?>\n<ro"));
     ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml.tmp"), "<?xml"));
     ASSERT_TRUE(WriteNative(UserPath("profiles/64.xml.tmp"), ""));
+    ASSERT_TRUE(WriteNative(UserPath("profiles/5.xml.tmp-k3x9q0ab"), "<?xml"));
     ASSERT_EQ(mkdir(UserPath("profiles/2.xml.tmp").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(UserPath("profiles/3.xml.tmp").c_str(), 0755), 0);
     ASSERT_TRUE(WriteNative(UserPath("profiles/3.xml.tmp/kept.txt"), "the player's\n"));
+    ASSERT_EQ(mkdir(UserPath("profiles/4.xml.tmp-p1ayer00").c_str(), 0755), 0);
     datatest::ClearMessages();
     Load();
     EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
-    // An empty folder is cleared with the files; one with something in it stays, said.
-    EXPECT_EQ(ListTree(UserPath("profiles")),
-              (std::vector<std::string>{"1.xml", "3.xml.tmp", "3.xml.tmp/kept.txt", "index.xml"}));
+    EXPECT_EQ(ListTree(UserPath("profiles")), (std::vector<std::string>{"1.xml", "2.xml.tmp", "3.xml.tmp",
+                                                                        "3.xml.tmp/kept.txt", "4.xml.tmp-p1ayer00",
+                                                                        "index.xml"}));
     EXPECT_EQ(datatest::CountContaining("Removed '"), 4) << datatest::Dump();
-    EXPECT_EQ(datatest::CountContaining("Unable to remove 'user://profiles/3.xml.tmp', left by a write that was cut "
-                                        "short"),
-              1)
-        << datatest::Dump();
+    EXPECT_EQ(datatest::CountContaining("Unable to remove"), 0) << datatest::Dump();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"One+MISSION1_1"}));
 }
 

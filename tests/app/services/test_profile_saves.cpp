@@ -1,6 +1,7 @@
 // Saving databases and profiles: atomic replacement through the ".tmp" sibling, failure
 // messages, names that need escaping, deleting every profile, a write cut short by a
 // file-size limit, and a writer killed at random moments.
+#include "tests/support/write_siblings.h"
 #include "app/services/dataman.h"
 #include "app/services/filehelpers.h"
 #include "app/services/player-writer.h"
@@ -65,7 +66,9 @@ TEST_F(ProfileSavesTest, DatabaseSaveReplacesTheFileAndReadsBack)
     ASSERT_TRUE(WriteNative(UserPath("db.xml.tmp"), "leftover sibling"));
     ASSERT_TRUE(WriteNative(UserPath("db.xml"), "old"));
     ASSERT_TRUE(db.Save("user://db.xml"));
-    EXPECT_FALSE(ExistsNative(UserPath("db.xml.tmp")));
+    // The write took a name of its own: what stood at the old one is the start's to clear.
+    EXPECT_EQ(ReadNative(UserPath("db.xml.tmp")), "leftover sibling");
+    EXPECT_EQ(testsupport::WriteSiblingsOf(UserPath("db.xml")), std::vector<std::string>{});
     DMDatabase copy;
     ASSERT_TRUE(copy.Load("user://db.xml"));
     EXPECT_STREQ(copy.GetValue("A", "n", "v"), "quote \" backslash \\ &quot; <!-- \n end");
@@ -91,20 +94,19 @@ TEST_F(ProfileSavesTest, SaveThatCannotOpenItsSiblingKeepsTheOldFile)
     EXPECT_FALSE(db.Save("user://taken.xml"));
     EXPECT_EQ(CountMessages("Unable to write file 'user://taken.xml'.\n"), 0);
     EXPECT_EQ(CountContaining("Unable to save 'user://taken.xml'"), 1);
-    EXPECT_FALSE(ExistsNative(UserPath("taken.xml.tmp")));
+    EXPECT_EQ(testsupport::WriteSiblingsOf(UserPath("taken.xml"), true), std::vector<std::string>{});
     EXPECT_EQ(ReadNative(UserPath("taken.xml/keep")), "x");
 }
 
 // In a normal run (not developer mode) a failed save is a line that names the file and
 // the reason, whatever step failed (a warning: the save waits to be made once its cause
 // clears), and the player's notice is raised once per run. What stands in the way is
-// named where it stands: the file itself, its ".tmp" sibling, a file in the place of a
-// folder of its path.
+// named where it stands: the file itself, a file in the place of a folder of its path.
+// What stands at a sibling's name is in no write's way.
 TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
 {
     datatest::Record().parms.developer_mode = 0;
     ASSERT_EQ(mkdir(UserPath("taken.xml").c_str(), 0755), 0);
-    // With something in it: an empty folder at a sibling is cleared as a leftover.
     ASSERT_EQ(mkdir(UserPath("sibling.xml.tmp").c_str(), 0755), 0);
     ASSERT_TRUE(WriteNative(UserPath("sibling.xml.tmp/kept.txt"), "the player's\n"));
     ASSERT_TRUE(WriteNative(UserPath("plain"), "a file, not a folder\n"));
@@ -117,11 +119,6 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
         {"user://taken.xml", "Unable to save 'user://taken.xml': it is a folder, not a file: Is a directory\n",
          "\"taken.xml\" in the game's save folder could not be written: it is a folder, not a file (Is a directory). "
          "Remove it, then play on."},
-        {"user://sibling.xml",
-         "Unable to save 'user://sibling.xml': 'user://sibling.xml.tmp' is a folder in the way: Directory not "
-         "empty\n",
-         "\"sibling.xml\" in the game's save folder could not be written: \"sibling.xml.tmp\" is a folder in the way "
-         "(Directory not empty). Remove it, then play on."},
         {"user://plain/db.xml", "Unable to save 'user://plain/db.xml': 'user://plain' is a file in the way: Not a "
                                 "directory\n",
          "\"plain/db.xml\" in the game's save folder could not be written: \"plain\" is a file in the way (Not a "
@@ -144,6 +141,9 @@ TEST_F(ProfileSavesTest, FailedSaveIsAnErrorLineWithItsReasonAndOneNotice)
         EXPECT_EQ(notice, std::string("Your progress could not be saved: ") + c.notice);
         EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << "once per run";
     }
+    // A player's folder at the old sibling name blocks nothing and stays.
+    EXPECT_TRUE(db.Save("user://sibling.xml"));
+    EXPECT_EQ(ReadNative(UserPath("sibling.xml.tmp/kept.txt")), "the player's\n");
     datatest::Record().parms.developer_mode = 1;
 }
 
@@ -242,7 +242,7 @@ TEST_F(ProfileSavesTest, WriteCutShortFailsKeepsTheOldFileAndTheDirtyFlag)
     ASSERT_TRUE(saved.Load("user://profiles/1.xml"));
     EXPECT_FALSE(saved.HadParseError());
     EXPECT_EQ(saved.GetArraySize("BULK"), 10);  // the first save, whole
-    EXPECT_FALSE(ExistsNative(UserPath("profiles/1.xml.tmp")));
+    EXPECT_EQ(testsupport::WriteSiblingsOf(UserPath("profiles/1.xml"), true), std::vector<std::string>{});
 }
 
 // Every node of the file must hold the same generation: the old text or the new one.

@@ -9,6 +9,7 @@
 // the progress is saved, and no error line is left. A folder of the player's own put in
 // the thing's place, holding a profile at the new profile's name, is kept: the new profile
 // takes the next free name and the index lists both.
+#include "tests/support/write_siblings.h"
 #include "app/services/dataman.h"
 #include "app/services/player-writer.h"
 #include "app/services/profiles.h"
@@ -133,6 +134,14 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                              (notice_read ? ", the notice read" : ""));
                 Forget();
                 Put(thing);
+                // While set, every name the profile's sibling could take is taken.
+                bool own_taken = false;
+                testsupport::PlantAtCandidate taken(
+                    [&](const std::string &at) {
+                        if (own_taken && at.find("/profiles/1.xml.tmp-") != std::string::npos)
+                            fs::create_directories(at + "/kept");
+                    },
+                    -1);
                 profile_man().LoadProfiles();
                 ASSERT_NE(prof, nullptr) << datatest::Dump();
                 EXPECT_STREQ(prof->GetFileName(), "1.xml");
@@ -153,9 +162,9 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                 fs::remove(UserPath("profiles"));
                 if (own_name_blocked) {
                     // The folder is there, but the new profile's write is still refused
-                    // (a folder at its temporary sibling's name): the index, which lists
+                    // (every name its sibling could take is taken): the index, which lists
                     // it, must not land before it.
-                    fs::create_directories(UserPath("profiles/1.xml.tmp/kept"));
+                    own_taken = true;
                     for (int frame = 0; frame < 3 && moment != kAtTheEnd; frame++)
                         RetryRefusedSaves();
                     if (moment == kAtTheEnd) {
@@ -168,7 +177,7 @@ TEST_F(ProfilesFolderInTheWayTest, TheNewPlayersProfileAndTheIndexAreMadeOnceThe
                     }
                     EXPECT_TRUE(s_landed.empty()) << testing::PrintToString(s_landed);
                     EXPECT_EQ(RefusedSavesWaiting(), 2u);
-                    fs::remove_all(UserPath("profiles/1.xml.tmp"));
+                    own_taken = false;
                 }
                 if (moment == kAtTheEnd) {
                     EXPECT_EQ(FinishRefusedSaves(), 0u) << datatest::Dump();

@@ -20,6 +20,7 @@
 #include "app/services/profiles.h"
 #include "app/services/player-writer.h"
 #include "app/services/unreached-files.h"
+#include "tests/support/write_siblings.h"
 #include "tests/app/services/data_fixture.h"
 #include "tests/support/permissions.h"
 
@@ -294,7 +295,7 @@ TEST_F(RefusedSavesTest, EveryRefusedSaveIsMadeOnceItsCauseClears)
                 }
                 EXPECT_EQ(RefusedSavesWaiting(), 0u);
                 EXPECT_EQ(ReadOrNothing(file), latest);
-                EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp")));
+                EXPECT_EQ(testsupport::WriteSiblingsOf(file, true), std::vector<std::string>{});
                 EXPECT_EQ(CountContaining("Saved '" + name + "' after all"), 1) << datatest::Dump();
                 // The notice no longer says the progress is unsaved: unread, it is taken
                 // back; read, the player reads that it is saved.

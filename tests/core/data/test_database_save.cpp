@@ -3,6 +3,7 @@
 // on a full disk the save fails with a message and the old file stays.
 #include "tests/core/data/data_fixture.h"
 #include "tests/core/fs/small_disk.h"
+#include "tests/support/write_siblings.h"
 
 #include "core/console.h"
 #include "core/data/dataman.h"
@@ -38,12 +39,6 @@ void Fill(OV_DMDatabase *db, int arrays, int nodes, const std::string &tag)
             db->SetValue(array.c_str(), node.c_str(), "text", ("a longer value so the file grows " + tag).c_str());
         }
     }
-}
-
-bool FileExists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 // Forks a child that signals once it starts saving, saves and exits 0 (3 on failure).
@@ -185,7 +180,7 @@ TEST_F(DatabaseSave, FullDiskFailsTheSaveWithAMessageAndKeepsTheOldFile)
         bool saved = big.Save("disk/save.xml");
         fstest::WriteAll(out, std::string("saved=") + (saved ? "1" : "0") + "\n");
         fstest::WriteAll(out, std::string("old_kept=") + (ReadFile("disk/save.xml") == old_bytes ? "1" : "0") + "\n");
-        fstest::WriteAll(out, std::string("sibling=") + (FileExists("disk/save.xml.tmp") ? "1" : "0") + "\n");
+        fstest::WriteAll(out, std::string("sibling=") + (testsupport::WriteSiblingsOf("disk/save.xml", true).empty() ? "0" : "1") + "\n");
         for (size_t i = mark; i < ov_con.lines.size(); i++)
             fstest::WriteAll(out, std::string("log: ") + (ov_con.lines[i].text ? ov_con.lines[i].text : ""));
         return 0;
@@ -212,7 +207,10 @@ TEST_F(DatabaseSave, SaveLeavesNoSiblingAndReplacesTheFile)
     ASSERT_TRUE(first.Save("app/native/db.xml"));
     WriteFile("app/native/db.xml.tmp", "a stale sibling from a crashed save");
     ASSERT_TRUE(second.Save("app/native/db.xml"));
-    EXPECT_FALSE(FileExists("app/native/db.xml.tmp"));
+    // What stood at the old sibling's name is passed over, and the write leaves none.
+    EXPECT_EQ(ReadFile("app/native/db.xml.tmp"), "a stale sibling from a crashed save");
+    EXPECT_EQ(testsupport::WriteSiblingsOf("app/native/db.xml", true),
+              std::vector<std::string>{"app/native/db.xml.tmp"});
     OV_DMDatabase back;
     ASSERT_TRUE(back.Load("res://db.xml"));
     EXPECT_EQ(back.GetNumberOfArrays(), 2);
@@ -230,7 +228,8 @@ TEST_F(DatabaseSave, ALinkLeftAsTheSiblingIsNotWrittenThrough)
     struct stat st;
     ASSERT_EQ(lstat("app/native/linked.xml", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_FALSE(FileExists("app/native/linked.xml.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink("app/native/linked.xml.tmp"));
+    EXPECT_TRUE(testsupport::WriteSiblingsOf("app/native/linked.xml").empty());
 }
 
 }  // namespace

@@ -393,6 +393,35 @@ TEST_F(FileTest, CommandsKeepToTheirNamesAndTheGate)
     EXPECT_EQ(ReadNative(ResDir() + "/prog.xml"), "prog");
     EXPECT_STREQ(OV_CallExtension("ClearLeftover", "user://profiles/1.xml.tmp"), "OK");
     EXPECT_FALSE(NativeExists(UserDir() + "/profiles/1.xml.tmp"));
+    // A write's fresh name is cleared as the old one; one a letter short is no sibling's.
+    WriteNative(UserDir() + "/profiles/1.xml.tmp-k3x9q0ab", "cut short");
+    EXPECT_STREQ(OV_CallExtension("ClearLeftover", "user://profiles/1.xml.tmp-k3x9q0ab"), "OK");
+    EXPECT_FALSE(NativeExists(UserDir() + "/profiles/1.xml.tmp-k3x9q0ab"));
+    WriteNative(UserDir() + "/profiles/1.xml.tmp-k3x9q0a", "the player's");
+    EXPECT_EQ(OV_CallExtension("ClearLeftover", "user://profiles/1.xml.tmp-k3x9q0a"), nullptr);
+    EXPECT_EQ(ReadNative(UserDir() + "/profiles/1.xml.tmp-k3x9q0a"), "the player's");
+    // Only a regular file is a write's leftover: a folder (empty or not), a pipe or a link
+    // at a sibling's name is the player's and stays, told with what it is.
+    const std::string at = UserDir() + "/profiles/2.xml.tmp";
+    const struct {
+        const char *what;
+        std::function<void()> make;
+    } kThings[] = {
+        {"a folder", [&] { std::filesystem::create_directories(at); }},
+        {"a folder", [&] { WriteNative(at + "/kept.txt", "the player's"); }},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"a link", [&] { std::filesystem::create_symlink(UserDir() + "/profiles/1.xml", at); }},
+    };
+    for (const auto &thing : kThings) {
+        SCOPED_TRACE(thing.what);
+        std::filesystem::remove_all(at);
+        thing.make();
+        EXPECT_EQ(OV_CallExtension("ClearLeftover", "user://profiles/2.xml.tmp"), nullptr);
+        EXPECT_STREQ(OV_CallExtension("LastFileError", "InTheWayKind"), thing.what);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(at)));
+    }
+    std::filesystem::remove_all(at);
+    EXPECT_EQ(ReadNative(UserDir() + "/profiles/1.xml"), "one");
 
     for (const char *name : {"res://../..", "res://../../../../etc/passwd", "res://../../../../etc", "res://a/../prog.xml",
                              "res://..", "/etc/passwd", "c:/x"}) {

@@ -23,6 +23,7 @@
 #include "fs_test_env.h"
 #include "small_disk.h"
 #include "tests/support/leftovers.h"
+#include "tests/support/write_siblings.h"
 
 using fstest::FsTest;
 using fstest::LogMark;
@@ -155,77 +156,109 @@ int WriteReplacing(const char *name, const std::string &bytes)
     return write(name, bytes.data(), bytes.size());
 }
 
-// The whole-file writer of the table: the file holds the bytes, whatever stood at its
-// sibling's place: nothing, a leftover, a link to a file elsewhere (left as it was) or to
-// nothing (nothing made there). A folder in the sibling's place or in the file's stays,
-// the file is unchanged, no sibling is left, and the reason is the system's.
-TEST_F(ReplaceFileTest, WholeFileWriterMakesItsSiblingAfreshAndNeverFollowsALink)
+// What may stand at a sibling's name, put there by a player, another program or an
+// older run: made at the path, the links leading to target (a file) or to nothing; and
+// whether it is still there as it was made.
+struct Standing {
+    const char *what;
+    std::function<void(const std::string &at, const std::string &target)> make;
+    std::function<bool(const std::string &at, const std::string &target)> stays;
+};
+std::vector<Standing> ThingsThatStand()
+{
+    namespace fs = std::filesystem;
+    return {
+        {"a file", [](const std::string &at, const std::string &) { WriteNative(at, "left by a kill"); },
+         [](const std::string &at, const std::string &) { return ReadNative(at) == "left by a kill"; }},
+        {"a link to a file", [](const std::string &at, const std::string &t) { fs::create_symlink(t, at); },
+         [](const std::string &at, const std::string &t) { return fs::is_symlink(at) && fs::read_symlink(at) == t; }},
+        {"a dangling link", [](const std::string &at, const std::string &t) { fs::create_symlink(t + ".none", at); },
+         [](const std::string &at, const std::string &) { return fs::is_symlink(at); }},
+        {"an empty folder", [](const std::string &at, const std::string &) { fs::create_directories(at); },
+         [](const std::string &at, const std::string &) { return fs::is_directory(at) && fs::is_empty(at); }},
+        {"a folder with content", [](const std::string &at, const std::string &) { WriteNative(at + "/keep", "keep"); },
+         [](const std::string &at, const std::string &) { return ReadNative(at + "/keep") == "keep"; }},
+        {"a named pipe", [](const std::string &at, const std::string &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+         [](const std::string &at, const std::string &) {
+             return fs::is_fifo(fs::symlink_status(at));
+         }},
+    };
+}
+
+// The whole-file writer of the table makes its sibling new under a fresh name: whatever
+// stands at the name an older run used ("<file>.tmp") or at the name a write is about
+// to take (put there at that very step) is passed over, never removed, opened or written
+// through, and the save is made. Generated over what stands x where.
+TEST_F(ReplaceFileTest, WholeFileWriterSavesWhateverStandsAtASiblingsName)
 {
     const std::string user = UserDir();
     const std::string elsewhere = user + "/../elsewhere";
     std::filesystem::create_directories(elsewhere);
-    WriteNative(elsewhere + "/target.dat", "not ours");
-    const struct {
-        const char *name;
-        const char *at_sibling;  // "file", "link", "dangling", "folder", "full folder", "pipe" or ""
-        int result;
-        const char *reason;
-    } kCases[] = {
-        {"a.dat", "", OV_WRITE_DONE, nullptr},
-        {"b.dat", "file", OV_WRITE_DONE, nullptr},
-        {"c.dat", "link", OV_WRITE_DONE, nullptr},
-        {"d.dat", "dangling", OV_WRITE_DONE, nullptr},
-        {"e.dat", "folder", OV_WRITE_DONE, nullptr},
-        {"g.dat", "pipe", OV_WRITE_DONE, nullptr},
-        {"h.dat", "full folder", OV_WRITE_NOT_OPENED,
-         "'user://h.dat.tmp' is a folder, not a file, and cannot be removed: Directory not empty"},
-        // The rename asks what it goes over: a folder stays, named with its kind.
-        {"f/inside.dat", "in a folder of the file's name", OV_WRITE_FAILED, "'user://f/inside.dat' is a folder, not a file"},
-    };
-    for (const auto &c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = user + "/" + c.name, sibling = file + ".tmp";
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        WriteNative(file, "old");
-        const std::string at = c.at_sibling;
-        if (at == "file")
-            WriteNative(sibling, "left by a kill");
-        else if (at == "link")
-            std::filesystem::create_symlink(elsewhere + "/target.dat", sibling);
-        else if (at == "dangling")
-            std::filesystem::create_symlink(elsewhere + "/nothing.dat", sibling);
-        else if (at == "folder")
-            std::filesystem::create_directories(sibling);
-        else if (at == "full folder")
-            WriteNative(sibling + "/keep", "keep");
-        else if (at == "pipe")
-            ASSERT_EQ(mkfifo(sibling.c_str(), 0644), 0);
-        else if (!at.empty()) {
-            std::filesystem::remove(file);
-            WriteNative(file + "/keep", "keep");
-        }
-        const std::string name = std::string("user://") + c.name;
-        EXPECT_EQ(WriteReplacing(name.c_str(), "new"), c.result);
-        const char *reason = ov->OV_CallExtension("LastFileError", nullptr);
-        if (c.result == OV_WRITE_DONE) {
-            EXPECT_EQ(ReadNative(file), "new");
-            EXPECT_FALSE(std::filesystem::is_symlink(sibling));
-        } else {
-            EXPECT_STREQ(reason, c.reason);
-            EXPECT_EQ(at == "full folder", std::filesystem::is_directory(sibling));
-            if (at == "full folder") {
-                EXPECT_EQ(ReadNative(file), "old");
-                const std::string sibling_name = "user://" + std::string(c.name) + ".tmp";
-                EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWay"), sibling_name.c_str());
-                EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWayKind"), "a folder");
+    const std::string target = elsewhere + "/target.dat";
+    WriteNative(target, "not ours");
+    int round = 0;
+    for (const Standing &thing : ThingsThatStand()) {
+        for (const bool at_candidate : {false, true}) {
+            SCOPED_TRACE(std::string(thing.what) + (at_candidate ? " at the name about to be taken" : " at '.tmp'"));
+            const std::string leaf = "s" + std::to_string(++round) + ".dat";
+            const std::string file = user + "/" + leaf;
+            WriteNative(file, "old");
+            std::string planted = file + ".tmp";
+            int result;
+            if (at_candidate) {
+                testsupport::PlantAtCandidate plant([&](const std::string &at) {
+                    planted = at;
+                    thing.make(at, target);
+                });
+                result = WriteReplacing(("user://" + leaf).c_str(), "new");
+                EXPECT_GE(plant.Candidates().size(), 2u) << "a taken name is passed over for another";
             } else {
-                EXPECT_EQ(ReadNative(file + "/keep"), "keep");
+                thing.make(planted, target);
+                result = WriteReplacing(("user://" + leaf).c_str(), "new");
             }
-            EXPECT_FALSE(std::filesystem::is_regular_file(sibling));
+            EXPECT_EQ(result, OV_WRITE_DONE) << ov->OV_CallExtension("LastFileError", nullptr);
+            EXPECT_EQ(ReadNative(file), "new");
+            EXPECT_TRUE(thing.stays(planted, target)) << planted;
+            EXPECT_EQ(testsupport::WriteSiblingsOf(file, true), std::vector<std::string>{planted})
+                << "only what was put there is beside the file";
         }
     }
-    EXPECT_EQ(ReadNative(elsewhere + "/target.dat"), "not ours");
-    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/nothing.dat"));
+    EXPECT_EQ(ReadNative(target), "not ours");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target + ".none")));
+}
+
+// A name taken at every try gives up, told, the file unchanged and nothing removed.
+TEST_F(ReplaceFileTest, WholeFileWriterGivesUpWhenEveryNameIsTaken)
+{
+    const std::string file = UserDir() + "/taken.dat";
+    WriteNative(file, "old");
+    std::vector<std::string> planted;
+    {
+        testsupport::PlantAtCandidate plant(
+            [&](const std::string &at) {
+                planted.push_back(at);
+                WriteNative(at, "taken");
+            },
+            -1);
+        EXPECT_EQ(WriteReplacing("user://taken.dat", "new"), OV_WRITE_NOT_OPENED);
+    }
+    EXPECT_GT(planted.size(), 1u);
+    EXPECT_STREQ(ov->OV_CallExtension("LastFileError", nullptr), "File exists");
+    EXPECT_EQ(ReadNative(file), "old");
+    for (const std::string &at : planted)
+        EXPECT_EQ(ReadNative(at), "taken");
+}
+
+// The rename asks what it goes over: a folder at the file's own name stays, named with
+// its kind, the file's write refused and no sibling left.
+TEST_F(ReplaceFileTest, WholeFileWriterLeavesAFolderAtTheFilesName)
+{
+    const std::string file = UserDir() + "/f/inside.dat";
+    WriteNative(file + "/keep", "keep");
+    EXPECT_EQ(WriteReplacing("user://f/inside.dat", "new"), OV_WRITE_FAILED);
+    EXPECT_STREQ(ov->OV_CallExtension("LastFileError", nullptr), "'user://f/inside.dat' is a folder, not a file");
+    EXPECT_EQ(ReadNative(file + "/keep"), "keep");
+    EXPECT_TRUE(testsupport::WriteSiblingsOf(file, true).empty());
     EXPECT_EQ(WriteReplacing("http://host/x.dat", "new"), OV_WRITE_NOT_OPENED);
     EXPECT_EQ(WriteReplacing("x.dat", "new"), OV_WRITE_NOT_OPENED);
 }
@@ -253,7 +286,7 @@ TEST_F(ReplaceFileTest, CloseReportsBytesThatDidNotReachAFullDisk)
         bool saved = OVFS_FinishTempSiblingFile(f, "user://save.dat", written == bytes.size());
         fstest::WriteAll(out, "saved=" + std::to_string(saved) + "\n");
         fstest::WriteAll(out, "content=" + ReadNative(user + "/save.dat") + "\n");
-        fstest::WriteAll(out, "sibling=" + std::to_string(NativeExists(user + "/save.dat.tmp")) + "\n");
+        fstest::WriteAll(out, "sibling=" + std::to_string(testsupport::WriteSiblingsOf(user + "/save.dat", true).size()) + "\n");
         fstest::WriteAll(out, fstest::LogSince(mark));
         return 0;
     });
@@ -264,7 +297,7 @@ TEST_F(ReplaceFileTest, CloseReportsBytesThatDidNotReachAFullDisk)
     EXPECT_NE(run.output.find("saved=0\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("content=" + old_content + "\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("sibling=0\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Unable to finish writing 'user://save.dat.tmp'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Unable to finish writing 'user://save.dat.tmp-"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Unable to write file 'user://save.dat'"), std::string::npos) << run.output;
 }
 
@@ -385,7 +418,7 @@ TEST_F(ReplaceFileTest, CloseOfAWellWrittenFileSucceeds)
 
 namespace {
 
-// Every way the engine writes a file whole (each begins with its ".tmp" sibling), as a
+// Every way the engine writes a file whole (each begins with a new sibling), as a
 // call that writes the text as the file's new content; true when the file was saved.
 struct Writer {
     const char *how;
@@ -422,33 +455,48 @@ std::vector<Writer> EngineWriters()
     };
 }
 
-// Every writer, with every kind of leftover at its sibling's name: the save is made, the
-// sibling is gone, and nothing outside the folder is written, truncated or made.
-TEST_F(ReplaceFileTest, NoWriterWritesThroughWhatStandsAtItsSibling)
+// Every writer, with every kind of leftover at the sibling's name an older run used and
+// at the name the write is about to take (put there at that very step): the save is
+// made, what stood there stays as it was, no sibling of the write's is left and nothing
+// outside the folder is written, truncated or made.
+TEST_F(ReplaceFileTest, NoWriterWritesThroughWhatStandsAtASiblingsName)
 {
     const std::string outside = std::filesystem::absolute(ResDir() + "/../outside.txt").string();
     std::filesystem::create_directories(UserDir() + "/cache");
     int round = 0;
     for (const Writer &writer : EngineWriters()) {
         for (const testsupport::Leftover &leftover : testsupport::Leftovers()) {
-            SCOPED_TRACE(std::string(writer.how) + ", " + leftover.what);
-            testsupport::MakeOutside(outside);
-            const std::string name = "user://cache/file-" + std::to_string(++round);
-            WriteNative(Native(name.c_str()), "old");
-            const std::string sibling = OVFS_TempSibling(Native(name.c_str()).c_str()).Get();
-            ASSERT_EQ(leftover.make(sibling, outside), 0) << sibling;
-            const std::string text = "new " + std::to_string(round);
-            EXPECT_TRUE(writer.write(name.c_str(), text));
-            EXPECT_EQ(ReadNative(Native(name.c_str())), text);
-            struct stat st;
-            EXPECT_NE(lstat(sibling.c_str(), &st), 0) << "the sibling is left";
-            EXPECT_TRUE(testsupport::OutsideUntouched(outside));
+            for (const bool at_candidate : {false, true}) {
+                SCOPED_TRACE(std::string(writer.how) + ", " + leftover.what +
+                             (at_candidate ? " at the name about to be taken" : " at '.tmp'"));
+                testsupport::MakeOutside(outside);
+                const std::string name = "user://cache/file-" + std::to_string(++round);
+                const std::string native = Native(name.c_str());
+                WriteNative(native, "old");
+                std::string planted = OVFS_TempSibling(native.c_str()).Get();
+                const std::string text = "new " + std::to_string(round);
+                if (at_candidate) {
+                    testsupport::PlantAtCandidate plant([&](const std::string &at) {
+                        planted = at;
+                        EXPECT_EQ(leftover.make(at, outside), 0) << at;
+                    });
+                    EXPECT_TRUE(writer.write(name.c_str(), text));
+                } else {
+                    ASSERT_EQ(leftover.make(planted, outside), 0) << planted;
+                    EXPECT_TRUE(writer.write(name.c_str(), text));
+                }
+                EXPECT_EQ(ReadNative(native), text);
+                struct stat st;
+                EXPECT_EQ(lstat(planted.c_str(), &st), 0) << "what stood there is left";
+                EXPECT_EQ(testsupport::WriteSiblingsOf(native, true), std::vector<std::string>{planted});
+                EXPECT_TRUE(testsupport::OutsideUntouched(outside));
+            }
         }
     }
 }
 
-// The sibling is made new, never opened: whatever took its name after the clearing (a
-// hard link to a file outside, a file) makes the open fail and is left as it is.
+// The sibling is made new, never opened: whatever holds its name (a hard link to a file
+// outside, a file) makes the open fail and is left as it is.
 TEST_F(ReplaceFileTest, ANewSiblingIsNeverAnOpenedOne)
 {
     const std::string outside = std::filesystem::absolute(ResDir() + "/../outside-new.txt").string();
@@ -476,80 +524,28 @@ TEST_F(ReplaceFileTest, ANewSiblingIsNeverAnOpenedOne)
     EXPECT_TRUE(OVFS_CloseFile(f));
 }
 
-}  // namespace
-
-namespace {
-
-// What another program puts at a writer's sibling name in the moment after the writer
-// cleared it and before it makes the sibling, and the file outside it points at.
-std::string s_plant;
-std::string s_plant_outside;
-
-void PlantAtTheClearedSibling(const char *native_sibling)
+// Each write takes a name of its own: two writes of one file leave no sibling and use
+// different names, each a name of the writers' rule.
+TEST_F(ReplaceFileTest, EachWriteTakesAFreshName)
 {
-    int made = -1;
-    if (s_plant == "a link")
-        made = symlink(s_plant_outside.c_str(), native_sibling);
-    else if (s_plant == "a dangling link")
-        made = symlink((s_plant_outside + ".none").c_str(), native_sibling);
-    else if (s_plant == "a hard link")
-        made = link(s_plant_outside.c_str(), native_sibling);
-    EXPECT_EQ(made, 0) << s_plant << " at " << native_sibling;
-}
-
-// The hook is set for one write and always taken away again.
-struct PlantedOnce {
-    PlantedOnce() { OVFS_SetSiblingClearedHook(PlantAtTheClearedSibling); }
-    ~PlantedOnce() { OVFS_SetSiblingClearedHook(nullptr); }
-};
-
-// Every writer, with each thing put at its sibling's name right after its clearing: the
-// sibling is made new or not at all, so the write is refused, told with what stands
-// there; nothing outside is written, truncated or made, the file keeps its old content,
-// and what was put there stays as it is.
-TEST_F(ReplaceFileTest, WhatTakesTheSiblingsNameAfterItsClearingIsNeverWrittenThrough)
-{
-    s_plant_outside = std::filesystem::absolute(ResDir() + "/../outside-raced.txt").string();
-    std::filesystem::create_directories(UserDir() + "/cache");
-    int round = 0;
-    for (const Writer &writer : EngineWriters()) {
-        for (const char *plant : {"a link", "a dangling link", "a hard link"}) {
-            SCOPED_TRACE(std::string(writer.how) + ", " + plant);
-            WriteNative(s_plant_outside, "outside");
-            std::filesystem::remove(s_plant_outside + ".none");
-            const std::string name = "user://cache/raced-" + std::to_string(++round);
-            const std::string sibling = OVFS_TempSibling(Native(name.c_str()).c_str()).Get();
-            WriteNative(Native(name.c_str()), "old");
-            s_plant = plant;
-            bool saved;
-            {
-                PlantedOnce planted;
-                saved = writer.write(name.c_str(), "new");
-            }
-            EXPECT_FALSE(saved);
-            EXPECT_EQ(ReadNative(Native(name.c_str())), "old");
-            EXPECT_EQ(ReadNative(s_plant_outside), "outside");
-            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s_plant_outside + ".none")));
-            const bool is_link = s_plant != "a hard link";
-            EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(sibling)), is_link);
-            const char *reason = ov->OV_CallExtension("LastFileError", nullptr);
-            const char *in_the_way = ov->OV_CallExtension("LastFileError", "InTheWay");
-            if (is_link) {
-                // Told with what the link leads to.
-                const std::string led = s_plant == "a dangling link" ? "a link that leads nowhere" : "a link to a file";
-                const std::string told = "'" + name + ".tmp' is " + led + ", not a file";
-                EXPECT_STREQ(reason, told.c_str());
-                EXPECT_STREQ(in_the_way, (name + ".tmp").c_str());
-                EXPECT_STREQ(ov->OV_CallExtension("LastFileError", "InTheWayKind"), "a link");
-            } else {
-                EXPECT_STREQ(reason, "File exists");
-                EXPECT_EQ(in_the_way, nullptr);
-                EXPECT_EQ(ReadNative(sibling), "outside");
-            }
-            std::filesystem::remove(sibling);
-        }
+    std::filesystem::create_directories(UserDir());
+    std::vector<std::string> names;
+    {
+        testsupport::PlantAtCandidate watch(nullptr);
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(WriteReplacing("user://fresh.dat", "take " + std::to_string(i)), OV_WRITE_DONE);
+        names = watch.Candidates();
     }
-    s_plant.clear();
+    ASSERT_EQ(names.size(), 3u);
+    const std::string native = Native("user://fresh.dat");
+    for (const std::string &name : names) {
+        EXPECT_EQ(name.compare(0, native.size(), native), 0) << name;
+        EXPECT_GT(OV_WriteSiblingEnd(name.c_str()), 4u) << name;
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2]);
+    EXPECT_TRUE(testsupport::WriteSiblingsOf(native, true).empty());
+    EXPECT_EQ(ReadNative(native), "take 2");
 }
 
 }  // namespace
