@@ -36,7 +36,8 @@ using namespace refusedscreens;
 // Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112).
 const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kBack[] = "152 39",
            kThirdRow[] = "240 250", kFirstRow[] = "240 150", kPlayOnPlayMenu[] = "783 537",
-           kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204";
+           kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204",
+           kTimelineFirstEvent[] = "240 118", kPlayOnTimeline[] = "768 468";
 
 
 // One step of a walk: the device's input and the log text that says it was taken. A
@@ -252,6 +253,25 @@ std::vector<Walk> MenuSideWalks(const Branch &branch)
     return {menus};
 }
 
+// The developer's Timeline tool: its first event played runs the timeline's transition;
+// refused, the tool stays and answers its Escape.
+std::vector<Walk> TimelineWalks()
+{
+    Walk timeline{"timeline", "--developer", {}, false};
+    timeline.steps = {
+        {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", ""},
+        {HeldTap("512 468"), Shown("DevMenu"), "", ""},
+        {HeldTap("328 252"), Shown("Timeline"), "", ""},
+        // The first event's row, then Play: the event started says the row was taken.
+        {HeldTap(kTimelineFirstEvent) + HeldTap(kPlayOnTimeline),
+         Seen("Timeline starting event 'FRONT_END' after transition") + Shown("TimelineTransition") +
+             Seen("Removing 'TimelineTransition' from Screen Stack"),
+         "", "key escape press\n" + Seen("Removing 'Timeline' from Screen Stack")},
+    };
+    timeline.from = 3;  // the transition
+    return {timeline};
+}
+
 // The walks. Each begins at the main menu once the start's notice (of the scripts taken
 // out of the list of sizes) is read.
 std::vector<Walk> Walks()
@@ -294,6 +314,8 @@ std::vector<Walk> Walks()
     std::vector<Walk> walks{menus, battle};
     for (const Walk &w : BattleScreenWalks()) walks.push_back(w);
     for (const Walk &w : MenuSideWalks(branch))
+        walks.push_back(w);
+    for (const Walk &w : TimelineWalks())
         walks.push_back(w);
     return walks;
 }
@@ -542,7 +564,7 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
     // The news screen comes only with a news item fetched from the news service, and
     // this platform has no network: no walk can reach it.
     static const std::set<std::string> kNotYetWalked = {
-        "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews", "TimelineTransition"};
+        "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
