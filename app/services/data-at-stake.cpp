@@ -188,10 +188,78 @@ std::string ProgramFileDamage(const char *name)
     return why;
 }
 
+const char kEntityTypesFile[] = "entities.xml";
+
+const DMNode *EntityTypeNode(const char *name)
+{
+    DMDatabase *db = name && name[0] ? dman().GetDatabase(kEntityTypesFile) : nullptr;
+    DMArray *types = db ? db->GetArray("entities") : nullptr;
+    return types ? types->GetNode(name) : nullptr;
+}
+
+namespace {
+
+// The level's lists whose nodes name an entity type under a key, and what the list is
+// called in words.
+struct TypeNamingList {
+    const char *array;
+    const char *key;
+    const char *what;
+};
+const TypeNamingList kTypeNamingLists[] = {
+    {"starting_troopers", "type", "its starting troopers name"},
+    {"waves", "spawn_type", "its waves spawn"},
+    {"entities", "type", "its fixed entities name"},
+};
+
+// Why a level that reads whole holds no battle, in words: no wave that spawns anything,
+// no starting trooper, or a type the entity data does not hold; empty when it holds one.
+std::string LevelContentDamage(const DMDatabase &level)
+{
+    for (const TypeNamingList &list : kTypeNamingLists) {
+        const DMArray *array = level.GetArray(list.array);
+        for (int n = 0; array && n < array->GetSize(); n++) {
+            const DMNode *node = array->GetNode(n);
+            const char *type = node ? node->GetValue(list.key) : nullptr;
+            if (type && !EntityTypeNode(type))
+                return std::string(list.what) + " the type '" + type + "', which " + kEntityTypesFile +
+                       " does not hold";
+        }
+    }
+    const auto names_a_type = [&level](const char *array_id, const char *key) {
+        const DMArray *array = level.GetArray(array_id);
+        for (int n = 0; array && n < array->GetSize(); n++) {
+            const DMNode *node = array->GetNode(n);
+            const char *type = node ? node->GetValue(key) : nullptr;
+            if (type && type[0])
+                return true;
+        }
+        return false;
+    };
+    if (!level.GetArray("waves") || level.GetArraySize("waves") == 0)
+        return "it holds no waves";
+    if (!names_a_type("waves", "spawn_type"))
+        return "its waves spawn nothing";
+    if (!names_a_type("starting_troopers", "type"))
+        return "it names no starting trooper";
+    return "";
+}
+
+}  // namespace
+
 std::string MissionFilesDamage(const char *level, std::string *file)
 {
     std::set<std::string> seen;
-    return NamedFilesDamage(level, &seen, file);
+    std::string why = NamedFilesDamage(level, &seen, file);
+    if (!why.empty())
+        return why;
+    const DMDatabase *db = dman().GetDatabase(level);
+    if (!db)
+        return "";
+    why = LevelContentDamage(*db);
+    if (!why.empty())
+        *file = level;
+    return why;
 }
 
 const NeededDataFile *NeededDataFiles(size_t *count)

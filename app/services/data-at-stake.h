@@ -13,6 +13,7 @@
 #include <vector>
 
 class DMDatabase;
+class DMNode;
 
 // One needed file: its name in the program directory and what it holds, in words.
 struct NeededDataFile {
@@ -51,9 +52,16 @@ extern const char kProgramFileAbsent[];
 // Why a mission cannot be entered: the damage of the first of its files (its level file,
 // then every file the level names and those its data files name in turn: the ground and
 // its decals, effect scripts, obstacle outlines and their pictures), in *file its name;
-// empty when every one reads whole. The briefing picture of the loading screen is not
-// one of them: the battle does without it.
+// then, in the level's name, why the level holds no battle: "it holds no waves", "its
+// waves spawn nothing", "it names no starting trooper", or a type its starting troopers,
+// its waves or its fixed entities name that the entity data does not hold. Empty when
+// every file reads whole and the level holds a battle. The briefing picture of the
+// loading screen is not one of them: the battle does without it.
 std::string MissionFilesDamage(const char *level, std::string *file);
+
+// The entity data's node of the type named exactly so (as the battle creates its types
+// from it); null when the data holds no such type.
+const DMNode *EntityTypeNode(const char *name);
 
 // True when every needed data file reads whole, and then every file the program
 // directory's list of sizes names (scripts, pictures, animations, fonts, sounds, music;

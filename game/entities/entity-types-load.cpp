@@ -8,6 +8,7 @@
 // absent from the node leaves the documented default.
 #include "game/entities/entity-types.h"
 
+#include "app/services/data-at-stake.h"
 #include "app/services/data-numbers.h"
 #include "app/services/dataman.h"
 #include "app/ui/partfx.h"
@@ -185,9 +186,9 @@ EntityType::~EntityType()
 EntityType *EntityType::CreateEntityType(const char *type_name)
 {
     ov->OV_Printf("Creating entity type '%s'\n", type_name ? type_name : "");
-    DMDatabase *db = dman().GetDatabase(kEntitiesFile);
-    DMArray *array = db ? db->GetArray("entities") : nullptr;
-    DMNode *node = array && type_name ? array->GetNode(type_name) : nullptr;
+    // The one lookup the mission's judge also asks, so that a level naming a type the
+    // data does not hold is refused before it is entered.
+    const DMNode *node = EntityTypeNode(type_name);
     if (!node)
         return nullptr;
     EntityType *t = ConstructClass(node->GetValue("type"), type_name);

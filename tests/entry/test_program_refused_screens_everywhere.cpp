@@ -36,7 +36,8 @@ using namespace refusedscreens;
 // Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112).
 const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kBack[] = "152 39",
            kThirdRow[] = "240 250", kFirstRow[] = "240 150", kPlayOnPlayMenu[] = "783 537",
-           kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204";
+           kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204",
+           kTimelineFirstEvent[] = "240 118", kPlayOnTimeline[] = "768 468";
 
 
 // One step of a walk: the device's input and the log text that says it was taken. A
@@ -252,6 +253,54 @@ std::vector<Walk> MenuSideWalks()
     return {menus};
 }
 
+// The developer's Timeline tool: its first event played runs the timeline's transition;
+// refused, the tool stays and answers its Escape.
+std::vector<Walk> TimelineWalks()
+{
+    Walk timeline{"timeline", "--developer", {}, false};
+    timeline.steps = {
+        {HeldTap(kExtrasOnMainMenu), Shown("Extras"), "", ""},
+        {HeldTap("512 468"), Shown("DevMenu"), "", ""},
+        {HeldTap("328 252"), Shown("Timeline"), "", ""},
+        // The first event's row, then Play: the event started says the row was taken.
+        {HeldTap(kTimelineFirstEvent) + HeldTap(kPlayOnTimeline),
+         Seen("Timeline starting event 'FRONT_END' after transition") + Shown("TimelineTransition") +
+             Seen("Removing 'TimelineTransition' from Screen Stack"),
+         "", "key escape press\n" + Seen("Removing 'Timeline' from Screen Stack")},
+    };
+    timeline.from = 3;  // the transition
+    return {timeline};
+}
+
+// The upgrade offered in the fifth mission after its first two waves, played without
+// help: a player who won the four before it and has seen every tip of the chapter (none
+// holds the battle). Refused, the battle goes on and answers Escape.
+std::vector<Walk> UpgradeWalks()
+{
+    Walk upgrade{"battle_upgrade", "--developer", {}, false};
+    upgrade.player = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
+                     "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n\t</array>\n"
+                     "\t<array id=\"missions\">\n";
+    for (int m = 1; m <= 4; m++)
+        upgrade.player += "\t\t<node id=\"MISSION1_" + std::to_string(m) + "\" rating=\"3\" times_played=\"1\" />\n";
+    upgrade.player += "\t\t<node id=\"MISSION1_5\" tag=\"1\" />\n\t</array>\n";
+    std::string tips = FirstChapterTipsSeen();
+    for (const char *tip : {"ENEMY_SPLITTER", "ENEMY_DEN", "ENEMY_BOSS", "TACTICAL", "PICK_UPGRADE"})
+        tips.insert(tips.rfind("\t</array>"), std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n");
+    upgrade.player += tips;
+    upgrade.steps = {
+        {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", ""},
+        {HeldTap("240 314"), Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_5' chosen."), "", ""},
+        {HeldTap(kPlayOnPlayMenu),
+         Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game") +
+             Seen("The squad's starting troopers are in the field"),
+         "", ""},
+        {"", Await(kLog, "Screen 'PickUpgrade' shown.", 240000), "", "key escape press\n" + Shown("PauseMenu")},
+    };
+    upgrade.from = 3;  // the offer
+    return {upgrade};
+}
+
 // The walks. Each begins at the main menu once the start's notice (of the scripts taken
 // out of the list of sizes) is read.
 std::vector<Walk> Walks()
@@ -291,6 +340,10 @@ std::vector<Walk> Walks()
     for (const Walk &w : BattleScreenWalks()) walks.push_back(w);
     for (const Walk &w : MenuSideWalks())
         walks.push_back(w);
+    for (const Walk &w : TimelineWalks())
+        walks.push_back(w);
+    for (const Walk &w : UpgradeWalks())
+        walks.push_back(w);
     return walks;
 }
 
@@ -316,7 +369,10 @@ protected:
         fs::remove_all(dir_, ignored);
         dir_ = testsupport::MakeRunFolder("refused-everywhere", kProgramDir);
         ASSERT_FALSE(dir_.empty());
-        WriteOnlyPlayer((w.player.empty() ? std::string(kPlayer) : w.player) + FirstChapterTipsSeen());
+        // The first chapter's tips seen, unless the walk's player says which it has seen.
+        const std::string player = w.player.empty() ? std::string(kPlayer) : w.player;
+        WriteOnlyPlayer(player.find("\"tutorials_completed\"") == std::string::npos ? player + FirstChapterTipsSeen()
+                                                                                    : player);
         if (w.lay_out)
             w.lay_out(Player());
     }
@@ -344,8 +400,10 @@ protected:
                 s += step.awaits + step.back;
                 continue;
             }
-            // Told, the notice shown, closed by its key.
-            s += Seen(told.at(i)) + Shown("PopupOk") + "key return press\n" +
+            // Told, the notice shown, closed by its key. A step the battle takes by itself
+            // (no input of its own) may come minutes after the last input: its deadline is
+            // the battle's.
+            s += (step.in.empty() ? Await(kLog, told.at(i), 240000) : Seen(told.at(i))) + Shown("PopupOk") + "key return press\n" +
                  Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
             if (step.back.empty()) {
                 s += step.answer;
@@ -540,7 +598,7 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
     // refused, ends the game as the quit the player asked for (no walk goes on past it):
     // test_program_refused_screens takes the main menu's Quit and the window's close to it.
     static const std::set<std::string> kNotYetWalked = {
-        "ExitConfirmation", "LevelLost", "PickReinforcement", "PickUpgrade", "TalvikNews", "TimelineTransition"};
+        "ExitConfirmation", "LevelLost", "PickReinforcement", "TalvikNews"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <functional>
+#include <regex>
 #include <string.h>
 
 namespace {
@@ -36,6 +37,8 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
         const char *emptied = nullptr;  // a program file made empty
         const char *removed = nullptr;  // a program file taken away (and its line of the sizes)
         const char *broken = nullptr;   // a screen's script made not to compile
+        const char *level_from = nullptr;  // the first mission's level edited: every match
+        const char *level_to = nullptr;    // of this pattern replaced (its size line too)
     } causes[] = {
         {"a switch given twice", "--autoplay-stop 1 --autoplay-stop 1",
          "AI player: the switches cannot be read: --autoplay-stop is given twice" + shut},
@@ -67,6 +70,20 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
          "AI player: mission 'CHAPTER1:MISSION1_2' is not entered: its file 'missions/1_2.xml' cannot be read: it "
          "holds no element" + shut,
          1, false, "missions/1_2.xml"},
+        {"a named mission whose level holds no waves", "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: it "
+         "holds no waves" + shut,
+         0, false, nullptr, nullptr, nullptr, "<array id=\"waves\">[\\s\\S]*?</array>", ""},
+        {"a named mission whose troopers are of no known type",
+         "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: its "
+         "starting troopers name the type 'NoSuchTrooper', which entities.xml does not hold" + shut,
+         0, false, nullptr, nullptr, nullptr, "type=\"MinigunTrooper\"", "type=\"NoSuchTrooper\""},
+        {"a named mission whose enemies are of no known type",
+         "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: its "
+         "waves spawn the type 'NoSuchEnemy', which entities.xml does not hold" + shut,
+         0, false, nullptr, nullptr, nullptr, "spawn_type=\"Hellhound\"", "spawn_type=\"NoSuchEnemy\""},
         {"a screen on its way that cannot be shown",
          "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900",
          "AI player: screen 'Game' (its script ui/game.lua ", 0, false, nullptr, nullptr, "ui/game.lua"},
@@ -88,6 +105,12 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
                 ReplaceProgramFile(c.removed, "");
                 fs::remove(dir_ / "program" / c.removed);
                 UnlistProgramFile(c.removed);
+            }
+            if (c.level_from) {
+                const std::string shipped = ReadAll(fs::path(kProgramDir) / "missions/1_1.xml");
+                const std::string edited = std::regex_replace(shipped, std::regex(c.level_from), c.level_to);
+                ASSERT_NE(edited, shipped);
+                ReplaceProgramFile("missions/1_1.xml", edited);
             }
             if (c.broken) {
                 ReplaceProgramFile(c.broken, "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n");

@@ -31,13 +31,15 @@ protected:
             "<node id=\"Grunt\" flags=\"NORMAL MOVABLE\" friend_group=\"ENEMIES\" hit_points=\"10\" radius=\"10\" "
             "points_worth=\"10\"/>\n"
             "<node id=\"Brute\" flags=\"NORMAL MOVABLE\" friend_group=\"ENEMIES\" hit_points=\"10\" radius=\"10\" "
-            "points_worth=\"20\"/>\n");
+            "points_worth=\"20\"/>\n"
+            "<node id=\"Rifleman\" flags=\"NORMAL MOVABLE\" friend_group=\"PLAYERS\" hit_points=\"10\" radius=\"10\"/>\n");
         WriteFile("ui/analyze-mission.lua",
                   "CreateComp('Marker', 'dummy_names')\nSetProperty('position_type', 'ABSOLUTE')\n"
                   "SetProperty('position', 100, 100)\n");
         WriteFile("levels/mission.xml",
                   "<?xml version=\"1.0\"?>\n<root><array id=\"gameplay\"><node id=\"starting_money\" value=\"500\" />"
-                  "</array><array id=\"waves\"><node type=\"SPAWN\" spawn_type=\"Grunt\" num=\"3\" />"
+                  "</array><array id=\"starting_troopers\"><node type=\"Rifleman\" /></array>"
+                  "<array id=\"waves\"><node type=\"SPAWN\" spawn_type=\"Grunt\" num=\"3\" />"
                   "<node type=\"WAIT\" time=\"5\" /><node type=\"SPAWN\" spawn_type=\"Brute\" num=\"1\" />"
                   "</array></root>\n");
         MakeWorld();

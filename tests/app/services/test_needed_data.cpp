@@ -144,3 +144,116 @@ TEST_F(NeededData, EveryLevelFileTheCampaignNamesReadsWholeAndEveryCutIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The level files the shipped campaign names, as its missions name them.
+std::set<std::string> CampaignLevels()
+{
+    const std::string missions = testsupport::ReadAll((fs::path(kProgramDir) / "missions.xml").string());
+    std::set<std::string> levels;
+    for (size_t at = missions.find(" level=\""); at != std::string::npos; at = missions.find(" level=\"", at + 1)) {
+        const size_t from = at + 8;
+        levels.insert(missions.substr(from, missions.find('"', from) - from));
+    }
+    return levels;
+}
+
+// The judge of a mission, over the whole built program directory (copied as res://).
+class MissionJudge : public NeededData {
+protected:
+    void SetUp() override
+    {
+        NeededData::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        std::error_code failed;
+        fs::copy(kProgramDir, ResPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
+        ASSERT_FALSE(failed) << failed.message();
+    }
+    std::string Judge(const std::string &level, std::string *file)
+    {
+        dman().ReleaseDatabase(("res://" + level).c_str());
+        const std::string why = MissionFilesDamage(("res://" + level).c_str(), file);
+        dman().ReleaseDatabase(("res://" + level).c_str());
+        return why;
+    }
+};
+
+// Every mission the campaign names is entered: its level reads whole and holds a battle.
+TEST_F(MissionJudge, EveryShippedMissionIsEntered)
+{
+    const std::set<std::string> levels = CampaignLevels();
+    ASSERT_GE(levels.size(), 30u);
+    for (const std::string &level : levels) {
+        std::string file;
+        EXPECT_EQ(Judge(level, &file), "") << level << " is refused over " << file;
+    }
+}
+
+// A level that reads whole but holds no battle is refused in its own name with its
+// reason: the forms are made from every shipped level's own text (its waves taken out or
+// emptied, its starting troopers taken out, each list that names an entity type naming
+// one the data does not hold).
+TEST_F(MissionJudge, ALevelWithoutABattleIsRefusedWithItsReason)
+{
+    struct Way {
+        std::string label;
+        std::string from, to;  // the first text replaced (a whole array when `to` is empty)
+        std::string said;
+    };
+    const auto array_of = [](const std::string &text, const std::string &id) {
+        const size_t at = text.find("<array id=\"" + id + "\"");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t end = text.find("</array>", at);
+        return end == std::string::npos ? std::string() : text.substr(at, end + 8 - at);
+    };
+    const auto with_unknown = [](const std::string &array, const std::string &key, const std::string &type) {
+        const size_t at = array.find(" " + key + "=\"");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t from = at + key.size() + 3;
+        return array.substr(0, from) + type + array.substr(array.find('"', from));
+    };
+    size_t tried = 0;
+    for (const std::string &level : CampaignLevels()) {
+        SCOPED_TRACE(level);
+        const std::string shipped = testsupport::ReadAll((fs::path(kProgramDir) / level).string());
+        const std::string waves = array_of(shipped, "waves");
+        const std::string troopers = array_of(shipped, "starting_troopers");
+        const std::string fixed = array_of(shipped, "entities");
+        ASSERT_FALSE(waves.empty());
+        ASSERT_FALSE(troopers.empty());
+        const std::string empty_waves = "<array id=\"waves\">\n </array>";
+        std::vector<Way> ways = {
+            {"no waves", waves, "", "it holds no waves"},
+            {"empty waves", waves, empty_waves, "it holds no waves"},
+            {"waves that only wait", waves, "<array id=\"waves\"><node type=\"DELAY\" delay=\"4\"/></array>",
+             "its waves spawn nothing"},
+            {"no starting troopers", troopers, "", "it names no starting trooper"},
+            {"empty starting troopers", troopers, "<array id=\"starting_troopers\"></array>",
+             "it names no starting trooper"},
+            {"an unknown trooper", troopers, with_unknown(troopers, "type", "NoSuchTrooper"),
+             "its starting troopers name the type 'NoSuchTrooper', which entities.xml does not hold"},
+            {"an unknown enemy", waves, with_unknown(waves, "spawn_type", "NoSuchEnemy"),
+             "its waves spawn the type 'NoSuchEnemy', which entities.xml does not hold"},
+        };
+        if (!fixed.empty())
+            ways.push_back({"an unknown fixed entity", fixed, with_unknown(fixed, "type", "NoSuchThing"),
+                            "its fixed entities name the type 'NoSuchThing', which entities.xml does not hold"});
+        for (const Way &way : ways) {
+            SCOPED_TRACE(way.label);
+            std::string text = shipped;
+            text.replace(text.find(way.from), way.from.size(), way.to);
+            ASSERT_TRUE(Put(level, text));
+            std::string file;
+            EXPECT_EQ(Judge(level, &file), way.said);
+            EXPECT_EQ(file, "res://" + level);
+            tried++;
+        }
+        ASSERT_TRUE(Put(level, shipped));
+    }
+    EXPECT_GE(tried, 7u * 30u);
+}
+
+}  // namespace
