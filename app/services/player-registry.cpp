@@ -284,8 +284,7 @@ void RemoveUnfinishedWrites(const char *under)
     if (problem && problem[0])
         return;
     if (!ov->OV_CallExtension("ListPlayerFolder", "user://")) {
-        const char *number = ov->OV_CallExtension("LastFileError", "Errno");
-        const int error = number ? atoi(number) : 0;
+        const int error = LastFileFailure("user://").error;
         if (error != ENOENT && error != ENOTDIR)
             RemoveUnfinishedWritesIn("user://");
         return;

@@ -5,6 +5,7 @@
 // screen's picture goes to the shots folder (flow/) to be looked at.
 #include "tests/game/screens/shipped_screens_fixture.h"
 #include "tests/support/headless_engine.h"
+#include "tests/support/scratch_files.h"
 #include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
@@ -397,6 +398,10 @@ TEST_F(FlowScreens, DeveloperMenuOpensTheTools)
     ASSERT_TRUE(Exists("missions/1_1.xml"));
     prog.parms.developer_mode = 1;
     Start();
+    // The shipped aliens, which the shipped level names (the game fixture writes an empty
+    // table, and the analysis refuses a level naming a type the table does not hold).
+    ASSERT_EQ(testsupport::CopyTree(std::string(ORVEX_CONTENT_DIR) + "/entities.xml", "app/native/entities.xml"), "");
+    dman().ReleaseDatabase("entities.xml");
     GetScreenBrowser();
     GetTimelineScreen();
     RegisterEditorScreens();
