@@ -50,8 +50,8 @@ const char *SaveFileName(char *buf, int size, bool for_writing)
 
 // Nodes of the level's "waves" array: from the level already set up when it is the
 // one named, else from the file read aside (nothing registered, nothing kept). -1 when
-// the level file cannot be read (the rule a mission's level file is entered by): the
-// install's fault, which says nothing of the saved game.
+// the level file cannot be read or holds no battle (the rule a mission's level file is
+// entered by): the install's fault, which says nothing of the saved game.
 int CountWaveNodes(const char *level_file)
 {
     DMDatabase *db = game.level_db;
@@ -61,7 +61,7 @@ int CountWaveNodes(const char *level_file)
         return 0;
     DMDatabase aside;
     aside.Load(level_file);
-    if (!LoadedDataDamage(aside, level_file).empty())
+    if (!LoadedDataDamage(aside, level_file).empty() || !LevelContentDamage(aside).empty())
         return -1;
     return aside.GetArraySize("waves");
 }
@@ -118,8 +118,8 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest
     }
     if (ok) {
         // The level's wave script bounds the position in it and the waves it holds. A
-        // level file that cannot be read judges nothing: the saved game is kept, and the
-        // battle is not resumed while its level cannot be read.
+        // level file that cannot be read or holds no battle judges nothing: the saved game
+        // is kept, and the battle is not resumed while its level cannot be used.
         int nodes = CountWaveNodes(saved->parms.level_file);
         if (nodes >= 0) {
             ok = saved->wave_script_pos <= nodes;

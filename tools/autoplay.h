@@ -11,11 +11,11 @@
 //   the chapter's page; a loader that leads to the menus after a battle's result is no
 //   refusal: the test player plays on from the menus;
 // - a battle the loader transition refuses to enter (a mission it does not know, a file
-//   of its level that cannot be read, a kept battle not resumed) ends an unattended run
-//   with status 1 at that first refusal, saying the loader's reason: the run, whether it
-//   names a mission or plays the campaign, cannot do what it was asked, whatever screen
-//   (a notice) covers the loader and whatever page (a menu, a result, an unlock page)
-//   sent it there;
+//   of its level that cannot be read, a level that holds no battle, a kept battle not
+//   resumed) ends an unattended run with status 1 at that first refusal, saying the
+//   loader's reason: the run, whether it names a mission or plays the campaign, cannot do
+//   what it was asked, whatever screen (a notice) covers the loader and whatever page (a
+//   menu, a result, an unlock page) sent it there;
 // - "--autoplay-limit S": a battle whose game clock passes S seconds with "Game" on top
 //   is ended by the game's own loss path (its living troopers are killed, and its base);
 //   the log names what was left: the wave script's place, the spawn queue, the living

@@ -94,12 +94,12 @@ int ScreenAnalyzeMission::ProcessScreenMessage(Screen *, const char *message, co
         return 1;
     // The level is judged by the battle loader's own rule: a file the battle refuses is
     // refused here with the same reason, told to the developer.
-    std::string file;
-    const std::string why = MissionFilesDamage(value, &file);
-    if (!why.empty()) {
+    const MissionFault fault = MissionFilesDamage(value);
+    if (!fault.empty()) {
         waves = nullptr;
         starting_money = 0;
-        const std::string said = "The mission analysis cannot read '" + file + "': " + why + ".";
+        const std::string said = "The mission analysis has nothing to list for '" + std::string(value) +
+                                 "': " + MissionFaultWords(fault) + ".";
         ov->OV_Printf("%s\n", said.c_str());
         RaisePlayerNotice(said);
         return 0;

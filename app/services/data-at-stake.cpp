@@ -212,8 +212,8 @@ const TypeNamingList kTypeNamingLists[] = {
     {"entities", "type", "its fixed entities name"},
 };
 
-// Why a level that reads whole holds no battle, in words: no wave that spawns anything,
-// no starting trooper, or a type the entity data does not hold; empty when it holds one.
+}  // namespace
+
 std::string LevelContentDamage(const DMDatabase &level)
 {
     for (const TypeNamingList &list : kTypeNamingLists) {
@@ -222,8 +222,8 @@ std::string LevelContentDamage(const DMDatabase &level)
             const DMNode *node = array->GetNode(n);
             const char *type = node ? node->GetValue(list.key) : nullptr;
             if (type && !EntityTypeNode(type))
-                return std::string(list.what) + " the type '" + type + "', which " + kEntityTypesFile +
-                       " does not hold";
+                return std::string(list.what) + " the type '" + type + "', which the game does not have (" +
+                       kEntityTypesFile + " holds no such type)";
         }
     }
     const auto names_a_type = [&level](const char *array_id, const char *key) {
@@ -245,21 +245,29 @@ std::string LevelContentDamage(const DMDatabase &level)
     return "";
 }
 
-}  // namespace
-
-std::string MissionFilesDamage(const char *level, std::string *file)
+MissionFault MissionFilesDamage(const char *level)
 {
+    MissionFault fault;
     std::set<std::string> seen;
-    std::string why = NamedFilesDamage(level, &seen, file);
-    if (!why.empty())
-        return why;
+    fault.why = NamedFilesDamage(level, &seen, &fault.file);
+    if (!fault.why.empty())
+        return fault;
+    fault.file.clear();
     const DMDatabase *db = dman().GetDatabase(level);
     if (!db)
-        return "";
-    why = LevelContentDamage(*db);
-    if (!why.empty())
-        *file = level;
-    return why;
+        return fault;
+    fault.why = LevelContentDamage(*db);
+    if (!fault.why.empty()) {
+        fault.file = level;
+        fault.holds_no_battle = true;
+    }
+    return fault;
+}
+
+std::string MissionFaultWords(const MissionFault &fault)
+{
+    return fault.holds_no_battle ? "its level '" + fault.file + "' holds no battle: " + fault.why
+                                 : "its file '" + fault.file + "' cannot be read: " + fault.why;
 }
 
 const NeededDataFile *NeededDataFiles(size_t *count)
@@ -287,9 +295,10 @@ std::string NeededDataDamage(const char *name)
     return LoadedDataDamage(*dman().GetDatabase(name), name);
 }
 
-std::string UnplayableMissionNotice(const char *level, const std::string &why)
+std::string UnplayableMissionNotice(const MissionFault &fault)
 {
-    return std::string("This mission cannot be played: ") + level + " cannot be read: " + why + ".";
+    return "This mission cannot be played: " + fault.file +
+           (fault.holds_no_battle ? " holds no battle: " : " cannot be read: ") + fault.why + ".";
 }
 
 bool ProgramDataAtStakeWhole()

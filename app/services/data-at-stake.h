@@ -30,9 +30,6 @@ std::string NeededDataDamage(const char *name);
 // The same words for a file already loaded into db (read aside, outside the registry).
 std::string LoadedDataDamage(const DMDatabase &db, const char *name);
 
-// What the player is told of a mission that is not entered, or a saved battle not
-// resumed, because its level file cannot be read (why: NeededDataDamage's words).
-std::string UnplayableMissionNotice(const char *level, const std::string &why);
 
 // The endings (lower case; matched in any case) of the program directory's files the
 // start judges, each a kind of file a loader of the game reads.
@@ -49,15 +46,36 @@ std::string ProgramFileDamage(const char *name);
 // ProgramFileDamage's answer for a file the program directory does not hold.
 extern const char kProgramFileAbsent[];
 
+// Why a mission cannot be entered: the file at fault and what is wrong with it.
+struct MissionFault {
+    std::string file;              // the file at fault; empty when there is none
+    std::string why;               // what is wrong with it, in words; empty when nothing is
+    bool holds_no_battle = false;  // the file is the level, read whole, and holds no battle
+    bool empty() const { return why.empty(); }
+};
+
 // Why a mission cannot be entered: the damage of the first of its files (its level file,
 // then every file the level names and those its data files name in turn: the ground and
-// its decals, effect scripts, obstacle outlines and their pictures), in *file its name;
-// then, in the level's name, why the level holds no battle: "it holds no waves", "its
-// waves spawn nothing", "it names no starting trooper", or a type its starting troopers,
-// its waves or its fixed entities name that the entity data does not hold. Empty when
-// every file reads whole and the level holds a battle. The briefing picture of the
-// loading screen is not one of them: the battle does without it.
-std::string MissionFilesDamage(const char *level, std::string *file);
+// its decals, effect scripts, obstacle outlines and their pictures) that cannot be read;
+// then, in the level's name and holds_no_battle set, why the level holds no battle: "it
+// holds no waves", "its waves spawn nothing", "it names no starting trooper", or a type
+// its starting troopers, its waves or its fixed entities name that the game does not
+// have. Empty when every file reads whole and the level holds a battle. The briefing
+// picture of the loading screen is not one of them: the battle does without it.
+MissionFault MissionFilesDamage(const char *level);
+
+// The fault in the words the log, the test player and the tools say after "is not
+// entered: ": "its file 'F' cannot be read: WHY" for a file the game could not read,
+// "its level 'F' holds no battle: WHY" for a level read whole that holds none.
+std::string MissionFaultWords(const MissionFault &fault);
+// What the player is told of a mission that is not entered, or a saved battle not
+// resumed, for the fault: "This mission cannot be played: F cannot be read: WHY." or
+// "This mission cannot be played: F holds no battle: WHY."
+std::string UnplayableMissionNotice(const MissionFault &fault);
+
+// Why a level that reads whole holds no battle, in MissionFilesDamage's words; empty when
+// it holds one.
+std::string LevelContentDamage(const DMDatabase &level);
 
 // The entity data's node of the type named exactly so (as the battle creates its types
 // from it); null when the data holds no such type.

@@ -98,15 +98,15 @@ void CopyText(char *out, size_t size, const char *text)
 }
 
 // A level file, or a file it names (its ground, decals, obstacles' outlines), that is
-// missing or does not read whole holds no battle: the mission is not entered, nor its
-// saved battle resumed (nothing can be won or recorded), and the player is told why. Why
-// the file named in *file cannot be read, "" when every one reads.
-std::string TellUnreadableMissionFiles(const char *level, std::string *file)
+// missing or does not read whole, or a level that holds no battle: the mission is not
+// entered, nor its saved battle resumed (nothing can be won or recorded), and the player
+// is told why. The fault, empty when the mission can be entered.
+MissionFault TellMissionFault(const char *level)
 {
-    const std::string why = MissionFilesDamage(level, file);
-    if (!why.empty())
-        RaisePlayerNotice(UnplayableMissionNotice(file->c_str(), why));
-    return why;
+    const MissionFault fault = MissionFilesDamage(level);
+    if (!fault.empty())
+        RaisePlayerNotice(UnplayableMissionNotice(fault));
+    return fault;
 }
 
 }  // namespace
@@ -234,12 +234,10 @@ bool ScreenLoaderTransition::ReadMission(const char *value, std::string *why)
         *why = "the missions name no level for it";
         return false;
     }
-    std::string file;
-    const std::string unreadable = TellUnreadableMissionFiles(level, &file);
-    if (!unreadable.empty()) {
-        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: its file '%s' cannot be read: %s.\n", value, file.c_str(),
-                           unreadable.c_str());
-        *why = "its file '" + file + "' cannot be read: " + unreadable;
+    const MissionFault fault = TellMissionFault(level);
+    if (!fault.empty()) {
+        *why = MissionFaultWords(fault);
+        ov->OV_PrintDebugf(2, "Mission '%s' is not entered: %s.\n", value, why->c_str());
         return false;
     }
     CopyText(new_game_parms.level_file, sizeof new_game_parms.level_file, level);
@@ -319,17 +317,16 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
             profile_man().SaveProfiles();
         // The saved battle names its level file; the install may have lost or damaged it
         // since. The battle is then kept for when the file reads again.
-        std::string why;
-        std::string file;
-        if (game.LoadGameState(true) && (why = TellUnreadableMissionFiles(game.parms.level_file, &file)).empty()) {
+        MissionFault fault;
+        if (game.LoadGameState(true) && (fault = TellMissionFault(game.parms.level_file)).empty()) {
             sman.SwitchScreen("LoaderTransition");
         } else {
-            if (!why.empty()) {
-                ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its file '%s' cannot be read: "
-                                      "%s.\n",
-                                   game.parms.chapter_id, game.parms.mission_id, file.c_str(), why.c_str());
+            if (!fault.empty()) {
+                const std::string why = MissionFaultWords(fault);
+                ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: %s.\n", game.parms.chapter_id,
+                                   game.parms.mission_id, why.c_str());
                 NoteRefusal(std::string("the saved battle of mission '") + game.parms.chapter_id + ":" +
-                            game.parms.mission_id + "' is not resumed: its file '" + file + "' cannot be read: " + why);
+                            game.parms.mission_id + "' is not resumed: " + why);
             }
             sman.SwitchScreen("MainMenu");
         }

@@ -133,26 +133,35 @@ inline std::string FirstChapterTipsSeen()
     return tips + "\t</array>\n";
 }
 
-// A level file put in a run's program directory in a form that cannot be read, and the
-// reason the game gives for it.
-struct UnreadableLevel {
+// A level file put in a run's program directory in a form the game refuses, and the
+// fault it says of it after the file's name: "cannot be read: ..." for a file it could not
+// read, "holds no battle: ..." for a level read whole that holds none; in the log, the
+// file's name follows "its file" or "its level".
+struct RefusedLevel {
     const char *what;
     std::string text;  // "-": missing
-    const char *said;
+    std::string said;
+    const char *named = "its file";
 };
 
 // The forms of a shipped level file (its text given) the game refuses: empty, an empty
-// root, cut before its root closes, and missing.
-inline std::vector<UnreadableLevel> UnreadableLevels(const std::string &level)
+// root, cut before its root closes, and missing; and read whole with its waves taken out.
+inline std::vector<RefusedLevel> RefusedLevels(const std::string &level)
 {
     const std::string array_end = "</array>";
     const size_t last = level.rfind(array_end);
     EXPECT_NE(last, std::string::npos) << "a level file holds arrays";
+    const size_t waves = level.find("<array id=\"waves\"");
+    EXPECT_NE(waves, std::string::npos) << "a level file holds waves";
+    const std::string without_waves =
+        waves == std::string::npos ? level : level.substr(0, waves) + level.substr(level.find(array_end, waves) + array_end.size());
     return {
-        {"empty", "", "it holds no element"},
-        {"an empty root", "<?xml version=\"1.0\"?>\n<root/>\n", "it holds no array"},
-        {"root left open", level.substr(0, last == std::string::npos ? 0 : last + array_end.size()), "it ends with 1 element not closed"},
-        {"missing", "-", "it is not there"},
+        {"empty", "", "cannot be read: it holds no element"},
+        {"an empty root", "<?xml version=\"1.0\"?>\n<root/>\n", "cannot be read: it holds no array"},
+        {"root left open", level.substr(0, last == std::string::npos ? 0 : last + array_end.size()),
+         "cannot be read: it ends with 1 element not closed"},
+        {"missing", "-", "cannot be read: it is not there"},
+        {"its waves taken out", without_waves, "holds no battle: it holds no waves", "its level"},
     };
 }
 

@@ -317,8 +317,10 @@ const char kThirdOpen[] = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\
                           "\t\t<node id=\"MISSION1_3\" tag=\"1\" />\n\t</array>\n";
 
 // A mission whose level file is empty, an empty root, cut before its root closes or
-// missing, or whose obstacle outline or ground picture is cut, in the built program: choosing it and tapping Play does not enter it; the
-// player is told why in the message popup, no battle is shown and the profile records
+// missing, whose level holds no waves, or whose obstacle outline or ground picture is
+// cut, in the built program: choosing it and tapping Play does not enter it; the player
+// is told why in the message popup (a file the game could not read said as such, a level
+// without a battle said to hold none), no battle is shown and the profile records
 // nothing of the mission.
 TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
 {
@@ -329,16 +331,17 @@ TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
         std::string what;
         const char *file;
         std::string text;  // "-": missing
-        const char *said;
+        std::string said;  // the fault, after the file's name
+        const char *named = "its file";  // what the log calls the file
     };
     std::vector<Case> cases;
-    for (const UnreadableLevel &l : UnreadableLevels(ReadAll(fs::path(kProgramDir) / "missions/1_3.xml")))
-        cases.push_back({std::string("the level file ") + l.what, "missions/1_3.xml", l.text, l.said});
+    for (const RefusedLevel &l : RefusedLevels(ReadAll(fs::path(kProgramDir) / "missions/1_3.xml")))
+        cases.push_back({std::string("the level file ") + l.what, "missions/1_3.xml", l.text, l.said, l.named});
     cases.push_back({"an outline cut after its edges", "terrain/obstacles/rock-d.xml",
                      outline.substr(0, outline.rfind("</array>") + strlen("</array>")),
-                     "it ends with 1 element not closed"});
+                     "cannot be read: it ends with 1 element not closed"});
     cases.push_back({"the ground cut before its end chunk", "terrain/bg/desert-c.png",
-                     ground.substr(0, ground.size() - 12), "its PNG data ends before its end chunk"});
+                     ground.substr(0, ground.size() - 12), "cannot be read: its PNG data ends before its end chunk"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FreshRunFolder();
@@ -354,10 +357,13 @@ TEST_F(ProgramFiles, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
             Await(log, "Screen 'PopupOk' shown.", 20000) + "exit\n";
         EXPECT_EQ(RunScript(script), 0) << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output();
-        const std::string said = std::string("Telling the player: This mission cannot be played: ") + c.file +
-                                 " cannot be read: " + c.said + ".";
+        const std::string said =
+            std::string("Telling the player: This mission cannot be played: ") + c.file + " " + c.said + ".";
         EXPECT_EQ(Count(Log(1), said), 1u) << Log(1);
-        EXPECT_EQ(Count(Log(1), "Mission 'CHAPTER1:MISSION1_3' is not entered"), 1u) << Log(1);
+        EXPECT_EQ(Count(Log(1), "Mission 'CHAPTER1:MISSION1_3' is not entered: " + std::string(c.named) + " '" +
+                                    c.file + "' " + c.said + "."),
+                  1u)
+            << Log(1);
         EXPECT_EQ(Log(1).find("Screen 'Game' shown."), std::string::npos) << "the battle was entered";
         const std::string after = ReadAll(Player() / "profiles/1.xml");
         const size_t node = after.find("\"MISSION1_3\"");

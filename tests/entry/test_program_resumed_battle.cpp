@@ -1,7 +1,8 @@
 // A saved battle resumed through the main menu's Continue, in the built program run
 // headless: when its mission's level file has since gone missing, been emptied, left an
-// empty root or been cut before its root closes, the battle is not resumed. The player is
-// told why in the message popup, no battle is shown, the profile records nothing of the
+// empty root, been cut before its root closes or lost its waves, the battle is not
+// resumed. The player is told why in the message popup (a file the game could not read
+// said as such, a level without a battle said to hold none), no battle is shown, the profile records nothing of the
 // mission and the saved battle is kept as it was; once the level file reads again the
 // same saved battle is resumed.
 #include <fstream>
@@ -60,7 +61,7 @@ TEST_F(ProgramResumedBattle, ASavedBattleWhoseLevelFileCannotBeReadIsNotResumed)
     const std::string before = profiles();
 
     int run = 1;
-    for (const UnreadableLevel &c : UnreadableLevels(level)) {
+    for (const RefusedLevel &c : RefusedLevels(level)) {
         SCOPED_TRACE(c.what);
         run++;
         ReplaceProgramFile(kLevel, c.text);
@@ -70,10 +71,12 @@ TEST_F(ProgramResumedBattle, ASavedBattleWhoseLevelFileCannotBeReadIsNotResumed)
         EXPECT_EQ(RunScript(ContinueTheBattle(run) + Await(log, "Screen 'PopupOk' shown.", 20000) + "exit\n"), 0)
             << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(run);
-        const std::string said = std::string("Telling the player: This mission cannot be played: ") + kLevel +
-                                 " cannot be read: " + c.said + ".";
+        const std::string said =
+            std::string("Telling the player: This mission cannot be played: ") + kLevel + " " + c.said + ".";
         EXPECT_EQ(Count(Log(run), said), 1u) << Log(run);
-        EXPECT_EQ(Count(Log(run), "The saved battle of mission 'CHAPTER1:MISSION1_1' is not resumed"), 1u)
+        EXPECT_EQ(Count(Log(run), "The saved battle of mission 'CHAPTER1:MISSION1_1' is not resumed: " +
+                                      std::string(c.named) + " '" + kLevel + "' " + c.said + "."),
+                  1u)
             << Log(run);
         EXPECT_EQ(Log(run).find("Screen 'Game' shown."), std::string::npos) << "the battle was resumed";
         EXPECT_EQ(SavedBattle(), saved) << "the saved battle was not kept as it was";

@@ -19,8 +19,10 @@ class ProgramTestPlayer : public ProgramRunTest {};
 // Every cause of a run that cannot do what it was asked, in a player's run (which echoes
 // nothing of its log) and in a developer's: the run ends by itself with status 1 at the
 // first refusal and says why once on standard error, whatever screen covers the loader
-// (a notice of the level that cannot be read) and whatever page sent it there (the menus,
-// or a won battle's result and unlock pages leading on to the next mission).
+// (the notice of the mission that cannot be played) and whatever page sent it there (the
+// menus, or a won battle's result and unlock pages leading on to the next mission). A
+// level file the game cannot read is said so; a level read whole that holds no battle is
+// said to hold none, with what it lacks.
 // The modes: a player's run and a developer's, each a process of its own.
 class ProgramTestPlayerMode : public ProgramTestPlayer, public testing::WithParamInterface<const char *> {};
 
@@ -28,6 +30,8 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
 {
     const std::string mode = GetParam();
     const std::string shut = "; shutting down with status 1.";
+    const std::string kNoBattle =
+        "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its level 'missions/1_1.xml' holds no battle: ";
     const struct {
         const char *what;
         std::string args;
@@ -70,19 +74,26 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
          "AI player: mission 'CHAPTER1:MISSION1_2' is not entered: its file 'missions/1_2.xml' cannot be read: it "
          "holds no element" + shut,
          1, false, "missions/1_2.xml"},
+        // A level read whole that holds no battle: said as what is wrong with the mission,
+        // never as a file that cannot be read.
         {"a named mission whose level holds no waves", "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
-         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: it "
-         "holds no waves" + shut,
-         0, false, nullptr, nullptr, nullptr, "<array id=\"waves\">[\\s\\S]*?</array>", ""},
+         kNoBattle + "it holds no waves" + shut, 0, false, nullptr, nullptr, nullptr,
+         "<array id=\"waves\">[\\s\\S]*?</array>", ""},
+        {"a named mission whose waves spawn nothing", "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         kNoBattle + "its waves spawn nothing" + shut, 0, false, nullptr, nullptr, nullptr,
+         "<array id=\"waves\">[\\s\\S]*?</array>", "<array id=\"waves\"><node type=\"DELAY\" delay=\"4\"/></array>"},
+        {"a named mission with no starting trooper", "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
+         kNoBattle + "it names no starting trooper" + shut, 0, false, nullptr, nullptr, nullptr,
+         "<array id=\"starting_troopers\">[\\s\\S]*?</array>", ""},
         {"a named mission whose troopers are of no known type",
          "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
-         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: its "
-         "starting troopers name the type 'NoSuchTrooper', which entities.xml does not hold" + shut,
+         kNoBattle + "its starting troopers name the type 'NoSuchTrooper', which the game does not have (entities.xml "
+                     "holds no such type)" + shut,
          0, false, nullptr, nullptr, nullptr, "type=\"MinigunTrooper\"", "type=\"NoSuchTrooper\""},
         {"a named mission whose enemies are of no known type",
          "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1",
-         "AI player: mission 'CHAPTER1:MISSION1_1' is not entered: its file 'missions/1_1.xml' cannot be read: its "
-         "waves spawn the type 'NoSuchEnemy', which entities.xml does not hold" + shut,
+         kNoBattle + "its waves spawn the type 'NoSuchEnemy', which the game does not have (entities.xml holds no "
+                     "such type)" + shut,
          0, false, nullptr, nullptr, nullptr, "spawn_type=\"Hellhound\"", "spawn_type=\"NoSuchEnemy\""},
         {"a screen on its way that cannot be shown",
          "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900",

@@ -614,19 +614,25 @@ TEST_F(SaveGameTest, MalformedFilesChangeNothing)
     put32(last, 8907, 8);
     ASSERT_TRUE(WriteSave(last));
     EXPECT_TRUE(game.LoadGameState(true));
-    // A level file the install does not hold (lost since, or never there) says nothing of
-    // the saved game: it is kept as it is, for when the level reads again; the battle is
-    // not resumed while it does not (the loading screen's check).
-    Bytes elsewhere = valid;
-    memset(&elsewhere[145], 0, 256);
-    memcpy(&elsewhere[145], "levels/none.xml", 15);
-    ASSERT_TRUE(WriteSave(elsewhere));
-    ov->OV_DeleteFile(kept.c_str());
-    const int incompatible = apptest::CountLogged("Incompatible save game header. Ignoring save game.\n");
-    EXPECT_TRUE(game.GameStateExists());
-    EXPECT_TRUE(ReadSave() == elsewhere);
-    EXPECT_FALSE(FileOpens(kept.c_str()));
-    EXPECT_EQ(apptest::CountLogged("Incompatible save game header. Ignoring save game.\n"), incompatible);
+    // A level file the install does not hold (lost since, or never there), or one read
+    // whole that holds no battle (no waves to bound the position), says nothing of the
+    // saved game: it is kept as it is, for when the level can be used again; the battle is
+    // not resumed while it cannot (the loading screen's check).
+    apptest::WriteFile("levels/no-battle.xml", "<?xml version=\"1.0\"?>\n<root>\n <array id=\"gameplay\">\n"
+                                               "  <node id=\"money\" value=\"100\" />\n </array>\n</root>\n");
+    for (const char *level : {"levels/none.xml", "levels/no-battle.xml"}) {
+        SCOPED_TRACE(level);
+        Bytes elsewhere = valid;
+        memset(&elsewhere[145], 0, 256);
+        memcpy(&elsewhere[145], level, strlen(level));
+        ASSERT_TRUE(WriteSave(elsewhere));
+        ov->OV_DeleteFile(kept.c_str());
+        const int incompatible = apptest::CountLogged("Incompatible save game header. Ignoring save game.\n");
+        EXPECT_TRUE(game.GameStateExists());
+        EXPECT_TRUE(ReadSave() == elsewhere);
+        EXPECT_FALSE(FileOpens(kept.c_str()));
+        EXPECT_EQ(apptest::CountLogged("Incompatible save game header. Ignoring save game.\n"), incompatible);
+    }
 }
 
 TEST_F(SaveGameTest, MissingFileIsNoSavedGame)

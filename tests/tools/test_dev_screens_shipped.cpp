@@ -33,6 +33,7 @@
 #include "tools/timeline-tools.h"
 #include "tools/ui-writer.h"
 #include "tools/dev-edits.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
@@ -357,19 +358,40 @@ TEST_F(DevScreensShipped, AnalyzeMissionShowsAShippedLevelsMoney)
     ExpectNoLayoutFaults();
 }
 
-// An emptied level is refused by the analysis with the battle loader's own reason, told
-// in the notice, and nothing is charted.
+// A level the battle refuses is refused by the analysis with the battle loader's own
+// reason, told in the notice, and nothing is charted: a file the game cannot read is said
+// so, a level read whole that holds no battle is said to hold none, with what it lacks.
 TEST_F(DevScreensShipped, AnalyzeMissionRefusesALevelTheBattleRefuses)
 {
     Console("PushScreen (\"AnalyzeMission\", 0)");
     Frames(40);
     ScreenAnalyzeMission *screen = GetAnalyzeMissionScreen();
-    apptest::WriteFile("missions/1_1.xml", "");
+    const std::string shipped = testsupport::ReadAll("app/native/missions/1_1.xml");
+    const size_t waves = shipped.find("<array id=\"waves\"");
+    ASSERT_NE(waves, std::string::npos);
+    const size_t waves_end = shipped.find("</array>", waves) + strlen("</array>");
+    const struct {
+        const char *what;
+        std::string text;
+        const char *said;
+    } cases[] = {
+        {"emptied", "", "its file 'missions/1_1.xml' cannot be read: it holds no element"},
+        {"its waves taken out", shipped.substr(0, waves) + shipped.substr(waves_end),
+         "its level 'missions/1_1.xml' holds no battle: it holds no waves"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        apptest::WriteFile("missions/1_1.xml", c.text);
+        dman().ReleaseDatabase("missions/1_1.xml");
+        EXPECT_EQ(sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml"), 0);
+        EXPECT_TRUE(screen->Lines().empty());
+        EXPECT_EQ(apptest::CountLogged("The mission analysis has nothing to list for 'missions/1_1.xml': " +
+                                       std::string(c.said) + "."),
+                  1);
+        Frames(40);
+    }
+    apptest::WriteFile("missions/1_1.xml", shipped);
     dman().ReleaseDatabase("missions/1_1.xml");
-    EXPECT_EQ(sman.SendScreenMessage(nullptr, screen, "MISSION", "missions/1_1.xml"), 0);
-    EXPECT_TRUE(screen->Lines().empty());
-    EXPECT_TRUE(apptest::Logged("The mission analysis cannot read 'missions/1_1.xml': it holds no element."));
-    Frames(40);
 }
 
 // A tap on a tool's button of the developer menu opens the tool and acts in it only once

@@ -170,12 +170,12 @@ protected:
         fs::copy(kProgramDir, ResPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
         ASSERT_FALSE(failed) << failed.message();
     }
-    std::string Judge(const std::string &level, std::string *file)
+    MissionFault Judge(const std::string &level)
     {
         dman().ReleaseDatabase(("res://" + level).c_str());
-        const std::string why = MissionFilesDamage(("res://" + level).c_str(), file);
+        const MissionFault fault = MissionFilesDamage(("res://" + level).c_str());
         dman().ReleaseDatabase(("res://" + level).c_str());
-        return why;
+        return fault;
     }
 };
 
@@ -185,21 +185,24 @@ TEST_F(MissionJudge, EveryShippedMissionIsEntered)
     const std::set<std::string> levels = CampaignLevels();
     ASSERT_GE(levels.size(), 30u);
     for (const std::string &level : levels) {
-        std::string file;
-        EXPECT_EQ(Judge(level, &file), "") << level << " is refused over " << file;
+        const MissionFault fault = Judge(level);
+        EXPECT_EQ(fault.why, "") << level << " is refused over " << fault.file;
+        EXPECT_EQ(fault.file, "");
     }
 }
 
 // A level that reads whole but holds no battle is refused in its own name with its
 // reason: the forms are made from every shipped level's own text (its waves taken out or
 // emptied, its starting troopers taken out, each list that names an entity type naming
-// one the data does not hold).
+// one the data does not hold); beside them, the level emptied and cut, said as a file
+// that cannot be read.
 TEST_F(MissionJudge, ALevelWithoutABattleIsRefusedWithItsReason)
 {
     struct Way {
         std::string label;
         std::string from, to;  // the first text replaced (a whole array when `to` is empty)
         std::string said;
+        bool no_battle = true;  // read whole, no battle; false: a file the game cannot read
     };
     const auto array_of = [](const std::string &text, const std::string &id) {
         const size_t at = text.find("<array id=\"" + id + "\"");
@@ -234,26 +237,41 @@ TEST_F(MissionJudge, ALevelWithoutABattleIsRefusedWithItsReason)
             {"empty starting troopers", troopers, "<array id=\"starting_troopers\"></array>",
              "it names no starting trooper"},
             {"an unknown trooper", troopers, with_unknown(troopers, "type", "NoSuchTrooper"),
-             "its starting troopers name the type 'NoSuchTrooper', which entities.xml does not hold"},
+             "its starting troopers name the type 'NoSuchTrooper', which the game does not have (entities.xml holds "
+             "no such type)"},
             {"an unknown enemy", waves, with_unknown(waves, "spawn_type", "NoSuchEnemy"),
-             "its waves spawn the type 'NoSuchEnemy', which entities.xml does not hold"},
+             "its waves spawn the type 'NoSuchEnemy', which the game does not have (entities.xml holds no such type)"},
         };
         if (!fixed.empty())
             ways.push_back({"an unknown fixed entity", fixed, with_unknown(fixed, "type", "NoSuchThing"),
-                            "its fixed entities name the type 'NoSuchThing', which entities.xml does not hold"});
+                            "its fixed entities name the type 'NoSuchThing', which the game does not have "
+                            "(entities.xml holds no such type)"});
+        // Beside them, the level as a file the game cannot read: said as such.
+        ways.push_back({"emptied", shipped, "", "it holds no element", false});
+        ways.push_back({"cut before its root's end", shipped, shipped.substr(0, shipped.rfind("</array>") + 8),
+                        "it ends with 1 element not closed", false});
         for (const Way &way : ways) {
             SCOPED_TRACE(way.label);
             std::string text = shipped;
             text.replace(text.find(way.from), way.from.size(), way.to);
             ASSERT_TRUE(Put(level, text));
-            std::string file;
-            EXPECT_EQ(Judge(level, &file), way.said);
-            EXPECT_EQ(file, "res://" + level);
+            const MissionFault fault = Judge(level);
+            EXPECT_EQ(fault.why, way.said);
+            EXPECT_EQ(fault.file, "res://" + level);
+            EXPECT_EQ(fault.holds_no_battle, way.no_battle);
+            // A level read whole is said to hold no battle, never to be a file the game
+            // could not read; a file it could not read is said so.
+            const std::string fault_said = way.no_battle ? " holds no battle: " : " cannot be read: ";
+            EXPECT_EQ(MissionFaultWords(fault),
+                      std::string(way.no_battle ? "its level '" : "its file '") + "res://" + level + "'" + fault_said +
+                          way.said);
+            EXPECT_EQ(UnplayableMissionNotice(fault),
+                      "This mission cannot be played: res://" + level + fault_said + way.said + ".");
             tried++;
         }
         ASSERT_TRUE(Put(level, shipped));
     }
-    EXPECT_GE(tried, 7u * 30u);
+    EXPECT_GE(tried, 9u * 30u);
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ const std::vector<Stop> &TourStops()
     return tour;
 }
 
-std::vector<std::string> UnreadableLevelNotices()
+std::vector<std::string> RefusedLevelNotices()
 {
     // The campaign's level file of the longest name.
     const std::string missions = testsupport::ReadAll("app/native/missions.xml");
@@ -250,7 +250,38 @@ std::vector<std::string> UnreadableLevelNotices()
     std::vector<std::string> notices;
     for (const auto &kind : longest)
         if (!kind.second.empty())
-            notices.push_back(UnplayableMissionNotice(level.c_str(), kind.second));
+            notices.push_back(UnplayableMissionNotice({level, kind.second}));
+
+    // The level read whole but holding no battle: its waves taken out, and each list
+    // that names an entity type naming one the game does not have.
+    std::vector<std::string> no_battle;
+    const size_t waves = shipped.find("<array id=\"waves\"");
+    if (waves != std::string::npos)
+        no_battle.push_back(shipped.substr(0, waves) + shipped.substr(shipped.find("</array>", waves) + 8));
+    const std::pair<const char *, const char *> namings[] = {{"starting_troopers", " type=\""},
+                                                             {"waves", " spawn_type=\""}};
+    for (const auto &naming : namings) {
+        const char *key = naming.second;
+        const size_t list = shipped.find("<array id=\"" + std::string(naming.first) + "\"");
+        const size_t at = list == std::string::npos ? list : shipped.find(key, list);
+        if (at == std::string::npos)
+            continue;
+        const size_t from = at + strlen(key);
+        no_battle.push_back(shipped.substr(0, from) + "NoSuchTypeOfAnyLongName" + shipped.substr(shipped.find('"', from)));
+    }
+    EXPECT_EQ(no_battle.size(), 3u) << level;
+    for (const std::string &form : no_battle) {
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << form;
+        dman().ReleaseDatabase(level.c_str());
+        const MissionFault fault = MissionFilesDamage(level.c_str());
+        EXPECT_TRUE(fault.holds_no_battle) << fault.why;
+        if (!fault.empty())
+            notices.push_back(UnplayableMissionNotice(fault));
+    }
+    std::ofstream(path, std::ios::trunc | std::ios::binary) << shipped;
+    dman().ReleaseDatabase(level.c_str());
+    EXPECT_TRUE(MissionFilesDamage(level.c_str()).empty()) << "the shipped level file put back";
+    dman().ReleaseDatabase(level.c_str());
     return notices;
 }
 

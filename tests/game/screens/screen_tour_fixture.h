@@ -35,13 +35,15 @@ struct Stop {
 // registered by the caller: RegisterTourScreens).
 const std::vector<Stop> &TourStops();
 
-// The notices of a mission whose level file cannot be read, one for each kind of reason
-// the data registry gives (the reasons told apart with their numbers left out, the
-// longest of each kept): the campaign's level file of the longest name is emptied, left
-// an empty root, taken away, and cut before and after every '<', '>', '=', '"' and blank
-// of its shipped text, each form read afresh, and the shipped text put back. Run inside
-// a ScreenTourTest (its own copy of the program directory).
-std::vector<std::string> UnreadableLevelNotices();
+// The notices of a mission that cannot be played: of its level file that cannot be read,
+// one for each kind of reason the data registry gives (the reasons told apart with their
+// numbers left out, the longest of each kept), the campaign's level file of the longest
+// name emptied, left an empty root, taken away, and cut before and after every '<', '>',
+// '=', '"' and blank of its shipped text; then of the level read whole that holds no
+// battle (its waves taken out, an entity type the game does not have named); each form
+// read afresh, and the shipped text put back. Run inside a ScreenTourTest (its own copy
+// of the program directory).
+std::vector<std::string> RefusedLevelNotices();
 
 // Registers the class screens the program registers at start-up and preloads the
 // transition screen.

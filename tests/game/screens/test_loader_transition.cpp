@@ -236,7 +236,7 @@ TEST_F(LoaderTransition, AMissionWhoseLevelFileCannotBeReadIsNotEntered)
         EXPECT_EQ("Leaving Battlefield...", Text("text"));
         std::string notice;
         ASSERT_TRUE(TakeFailedSaveNotice(&notice));
-        EXPECT_EQ(notice, UnplayableMissionNotice("levels/field.xml", why));
+        EXPECT_EQ(notice, UnplayableMissionNotice({"levels/field.xml", why}));
         EXPECT_TRUE(apptest::Logged("Mission 'CHAPTER2:MISSION2_4' is not entered"));
         sman.SwitchScreen("LoaderTransition");
         ASSERT_TRUE(RunToHandOver());

@@ -273,9 +273,10 @@ TEST_P(ScreenLayout, EveryScreenFitsTheDisplay)
     EXPECT_GE(backs.size(), 6u);
     layouttest::CheckSamePlace("Back", backs, &report_);
 
-    // The notice of a mission whose level file cannot be read, with each kind of reason
-    // the reader gives, over the campaign menu: every line of it inside its box.
-    const std::vector<std::string> notices = screentest::UnreadableLevelNotices();
+    // The notice of a mission that cannot be played, with each kind of reason the reader
+    // and the judge of a level's battle give, over the campaign menu: every line of it
+    // inside its box.
+    const std::vector<std::string> notices = screentest::RefusedLevelNotices();
     EXPECT_GE(notices.size(), 5u) << "the reader's reasons were not reached";
     for (size_t i = 0; i < notices.size(); i++) {
         SCOPED_TRACE(notices[i]);
