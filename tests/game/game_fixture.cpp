@@ -2,6 +2,7 @@
 #include "tests/game/game_fixture.h"
 
 #include "app/services/dataman.h"
+#include "app/services/player-writer.h"
 #include "app/ui/partfx.h"
 #include "game/entities/powerups.h"
 #include "game/entities/stock.h"
@@ -33,6 +34,9 @@ void GameTest::SetUp()
 {
     uitest::UITest::SetUp();
     ResetGameState();
+    // A notice an earlier case raised (a refusal told to the player) is that case's: a
+    // case starts as a run does, with none waiting.
+    ResetFailedSaveNotice();
 }
 
 void GameTest::StartGame(int w, int h, int ref_w, int ref_h)
