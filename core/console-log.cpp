@@ -139,6 +139,7 @@ void ovConsole::Init()
     }
     initialised = true;
     AddEarlyLines();
+    SayLogFailure();
     if (made_folder)
         OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%s'..\n", OV_GetPath(OV_PATH_USER, OV_RUN_LOG_FOLDER));
     ReportOldLogs();
@@ -193,7 +194,15 @@ bool ovConsole::OpenLogFile(bool *made_folder)
     bool made = false;
     if (dir < 0 || !names || !OVI_ListRunLogs(dir, names, &error)) {
         error = dir < 0 ? errno : names ? error : ENOMEM;
-        ReportLogFailure(kind == OVFS_KIND_LINK ? kFolderIsLink : kFolderNotRead,
+        // A folder that opens but whose names cannot be looked up (no search right) is
+        // said as that, not as one that cannot be read.
+        int probe = -1;
+        const bool unsearchable = dir >= 0 && (error == EACCES || error == EPERM) &&
+                                  (probe = openat(dir, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0 &&
+                                  (errno == EACCES || errno == EPERM);
+        if (probe >= 0)
+            close(probe);
+        ReportLogFailure(kind == OVFS_KIND_LINK ? kFolderIsLink : unsearchable ? kFolderNotSearched : kFolderNotRead,
                          kind == OVFS_KIND_LINK ? OVFS_GetFileErrorPath() : folder, error);
     } else {
         made = StartLogFile(dir, names, folder);
@@ -244,7 +253,10 @@ bool ovConsole::StartLogFile(int dir, ovRunLogNames *names, const char *folder)
     log_head_bytes_ = head;
     old_logs_ = OVI_RemoveOldRunLogs(dir, *names, number, kLogsKept);
     made_room_ = made_room;
-    nStringFormat(log_folder_, sizeof log_folder_, "%s", folder);
+    // Named in the words of the old logs as every word of the player's folder names it.
+    char *named = OVFS_NameForWords(folder);
+    nStringFormat(log_folder_, sizeof log_folder_, "%s", named ? named : folder);
+    nStringFree(named);
     return true;
 }
 
@@ -258,55 +270,85 @@ void ovConsole::CloseLogFile()
 void ovConsole::ReportLogFailure(LogFailure what, const char *path, int error)
 {
     const char *reason = error ? strerror(error) : "unknown reason";
+    // The player's folder's own names (user://logs) as every word about it says them.
+    char *named = OVFS_NameForWords(path);
+    const char *shown = named ? named : path;
+    char line[1200] = "";
     switch (what) {
     case kFolderNotMade: {
         // Something other than a folder in its place is named by its kind; something on
-        // its way (a file where a folder above it goes) by what and where it is.
+        // its way (a file where a folder above it goes) by what and where it is. A folder
+        // that stands there already was not to be made: what keeps it from use is said.
         const std::string way = OVFS_FileErrorNamesAPath() ? OVFS_FileErrorText() : "";
         const int kind = OVFS_KindAt(path, false, nullptr);
         if (kind != OVFS_KIND_NOTHING && kind != OVFS_KIND_FOLDER && kind != OVFS_KIND_UNKNOWN)
-            fprintf(stderr, "Log folder '%s' cannot be made: %s stands in its place (%s); carrying on without a log.\n",
-                    path, OVFS_StandsWords(path, kind).c_str(), reason);
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' cannot be made: %s stands in its place (%s)", shown,
+                                 OVFS_StandsWords(path, kind).c_str(), reason);
+        else if (kind == OVFS_KIND_FOLDER)
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' cannot be reached: %s", shown,
+                                 way.empty() ? reason : way.c_str());
         else if (!way.empty())
-            fprintf(stderr, "Log folder '%s' cannot be made: %s; carrying on without a log.\n", path, way.c_str());
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' cannot be made: %s", shown, way.c_str());
         else
-            fprintf(stderr, "Log folder '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' cannot be made (%s)", shown, reason);
         break;
     }
     case kNoPlayerFolder:
         // The player's folder's own refusal was said at the start, naming what stands there.
-        fprintf(stderr, "Log folder '%s' is in the player's folder, which did not open; carrying on without a log.\n",
-                path);
+        nStringFormat(line, (int)sizeof line, "Log folder '%s' is in the player's folder, which did not open", shown);
         break;
     case kFolderNotRead:
-        fprintf(stderr, "Log folder '%s' cannot be read (%s); carrying on without a log.\n", path, reason);
+        nStringFormat(line, (int)sizeof line, "Log folder '%s' cannot be read (%s)", shown, reason);
+        break;
+    case kFolderNotSearched:
+        nStringFormat(line, (int)sizeof line, "Log folder '%s' cannot be searched (%s)", shown, reason);
         break;
     case kFolderIsLink: {
         // Named with what the link leads to when that is no folder ("a link to a file").
         const std::string words = OVFS_FileErrorText();
         if (!words.empty())
-            fprintf(stderr, "Log folder cannot be made: %s; carrying on without a log.\n", words.c_str());
+            nStringFormat(line, (int)sizeof line, "Log folder cannot be made: %s", words.c_str());
         else
-            fprintf(stderr, "Log folder '%s' is a link, not a folder; carrying on without a log.\n", path);
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' is a link, not a folder", shown);
         break;
     }
     case kNoFreeName:
         // EEXIST: nothing at a log name is an earlier log that could make room.
         if (error && error != EEXIST)
-            fprintf(stderr, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all taken) "
-                            "and its oldest log could not be removed (%s); carrying on without a log.\n", path, reason);
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all "
+                                 "taken) and its oldest log could not be removed (%s)", shown, reason);
         else
-            fprintf(stderr, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all taken); "
-                            "carrying on without a log.\n", path);
+            nStringFormat(line, (int)sizeof line, "Log folder '%s' has no free log name (orvex-0001.log to orvex-9999.log are all "
+                                 "taken)", shown);
         break;
     case kFileNotMade:
-        fprintf(stderr, "Log file '%s' cannot be made (%s); carrying on without a log.\n", path, reason);
+        nStringFormat(line, (int)sizeof line, "Log file '%s' cannot be made (%s)", shown, reason);
         break;
     case kFileNotWritten:
-        fprintf(stderr, "Log file '%s' cannot be written (%s); carrying on without a log.\n", path, reason);
+        nStringFormat(line, (int)sizeof line, "Log file '%s' cannot be written (%s)", shown, reason);
         break;
     }
-    fflush(stderr);
+    nStringFree(named);
+    const std::string text = std::string(line) + "; carrying on without a log.\n";
+    if (!initialised) {
+        log_failure_ = text;
+        return;
+    }
+    // Later in the run, from a line being logged (the print lock held): said at once.
+    OVI_EchoLine(text.c_str());
+    level_count[OV_WARNING]++;
+}
+
+void ovConsole::SayLogFailure()
+{
+    if (log_failure_.empty())
+        return;
+    // On standard error whatever the level shown, and counted as the warning it is.
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    OVI_EchoLine(log_failure_.c_str());
+    AddLine(OV_WARNING, log_failure_.c_str(), true);
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    log_failure_.clear();
 }
 
 void ovConsole::AddEarlyLines()

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string>
 #include <vector>
 
 struct ov_font_t;
@@ -116,7 +117,7 @@ public:
     static constexpr int64_t kLogLimit = 32 << 20;
 
 private:
-    enum LogFailure { kFolderNotMade, kFolderNotRead, kFolderIsLink, kNoFreeName, kFileNotMade, kFileNotWritten,
+    enum LogFailure { kFolderNotMade, kFolderNotRead, kFolderNotSearched, kFolderIsLink, kNoFreeName, kFileNotMade, kFileNotWritten,
                       kNoPlayerFolder };
     // Warnings and errors kept before Init, at most kMaxEarlyLines (the rest stays on
     // standard error only).
@@ -146,7 +147,7 @@ private:
     void ReportOldLogs();
     ovRunLogSweep old_logs_ = {0, 0, 0, 0};
     int made_room_ = 0;  // the number of the oldest log removed to make the new one; 0: none
-    char log_folder_[260] = "";
+    char log_folder_[260] = "";  // the folder as the words name it (user://logs)
     int64_t log_head_bytes_ = 0;  // the start lines' bytes
     // Appends one numbered line and flushes it; on failure stops writing the file and
     // says so once. False when the line did not reach the file.
@@ -157,8 +158,13 @@ private:
     void KeepWarned(uint8_t level, int32_t number, const char *text);
     // Empties `warned`.
     void ForgetWarned();
-    // One line on standard error: what failed, where (the native path) and why.
-    static void ReportLogFailure(LogFailure what, const char *path, int error);
+    // What failed, where (the native path, named as the other words of the player's
+    // folder name it) and why: a warning, counted with the others. At the start it is
+    // kept (log_failure_) and said once the console takes lines (SayLogFailure); later,
+    // with the print lock held, it is said on standard error and counted at once.
+    void ReportLogFailure(LogFailure what, const char *path, int error);
+    void SayLogFailure();
+    std::string log_failure_;
 };
 
 extern ovConsole ov_con;

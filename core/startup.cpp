@@ -187,10 +187,13 @@ bool OVI_PreInit(void *host)
                        "The player's folder %s: nothing of the player's is read from it or saved in it this run.\n",
                        OVFS_PlayerRootProblem().c_str());
     char dir[600];
+    // The program's folder in the developer's: a refusal of the first is said once, not
+    // again as the second's.
     nStringFormat(dir, sizeof dir, "%s/%s", OVI_GetPathRoot(OV_PATH_USER), developer);
-    OVFS_CreateDirectory(dir);
-    nStringFormat(dir, sizeof dir, "%s/%s/%s", OVI_GetPathRoot(OV_PATH_USER), developer, program);
-    OVFS_CreateDirectory(dir);
+    if (OVFS_CreateDirectory(dir)) {
+        nStringFormat(dir, sizeof dir, "%s/%s/%s", OVI_GetPathRoot(OV_PATH_USER), developer, program);
+        OVFS_CreateDirectory(dir);
+    }
 
     ov_con.Init();
     OV_PrintDebugf(OV_SYSTEM, "Logging Verbose Level set to %d.\n", ov_state.verbose_level);

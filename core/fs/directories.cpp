@@ -88,15 +88,20 @@ int OVFS_CreateDirectory(const char *native_path)
     // Beneath a player's folder that did not open: said once, at the start.
     const bool no_root = !ok && OVFS_FileErrorIsNoRoot();
     if (native_path && (created || !ok) && !no_root) {
-        int n = (int)strlen(native_path);
-        if (n > 1 && native_path[n - 1] == '/')
-            n--;  // named without the final '/'
+        // Named as every word of the player's folder names it (user://profiles), a
+        // folder above it by its path; without the final '/'.
+        char *named = OVFS_NameForWords(native_path);
+        const char *shown = named ? named : native_path;
+        int n = (int)strlen(shown);
+        if (n > 1 && shown[n - 1] == '/')
+            n--;
         if (created)
-            OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%.*s'..\n", n, native_path);
+            OV_PrintDebugf(OV_SYSTEM, "Creating Directory: '%.*s'..\n", n, shown);
         else if (OVFS_FileErrorNamesAPath() && OVFS_GetFileError() == error)
-            OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, OVFS_FileErrorText());
+            OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, shown, OVFS_FileErrorText());
         else
-            OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, native_path, strerror(error));
+            OV_PrintDebugf(OV_ERROR, "Unable to create directory '%.*s': %s.\n", n, shown, strerror(error));
+        nStringFree(named);
     }
     // What stands in the way, when the resolver named it, stays the recorded reason.
     if (!ok && !no_root && !(OVFS_FileErrorNamesAPath() && OVFS_GetFileError() == error))

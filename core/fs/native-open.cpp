@@ -124,8 +124,10 @@ int OVFS_KindAt(const char *native, bool follow_links, int *error, struct stat *
         // Nothing is looked at behind a link on the way: what stands there is not the
         // player's, and a name there can be told neither missing nor present. The link
         // stays recorded as the reason, as does a folder that cannot be searched.
-        if (OVFS_GetFileErrorKind() != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER)
+        if (OVFS_GetFileErrorKind() == OVFS_KIND_LINK || OVFS_GetFileErrorWayKind() == OVFS_KIND_FOLDER)
             return OVFS_KIND_UNKNOWN;
+        // Beneath anything else that is no folder (a file, a named pipe, a device) no name
+        // can be: nothing is there, as the system says of a file on the way.
         kept.Restore();
         return failed == ENOENT || failed == ENOTDIR ? OVFS_KIND_NOTHING : OVFS_KIND_UNKNOWN;
     }

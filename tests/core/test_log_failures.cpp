@@ -64,7 +64,7 @@ TEST_F(LogFailure, FolderThatCannotBeMadeIsNamedWithItsReason)
     ASSERT_NE(blocker, nullptr);
     fclose(blocker);
     std::string err = StartCapturing();
-    EXPECT_EQ(CountOccurrences(err, "Log folder './data/Talvik/Test_Game/logs' cannot be made: a file stands in its "
+    EXPECT_EQ(CountOccurrences(err, "Log folder 'user://logs' cannot be made: a file stands in its "
                                     "place (Not a directory); carrying on without a log.\n"),
               1)
         << err;
@@ -110,13 +110,13 @@ void EveryLogNameTaken()
 
 const NoLogCase kNoLogCases[] = {
     {"a logs folder that is not writable", ReadOnlyLogsFolder,
-     "Log file './data/Talvik/Test_Game/logs/orvex-0001.log' cannot be made (Permission denied); carrying on without "
+     "Log file 'user://logs/orvex-0001.log' cannot be made (Permission denied); carrying on without "
      "a log.\n"},
     {"a named pipe at the logs folder", PipeAtTheLogsFolder,
-     "Log folder './data/Talvik/Test_Game/logs' cannot be made: a named pipe stands in its place (Not a directory); "
+     "Log folder 'user://logs' cannot be made: a named pipe stands in its place (Not a directory); "
      "carrying on without a log.\n"},
     {"every log name taken", EveryLogNameTaken,
-     "Log folder './data/Talvik/Test_Game/logs' has no free log name (orvex-0001.log to orvex-9999.log are all "
+     "Log folder 'user://logs' has no free log name (orvex-0001.log to orvex-9999.log are all "
      "taken); carrying on without a log.\n"},
 };
 

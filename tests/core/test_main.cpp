@@ -37,8 +37,10 @@ const char kProgXml[] =
     "\t<array id=\"VARIANTS\">\n\t\t<node id=\"QNX\" renderer_implementation=\"ri_gles\" />\n\t</array>\n"
     "</root>\n";
 
-const char kLogFolder[] = "./data/Talvik/Run_Test/logs";
 const char kLogFile[] = "./data/Talvik/Run_Test/logs/orvex-0001.log";
+// The log folder and file as the program's words name them: in the player's folder.
+const char kLogFolderNamed[] = "user://logs";
+const char kLogFileNamed[] = "user://logs/orvex-0001.log";
 
 // The summary the log ends with after a normal shutdown.
 const std::regex kSummaryAtEnd(
@@ -203,7 +205,7 @@ protected:
 
     // The one line that says the log file cannot be written, for that reason.
     static std::string LogFileUnwritable(const std::string &reason) {
-        return std::string("Log file '") + kLogFile + "' cannot be written (" + reason + "); carrying on without a log.\n";
+        return std::string("Log file '") + kLogFileNamed + "' cannot be written (" + reason + "); carrying on without a log.\n";
     }
 
     // Waits until the log holds the fragment (the program is up); false after timeout.
@@ -255,7 +257,7 @@ TEST_F(ProgramTest, UnwritableDataFolderIsNamedOnStderrAndTheRunEndsCleanly) {
     for (const char *a : {"--headless", "--script", "exit.txt"}) argv.push_back(a);
     Start(argv);
     std::string err = WaitForCleanEnd();
-    EXPECT_EQ(CountOccurrences(err, std::string("Log folder '") + kLogFolder +
+    EXPECT_EQ(CountOccurrences(err, std::string("Log folder '") + kLogFolderNamed +
                                         "' cannot be made (Permission denied); carrying on without a log.\n"),
               1)
         << err;

@@ -325,7 +325,7 @@ TEST_F(RunLogs, StartOver300OldLogsKeepsTheNewestAndLeavesAllElseAlone)
     EXPECT_EQ(ReadFile(kOutside), "the outside file's own bytes\n");
     EXPECT_EQ(ReadFile(LogPath(300)), "run 300\n");
     // 291 numbers below the kept ones, less the folder and the pipe.
-    EXPECT_EQ(CountLogged("Removed 289 old logs from './data/Talvik/Test_Game/logs': the newest 10 logs are kept."),
+    EXPECT_EQ(CountLogged("Removed 289 old logs from 'user://logs': the newest 10 logs are kept."),
               1);
     ORVEX_Shutdown();
     EXPECT_NE(ReadFile(LogPath(301)).find("] Removed 289 old logs from "), std::string::npos);
@@ -345,7 +345,7 @@ TEST_F(RunLogs, OldLogsThatCannotBeRemovedAreSaidOnceWithTheReason)
     std::string err = StartAsUser("a start beside old logs it may not remove");
     EXPECT_EQ(err.find("Log "), std::string::npos) << err;
     EXPECT_EQ(std::string(ov_con.log_path), "./" + LogPath(14));
-    EXPECT_EQ(CountLogged("Old log './data/Talvik/Test_Game/logs/orvex-0004.log' could not be removed (Operation not "
+    EXPECT_EQ(CountLogged("Old log 'user://logs/orvex-0004.log' could not be removed (Operation not "
                           "permitted), nor 3 older ones."),
               1);
     EXPECT_FALSE(Logged("Removed "));
@@ -420,7 +420,7 @@ TEST_F(RunLogs, EveryNameTakenTheOldestLogMakesRoom)
         ASSERT_TRUE(ov_con.log_to_file);
         EXPECT_EQ(std::string(ov_con.log_path), "./" + LogPath(c.made));
         EXPECT_EQ(KindAt(LogPath(c.made)), (mode_t)(S_IFREG | 0644));
-        EXPECT_EQ(CountLogged("Log folder './data/Talvik/Test_Game/logs' had no free log name: its oldest log, '" +
+        EXPECT_EQ(CountLogged("Log folder 'user://logs' had no free log name: its oldest log, '" +
                               LogName(c.made) + "', was removed first to make this one."),
                   1);
         EXPECT_EQ(CountLogged("Removed " + std::to_string(c.removed) + " old logs"), 1);

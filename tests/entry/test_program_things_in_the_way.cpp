@@ -78,6 +78,11 @@ const std::vector<Thing> &Things()
          }},
         {"outside-link", "a link to a file", false,
          [](const fs::path &at, const fs::path &outside) { Link(outside / "target", at); }},
+        {"folder-link", "a link to a folder", false,
+         [](const fs::path &at, const fs::path &outside) {
+             fs::create_directories(outside / "folder");
+             fs::create_directory_symlink(outside / "folder", at);
+         }},
         {"dev-zero-link", "a link to a device", false, [](const fs::path &at, const fs::path &) { Link("/dev/zero", at); }},
         {"mode-000", "", true,
          [](const fs::path &at, const fs::path &) {
@@ -130,8 +135,8 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
     EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3)), "", as), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_EQ(ReadAll(outside / "target"), kTargetBytes) << "written through a link";
-    for (const fs::directory_entry &e : fs::directory_iterator(outside))
-        EXPECT_EQ(e.path().filename(), "target") << "a file made through a link";
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(outside))
+        EXPECT_TRUE(e.path() == outside / "target" || e.path() == outside / "folder") << "made through a link: " << e.path();
     const std::string menu_log = Log(1), won_log = Log(2), settings_log = Log(3);
     const std::string all = menu_log + won_log + settings_log;
     EXPECT_EQ(Count(all, kUnregistered), 0u) << all;

@@ -177,13 +177,16 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
     // with the system's refusal of its opening.
     // A link is told with what it leads to, or (the player's folder's root) with where it
     // leads and what stands there.
+    const bool in_players_folder = std::string(place.told).compare(0, 7, "user://") == 0;
     std::vector<std::string> stands;
     switch (thing.thing) {
     case Thing::Unwritable:
         stands = {""};
         break;
     case Thing::Unsearchable:
-        stands = {place.a_file ? "a folder" : "Permission denied"};
+        // A folder in the player's folder is said as one that cannot be searched; the
+        // player's folder and those above it with the system's refusal of their opening.
+        stands = {place.a_file ? "a folder" : in_players_folder ? "cannot be searched" : "Permission denied"};
         break;
     case Thing::LinkToFolder:
         stands = {"a link to a folder"};
@@ -215,6 +218,20 @@ TEST_P(ProgramWordsOnTheWay, EveryWordAboutThePlayersFolderIsTrue)
         EXPECT_TRUE(named) << place.told << " with '" << stands[0] << "'\n" << words;
     }
     EXPECT_EQ(Count(words, "Refused the name 'user://'"), 0u) << words;
+    // A place in the player's folder is named one way in a run: as the player's folder's
+    // words name it (user://...), never by its path on the system too.
+    if (in_players_folder) {
+        EXPECT_EQ(Count(words, "'" + std::string(place.also_told)), 0u) << place.told << "\n" << words;
+    }
+    // A log that cannot be had is a warning like any other: the closing counts count it.
+    static const std::regex kCounts("log: ([0-9]+) errors, ([0-9]+) warnings");
+    std::smatch counts;
+    if (std::regex_search(words, counts, kCounts)) {
+        EXPECT_GE(std::stoul(counts[2].str()), Count(words, "carrying on without a log")) << words;
+    }
+    // The program asks for nothing its registry does not hold, a folder of its own
+    // included, whatever stands on the way.
+    EXPECT_EQ(Count(words, "is not a registered player file"), 0u) << words;
     // A data/ that cannot be searched still opens (nothing in it is reached, each name
     // said so); any other thing there keeps the player's folder from opening: said once.
     if (place.above_root && thing.thing != Thing::Unsearchable && in_the_way) {
