@@ -322,7 +322,10 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         std::string why;
         std::string file;
         if (game.LoadGameState(true) && (why = TellUnreadableMissionFiles(game.parms.level_file, &file)).empty()) {
-            sman.SwitchScreen("LoaderTransition");
+            // The battle's screen refused (told to the player): the saved battle stays,
+            // and the asker stays where it is.
+            if (!sman.SwitchScreen("LoaderTransition"))
+                answer = 0;
         } else {
             if (!why.empty()) {
                 ov->OV_PrintDebugf(2, "The saved battle of mission '%s:%s' is not resumed: its file '%s' cannot be read: "
