@@ -4,6 +4,7 @@
 #include "ntextnumber.h"
 #include "app/services/key-state.h"
 #include "app/services/luaman.h"
+#include "app/services/player-writer.h"
 #include "app/services/random.h"
 #include "app/ui/frame-services.h"
 #include "app/ui/partfx.h"
@@ -24,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <map>
 #include <string>
 
 EditModeState edit_state;
@@ -180,6 +182,13 @@ void OpenMenu()
     g_menu.SetVisible(true);
 }
 
+// The notices refused reloads left waiting for the player, by script: the next reload of
+// that script takes its notice back (no longer true, or raised again by its build).
+std::map<std::string, std::string> g_refused_reload_notices;
+
+// L: the top screen's set built again from its script. A script that cannot be used is
+// judged as every route to a screen judges it (the set not built whole, UISet::broken):
+// the screen stays as it was before the reload, answering, and the player is told so.
 void ReloadTopSet()
 {
     Screen *top = sman.PeekScreen(0);
@@ -189,15 +198,37 @@ void ReloadTopSet()
     sman.DoScreenLeaveProcedure(top);
     std::string file = set->file;
     EditModeForgetComponents();
-    // The old set is kept until the manager's release: its script may be running.
+    auto said = g_refused_reload_notices.find(file);
+    if (said != g_refused_reload_notices.end()) {
+        WithdrawPlayerNotice(said->second);
+        g_refused_reload_notices.erase(said);
+    }
+    UIComp *old_default = top->default_comp;
     top->ui = nullptr;
     top->default_comp = nullptr;
-    sman.RetireUISet(set);
     UISet *fresh = sman.GetUISetForScreen(file.c_str(), top);
+    UISet *kept = fresh;
+    if (!fresh->broken.empty()) {
+        // The build told it as a screen that cannot be shown (ScreenMan::TellSetNotWhole);
+        // the screen is shown still, as it was: the player reads that instead.
+        WithdrawPlayerNotice(ScreenMan::ScreensNotWholeNotice({fresh}));
+        const std::string why = std::string("its script ") + fresh->BrokenScript() + " " + fresh->broken;
+        ov->OV_Printf("Edit mode: '%s' is not reloaded: %s. The screen stays as it was.\n", top->name, why.c_str());
+        const std::string notice = std::string("The screen '") + top->Title() + "' is not reloaded: " + why +
+                                   ". It stays as it was; put the script right and reload it.";
+        RaisePlayerNotice(notice);
+        g_refused_reload_notices[file] = notice;
+        top->ui = set;
+        top->default_comp = old_default;
+        kept = set;
+        set = fresh;
+    }
+    // The set that goes is kept until the manager's release: its script may be running.
+    sman.RetireUISet(set);
     // A screen browser showing this screen borrowed the old set: it takes the new one.
     Screen *browser = Screen::PeekScreen("ScreenBrowser");
     if (browser && browser != top && browser->ui == set)
-        browser->ui = fresh;
+        browser->ui = kept;
     sman.UnlockCursors();
     sman.DoScreenEnterProcedure(top);
     top->trans_phase = 1.0f;

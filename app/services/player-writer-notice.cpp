@@ -228,6 +228,13 @@ void RaisePlayerNotice(const std::string &text)
     }
 }
 
+void WithdrawPlayerNotice(const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice == text && s_notice_file.empty())
+        s_notice.clear();
+}
+
 bool TakeFailedSaveNotice(std::string *text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);

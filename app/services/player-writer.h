@@ -150,6 +150,9 @@ void AddToPlayerNotice(const std::string &text);
 // file cannot be read), shown by the screens as the notice of a failed save is; one
 // already waiting is kept. Any thread.
 void RaisePlayerNotice(const std::string &text);
+// Takes back a notice RaisePlayerNotice raised that is no longer true, while it waits
+// unread (another notice waiting stays). Any thread.
+void WithdrawPlayerNotice(const std::string &text);
 
 // How this thread says a refusal of a save (the application's error line, and the
 // engine's lines of the file's steps, "FileFailureLines"): as errors; as warnings (the

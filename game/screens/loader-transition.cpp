@@ -319,7 +319,10 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
         // since. The battle is then kept for when the file reads again.
         MissionFault fault;
         if (game.LoadGameState(true) && (fault = TellMissionFault(game.parms.level_file)).empty()) {
-            sman.SwitchScreen("LoaderTransition");
+            // The battle's screen refused (told to the player): the saved battle stays,
+            // and the asker stays where it is.
+            if (!sman.SwitchScreen("LoaderTransition"))
+                answer = 0;
         } else {
             if (!fault.empty()) {
                 const std::string why = MissionFaultWords(fault);

@@ -51,7 +51,8 @@ public:
     // A button-down, a key-down or Escape ends the wait for a tap; every event is taken.
     int ProcessEvent(ov_event_t *event) override;
     // The battle messages; 1, or 0 for a battle to enter that is not entered (its
-    // mission unknown or its level unreadable: told and counted, the phase leaving).
+    // mission unknown or its level unreadable: told and counted, the phase leaving) and
+    // for a saved battle whose screens are refused (told; the battle kept).
     int ProcessScreenMessage(Screen *from, const char *message, const char *value) override;
     // The screen the phase hands over to: the battle ("Game") for a battle entered or
     // resumed, the credits after the campaign's last win, else the play menu.

@@ -16,8 +16,7 @@
 // start does (test_program_refused_screens).
 #include "tests/entry/program_run_fixture.h"
 #include "tests/entry/refused_screens.h"
-
-#include "game/savegame-format.h"
+#include "tests/entry/saved_battle.h"
 
 #include <sys/wait.h>
 
@@ -32,6 +31,7 @@ namespace {
 
 using namespace programrun;
 using namespace refusedscreens;
+using savedbattle::LaySavedBattle;
 
 // Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112).
 const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kBack[] = "152 39",
@@ -175,24 +175,6 @@ std::vector<Walk> BattleScreenWalks()
         walks.push_back(end);
     }
     return walks;
-}
-
-// A saved battle of the third mission at its first wave, as the game writes it between
-// waves: the main menu offers it under Continue.
-void LaySavedBattle(const fs::path &player)
-{
-    auto saved = std::make_unique<SavedGame>();
-    saved->parms.game_mode = GAME_MODE_LEVEL;
-    snprintf(saved->parms.chapter_id, sizeof saved->parms.chapter_id, "CHAPTER1");
-    snprintf(saved->parms.mission_id, sizeof saved->parms.mission_id, "MISSION1_3");
-    snprintf(saved->parms.level_file, sizeof saved->parms.level_file, "missions/1_3.xml");
-    saved->wave_number = 1;
-    saved->saving_allowed = 1;
-    saved->bunker_hit_points = 100;
-    std::vector<uint8_t> bytes(SAVEGAME_MAX_SIZE);
-    bytes.resize(SaveGameToBytes(*saved, bytes.data()));
-    fs::create_directories(player / "user");
-    std::ofstream(player / "user/save-15.dat", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
 }
 
 // The menus' player: a saved battle to go back to, and a second profile, a new player's

@@ -4,13 +4,17 @@
 // resumed. The player is told why in the message popup (a file the game could not read
 // said as such, a level without a battle said to hold none), no battle is shown, the profile records nothing of the
 // mission and the saved battle is kept as it was; once the level file reads again the
-// same saved battle is resumed.
+// same saved battle is resumed. When the battle's screen is refused (its script cannot be
+// used), the player is told once, the question goes (as Escape takes it away too) and the
+// main menu answers, the saved battle kept byte for byte.
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/entry/program_run_fixture.h"
+#include "tests/entry/refused_screens.h"
+#include "tests/entry/saved_battle.h"
 
 using namespace programrun;
 
@@ -91,4 +95,40 @@ TEST_F(ProgramResumedBattle, ASavedBattleWhoseLevelFileCannotBeReadIsNotResumed)
         << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(run);
     EXPECT_EQ(Log(run).find("cannot be played"), std::string::npos) << Log(run);
+}
+
+TEST_F(ProgramResumedBattle, ABattleWhoseScreenIsRefusedIsKeptAndThePlayerGoesOn)
+{
+    const char kScript[] = "ui/game.lua", kPlay[] = "512 342";
+    WriteOnlyPlayer(refusedscreens::kPlayer);
+    savedbattle::LaySavedBattle(Player());
+    const std::string saved = SavedBattle();
+    int run = 0;
+    for (const refusedscreens::Fault &fault : refusedscreens::kFaults) {
+        SCOPED_TRACE(fault.what);
+        run++;
+        ReplaceProgramFile(kScript, fault.text[0] == '-' ? "" : fault.text);
+        if (fault.text[0] == '-')
+            fs::remove(dir_ / "program" / kScript);
+        UnlistProgramFile(kScript);
+        const std::string log = LogName(run);
+        const auto closed = [&](const std::string &screen) { return Await(log, "Removing '" + screen + "' from Screen Stack", 10000); };
+        const std::string menu_answers = "wait 300\n" + refusedscreens::HeldTap(kPlay) + Await(log, "Screen 'PlayMenu' shown.", 10000);
+        // Past the start's notice of the script; the question left by Escape, then asked
+        // again and answered Yes: refused and told; then the menu answers.
+        const std::string script =
+            Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.", 10000) +
+            "key return press\n" + closed("PopupOk") + "wait 300\n" + refusedscreens::HeldTap(kMenuContinue) +
+            Await(log, "Screen 'PopupLoadGame' shown.", 10000) +
+            "key escape press\n" + closed("PopupLoadGame") + "wait 300\n" + refusedscreens::HeldTap(kMenuContinue) +
+            Await(log, "Screen 'PopupLoadGame' shown.", 10000) + "wait 300\n" + refusedscreens::HeldTap(kYes) +
+            closed("PopupLoadGame") + Await(log, "Screen 'PopupOk' shown.", 10000) + "key return press\n" +
+            closed("PopupOk") + menu_answers + "exit\n";
+        EXPECT_EQ(RunScript(script), 0) << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(run);
+        EXPECT_EQ(Count(Log(run), "Telling the player: The screen 'Battle' cannot be shown: its script ui/game.lua "), 1u)
+            << Log(run);
+        EXPECT_EQ(Log(run).find("Screen 'Game' shown."), std::string::npos) << "the battle was shown";
+        EXPECT_EQ(SavedBattle(), saved) << "the saved battle was not kept as it was";
+    }
 }

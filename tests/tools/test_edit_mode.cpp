@@ -7,6 +7,7 @@
 #include "tests/app/ui/widget_fixture.h"
 
 #include "app/services/filehelpers.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "app/services/random.h"
 #include "app/ui/widgets/ui-image.h"
@@ -69,6 +70,8 @@ protected:
         ov->OV_SetKeyStatei(OV_KEY_CONTROL, 0);
         sman.edit_mode = false;
         sman.virtual_resize_mode = false;
+        sman.screens_not_whole_told = false;
+        ResetFailedSaveNotice();
         WidgetTest::TearDown();
     }
     int Send(ov_event_t ev) { return OVI_SendEvent(&ev); }
@@ -410,6 +413,55 @@ TEST_F(EditMode, ReloadHandsTheNewSetToABrowserThatBorrowedTheOld)
     EXPECT_EQ(browser.ui, screen_->ui);
     EXPECT_NE(browser.ui, set_);
     browser.ui = own;
+}
+
+// A reload whose script cannot be used leaves the screen as it was before the reload,
+// answering, and the player is told so (once edit mode is off); the script put right and
+// reloaded, the notice that no longer holds does not wait for the player.
+TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
+{
+    struct Fault {
+        const char *what, *text, *said;
+    };
+    const Fault kFaults[] = {
+        {"does not compile", "CreateComp('Rectangle', 'a'\nthis is no Lua\n", "cannot be used: it does not compile: "},
+        {"fails when it runs", "CreateComp('Rectangle', 'a')\nerror('planted')\n", "fails when it runs: "},
+        {"is not there", nullptr, "cannot be used: it is not there"},
+    };
+    // The start's notice said: a set built now is told as it is built.
+    sman.screens_not_whole_told = true;
+    for (const Fault &fault : kFaults) {
+        SCOPED_TRACE(fault.what);
+        ResetFailedSaveNotice();
+        const int said_before = CountLogged("Edit mode: 'Fixture' is not reloaded: its script ui/Fixture.lua ");
+        if (fault.text)
+            apptest::WriteFile("ui/Fixture.lua", fault.text);
+        else
+            ASSERT_EQ(remove("app/native/ui/Fixture.lua"), 0);
+        SendKey('L');
+        EXPECT_EQ(screen_->ui, set_) << "the screen stays as it was";
+        ASSERT_EQ(set_->comps.Count(), 4);
+        EXPECT_EQ(sman.PeekScreen(0), screen_);
+        EXPECT_TRUE(screen_->entered);
+        EXPECT_GE(screen_->trans_phase, 1.0f);
+        SendKey(OV_KEY_TAB);
+        EXPECT_EQ(edit_state.selected, Comp("b")) << "the screen answers";
+        EXPECT_EQ(CountLogged("Edit mode: 'Fixture' is not reloaded: its script ui/Fixture.lua "), said_before + 1);
+        std::string notice;
+        ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice.find("The screen 'Fixture' is not reloaded: its script ui/Fixture.lua " + std::string(fault.said)), 0u)
+            << notice;
+        EXPECT_NE(notice.find("It stays as it was"), std::string::npos) << notice;
+        // Refused again (the notice waits), then put right and reloaded: nothing waits.
+        SendKey('L');
+        apptest::WriteFile("ui/Fixture.lua", kScript);
+        SendKey('L');
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+        EXPECT_NE(screen_->ui, set_) << "the script whole again is the screen's";
+        EXPECT_TRUE(screen_->ui->broken.empty()) << screen_->ui->broken;
+        set_ = screen_->ui;
+        EXPECT_EQ(set_->comps.Count(), 4);
+    }
 }
 
 TEST_F(EditMode, DroppedFilePlacesTheImageAtTheDropPointLessTheOffset)
