@@ -105,10 +105,11 @@ void FinishLostBattle(GameState &g)
     g.WriteStats();
     g.DeleteSaveGameState();
     if (g.parms.game_mode == GAME_MODE_LEVEL) {
-        sman.PushScreen("LevelLost", 0);
+        // Counted before the result screen, whose entry (or refusal) saves the profile.
         if (prof)
             prof->SetValuef("current_game", "times_lost", "value", "%i",
                             PlayerCount(ProfileCount("current_game", "times_lost") + 1LL));
+        sman.PushScreen("LevelLost", 0);
         return;
     }
     if (Screen *over = Screen::PeekScreen("GameOver"))

@@ -61,10 +61,14 @@ struct Walk {
     // The first step whose screens are this walk's own: the steps before it are its way
     // there, which an earlier walk takes and refuses on.
     size_t from = 0;
+    // The walk loses its mission: the loss is recorded whatever screen is refused.
+    bool loses = false;
 };
 
 // The log of the run's start (every run here is a fresh run folder's first).
 const std::string kLog = std::string(kUserDir) + "/logs/orvex-0001.log";
+// The player's profile as the game writes it.
+const std::string kProfile = std::string(kUserDir) + "/profiles/1.xml";
 
 std::string Seen(const std::string &text)
 {
@@ -79,6 +83,28 @@ std::string Shown(const std::string &screen)
 Step Branch(const char *at, const std::string &screen, const char *back)
 {
     return Step{HeldTap(at), Shown(screen), HeldTap(back) + Seen("Removing '" + screen + "' from Screen Stack"), ""};
+}
+
+// A player who won the campaign up to the mission given (every mission before it, each
+// chapter before its chapter opened), with it open and chosen, the field shop's money
+// and the features given (node lines of the "features" array) unlocked.
+std::string CampaignPlayer(int chapter, int mission, const std::string &features)
+{
+    const std::string last = "MISSION" + std::to_string(chapter) + "_" + std::to_string(mission);
+    std::string missions, chapters;
+    for (int c = 1; c <= chapter; c++) {
+        for (int m = 1; m <= (c < chapter ? 10 : mission - 1); m++)
+            missions += "\t\t<node id=\"MISSION" + std::to_string(c) + "_" + std::to_string(m) +
+                        "\" rating=\"3\" times_played=\"1\" />\n";
+        if (c > 1)
+            chapters += "\t\t<node id=\"CHAPTER" + std::to_string(c) + "\" tag=\"1\" />\n";
+    }
+    return "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
+           "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n" + features + "\t</array>\n"
+           "\t<array id=\"missions\">\n" + missions + "\t\t<node id=\"" + last + "\" tag=\"1\" />\n\t</array>\n"
+           "\t<array id=\"chapters\">\n" + chapters + "\t</array>\n"
+           "\t<array id=\"current_game\">\n\t\t<node id=\"active_chapter\" value=\"CHAPTER" + std::to_string(chapter) +
+           "\" />\n\t\t<node id=\"active_mission\" value=\"" + last + "\" />\n\t</array>\n";
 }
 
 // The battle's own screens, on walks into the third mission: the pause menu's questions
@@ -136,21 +162,7 @@ std::vector<Walk> BattleScreenWalks()
         const std::string n = std::to_string(chapter), last = kEnds[chapter - 1][1];
         Walk end{kEnds[chapter - 1][0], "--developer", {}, true};
         end.won = kEnds[chapter - 1][1];
-        std::string missions, chapters;
-        for (int c = 1; c <= chapter; c++) {
-            for (int m = 1; m <= (c < chapter ? 10 : 9); m++)
-                missions += "\t\t<node id=\"MISSION" + std::to_string(c) + "_" + std::to_string(m) +
-                            "\" rating=\"3\" times_played=\"1\" />\n";
-            if (c > 1)
-                chapters += "\t\t<node id=\"CHAPTER" + std::to_string(c) + "\" tag=\"1\" />\n";
-        }
-        end.player = "\t<array id=\"!INFO\">\n\t\t<node id=\"name\" value=\"Player\" />\n\t</array>\n"
-                     "\t<array id=\"features\">\n\t\t<node id=\"POWERUP_MONEY\" tag=\"1\" />\n\t</array>\n"
-                     "\t<array id=\"missions\">\n" + missions + "\t\t<node id=\"" + last +
-                     "\" tag=\"1\" />\n\t</array>\n"
-                     "\t<array id=\"chapters\">\n" + chapters + "\t</array>\n"
-                     "\t<array id=\"current_game\">\n\t\t<node id=\"active_chapter\" value=\"CHAPTER" + n + "\" />\n"
-                     "\t\t<node id=\"active_mission\" value=\"" + last + "\" />\n\t</array>\n";
+        end.player = CampaignPlayer(chapter, 10, "");
         // The medals the win brings (the last chapter's more), each closed by its Continue.
         std::string medals;
         for (int i = 0; i < (chapter == 3 ? 4 : 2); i++)
@@ -283,6 +295,42 @@ std::vector<Walk> UpgradeWalks()
     return {upgrade};
 }
 
+// Every tip of the campaign seen (none holds a battle of the later chapters).
+std::string CampaignTipsSeen()
+{
+    std::string tips = FirstChapterTipsSeen();
+    for (const char *tip : {"ENEMY_SPLITTER", "ENEMY_DEN", "ENEMY_BOSS", "TACTICAL", "PICK_UPGRADE", "ENEMY_CRABFLY",
+                            "ENEMY_EGG", "ENEMY_HIVE", "ENEMY_JUGGER", "ENEMY_RAIDER", "ENEMY_STALKER",
+                            "BUNKER_UNDER_FIRE"})
+        tips.insert(tips.rfind("\t</array>"), std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n");
+    return tips;
+}
+
+// A mission lost as a player loses it, the squad given no orders: the ninth of the
+// second chapter, whose waves a squad left where it stands does not survive. Refused,
+// the result leaves the battle for the play menu, which answers its Back; the loss is
+// recorded either way.
+std::vector<Walk> LossWalks()
+{
+    Walk lost{"battle_lost", "", {}, false};
+    lost.player = CampaignPlayer(2, 9, "") + CampaignTipsSeen();
+    lost.loses = true;
+    lost.steps = {
+        {HeldTap(kPlayOnMainMenu), Seen("mission 'MISSION2_9' chosen.") + Shown("PlayMenu"), "", ""},
+        {HeldTap(kPlayOnPlayMenu),
+         Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game") +
+             Seen("The squad's starting troopers are in the field"),
+         "", ""},
+        // Refused, the loss is counted on the disk by the time the play menu stands (not
+        // only at the exit), and the menu answers its Back.
+        {"", Await(kLog, "Screen 'LevelLost' shown.", 240000), "",
+         Shown("PlayMenu") + Await(kProfile, "<node id=\"times_lost\" value=\"1\" />") + HeldTap(kBack) +
+             Seen("Removing 'PlayMenu' from Screen Stack")},
+    };
+    lost.from = 2;  // the result
+    return {lost};
+}
+
 // The walks. Each begins at the main menu once the start's notice (of the scripts taken
 // out of the list of sizes) is read.
 std::vector<Walk> Walks()
@@ -325,6 +373,8 @@ std::vector<Walk> Walks()
     for (const Walk &w : TimelineWalks())
         walks.push_back(w);
     for (const Walk &w : UpgradeWalks())
+        walks.push_back(w);
+    for (const Walk &w : LossWalks())
         walks.push_back(w);
     return walks;
 }
@@ -579,8 +629,11 @@ TEST_F(ProgramRefusedScreensEverywhere, EveryScriptedScreenIsOnAWalk)
     // this platform has no network: no walk can reach it. The question before quitting,
     // refused, ends the game as the quit the player asked for (no walk goes on past it):
     // test_program_refused_screens takes the main menu's Quit and the window's close to it.
-    static const std::set<std::string> kNotYetWalked = {
-        "ExitConfirmation", "LevelLost", "PickReinforcement", "TalvikNews"};
+    // The reinforcement pick comes from the field shop's Reinforcement, sold once a trooper
+    // has fallen, or from a reinforcement drop tapped: a squad given no orders loses its
+    // base before any trooper, and whether a trooper sent out falls, or where a drop
+    // lands, follows the battle's draws: no walk reaches it for certain.
+    static const std::set<std::string> kNotYetWalked = {"ExitConfirmation", "PickReinforcement", "TalvikNews"};
     std::string unreached, listed_but_reached;
     for (const auto &[screen, script] : found.scripts)
         if (!Indispensable(screen) && !reached.count(screen) && !kNotYetWalked.count(screen))
@@ -671,6 +724,13 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
             const std::string profile = ReadAll(Player() / "profiles/1.xml");
             EXPECT_NE(profile.find("<node id=\"" + std::string(w.won) + "\" tag=\"1\" rating=\""), std::string::npos)
                 << profile;
+        }
+        // The loss is recorded with its result screen refused: the lost mission is the
+        // last played and counted as lost once.
+        if (w.loses) {
+            const std::string profile = ReadAll(Player() / "profiles/1.xml");
+            EXPECT_NE(profile.find("<node id=\"times_lost\" value=\"1\" />"), std::string::npos) << profile;
+            EXPECT_NE(profile.find("<node id=\"previous_mission\" value=\"MISSION2_9\" />"), std::string::npos) << profile;
         }
     }
 }
