@@ -104,6 +104,14 @@ protected:
         return Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
                Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n";
     }
+    // Past the start, the play menu's third mission, through the loader into its battle.
+    static std::string IntoTheThirdMission(const std::string &log)
+    {
+        return PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") +
+               HeldTap(kThirdRow) + Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") +
+               HeldTap(kPlayOnPlayMenu) + Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) +
+               Await(log, "Screen 'Game' shown.") + Await(log, "The squad's starting troopers are in the field");
+    }
     void ExpectToldOnce(const Refusal &r, const Fault &f)
     {
         const std::string said = Log(1);
@@ -221,10 +229,7 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
         Break(won.script, f);
         const std::string log = LogName(1);
         const std::string script =
-            PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kThirdRow) +
-            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + HeldTap(kPlayOnPlayMenu) +
-            Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Await(log, "Screen 'Game' shown.") +
-            Await(log, "The squad's starting troopers are in the field") + "key escape press\n" +
+            IntoTheThirdMission(log) + "key escape press\n" +
             NoticeClosedByKey(log, pause, f) + "key 'C' press\n" + HeldTapOn(log, "AchievementUnlocked", kContinue) +
             NoticeClosedByKey(log, won, f) + "exit\n";
         const int status = RunScript(script, "--developer");
@@ -257,10 +262,7 @@ TEST_F(ProgramRefusedScreens, BothPagesOfOneWinRefusedAreEachTold)
         Break(unlock.script, f);
         const std::string log = LogName(1);
         const std::string script =
-            PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kThirdRow) +
-            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + HeldTap(kPlayOnPlayMenu) +
-            Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Await(log, "Screen 'Game' shown.") +
-            Await(log, "The squad's starting troopers are in the field") + "key 'C' press\n" +
+            IntoTheThirdMission(log) + "key 'C' press\n" +
             HeldTapOn(log, "AchievementUnlocked", kContinue) + NoticeClosedByKey(log, won, kFaults[0]) +
             NoticeClosedByKey(log, unlock, f) + "exit\n";
         const int status = RunScript(script, "--developer");
