@@ -74,6 +74,7 @@ bool ClearLeftover(const char *arg, const char **reply);
 bool ListPlayerFolder(const char *arg, const char **reply);
 bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
+bool CannotGoOn(const char *arg, const char **reply);
 bool PlayerFolderProblem(const char *arg, const char **reply);
 bool LogLines(const char *arg, const char **reply);
 bool TakeRefusedFile(const char *arg, const char **reply);
@@ -108,6 +109,7 @@ const EngineCommand kEngineCommands[] = {
     {"ListPlayerFolder", false, ListPlayerFolder},
     {"ProgramFileList", false, ProgramFileList},
     {"CannotStart", false, CannotStart},
+    {"CannotGoOn", false, CannotGoOn},
     {"PlayerFolderProblem", false, PlayerFolderProblem},
     {"LogLines", false, LogLines},
     {"TakeRefusedFile", false, TakeRefusedFile},
@@ -146,6 +148,15 @@ namespace {
 bool CannotStart(const char *arg, const char **reply)
 {
     if (!OVI_SetCannotStart(arg))
+        return false;
+    *reply = "OK";
+    return true;
+}
+
+// The same for a run under way: the game was shown, and it cannot go on.
+bool CannotGoOn(const char *arg, const char **reply)
+{
+    if (!OVI_SetCannotStart(arg, true))
         return false;
     *reply = "OK";
     return true;

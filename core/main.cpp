@@ -38,8 +38,10 @@ static void SayCannotStart(const std::string &message, bool headless)
     fputs(message.c_str(), stderr);
     fflush(stderr);
     // The box needs a display and the X server's core fonts (Debian's xfonts-base).
+    // The box is titled by the message's own heading ("Orvex cannot start", or "Orvex
+    // cannot go on" for a run under way).
     if (!headless)
-        ovdev::ShowMessageBox("Orvex cannot start", message.c_str(), nullptr);
+        ovdev::ShowMessageBox(message.substr(0, message.find(':')).c_str(), message.c_str(), nullptr);
 }
 
 // Every return once the driver preload has started: the thread must not be inside the

@@ -50,7 +50,8 @@ const char kNoVariant[] =
 bool FileOpens(const char *name);
 bool OpenFailureIsAbsence(std::string *why);
 bool SettingsFileIsWhole(const char *name, std::string *why);
-void CannotStart(const char *name, const std::string &why, const char *what = "program settings");
+void CannotStart(const char *name, const std::string &why, const char *what = "program settings",
+                 bool under_way = false);
 bool ReadSwitch(const char *key, const char *value);
 void ApplyApplication(OV_DMNode *app);
 OV_DMNode *FindDeveloperNode(OV_DMArray *parameters);
@@ -99,7 +100,7 @@ int OVI_ProgramSettingsExitStatus(void)
     return s_no_variant ? -1 : 1;
 }
 
-bool OVI_SetCannotStart(const char *request)
+bool OVI_SetCannotStart(const char *request, bool under_way)
 {
     const char *tab1 = request ? strchr(request, '\t') : nullptr;
     const char *tab2 = tab1 ? strchr(tab1 + 1, '\t') : nullptr;
@@ -107,7 +108,7 @@ bool OVI_SetCannotStart(const char *request)
         return false;
     if (s_cannot_start.empty()) {
         const std::string name(request, tab1), what(tab1 + 1, tab2);
-        CannotStart(name.c_str(), tab2 + 1, what.c_str());
+        CannotStart(name.c_str(), tab2 + 1, what.c_str(), under_way);
     }
     return true;
 }
@@ -403,7 +404,7 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
 
 // Keeps the message the run ends with (said by the caller of pre-initialisation, as a
 // program without a program directory says it): the file, as a full path, and why.
-void CannotStart(const char *name, const std::string &why, const char *what)
+void CannotStart(const char *name, const std::string &why, const char *what, bool under_way)
 {
     char *native = OV_ConvertStaticPathToNativeOSPath(name);
     std::string path = native ? native : name;
@@ -413,7 +414,8 @@ void CannotStart(const char *name, const std::string &why, const char *what)
     if (!error)
         path = full.lexically_normal().string();
     s_failed = true;
-    s_cannot_start = OVFS_CannotStartText(std::string("its ") + what + ", " + path + ", cannot be read: " + why + ".\n");
+    const std::string said = std::string("its ") + what + ", " + path + ", cannot be read: " + why + ".\n";
+    s_cannot_start = under_way ? OVFS_CannotGoOnText(said) : OVFS_CannotStartText(said);
 }
 
 // A developer switch: on when the value's first character is '1' or 't'. A value that is

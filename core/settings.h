@@ -26,8 +26,10 @@ int OVI_ProgramSettingsExitStatus(void);
 // WHAT, PATH, cannot be read: WHY." (the extension command "CannotStart", its argument
 // "FILE\tWHAT\tWHY"); pre-initialisation then fails after the application's
 // pre-initialisation event, and the message is the one the getter below returns.
-// False, with nothing set, for an argument not of that form; the first reason stays.
-bool OVI_SetCannotStart(const char *request);
+// False, with nothing set, for an argument not of that form; the first reason stays. A run
+// under way (its game shown, the start over) ends with the same words headed "Orvex
+// cannot go on: " (the extension command "CannotGoOn").
+bool OVI_SetCannotStart(const char *request, bool under_way = false);
 const char *OVI_ProgramSettingsCannotStart(void);
 
 // The file the last read took the DEVELOPER node from ("res://developer.xml" or

@@ -28,6 +28,7 @@ Screen *GetNewsScreen()
 ScreenTalvikNews::ScreenTalvikNews()
 {
     SetName(NEWS_SCREEN_NAME);
+    SetTitle("News");
 }
 
 bool ScreenTalvikNews::PreLoad()

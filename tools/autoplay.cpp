@@ -379,9 +379,11 @@ void AutoplayRun::Update(float dt)
 
     if (real_speed)
         sman.fast_forward = false;
-    // A screen the menus lead to that cannot be shown leaves the run nowhere to go.
+    // A screen the menus lead to that cannot be shown, or one shown and taken away,
+    // leaves the run nowhere to go.
     if (!sman.refused_screen.empty() && !shutdown_signalled)
-        EndRun("screen " + sman.refused_screen + " cannot be shown");
+        EndRun("screen " + sman.refused_screen +
+               (sman.refused_screen_taken_away ? " was taken away" : " cannot be shown"));
     // A battle the loader was sent and did not enter: the run cannot do what it was asked
     // (a named mission, or the campaign's next one), and the first refusal ends it, read
     // from the loader itself whatever covers it or led to it.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,9 @@ std::set<std::string> s_read_files;
 bool s_saved_now_waits = false;
 int s_saved_now_settled = 0;
 int s_saved_now_dropped = 0;
+// Notices raised while another waited (RaisePlayerNotice), each told on its own after it,
+// in the order raised.
+std::vector<std::string> s_raised_after;
 const char kSavedNowPrefix[] = "Your progress is saved now: ";
 
 // How this thread says a refusal now (SayRefusals): a refused save tried again says
@@ -225,7 +229,15 @@ void RaisePlayerNotice(const std::string &text)
     if (s_notice.empty()) {
         s_notice = text;
         s_notice_file.clear();
+        return;
     }
+    // Another waits: this one follows it, unless the same words wait already.
+    if (s_notice == text)
+        return;
+    for (const std::string &after : s_raised_after)
+        if (after == text)
+            return;
+    s_raised_after.push_back(text);
 }
 
 void WithdrawPlayerNotice(const std::string &text)
@@ -238,6 +250,12 @@ void WithdrawPlayerNotice(const std::string &text)
 bool TakeFailedSaveNotice(std::string *text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
+    if (s_notice.empty() && !s_raised_after.empty()) {
+        // The notice before it was read (or went): the next raised is told now.
+        s_notice = s_raised_after.front();
+        s_notice_file.clear();
+        s_raised_after.erase(s_raised_after.begin());
+    }
     if (s_notice.empty())
         return false;
     if (text)
@@ -270,6 +288,7 @@ void ResetFailedSaveNotice()
     s_notice_raised = false;
     s_read_files.clear();
     s_saved_now_waits = false;
+    s_raised_after.clear();
 }
 
 namespace {

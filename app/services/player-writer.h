@@ -148,7 +148,8 @@ void AddToPlayerNotice(const std::string &text);
 
 // A notice for the player of something the game could not do (a mission whose level
 // file cannot be read), shown by the screens as the notice of a failed save is; one
-// already waiting is kept. Any thread.
+// already waiting is kept, and this one follows it, told on its own once that one is
+// read (the same words waiting are not raised twice). Any thread.
 void RaisePlayerNotice(const std::string &text);
 // Takes back a notice RaisePlayerNotice raised that is no longer true, while it waits
 // unread (another notice waiting stays). Any thread.

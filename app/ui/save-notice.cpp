@@ -47,4 +47,8 @@ void ShowFailedSaveNotice()
     sman.SendScreenMessage(nullptr, popup, "text", text.c_str());
     // It stays until the player closes it, whatever comes or goes beneath it.
     sman.PushNotice(popup);
+    // Its own screen refused (the run ends as a damaged install's): what it was to say is
+    // not lost, it reaches standard error.
+    if (!sman.IsScreenInStack(popup))
+        ov->OV_CallExtension("Tell", ("Orvex could not tell the player: " + text + "\n").c_str());
 }

@@ -89,23 +89,32 @@ bool ScreenMan::ScriptFailed(lua_State *L, const char *function, const char *err
         return true;
     set->failure_said = said;
     LuaManager::SayCallFailure(function, error);
+    // A set broken before this failure was told then (its screen refused or taken away).
+    const bool told_before = !set->broken.empty();
     // The script at fault is the one Lua's error names: the layout, else its events script.
     const size_t layout = strlen(set->file);
     const bool in_layout = layout && strncmp(error, set->file, layout) == 0 && error[layout] == ':';
     set->NoteBroken(in_layout || !set->events_file ? set->file : set->events_file, error);
     Screen *screen = set->owner;
     // A screen preloading on a worker is not shown: its routes refuse it.
-    if (!ov->OV_IsMainThread() || IndexOf(stack, screen) < 0 || !screen->in_stack || screen->leaving)
+    if (!ov->OV_IsMainThread() || IndexOf(stack, screen) < 0 || !screen->in_stack)
+        return true;
+    // A screen that had asked to leave before its handler failed (its own back button
+    // pops it, then fails) is told as any other, once; the player goes on from where its
+    // leave takes them, so it is not taken away a second time.
+    if (screen->leaving && told_before)
         return true;
     const std::string why = BrokenWhy(screen);
     ov->OV_Printf("ScreenMan: Screen '%s' is taken away: %s.\n", screen->name, why.c_str());
     refused_screen = std::string("'") + screen->name + "' (" + why + ")";
+    refused_screen_taken_away = true;
     if (IsIndispensable(screen)) {
         EndAsDamagedInstall(screen);
         return true;
     }
     TellNotShown(screen, why);
-    screen->TakenAway();
+    if (!screen->leaving)
+        screen->TakenAway();
     return true;
 }
 
@@ -120,6 +129,7 @@ bool ScreenMan::Refused(Screen *target, bool only_viewed)
         const std::string why = BrokenWhy(screen);
         ov->OV_Printf("ScreenMan::PushScreen Screen '%s' is not shown: %s.\n", screen->name, why.c_str());
         refused_screen = std::string("'") + screen->name + "' (" + why + ")";
+        refused_screen_taken_away = false;
         if (IsIndispensable(screen) && !only_viewed) {
             EndAsDamagedInstall(screen);
             return true;
@@ -169,7 +179,13 @@ void ScreenMan::EndAsDamagedInstall(Screen *screen)
     const std::string name = file.find("://") == std::string::npos ? "res://" + file : file;
     ov->OV_Printf("The game cannot go on without the screen '%s': its script %s %s. The run ends.\n", screen->name,
                   file.c_str(), broken.c_str());
-    ov->OV_CallExtension("CannotStart", (name + "\tscript\t" + why).c_str());
+    // A notice the player was still to read is not lost with the screen that shows it:
+    // said on standard error (and logged) before the run ends.
+    std::string pending;
+    if (TakeFailedSaveNotice(&pending))
+        ov->OV_CallExtension("Tell", ("Orvex could not tell the player: " + pending + "\n").c_str());
+    // Once the start has handed over to the game, the run did start: it cannot go on.
+    ov->OV_CallExtension(screens_not_whole_told ? "CannotGoOn" : "CannotStart", (name + "\tscript\t" + why).c_str());
     ov->OV_CallExtension("SetExitStatus", "1");
     ov->OV_SignalShutdown();
 }

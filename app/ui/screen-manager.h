@@ -104,7 +104,9 @@ public:
     bool IndispensableScreensStand();
     // Says on standard error and in a message box, as the start says a damaged file of
     // the program directory ("Orvex cannot start: its script, <file>, cannot be read:
-    // <why>."), and ends the run with status 1; once.
+    // <why>."; "Orvex cannot go on: ..." once the start has handed over to the game), and
+    // ends the run with status 1; once. A notice still to be read is said on standard
+    // error first.
     void EndAsDamagedInstall(Screen *screen);
     bool ending_as_damaged = false;
     // The start's notice of the screens whose scripts cannot be used, once, as it hands
@@ -120,6 +122,8 @@ public:
     // The last screen refused (Refused), "'<name>' (its script <file> <why>)"; empty
     // while none was.
     std::string refused_screen;
+    // Whether that screen was shown and taken away (ScriptFailed) rather than refused.
+    bool refused_screen_taken_away = false;
     // A screen's own close (its script pops itself): a notice is let go, then the
     // screen is popped deferred.
     void CloseScreen(Screen *screen);

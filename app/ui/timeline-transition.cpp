@@ -36,6 +36,7 @@ const TimelineScreenEntry *EntryOf(const nArray<TimelineScreenEntry> &list, Scre
 TimelineTransition::TimelineTransition()
 {
     SetName("TimelineTransition");
+    SetTitle("Cut-scene");
     load_list.SetShrink(true);
     screens.SetShrink(true);
 }

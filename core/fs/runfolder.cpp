@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kHeading[] = "Orvex cannot start: ";
+const char kGoOnHeading[] = "Orvex cannot go on: ";
 const char kLookedFor[] = "it found no program directory (a folder app/native holding prog.xml).\n";
 
 // What stands at a path, as words of a message.
@@ -98,6 +99,11 @@ ovRunFolderChoice Refused(const std::string &message)
 std::string OVFS_CannotStartText(const std::string &why)
 {
     return kHeading + why;
+}
+
+std::string OVFS_CannotGoOnText(const std::string &why)
+{
+    return kGoOnHeading + why;
 }
 
 ovRunFolderChoice OVFS_ChooseRunFolders(const ovRunFolderInputs &in)

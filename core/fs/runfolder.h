@@ -62,6 +62,8 @@ bool OVFS_LocateRunFolders(const char *beside, const char *source_tree, std::str
 // The message of a run that cannot start: "Orvex cannot start: " and why (a sentence
 // ending in a line feed).
 std::string OVFS_CannotStartText(const std::string &why);
+// The same for a run under way that cannot go on: "Orvex cannot go on: " and why.
+std::string OVFS_CannotGoOnText(const std::string &why);
 
 // Sets the roots OVFS_ResolvePaths writes (res:// and user://); null for either gives
 // back the run folder's own ("./app/native", "./data").

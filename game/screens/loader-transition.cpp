@@ -127,7 +127,8 @@ void ScreenLoaderTransition::UnfixSeed()
     seed_fixed = false;
 }
 
-ScreenLoaderTransition::ScreenLoaderTransition() : Screen("LoaderTransition") {}
+// Known to the player by what its layout shows until the battle is ready.
+ScreenLoaderTransition::ScreenLoaderTransition() : Screen("LoaderTransition") { SetTitle("Loading..."); }
 
 bool ScreenLoaderTransition::PreLoad()
 {

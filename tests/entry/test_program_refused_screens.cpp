@@ -104,6 +104,14 @@ protected:
         return Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
                Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n";
     }
+    // Past the start, the play menu's third mission, through the loader into its battle.
+    static std::string IntoTheThirdMission(const std::string &log)
+    {
+        return PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") +
+               HeldTap(kThirdRow) + Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") +
+               HeldTap(kPlayOnPlayMenu) + Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) +
+               Await(log, "Screen 'Game' shown.") + Await(log, "The squad's starting troopers are in the field");
+    }
     void ExpectToldOnce(const Refusal &r, const Fault &f)
     {
         const std::string said = Log(1);
@@ -221,10 +229,7 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
         Break(won.script, f);
         const std::string log = LogName(1);
         const std::string script =
-            PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kThirdRow) +
-            Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + HeldTap(kPlayOnPlayMenu) +
-            Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Await(log, "Screen 'Game' shown.") +
-            Await(log, "The squad's starting troopers are in the field") + "key escape press\n" +
+            IntoTheThirdMission(log) + "key escape press\n" +
             NoticeClosedByKey(log, pause, f) + "key 'C' press\n" + HeldTapOn(log, "AchievementUnlocked", kContinue) +
             NoticeClosedByKey(log, won, f) + "exit\n";
         const int status = RunScript(script, "--developer");
@@ -237,6 +242,37 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
         const std::string profile = ReadAll(Player() / "profiles/1.xml");
         EXPECT_NE(profile.find("<node id=\"MISSION1_3\" tag=\"1\" rating=\""), std::string::npos) << profile;
         EXPECT_NE(profile.find("times_played=\"1\""), std::string::npos) << profile;
+        EXPECT_NE(profile.find("SHOTGUN_TROOPER"), std::string::npos) << profile;
+    }
+}
+
+// Both pages of one win refused (the result screen's events script and the unlock page's
+// layout, each in every way a script cannot be used): each refusal is told, in turn, the
+// unlock page's after the result screen's; the player is not carried past the unlock page
+// without being told of it, and the win is recorded.
+TEST_F(ProgramRefusedScreens, BothPagesOfOneWinRefusedAreEachTold)
+{
+    const Refusal won = Part({"LevelWon", "ui/level-won.lua", "Mission Accomplished"}, 1),
+                  unlock{"FeatureUnlocked", "ui/feature-unlocked.lua", "Feature Unlocked!"};
+    ASSERT_NE(won.script, "");
+    for (const Fault &f : kFaults) {
+        SCOPED_TRACE(f.what);
+        Fresh();
+        Break(won.script, kFaults[0]);
+        Break(unlock.script, f);
+        const std::string log = LogName(1);
+        const std::string script =
+            IntoTheThirdMission(log) + "key 'C' press\n" +
+            HeldTapOn(log, "AchievementUnlocked", kContinue) + NoticeClosedByKey(log, won, kFaults[0]) +
+            NoticeClosedByKey(log, unlock, f) + "exit\n";
+        const int status = RunScript(script, "--developer");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        ExpectToldOnce(won, kFaults[0]);
+        ExpectToldOnce(unlock, f);
+        ExpectInOrder(Log(1), {Told(won, kFaults[0]), Told(unlock, f)});
+        const std::string profile = ReadAll(Player() / "profiles/1.xml");
+        EXPECT_NE(profile.find("<node id=\"MISSION1_3\" tag=\"1\" rating=\""), std::string::npos) << profile;
         EXPECT_NE(profile.find("SHOTGUN_TROOPER"), std::string::npos) << profile;
     }
 }
@@ -326,28 +362,41 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
     }
 }
 
-// A handler of a shown screen failing when the player taps (Extras' OnClick, an error
-// planted in its first line), without and with developer mode: said once at error level,
-// with Lua's words, and nothing else counted; Extras is taken away and the player told
-// once; after the notice's Return the main menu beneath answers a tap.
+// A handler of a shown screen failing when the player taps, without and with developer
+// mode: Extras' OnClick with an error planted in its first line (Options tapped), and the
+// error planted after its Back has asked the screen to leave (Back tapped). Said once at
+// error level, with Lua's words, and nothing else counted; Extras goes (taken away, or
+// gone as it asked) and the player is told once; after the notice's Return the main menu
+// beneath answers a tap.
 TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
 {
     const std::string events = EventsScriptOf("ui/extras.lua");
     ASSERT_NE(events, "");
-    const std::string shipped = ReadAll(fs::path(kProgramDir) / events), head = "function OnClick (name)\n";
-    const size_t at = shipped.find(head);
-    ASSERT_NE(at, std::string::npos) << shipped;
-    const std::string planted = shipped.substr(0, at + head.size()) + "\terror (\"planted\")\n" + shipped.substr(at + head.size());
-    const int line = (int)std::count(planted.begin(), planted.begin() + at + head.size(), '\n') + 1;
-    const std::string why = "its script " + events + " fails when it runs: " + events + ":" + std::to_string(line) + ": planted";
+    const std::string shipped = ReadAll(fs::path(kProgramDir) / events);
+    const struct {
+        const char *what;
+        std::string found, planted;  // the shipped text and what takes its place
+        const char *tap;
+    } plants[] = {
+        {"failing as it is tapped", "function OnClick (name)\n", "function OnClick (name)\n\terror (\"planted\")\n",
+         kOptionsOnExtras},
+        {"failing after it asked to leave", "\t\tPopScreen ();\n", "\t\tPopScreen (); error (\"planted\");\n", kBack},
+    };
+    for (const auto &p : plants)
     for (const char *args : {"", "--developer"}) {
-        SCOPED_TRACE(args);
+        SCOPED_TRACE(std::string(p.what) + " " + args);
+        const size_t at = shipped.find(p.found);
+        ASSERT_NE(at, std::string::npos) << shipped;
+        const std::string planted = shipped.substr(0, at) + p.planted + shipped.substr(at + p.found.size());
+        const size_t error_at = planted.find("error (\"planted\")", at);
+        const int line = (int)std::count(planted.begin(), planted.begin() + error_at, '\n') + 1;
+        const std::string why = "its script " + events + " fails when it runs: " + events + ":" + std::to_string(line) + ": planted";
         Fresh();
         ReplaceProgramFile(events, planted);
         UnlistProgramFile(events);
         const std::string log = LogName(1);
         const std::string script =
-            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", kOptionsOnExtras) +
+            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", p.tap) +
             Await(log, "Telling the player: The screen 'Extras' cannot be shown: " + why) +
             Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
             Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + HeldTap(kPlayOnMainMenu) +
@@ -362,6 +411,38 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
         EXPECT_EQ(Count(said, "Screen 'Options' shown."), 0u) << said;
         EXPECT_NE(said.find("ORVEX log: 1 errors, 0 warnings"), std::string::npos) << said;
     }
+}
+
+// The notice's own script failing once the game is under way (its Return closes it, then
+// fails; the start's notice of a screen that cannot be used brings it): nothing can tell
+// the player any more, so the run ends as a damaged install is said, status 1, with words
+// that are true of a run that did start.
+TEST_F(ProgramRefusedScreens, TheNoticesOwnScriptFailingInTheGameEndsTheRunWithTrueWords)
+{
+    const std::string events = EventsScriptOf("ui/popup-ok.lua");
+    ASSERT_NE(events, "");
+    const std::string shipped = ReadAll(fs::path(kProgramDir) / events), found = "\t\tPopScreen ();\n";
+    const size_t at = shipped.find(found);
+    ASSERT_NE(at, std::string::npos) << shipped;
+    const std::string planted =
+        shipped.substr(0, at) + "\t\tPopScreen (); error (\"planted\");\n" + shipped.substr(at + found.size());
+    const int line = (int)std::count(planted.begin(), planted.begin() + at, '\n') + 1;
+    Fresh();
+    Break("ui/options.lua", kFaults[0]);
+    ReplaceProgramFile(events, planted);
+    UnlistProgramFile(events);
+    const std::string log = LogName(1);
+    const int status = RunScript(Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.") +
+                                 "key return press\nwait 60000\nexit\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
+    const std::string out = Output();
+    EXPECT_EQ(Count(out, std::string("Orvex cannot go on: its script, ") + (dir_ / "app/native" / events).string() +
+                             ", cannot be read: it fails when it runs: " + events + ":" + std::to_string(line) +
+                             ": planted"),
+              1u)
+        << out;
+    EXPECT_EQ(Count(out, "cannot start"), 0u) << out;
+    EXPECT_EQ(Count(Log(1), "The game cannot go on without the screen 'PopupOk'"), 1u) << Log(1);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
         const char *broken = nullptr;   // a screen's script made not to compile
         const char *level_from = nullptr;  // the first mission's level edited: every match
         const char *level_to = nullptr;    // of this pattern replaced (its size line too)
+        const char *edited = "missions/1_1.xml";  // the file so edited
     } causes[] = {
         {"a switch given twice", "--autoplay-stop 1 --autoplay-stop 1",
          "AI player: the switches cannot be read: --autoplay-stop is given twice" + shut},
@@ -97,7 +98,15 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
          0, false, nullptr, nullptr, nullptr, "spawn_type=\"Hellhound\"", "spawn_type=\"NoSuchEnemy\""},
         {"a screen on its way that cannot be shown",
          "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900",
-         "AI player: screen 'Game' (its script ui/game.lua ", 0, false, nullptr, nullptr, "ui/game.lua"},
+         "AI player: screen 'Game' (its script ui/game.lua cannot be used: it does not compile: ui/game.lua:2: ", 0,
+         false, nullptr, nullptr, "ui/game.lua"},
+        {"a battle screen shown, then taken away (its script fails when it runs)",
+         "--autoplay-mission CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900",
+         "AI player: screen 'Game' (its script ui/game-events.lua fails when it runs: ui/game-events.lua:32: planted) "
+         "was taken away" + shut,
+         0, false, nullptr, nullptr, nullptr, "function OnUpdate \\(\\)\n",
+         "function OnUpdate ()\n\tupdates = (updates or 0) + 1; if updates > 300 then error (\"planted\") end\n",
+         "ui/game-events.lua"},
     };
     {
         for (const auto &c : causes) {
@@ -118,10 +127,10 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
                 UnlistProgramFile(c.removed);
             }
             if (c.level_from) {
-                const std::string shipped = ReadAll(fs::path(kProgramDir) / "missions/1_1.xml");
+                const std::string shipped = ReadAll(fs::path(kProgramDir) / c.edited);
                 const std::string edited = std::regex_replace(shipped, std::regex(c.level_from), c.level_to);
                 ASSERT_NE(edited, shipped);
-                ReplaceProgramFile("missions/1_1.xml", edited);
+                ReplaceProgramFile(c.edited, edited);
             }
             if (c.broken) {
                 ReplaceProgramFile(c.broken, "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n");

@@ -204,4 +204,32 @@ TEST_F(SaveNotice, StaysWhenTheScreensSwitchBeneathIt)
     EXPECT_EQ(CallsOf("PopupOk:Message").size(), 1u);
 }
 
+// Screens refused one after the other before the player could read the first (a won
+// battle's result page and the unlock page it leads on to): each is told, the second
+// once the first is closed, in the order refused; the same refusal again while it waits
+// is not told twice.
+TEST_F(SaveNotice, EachScreenRefusedIsToldInTurn)
+{
+    ProbeScreen *won = MakeScreen("WonPage", "UIEvents (\"ui/no-such-won-events.lua\")\n");
+    ProbeScreen *unlock = MakeScreen("UnlockPage", "UIEvents (\"ui/no-such-unlock-events.lua\")\n");
+    ASSERT_FALSE(won->ui->broken.empty());
+    ASSERT_FALSE(unlock->ui->broken.empty());
+    sman.PushScreen(won, 0);
+    sman.PushScreen(unlock, 0);
+    sman.PushScreen(won, 0);
+    for (const char *name : {"WonPage", "UnlockPage"}) {
+        SCOPED_TRACE(name);
+        Steps(2, 0.05f);
+        ASSERT_EQ(sman.PeekScreen(0), popup);
+        const std::vector<std::string> said = CallsOf("PopupOk:Message");
+        ASSERT_FALSE(said.empty());
+        EXPECT_NE(said.back().find(std::string("The screen '") + name + "' cannot be shown: "), std::string::npos)
+            << said.back();
+        sman.CloseScreen(popup);
+        Steps(10, 0.05f);
+    }
+    EXPECT_EQ(sman.PeekScreen(0), menu);
+    EXPECT_EQ(CallsOf("PopupOk:Message").size(), 2u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/app/ui/ui_fixture.h"
 
 #include "app/services/luaman.h"
+#include "app/services/player-writer.h"
 #include "app/services/prog.h"
 #include "core/console.h"
 
@@ -102,9 +103,10 @@ TEST_F(ScreenScriptFaults, AnEventsScriptThatCannotBeUsedRefusesItsScreen)
     }
 }
 
-// A handler that fails (OnClick, OnEnter, OnUpdate), with and without developer mode: one
-// error line with Lua's words and no warning; the screen leaves, the one beneath is on
-// top again, the player is told once; pushed again, it is refused.
+// A handler that fails (OnClick, OnEnter, OnUpdate; OnClick and OnLeave after the screen
+// asked to leave), with and without developer mode: one error line with Lua's words and no
+// warning; the screen leaves, the one beneath is on top again, the player is told once;
+// pushed again, it is refused.
 TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
 {
     struct Handler {
@@ -114,6 +116,11 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
     };
     const Handler handlers[] = {
         {"OnClick", "function OnClick (name) error (\"planted click\") end\n",
+         [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
+        // The screen had asked to leave (its back button closes it) before it failed.
+        {"OnClick", "function OnClick (name) PopScreen () error (\"planted click\") end\n",
+         [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
+        {"OnLeave", "function OnClick (name) PopScreen () end\nfunction OnLeave () error (\"planted click\") end\n",
          [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
         {"OnEnter", "function OnEnter () error (\"planted click\") end\n", nullptr},
         {"OnUpdate", "frames = 0\nfunction OnUpdate (dt) frames = frames + 1\n"
@@ -134,6 +141,7 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
                 MakeScreen(name.c_str(), ("UIEvents (\"" + events + "\")\nCreateComp (\"Button\", \"Back\")\n").c_str());
             ASSERT_TRUE(s->ui->broken.empty()) << s->ui->broken;
             sman.PushScreen(beneath, 0);
+            ResetFailedSaveNotice();
             const int errors = ov_con.level_count[2], warnings = ov_con.level_count[1];
             sman.PushScreen(s, 0);
             Steps(30, 0.05f);  // shown whole
@@ -148,6 +156,11 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
             const std::string why = "its script " + events + " fails when it runs: " + events + ":";
             EXPECT_EQ(CountLogged("Screen '" + name + "' is taken away: " + why), 1);
             EXPECT_EQ(CountLogged("Screen '" + name + "' is not shown: "), 0);
+            // The player told once: one notice waits, naming the screen, its script and why.
+            std::string notice;
+            EXPECT_TRUE(TakeFailedSaveNotice(&notice));
+            EXPECT_EQ(notice.find("The screen '" + name + "' cannot be shown: " + why), 0u) << notice;
+            EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
             // Known broken now: any route to it refuses it.
             sman.PushScreen(s, 0);
             EXPECT_FALSE(sman.IsScreenInStack(s));

@@ -127,3 +127,25 @@ TEST_F(BrokenScreens, AScreenThatCannotBeBuiltWholeIsNotShownAndThePlayerIsTold)
         }
     }
 }
+
+// What the game tells of a screen names it as the player knows it: every screen it can
+// tell of (all but those nothing stands without, whose loss ends the run) has a name for
+// the player, given where it is registered, whatever its script does. The loader between
+// the menus and a battle is told by what its layout shows, not by its inner name.
+TEST_F(BrokenScreens, EveryScreenTheGameCanTellOfHasTheNameThePlayerKnows)
+{
+    int told_of = 0;
+    for (int i = 0; Screen *s = Screen::GetScreenByIndex(i); i++) {
+        if (ScreenMan::IsIndispensable(s))
+            continue;
+        SCOPED_TRACE(s->name);
+        EXPECT_FALSE(s->title.empty()) << "told by its inner name";
+        told_of++;
+    }
+    EXPECT_GE(told_of, 25) << "the screens of the code and of ui/autoexec.lua";
+    Screen *loader = Screen::PeekScreen("LoaderTransition");
+    ASSERT_NE(loader, nullptr);
+    const std::string layout = testsupport::ReadAll("app/native/ui/loader-transition.lua");
+    EXPECT_NE(layout.find(std::string("\"textbox.text\", \"") + loader->Title() + "\""), std::string::npos)
+        << loader->Title();
+}
