@@ -16,8 +16,19 @@ source scripts/lib/test-order.sh
 # Every build here keeps line tables only (scripts/lib/line-tables.sh): a run that fills
 # the disk fails in whatever stage meets it.
 source scripts/lib/line-tables.sh
+# The normal build is made with clang, as the sanitizer, fuzz and ThreadSanitizer builds
+# are: its some 390 test sources are most of its work, and clang reads their shared
+# precompiled header in a fraction of the time GCC takes to load its own. Measured on
+# 7e9d8db0 (2026-12-16, clean, no compiler cache, the default targets, three jobs, on a
+# machine of eight cores shared with other builds, load 28 at the start and 18 to 52
+# during it): clang took 2,752 s of CPU (user and system; 38 min 24 s of wall time), the
+# test sources 49 % of its job time; the same compiles one at a time, on one core, took
+# GCC 1.9 times clang's CPU for a sample of 16 test sources and 1.15 times for 8 library
+# sources, about 4,100 s over the whole build (docs/ci.md). GCC still builds the player's
+# program, among the late builds below (stage "GCC build"), so that a warning only GCC
+# gives fails the run too.
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "$line_tables_c" "$line_tables_cxx"
 cmake --build build -j "$jobs"
 # ThreadSanitizer: only the test programs that run engine threads.
@@ -33,7 +44,7 @@ tsan_clean=(tests/core/test_threads tests/core/test_log tests/tsan/test_threads_
             tests/online/test_online_threads
             tests/game/test_scape_threads
             tests/game/screens/test_loading tests/gfx/test_driver_preload)
-# The fuzz and ThreadSanitizer builds go on beside the stages that follow, at the lowest
+# The fuzz, ThreadSanitizer and GCC builds go on beside the stages that follow, at the lowest
 # priority: the tests, the unattended runs and the balance leave a part of the cores idle
 # (about a sixth of two cores while the tests wait on threads, sleeps and the programs they
 # start), which these builds take, while every stage at the normal priority has the cores
@@ -43,7 +54,8 @@ late_builds_log=$PWD/build/late-builds.log
 # statically cost little: it keeps them static, as the fuzz build does (no tests).
 # Both compile the sources in batches (CMAKE_UNITY_BUILD: the headers are read once a batch):
 # measured on six cores, the fuzz build took 273 s of CPU so against 498 s one source at a
-# time, the ThreadSanitizer build's programs 198 s against 455 s.
+# time, the ThreadSanitizer build's programs 198 s against 455 s. The GCC build makes the
+# player's program as scripts/run.sh does, one source at a time, its content copied.
 late_builds() {  # the ThreadSanitizer build's targets
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
@@ -54,7 +66,12 @@ late_builds() {  # the ThreadSanitizer build's targets
     -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DORVEX_SHARED_LIBS=OFF \
     "$line_tables_c" "$line_tables_cxx" &&
   cmake --build build-tsan -j "$jobs" --target "$@" &&
-  echo "== ThreadSanitizer build done"
+  echo "== ThreadSanitizer build done" &&
+  CC=gcc CXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF "-DORVEX_CONTENT_MADE_IN=$PWD/build/app/native" \
+    "$line_tables_c" "$line_tables_cxx" &&
+  cmake --build build-gcc -j "$jobs" &&
+  echo "== GCC build done"
 }
 # Waits until the late builds' log holds LINE; fails, showing the log, when they ended
 # without it.
@@ -105,10 +122,10 @@ taskset -c 0,1 bash scripts/balance.sh build -j 2 --first-seed 700001 --seeds 8
 # the links of some 260 test programs are a fraction of full debug information's).
 # Its art, sounds and music are copied from the normal build's program directory, made from
 # the same sources (the tools that make them are tested under the sanitizers all the same).
-# It is built with clang, as the fuzz and ThreadSanitizer builds are: it took 2,327 s of CPU
-# against GCC's 4,015 s for the same tree, most of it the test sources, whose shared
-# precompiled header clang reads in a fraction of the time GCC's takes to load (1 s of
-# every test source's compile). The game itself and the normal build stay with GCC.
+# It is built with clang, as the normal build is: it took 2,327 s of CPU against GCC's
+# 4,015 s for the same tree, most of it the test sources, whose shared precompiled header
+# clang reads in a fraction of the time GCC's takes to load (1 s of every test source's
+# compile).
 stage "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BENCH=OFF \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
@@ -163,3 +180,9 @@ tsan_one() {
 source scripts/lib/parallel-each.sh
 stage "ThreadSanitizer programs"
 parallel_each "$jobs" tsan_one "${tsan_clean[@]}"
+
+# The player's program as scripts/run.sh builds it, with GCC (the layers static, no tests,
+# the content copied from the normal build's program directory), in a folder of its own:
+# the game compiles with both compilers, warnings as errors in each.
+stage "GCC build"
+wait_late_builds "== GCC build done"
