@@ -190,6 +190,27 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
         EXPECT_GE(Count(settings_log, told + "it is " + thing.words + ", not a file"), 1u) << settings_log;
         EXPECT_NE(settings_log.find("Remove it, then play on."), std::string::npos) << settings_log;
     }
+    // What stands at a file's name is no damaged or unreadable file: no line of the three
+    // runs calls a player's file damaged, "there", or kept aside, and the start to the menu
+    // says each thing as a warning (a file of mode 000 is a file that does not read: an
+    // error, said so); a save lost at the end is the start's only error.
+    if (thing.words[0]) {
+        for (const std::string &file : kPlayerFiles) {
+            std::istringstream lines(all);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("'user://" + file + "'") == std::string::npos)
+                    continue;
+                for (const char *untrue : {"damaged", "is there but", "kept aside", "to keep aside"})
+                    EXPECT_EQ(line.find(untrue), std::string::npos) << file << ": " << line;
+            }
+        }
+        // Its only errors are the saves the run ended without (the index's).
+        const size_t summary = menu_log.find("ORVEX log: ");
+        int errors = -1;
+        ASSERT_NE(summary, std::string::npos) << menu_log;
+        ASSERT_EQ(sscanf(menu_log.c_str() + summary, "ORVEX log: %d errors,", &errors), 1) << menu_log;
+        EXPECT_EQ((size_t)errors, Count(menu_log, "the run ends before it could be saved")) << menu_log;
+    }
     std::error_code ignored;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
 }
