@@ -375,6 +375,33 @@ void RestoreWaveNode()
     game.wave_sound_played = 0;
 }
 
+// After a refused save: what the saved battle's name holds now, read from the disk. The
+// battle's previous save is kept only when the file there holds it; anything else is
+// said as what it is.
+std::string WhatIsKept(const char *name, const std::string &last_saved)
+{
+    const FileKind kind = KindOfFile(name);
+    if ((kind == FileKind::File || kind == FileKind::Unknown) && !last_saved.empty()) {
+        long size = 0;
+        bool missing = false;
+        FileFailure why;
+        char *data = ReadWholeUnheld(name, &size, &missing, &why);
+        const bool same = data && SavedBattleDigest(data, (size_t)size) == last_saved;
+        free(data);
+        if (same)
+            return "the battle's previous saved game is kept";
+    }
+    if (kind == FileKind::File)
+        return "the file at its name holds no saved game of this battle";
+    if (kind == FileKind::Missing)
+        return "nothing of this battle is saved";
+    if (kind == FileKind::Unknown)
+        return "what its name holds now is not known";
+    const std::string words = WhatStandsAt(name);
+    return std::string("'") + name + "' is " + (words.empty() ? KindWords(kind) : words.c_str()) +
+           ", not a file: nothing of this battle is saved there";
+}
+
 }  // namespace
 
 bool GameState::SaveGameState()
@@ -416,10 +443,7 @@ bool GameState::SaveGameState()
         return false;
     ov->OV_Printf("Writing game state file..\n");
     if (!SaveFileReplacing(name, bytes.get(), size)) {
-        if (!saved_battle_digest.empty())
-            ov->OV_Printf("Saving game state failed: the battle's previous saved game is kept.\n");
-        else
-            ov->OV_Printf("Saving game state failed: nothing of this battle is saved yet.\n");
+        ov->OV_Printf("Saving game state failed: %s.\n", WhatIsKept(name, saved_battle_digest).c_str());
         return false;
     }
     saved_battle_digest = SavedBattleDigest(bytes.get(), size);

@@ -699,7 +699,10 @@ void ProfileManager::LoadProfiles()
             // permission, a read error) is said and stays listed, unloaded and never
             // written over, so that the player finds it again once it reads.
             const FileFailure why = LastFileFailure(name);
-            ov->OV_PrintDebugf(2, "The profile '%s' listed in the index does not open: %s.\n", name,
+            // Something other than a file at its name is in the way, as everywhere: a
+            // warning; a file that does not open is an error.
+            ov->OV_PrintDebugf(StandsInTheWay(KindOfFile(name)) ? 1 : 2,
+                               "The profile '%s' listed in the index does not open: %s.\n", name,
                                FailureWords(name, why).c_str());
             if (!FileMissing(name) && KindOfFile(name) != FileKind::Folder)
                 unreadable_.push_back(file);

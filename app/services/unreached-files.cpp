@@ -20,8 +20,28 @@ namespace {
 // not written over before they have been read.
 std::mutex s_unreached_lock;
 std::set<std::string> s_unreached;
+// The player's files at whose name something other than a file stood when they were read
+// (StandsAtTheName): nothing of the player's was there, so the reader goes on as for a
+// file that does not read; what stands is never written over, nor a file put there since
+// before it has been read.
+std::set<std::string> s_stood;
+
+bool Stood(const char *name)
+{
+    std::lock_guard<std::mutex> lock(s_unreached_lock);
+    return name && s_stood.count(name) > 0;
+}
 
 }  // namespace
+
+bool StandsAtTheName(const char *name, const FileFailure &why)
+{
+    if (!name || !name[0])
+        return false;
+    if (!why.in_the_way.empty() && !why.unsearchable)
+        return why.in_the_way == name;
+    return StandsInTheWay(KindOfFile(name));
+}
 
 bool WayIsBlocked(const char *name, const FileFailure &why)
 {
@@ -38,6 +58,7 @@ void NoteReached(const char *name)
         return;
     std::lock_guard<std::mutex> lock(s_unreached_lock);
     s_unreached.erase(name);
+    s_stood.erase(name);
 }
 
 // The rule of a file that is there but cannot be read: a player's file is said, with
@@ -65,6 +86,22 @@ void NoteUnreadable(const char *name, const FileFailure &why, bool *unreadable)
                                name, FailureWords(name, why).c_str());
         return;
     }
+    if (StandsAtTheName(name, why)) {
+        // No file is there: nothing is damaged or lost, and nothing is kept aside. What
+        // stands there is said once while it stands, as a warning (a save of the file
+        // waits in the writer), and no file put in its place is written over unseen
+        // (MayWriteUnreached).
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(s_unreached_lock);
+            first = s_stood.insert(name).second;
+        }
+        if (first)
+            ov->OV_PrintDebugf(1, "'%s' cannot be read: %s. It is left as it is: nothing is written there while it "
+                                  "stands.\n",
+                               name, FailureWords(name, why).c_str());
+        return;
+    }
     ov->OV_PrintDebugf(2,
                        "The file '%s' is there but cannot be read (%s): it is kept as it is and not written over "
                        "before it can be read and kept aside.\n",
@@ -85,6 +122,24 @@ void KeepsWhatWasRead(const char *name)
 
 UnreachedWrite MayWriteUnreached(const char *name, FileFailure *why)
 {
+    if (Stood(name)) {
+        const FileKind kind = KindOfFile(name);
+        if (kind == FileKind::Missing) {
+            // Taken away: nothing is at the name, nothing to lose.
+            std::lock_guard<std::mutex> lock(s_unreached_lock);
+            s_stood.erase(name);
+            return UnreachedWrite::May;
+        }
+        if (kind != FileKind::File && !FileOpens(name)) {
+            // Still there (or the way to it blocked since): told by what stands.
+            *why = LastFileFailure(name);
+            return UnreachedWrite::WayBlocked;
+        }
+        // A file put in its place since: the player's, and not read.
+        *why = FailureInWords("something other than a file stood at its name when it was read, and the file there now "
+                              "has not been read");
+        return UnreachedWrite::NotRead;
+    }
     if (!WasUnreached(name))
         return UnreachedWrite::May;
     if (!FileOpens(name)) {
@@ -119,4 +174,5 @@ void ForgetUnreachedFiles()
 {
     std::lock_guard<std::mutex> lock(s_unreached_lock);
     s_unreached.clear();
+    s_stood.clear();
 }

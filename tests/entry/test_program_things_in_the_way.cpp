@@ -9,10 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <ctype.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/entry/program_run_fixture.h"
@@ -195,6 +200,27 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
         EXPECT_GE(Count(settings_log, told + "it is " + thing.words + ", not a file"), 1u) << settings_log;
         EXPECT_NE(settings_log.find("Remove it, then play on."), std::string::npos) << settings_log;
     }
+    // What stands at a file's name is no damaged or unreadable file: no line of the three
+    // runs calls a player's file damaged, "there", or kept aside, and the start to the menu
+    // says each thing as a warning (a file of mode 000 is a file that does not read: an
+    // error, said so); a save lost at the end is the start's only error.
+    if (thing.words[0]) {
+        for (const std::string &file : kPlayerFiles) {
+            std::istringstream lines(all);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("'user://" + file + "'") == std::string::npos)
+                    continue;
+                for (const char *untrue : {"damaged", "is there but", "kept aside", "to keep aside"})
+                    EXPECT_EQ(line.find(untrue), std::string::npos) << file << ": " << line;
+            }
+        }
+        // Its only errors are the saves the run ended without (the index's).
+        const size_t summary = menu_log.find("ORVEX log: ");
+        int errors = -1;
+        ASSERT_NE(summary, std::string::npos) << menu_log;
+        ASSERT_EQ(sscanf(menu_log.c_str() + summary, "ORVEX log: %d errors,", &errors), 1) << menu_log;
+        EXPECT_EQ((size_t)errors, Count(menu_log, "the run ends before it could be saved")) << menu_log;
+    }
     std::error_code ignored;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
 }
@@ -204,6 +230,73 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ProgramThingInTheWay, ::testing::Range(size_
                              std::string name = Things()[kind.param].name;
                              for (char &c : name)
                                  c = c == '-' ? '_' : c;
+                             return name;
+                         });
+
+// A thing at the name of a file the battles write, taken away while the test player
+// plays (once its first score is submitted): whether its save was refused before or
+// not, the file is made in its place, nothing was ever called damaged or kept aside,
+// and the run, all its saves made, closes without an error and ends 0.
+class ProgramThingTakenAway : public ProgramThingsInTheWay,
+                              public ::testing::WithParamInterface<std::tuple<size_t, const char *>> {};
+
+TEST_P(ProgramThingTakenAway, TheSaveIsMadeAndNothingIsCalledDamaged)
+{
+    const Thing &thing = Things()[std::get<0>(GetParam())];
+    const std::string file = std::get<1>(GetParam());
+    const fs::path at = Player() / file;
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "target") << kTargetBytes;
+    fs::create_directories(at.parent_path());
+    ASSERT_NO_FATAL_FAILURE(thing.put(at, outside));
+    std::atomic<bool> ended{false};
+    int status = -1;
+    std::thread run([&] {
+        status = RunScript(kUntilThePlayerStops, "--features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
+                                                 "EXTRAS:DUNE_SURVIVAL --autoplay-stop 2 --autoplay-limit 5");
+        ended = true;
+    });
+    bool submitted = false;
+    while (!(submitted = Log(1).find("Submit #1") != std::string::npos) && !ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::remove_all(at);
+    run.join();
+    ASSERT_TRUE(submitted) << Log(1) << Output();
+    const std::string log = Log(1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output() << log;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at))) << file << "\n" << log;
+    EXPECT_EQ(ReadAll(outside / "target"), kTargetBytes) << "written through a link";
+    EXPECT_NE(log.find("'user://" + file + "' cannot be read: it is " + thing.words + ", not a file"),
+              std::string::npos)
+        << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        for (const char *untrue : {"damaged", "is there but", "kept aside", "to keep aside"})
+            EXPECT_EQ(line.find(untrue), std::string::npos) << line;
+    EXPECT_EQ(Count(log, "ORVEX log: 0 errors,"), 1u) << log;
+}
+
+// Every kind said with words (a file of mode 000 is a file, not a thing in its place) at
+// the scores' file, which each battle of the run writes (the statistics' route is the
+// unit tests').
+std::vector<size_t> KindsWithWords()
+{
+    std::vector<size_t> kinds;
+    for (size_t i = 0; i < Things().size(); i++)
+        if (Things()[i].words[0])
+            kinds.push_back(i);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindAtEachBattleFile, ProgramThingTakenAway,
+                         ::testing::Combine(::testing::ValuesIn(KindsWithWords()),
+                                            ::testing::Values("leaderboards-db.xml")),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, const char *>> &p) {
+                             std::string name = std::string(Things()[std::get<0>(p.param)].name) + "_at_" +
+                                                std::get<1>(p.param);
+                             for (char &c : name)
+                                 c = isalnum((unsigned char)c) ? c : '_';
                              return name;
                          });
 

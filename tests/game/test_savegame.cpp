@@ -672,6 +672,89 @@ TEST_F(SaveGameTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
     EXPECT_TRUE(apptest::Logged("Saving game state failed"));
 }
 
+// After a first save, something is put at the saved battle's name (the folder left
+// writable, so the write is refused by what stands there alone) or the folder made
+// read-only: the refusal's last line says what the name holds now, the previous save only
+// when the file there is it.
+struct HeldAtTheName {
+    const char *name;
+    std::function<void(const std::filesystem::path &at, const std::filesystem::path &outside)> put;
+    bool read_only;  // the folder is made read-only after the put
+    const char *said;
+};
+const HeldAtTheName kHeldAtTheName[] = {
+    {"the_previous_save", [](const std::filesystem::path &, const std::filesystem::path &) {}, true,
+     "the battle's previous saved game is kept."},
+    {"another_file",
+     [](const std::filesystem::path &at, const std::filesystem::path &) {
+         std::filesystem::remove(at);
+         std::ofstream(at) << "another file";
+     },
+     true, "the file at its name holds no saved game of this battle."},
+    {"a_link_to_a_file",
+     [](const std::filesystem::path &at, const std::filesystem::path &outside) {
+         std::filesystem::copy_file(at, outside / "save-15.dat");
+         std::filesystem::remove(at);
+         std::filesystem::create_symlink(outside / "save-15.dat", at);
+     },
+     false, "'user://user/save-15.dat' is a link to a file, not a file: nothing of this battle is saved there."},
+    {"a_dangling_link",
+     [](const std::filesystem::path &at, const std::filesystem::path &outside) {
+         std::filesystem::remove(at);
+         std::filesystem::create_symlink(outside / "nothing", at);
+     },
+     false, "'user://user/save-15.dat' is a link that leads nowhere, not a file: nothing of this battle is saved there."},
+    {"a_folder",
+     [](const std::filesystem::path &at, const std::filesystem::path &) {
+         std::filesystem::remove(at);
+         std::filesystem::create_directories(at / "kept");
+     },
+     false, "'user://user/save-15.dat' is a folder, not a file: nothing of this battle is saved there."},
+    {"a_named_pipe",
+     [](const std::filesystem::path &at, const std::filesystem::path &) {
+         std::filesystem::remove(at);
+         ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+     },
+     false, "'user://user/save-15.dat' is a named pipe, not a file: nothing of this battle is saved there."},
+};
+
+class SaveRefusedTest : public SaveGameTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SaveRefusedTest, TheRefusalSaysWhatTheNameHoldsNow)
+{
+    const HeldAtTheName &held = kHeldAtTheName[GetParam()];
+    SetUpBattle();
+    ASSERT_TRUE(game.SaveGameState());
+    std::filesystem::path at;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == "save-15.dat")
+            at = entry.path();
+    ASSERT_FALSE(at.empty());
+    const std::filesystem::path outside = std::filesystem::absolute("outside");
+    std::filesystem::create_directories(outside);
+    ASSERT_NO_FATAL_FAILURE(held.put(at, outside));
+    if (held.read_only) {
+        ASSERT_EQ(chmod(at.parent_path().c_str(), 0555), 0);
+    }
+    prog.parms.developer_mode = 1;  // no developer's popup says a refusal that waits again
+    game.score = 99;
+    bool saved;
+    {
+        PermissionsEnforced enforced;
+        saved = game.SaveGameState();
+    }
+    chmod(at.parent_path().c_str(), 0755);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(apptest::CountLogged("Saving game state failed: " + std::string(held.said)), 1) << held.said;
+    EXPECT_EQ(apptest::CountLogged("Saving game state failed"), 1);
+    std::error_code ignored;
+    std::filesystem::remove_all(at, ignored);
+    std::filesystem::remove_all(outside, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachThing, SaveRefusedTest, ::testing::Range(size_t{0}, std::size(kHeldAtTheName)),
+                         [](const ::testing::TestParamInfo<size_t> &p) { return std::string(kHeldAtTheName[p.param].name); });
+
 // A write that fails (every name its sibling could take is taken, by things the writer
 // neither removes nor writes into) keeps the old file; the next write goes through.
 TEST_F(SaveGameTest, FailedWriteKeepsTheOldFile)
@@ -925,8 +1008,8 @@ TEST_F(SaveGameTest, DamagedOrUnreadableSaveWhoseCopyCannotBeKeptIsNeverWrittenO
     ASSERT_TRUE(std::filesystem::create_directory(save));
     ASSERT_TRUE(std::filesystem::create_directory(save + ".bad"));
     EXPECT_FALSE(game.GameStateExists());
-    EXPECT_TRUE(apptest::Logged("The file 'user://user/save-15.dat' is there but cannot be read (it is a folder, not a "
-                                "file: Is a directory)"));
+    EXPECT_TRUE(apptest::Logged("'user://user/save-15.dat' cannot be read: it is a folder, not a file: Is a directory."));
+    EXPECT_FALSE(apptest::Logged("is there but cannot be read"));
     EXPECT_FALSE(game.SaveGameState());
     EXPECT_TRUE(std::filesystem::is_directory(save));
 }

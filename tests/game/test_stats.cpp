@@ -139,15 +139,16 @@ TEST_F(StatsTest, UnreadableFileIsSaidAndNeverWrittenOver)
     ASSERT_TRUE(ov->OV_CreateDirectory("user://user/stats-v111.dat"));
     ResetFailedSaveNotice();
     EXPECT_FALSE(game.ReadStats());
-    EXPECT_EQ(apptest::CountLogged("The file 'user://user/stats-v111.dat' is there but cannot be read (it is a "
-                                   "folder, not a file: Is a directory): it is kept as it is and not written over before it can be read "
-                                   "and kept aside."),
+    // No file is there to be damaged: what stands there is said as what it is.
+    EXPECT_EQ(apptest::CountLogged("'user://user/stats-v111.dat' cannot be read: it is a folder, not a file: Is a "
+                                   "directory. It is left as it is: nothing is written there while it stands."),
               1);
     game.stats.enemies_killed += 2;
     ExpectWriteRefusedByAFolder("user://user/stats-v111.dat");
     ASSERT_TRUE(RemoveFolderNamed("stats-v111.dat"));
     EXPECT_TRUE(game.WriteStats());
-    EXPECT_TRUE(apptest::Logged("The damaged file 'user://user/stats-v111.dat' is gone: nothing is left to keep aside."));
+    EXPECT_FALSE(apptest::Logged("damaged"));
+    EXPECT_TRUE(apptest::Logged("Saved 'user://user/stats-v111.dat' after all"));
     EXPECT_EQ(Int32At(ReadFileBytes(kStats), 116), 2);
 }
 

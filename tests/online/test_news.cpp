@@ -482,8 +482,10 @@ TEST_F(NewsTest, UnreadableStateIsSaidAndNeverWrittenOver)
     news_man.Initialize(300, 200);
     WaitForFetch();
     EXPECT_TRUE(news_man.IsStateLoaded());
-    EXPECT_EQ(CountLogLinesAt(2, "The file 'user://talvik-news.txt' is there but cannot be read (it is a folder, not "
-                                 "a file: Is a directory)"), 1);
+    // What stands there is said as what it is, a warning: no file is there to be damaged.
+    EXPECT_EQ(CountLogLinesAt(1, "'user://talvik-news.txt' cannot be read: it is a folder, not a file: Is a directory."),
+              1);
+    EXPECT_EQ(CountLogLinesAt(2, "user://talvik-news.txt"), 0);
     ResetFailedSaveNotice();
     news_man.SaveState();
     // A folder at the name is no damaged file: the save is refused for it (a warning: it

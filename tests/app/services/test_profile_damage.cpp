@@ -225,8 +225,6 @@ TEST_F(ProfileDamageTest, FolderInAProfilesPlaceIsSaidAndItsNameNotReused)
     Load();
     EXPECT_EQ(ErrorLines(),
               (std::vector<std::string>{
-                  "The profile 'user://profiles/1.xml' listed in the index does not open: it is a folder, not a "
-                  "file: Is a directory.\n",
                   "The profile index 'user://profiles/index.xml' is damaged (it lists '1.xml', which does not open): "
                   "kept aside as 'user://profiles/index.xml.bad'.\n"}));
     // Nothing else was there: a new player, who can be saved.
