@@ -69,6 +69,11 @@ struct Walk {
 const std::string kLog = std::string(kUserDir) + "/logs/orvex-0001.log";
 // The player's profile as the game writes it.
 const std::string kProfile = std::string(kUserDir) + "/profiles/1.xml";
+// What a battle brings by itself (a loss, an offer, a refusal told) comes as the battle's
+// length in wall time, which follows the machine's load: four minutes on a quiet machine
+// were not enough beside two dozen other tests. Its limit only says the run is stuck; the
+// run's awaits are fitted to the test's deadline together (FitAwaits).
+constexpr int kBattleMs = 900000;
 
 std::string Seen(const std::string &text)
 {
@@ -289,7 +294,7 @@ std::vector<Walk> UpgradeWalks()
          Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game") +
              Seen("The squad's starting troopers are in the field"),
          "", ""},
-        {"", Await(kLog, "Screen 'PickUpgrade' shown.", 240000), "", "key escape press\n" + Shown("PauseMenu")},
+        {"", Await(kLog, "Screen 'PickUpgrade' shown.", kBattleMs), "", "key escape press\n" + Shown("PauseMenu")},
     };
     upgrade.from = 3;  // the offer
     return {upgrade};
@@ -323,7 +328,7 @@ std::vector<Walk> LossWalks()
          "", ""},
         // Refused, the loss is counted on the disk by the time the play menu stands (not
         // only at the exit), and the menu answers its Back.
-        {"", Await(kLog, "Screen 'LevelLost' shown.", 240000), "",
+        {"", Await(kLog, "Screen 'LevelLost' shown.", kBattleMs), "",
          Shown("PlayMenu") + Await(kProfile, "<node id=\"times_lost\" value=\"1\" />") + HeldTap(kBack) +
              Seen("Removing 'PlayMenu' from Screen Stack")},
     };
@@ -435,7 +440,7 @@ protected:
             // Told, the notice shown, closed by its key. A step the battle takes by itself
             // (no input of its own) may come minutes after the last input: its deadline is
             // the battle's.
-            s += (step.in.empty() ? Await(kLog, told.at(i), 240000) : Seen(told.at(i))) + Shown("PopupOk") + "key return press\n" +
+            s += (step.in.empty() ? Await(kLog, told.at(i), kBattleMs) : Seen(told.at(i))) + Shown("PopupOk") + "key return press\n" +
                  Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
             if (step.back.empty()) {
                 s += step.answer;
