@@ -86,22 +86,28 @@ bool ScreenPickReinforcement::Pick(const void *choice)
     return true;
 }
 
-void ScreenPickReinforcement::Send(const void *choice)
+bool ScreenPickReinforcement::Send(const void *choice)
 {
     const TrooperClass *chosen = static_cast<const TrooperClass *>(choice);
     if (game.living_troopers >= game.squad_size) {
         // The squad is full: the pick is kept until a trooper falls.
         game.troopers_to_pick++;
-        return;
+        return false;
     }
     Scape *world = GetScape();
     EntityType *type = world && world->stock ? world->stock->GetEntityType(chosen->type) : nullptr;
-    game.SpawnReinforcementTrooper(type, -1);
+    return game.SpawnReinforcementTrooper(type, -1) != nullptr;
 }
 
 void ScreenPickReinforcement::PassedBy()
 {
-    Send(&kTrooperClasses[0]);
+    // The picks kept for the squad's room are settled with it: the choice would be refused
+    // for each in turn, a notice each time.
+    for (bool sent = Send(&kTrooperClasses[0]); sent && game.troopers_to_pick > 0 &&
+                                                game.living_troopers < game.squad_size;) {
+        game.troopers_to_pick--;
+        sent = Send(&kTrooperClasses[0]);
+    }
 }
 
 void ScreenPickReinforcement::TakenAway()

@@ -229,19 +229,20 @@ TEST_F(RefusedPickTest, APickedUpOrPendingReinforcementComesWhenThePickIsRefused
         for (bool full : {false, true}) {
             SCOPED_TRACE(std::string(b.way) + (full ? ", squad full" : ", room in the squad"));
             ASSERT_NO_FATAL_FAILURE(BreakScript(b));
-            game.squad_size = game.living_troopers + (full ? 0 : 1);
+            // Room for this pick and one kept of two (the other waits for a trooper to fall).
+            game.squad_size = game.living_troopers + (full ? 0 : 2);
             const int before = apptest::CountLogged("ScreenMan::PushScreen Screen 'PickReinforcement' is not shown");
             const int troopers = AllTroopers();
-            game.troopers_to_pick = 0;
+            game.troopers_to_pick = 2;
             sman.PushScreen("PickReinforcement", 0);  // as the power-up and a pick kept do
             Run(25, 0.02f);
             EXPECT_FALSE(sman.IsScreenInStack(&Pick()));
             if (full) {
                 EXPECT_EQ(troopers, AllTroopers());
-                EXPECT_EQ(1, game.troopers_to_pick) << "kept until a trooper falls";
+                EXPECT_EQ(3, game.troopers_to_pick) << "kept until a trooper falls";
             } else {
-                EXPECT_EQ(troopers + 1, Count("MinigunTrooper"));
-                EXPECT_EQ(0, game.troopers_to_pick);
+                EXPECT_EQ(troopers + 2, Count("MinigunTrooper")) << "this pick and a kept one, together";
+                EXPECT_EQ(1, game.troopers_to_pick);
             }
             ExpectToldOnce(b, before);
         }
