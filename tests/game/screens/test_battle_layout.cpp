@@ -181,6 +181,15 @@ protected:
         ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)x, (int)y));
         PumpFrame();
     }
+    // A trooper of the squad lost, once the squad is in: room for a reinforcement.
+    void LoseATrooper()
+    {
+        for (int i = 0; i < 200 && game.living_troopers < 1; i++)
+            Play(0.05f);
+        ASSERT_GT(game.troopers.Count(), 0);
+        GetScape()->KillEntity(game.troopers[0], nullptr, false);
+        Play(0.2f);
+    }
     // Battle time passes (overlays it opens and tutorials it shows are taken as read).
     void Play(float seconds)
     {
@@ -1189,12 +1198,8 @@ TEST_P(ShopPrices, EveryItemCostsThePriceDrawnUnderIt)
     for (int i = 0; i < catalogue->GetSize(); i++)
         prof->AddTag("features", catalogue->GetNode(i)->id);
     ScreenShop &shop = GetShopScreen();
-    // A trooper lost, for the reinforcement to be offered (once the squad is in).
-    for (int i = 0; i < 200 && game.living_troopers < 1; i++)
-        Play(0.05f);
-    ASSERT_GT(game.troopers.Count(), 0);
-    GetScape()->KillEntity(game.troopers[0], nullptr, false);
-    Play(0.2f);
+    // A trooper lost, for the reinforcement to be offered.
+    ASSERT_NO_FATAL_FAILURE(LoseATrooper());
     ASSERT_LT(game.living_troopers, game.most_troopers_held);
     std::map<std::string, int> bought;
     std::vector<std::string> faults;
@@ -1295,11 +1300,7 @@ TEST_P(RefusedPickInBattle, TheTrooperComesAndTheBattleGoesOnAfterOneNotice)
     ASSERT_NE(Find("PopupOk"), nullptr);  // the notice, preloaded as the start does
     sman.all_screens_preloaded.store(true);  // as the loading screen leaves them
     ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1:MISSION1_1"));
-    for (int i = 0; i < 200 && game.living_troopers < 1; i++)
-        Play(0.05f);
-    ASSERT_GT(game.troopers.Count(), 0);
-    GetScape()->KillEntity(game.troopers[0], nullptr, false);
-    Play(0.2f);
+    ASSERT_NO_FATAL_FAILURE(LoseATrooper());
     ASSERT_LT(game.living_troopers, game.squad_size);
 
     const std::string file = "app/native/ui/pick-reinforcement.lua";
