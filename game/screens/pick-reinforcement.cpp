@@ -82,20 +82,43 @@ bool ScreenPickReinforcement::Pick(const void *choice)
     if (!chosen)
         return true;
     sman.PopScreen(this, true);
+    Send(chosen);
+    return true;
+}
+
+bool ScreenPickReinforcement::Send(const void *choice)
+{
+    const TrooperClass *chosen = static_cast<const TrooperClass *>(choice);
     if (game.living_troopers >= game.squad_size) {
         // The squad is full: the pick is kept until a trooper falls.
         game.troopers_to_pick++;
-        return true;
+        return false;
     }
     Scape *world = GetScape();
     EntityType *type = world && world->stock ? world->stock->GetEntityType(chosen->type) : nullptr;
-    game.SpawnReinforcementTrooper(type, -1);
-    return true;
+    return game.SpawnReinforcementTrooper(type, -1) != nullptr;
+}
+
+void ScreenPickReinforcement::PassedBy()
+{
+    // The picks kept for the squad's room are settled with it: the choice would be refused
+    // for each in turn, a notice each time.
+    for (bool sent = Send(&kTrooperClasses[0]); sent && game.troopers_to_pick > 0 &&
+                                                game.living_troopers < game.squad_size;) {
+        game.troopers_to_pick--;
+        sent = Send(&kTrooperClasses[0]);
+    }
+}
+
+void ScreenPickReinforcement::TakenAway()
+{
+    // The pick is the player's whatever the screen's gate or fade: it closes as Escape closes it.
+    Pick(&kTrooperClasses[0]);
 }
 
 int ScreenPickReinforcement::ProcessEvent(ov_event_t *event)
 {
-    // Escape picks the minigun trooper, whether its button shows or not.
+    // Escape picks the minigun trooper, whether its button shows or not (the game's default).
     if (event && event->type == OV_EVENT_KEY_DOWN && event->key == OV_KEY_ESCAPE && !leaving && timer >= kTapGate)
         Pick(&kTrooperClasses[0]);
     return 1;

@@ -7,15 +7,20 @@
 // battle-*.png and briefing-*.png of the shots folder (layout-<w>x<h>/). On the
 // layouts' own display: a wave's tip comes up over the open battle before the upgrade
 // pick its wave opens over it. Every item of the shipped shop costs the price drawn
-// under it on the shelf.
+// under it on the shelf. A reinforcement choice that cannot be shown, asked for over the
+// battle, still brings the trooper, tells the player once and leaves the battle answering.
 #include "tests/game/screens/screen_layout_fixture.h"
 #include "tests/game/shipped_texts.h"
 #include "tests/support/headless_engine.h"
+#include "tests/support/read_all.h"
+#include "tests/app/services/app_engine_fixture.h"
 
 #include "app/services/dataman.h"
 #include "app/services/profiles.h"
 #include "app/services/prog.h"
 #include "app/ui/screen-manager.h"
+#include "app/services/player-writer.h"
+#include "app/ui/save-notice.h"
 #include "app/ui/screen.h"
 #include "app/ui/transition.h"
 #include "app/ui/ui-comps.h"
@@ -175,6 +180,15 @@ protected:
         PumpFrame();
         ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)x, (int)y));
         PumpFrame();
+    }
+    // A trooper of the squad lost, once the squad is in: room for a reinforcement.
+    void LoseATrooper()
+    {
+        for (int i = 0; i < 200 && game.living_troopers < 1; i++)
+            Play(0.05f);
+        ASSERT_GT(game.troopers.Count(), 0);
+        GetScape()->KillEntity(game.troopers[0], nullptr, false);
+        Play(0.2f);
     }
     // Battle time passes (overlays it opens and tutorials it shows are taken as read).
     void Play(float seconds)
@@ -1184,12 +1198,8 @@ TEST_P(ShopPrices, EveryItemCostsThePriceDrawnUnderIt)
     for (int i = 0; i < catalogue->GetSize(); i++)
         prof->AddTag("features", catalogue->GetNode(i)->id);
     ScreenShop &shop = GetShopScreen();
-    // A trooper lost, for the reinforcement to be offered (once the squad is in).
-    for (int i = 0; i < 200 && game.living_troopers < 1; i++)
-        Play(0.05f);
-    ASSERT_GT(game.troopers.Count(), 0);
-    GetScape()->KillEntity(game.troopers[0], nullptr, false);
-    Play(0.2f);
+    // A trooper lost, for the reinforcement to be offered.
+    ASSERT_NO_FATAL_FAILURE(LoseATrooper());
     ASSERT_LT(game.living_troopers, game.most_troopers_held);
     std::map<std::string, int> bought;
     std::vector<std::string> faults;
@@ -1275,4 +1285,67 @@ TEST_P(ShopPrices, EveryItemCostsThePriceDrawnUnderIt)
     EXPECT_TRUE(faults.empty()) << faults.size() << " items off the price drawn for them:" << all;
 }
 INSTANTIATE_TEST_SUITE_P(Display, ShopPrices, ::testing::Values(layouttest::DisplaySize{1024, 768}),
+                         layouttest::DisplayName);
+
+namespace {
+
+// The reinforcement choice whose shipped script does not compile (at its own size, so the
+// list of sizes agrees), asked for over the battle as a power-up does.
+class RefusedPickInBattle : public BattleLayout {};
+
+}  // namespace
+
+TEST_P(RefusedPickInBattle, TheTrooperComesAndTheBattleGoesOnAfterOneNotice)
+{
+    ASSERT_NE(Find("PopupOk"), nullptr);  // the notice, preloaded as the start does
+    sman.all_screens_preloaded.store(true);  // as the loading screen leaves them
+    ASSERT_NO_FATAL_FAILURE(EnterBattle("CHAPTER1:MISSION1_1"));
+    ASSERT_NO_FATAL_FAILURE(LoseATrooper());
+    ASSERT_LT(game.living_troopers, game.squad_size);
+
+    const std::string file = "app/native/ui/pick-reinforcement.lua";
+    const size_t size = testsupport::ReadAll(file).size();
+    std::string text = "CreateComp (\"Button\", \"Minigun\"\nthis is no Lua\n";
+    ASSERT_GT(size, text.size() + 2);
+    text += "--" + std::string(size - text.size() - 3, 'x') + "\n";
+    apptest::WriteFile("ui/pick-reinforcement.lua", text);
+    Screen *pick = Find("PickReinforcement");
+    ASSERT_NE(pick, nullptr);
+    pick->FreeUI();
+    pick->preloaded.store(false);
+    ASSERT_TRUE(sman.PreloadScreen(pick));
+    ASSERT_FALSE(pick->ui->broken.empty());
+
+    const int living = game.living_troopers;
+    const std::string said = "Telling the player: The screen 'Reinforcements' cannot be shown";
+    const int told = apptest::CountLogged(said);
+    sman.PushScreen("PickReinforcement", 0);  // as the reinforcements power-up does
+    // The fixture's frames leave the notice to the game's frame step: taken here as it does.
+    for (int i = 0; i < 100 && !(TopIs("PopupOk") && sman.PeekScreen(0)->trans_phase >= 1.0f); i++) {
+        OVI_Frame(50);
+        ShowFailedSaveNotice();
+    }
+    ASSERT_TRUE(TopIs("PopupOk")) << "the player is told";
+    EXPECT_FALSE(sman.IsScreenInStack(pick));
+    EXPECT_EQ(living + 1, game.living_troopers) << "the trooper the player was owed came";
+    Look("Battle, the reinforcement choice refused", false);
+    UIComp *ok = sman.PeekScreen(0)->GetComp("Ok");
+    ASSERT_NE(ok, nullptr);
+    const vec2_t at = ok->GetCenterPos();
+    ASSERT_NO_FATAL_FAILURE(Tap(at.x, at.y));
+    for (int i = 0; i < 100 && !(TopIs("Game") && screen_game.trans_phase >= 1.0f); i++)
+        OVI_Frame(50);
+    ASSERT_TRUE(TopIs("Game")) << "back in the battle";
+    EXPECT_FALSE(screen_game.leaving);
+    // The battle goes on, and nothing tells the player again (a notice raised would be
+    // said in the log, whatever Play takes off the top).
+    for (int i = 0; i < 20; i++) {
+        Play(0.05f);  // the first mission's tips taken as read
+        ShowFailedSaveNotice();
+    }
+    EXPECT_TRUE(TopIs("Game"));
+    EXPECT_EQ(told + 1, apptest::CountLogged(said));
+    EXPECT_EQ(living + 1, game.living_troopers);
+}
+INSTANTIATE_TEST_SUITE_P(Display, RefusedPickInBattle, ::testing::Values(layouttest::DisplaySize{1024, 768}),
                          layouttest::DisplayName);
