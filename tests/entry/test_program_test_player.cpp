@@ -188,9 +188,9 @@ TEST_F(ProgramTestPlayer, WithoutALogWhatTheRunSaysReachesStandardError)
         ASSERT_TRUE(WIFEXITED(status)) << Output();
         EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
         const std::string out = Output();
-        EXPECT_EQ(Count(out, c.said), 1u) << out;
         // Said once as the line itself (the test player repeats the warnings it met, each
         // after its log number, before it stops).
+        EXPECT_EQ(Count(out, std::string("\nLog folder 'user://logs' ") + c.said), 1u) << out;
         EXPECT_EQ(Count(out, "\nThe profiles folder 'user://profiles' is a file in the way"), 1u) << out;
         EXPECT_EQ(Count(out, "AI player: the unattended run cannot be played (the test player has no profile of its "
                              "own: it cannot be saved); shutting down with status 1."),
