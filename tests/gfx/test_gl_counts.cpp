@@ -526,7 +526,10 @@ TEST_F(GlCounts, AfterAWaitForTheRasteriserFreedHeapStaysWithTheProcess)
     WaitForTheRasteriser();
     ASSERT_GT(s_finishes, 0);
     EXPECT_TRUE(br.heap_kept);
-    EXPECT_GE(mallinfo2().arena, FreeDrainedQueue());
+    // The heap's size read after the queue was freed (a macro's two sides are read in
+    // either order: clang reads the left one first).
+    const size_t while_held = FreeDrainedQueue();
+    EXPECT_GE(mallinfo2().arena, while_held);
 }
 
 // The heap kept for the rasteriser is handed back at the end of the frame in which the
