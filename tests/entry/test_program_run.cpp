@@ -150,9 +150,13 @@ TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
 
     ASSERT_EQ(Run(), 0) << Output();
     const std::string log = Log(1);
-    const std::vector<std::string> errors = {
+    // A folder at a listed profile's name is a thing in the way, said as what it is at
+    // warning level; the damaged files are errors.
+    const std::string in_the_way =
         "The profile 'user://profiles/4.xml' listed in the index does not open: it is a folder, not a file: Is a "
-        "directory.",
+        "directory.";
+    EXPECT_EQ(Count(log, in_the_way), 1u) << log;
+    const std::vector<std::string> errors = {
         "The profile index 'user://profiles/index.xml' is damaged (it lists '-1.xml', which is no profile of its "
         "own): kept aside as 'user://profiles/index.xml.bad'.",
         "The profile 'user://profiles/3.xml' is damaged (it names no player): kept aside as "
