@@ -47,6 +47,19 @@ function(build_commands out_var)
   set(${out_var} "${commands}" PARENT_SCOPE)
 endfunction()
 
+# Builds; fails unless exactly the commands `expected` ran (in order) and a second build
+# would run nothing. `what` names the change in the failure.
+function(expect_build_ran expected what)
+  build_commands(ran)
+  if(NOT ran STREQUAL expected)
+    fail("${what} ran [${ran}], expected [${expected}]")
+  endif()
+  build_commands(after -n)
+  if(after)
+    fail("after ${what}, another build would run: ${after}")
+  endif()
+endfunction()
+
 # Two copies, three pictures, a sequence, a sound and (with lame) a track.
 find_program(LAME lame)
 set(want 7)
@@ -102,14 +115,7 @@ foreach(case IN LISTS cases)
   # A moment later than the outputs, also on file systems with coarse time stamps.
   execute_process(COMMAND ${CMAKE_EXE} -E sleep 0.05)
   file(TOUCH ${src}/${touched})
-  build_commands(ran)
-  if(NOT ran STREQUAL expected)
-    fail("touching ${touched} ran [${ran}], expected [${expected}]")
-  endif()
-  build_commands(after -n)
-  if(after)
-    fail("after touching ${touched}, another build would run: ${after}")
-  endif()
+  expect_build_ran("${expected}" "touching ${touched}")
 endforeach()
 
 # The package tool written again with the same bytes (as a link of an unchanged tool, or of
@@ -125,15 +131,7 @@ endif()
 execute_process(COMMAND ${CMAKE_EXE} -E sleep 0.05)
 # Bytes past the end of its ELF image: the program runs the same, its bytes differ.
 file(APPEND ${assetpack} "changed")
-build_commands(ran)
-set(expected "Content: art fx/spark.tga.svg;Content: sequence units/walker.anim")
-if(NOT ran STREQUAL expected)
-  fail("the package tool changed ran [${ran}], expected [${expected}]")
-endif()
-build_commands(after -n)
-if(after)
-  fail("after the package tool changed, another build would run: ${after}")
-endif()
+expect_build_ran("Content: art fx/spark.tga.svg;Content: sequence units/walker.anim" "the package tool changed")
 
 # The review sheets are made on request: one per art directory, one per sequence.
 build_commands(review content_review)
