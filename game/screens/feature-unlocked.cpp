@@ -240,3 +240,10 @@ void ScreenFeatureUnlocked::PassedBy()
     // The unlocks are the player's already: the game leads on as "Continue" would.
     LeadOn();
 }
+
+void ScreenFeatureUnlocked::TakenAway()
+{
+    LeadOn();
+    if (!leaving)
+        sman.PopScreen(this, true);
+}

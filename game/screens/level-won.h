@@ -73,6 +73,9 @@ public:
     ~ScreenFeatureUnlocked() override;
     // Cannot be shown: the game leads on as the last page's "Continue" would.
     void PassedBy() override;
+    // Taken away once shown (its script failed): it goes, and the game leads on as when
+    // it cannot be shown.
+    void TakenAway() override;
     bool PreLoad() override;
     void Draw(float dt) override;
     void Update(float dt) override;
