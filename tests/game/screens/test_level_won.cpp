@@ -781,11 +781,13 @@ TEST_F(LevelWon, AResultPageTakenAwayAsItEntersLeadsOnAsItsContinue)
         bool won_fails, feature_fails;
     } rows[] = {{true, false}, {false, true}, {true, true}};
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.won_fails ? "LevelWon fails" : "") + (row.feature_fails ? " FeatureUnlocked fails" : ""));
+        SCOPED_TRACE(std::string(row.won_fails ? "LevelWon fails" : "") +
+                     (row.feature_fails ? " FeatureUnlocked fails" : ""));
         const std::string events = "function OnEnter () error ('planted enter') end\n";
         apptest::WriteFile("ui/level-won-events.lua", events);
         apptest::WriteFile("ui/feature-unlocked-events.lua", events);
-        apptest::WriteFile("ui/level-won.lua", (row.won_fails ? "UIEvents ('ui/level-won-events.lua')\n" : "") + LevelWonScript());
+        apptest::WriteFile("ui/level-won.lua",
+                           (row.won_fails ? "UIEvents ('ui/level-won-events.lua')\n" : "") + LevelWonScript());
         apptest::WriteFile("ui/feature-unlocked.lua",
                            (row.feature_fails ? "UIEvents ('ui/feature-unlocked-events.lua')\n" : "") + FeatureScript());
         Preload(GetLevelWonScreen());
@@ -807,13 +809,15 @@ TEST_F(LevelWon, AResultPageTakenAwayAsItEntersLeadsOnAsItsContinue)
             calls.clear();
             ClickContinue(f);
         }
-        EXPECT_EQ(Messages(), std::vector<std::string>{"LoaderTransition:Message FeatureUnlocked ENTER_BATTLE CHAPTER1:MISSION1_9"});
+        const std::string on = "LoaderTransition:Message FeatureUnlocked ENTER_BATTLE CHAPTER1:MISSION1_9";
+        EXPECT_EQ(Messages(), std::vector<std::string>{on});
         EXPECT_EQ(screen_transition.target, loader);
         EXPECT_TRUE(prof->TagExists("features", "EXTRA_SURVIVAL"));
         EXPECT_EQ(Value("missions", "MISSION1_8", "times_played"), "1");
-        EXPECT_EQ(CountLogged("' is taken away: its script ui/"), told + (row.won_fails ? 1 : 0) + (row.feature_fails ? 1 : 0));
+        const int failed = (row.won_fails ? 1 : 0) + (row.feature_fails ? 1 : 0);
+        EXPECT_EQ(CountLogged("' is taken away: its script ui/"), told + failed);
         std::string notice;
-        for (int i = 0; i < (row.won_fails ? 1 : 0) + (row.feature_fails ? 1 : 0); i++)
+        for (int i = 0; i < failed; i++)
             EXPECT_TRUE(TakeFailedSaveNotice(&notice));
         nArray<Screen *> left = sman.stack;
         for (int i = 0; i < left.Count(); i++)
