@@ -100,6 +100,9 @@ private:
     // The last page's way on by the exit mode: a chapter's page (the way on after any
     // win when it cannot be shown), the next battle or the menus, or back.
     void LeadOn();
+    // The unlocks this page holds, added to the notice that says it is not shown: the
+    // player reads what the win opened up even so.
+    void TellUnlocks();
 };
 
 ScreenLevelWon *GetLevelWonScreen();

@@ -816,9 +816,14 @@ TEST_F(LevelWon, AResultPageTakenAwayAsItEntersLeadsOnAsItsContinue)
         EXPECT_EQ(Value("missions", "MISSION1_8", "times_played"), "1");
         const int failed = (row.won_fails ? 1 : 0) + (row.feature_fails ? 1 : 0);
         EXPECT_EQ(CountLogged("' is taken away: its script ui/"), told + failed);
-        std::string notice;
-        for (int i = 0; i < failed; i++)
+        // Told once each, the unlock the page could not show told with them.
+        std::string notice, told_all;
+        for (int i = 0; i < failed; i++) {
             EXPECT_TRUE(TakeFailedSaveNotice(&notice));
+            told_all += notice;
+        }
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+        EXPECT_EQ(told_all.find("Unlocked: ") != std::string::npos, row.feature_fails) << told_all;
         nArray<Screen *> left = sman.stack;
         for (int i = 0; i < left.Count(); i++)
             sman.PopScreen(left[i], false);
