@@ -431,6 +431,7 @@ bool ScreenMan::StartScreenTransition(Screen *target, const char *, bool)
     if (Refused(target))
         return false;
     screen_transition.target = target;
+    screen_transition.switches_asked++;
     if (IndexOf(stack, &screen_transition) >= 0)
         screen_transition.leaving = false;
     else

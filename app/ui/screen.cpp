@@ -6,6 +6,7 @@
 #include "app/services/luaman.h"
 #include "app/services/small-maths.h"
 #include "app/ui/screen-manager.h"
+#include "app/ui/transition.h"
 #include "app/ui/ui-comps.h"
 #include "app/ui/uiset.h"
 
@@ -143,7 +144,10 @@ void Screen::TakenAway()
     bool beneath = false;
     for (int i = 0; i < sman.stack.Count(); i++) {
         Screen *other = sman.stack[i];
-        beneath = beneath || (other != this && other->in_stack && !other->leaving && !other->notice);
+        // The switch that brought this screen stands on no screen of its own: taken away
+        // as a switch shows it, nothing is beneath.
+        beneath = beneath || (other != this && other != &screen_transition && other->in_stack && !other->leaving &&
+                              !other->notice);
     }
     sman.PopScreen(this, true);
     if (!beneath)

@@ -88,9 +88,21 @@ void ScreenTransition::Update(float dt)
             int index = sman.GetScreenIndexInStack(this);
             if (index >= 0)
                 push_depth = sman.stack.Count() - index;
+            const int asked = switches_asked;
             if (target)
                 sman.PushScreen(target, push_depth);
-            leaving = true;
+            if (switches_asked == asked) {
+                leaving = true;
+            } else {
+                // The target, taken away as it entered (its script failed), asked for a
+                // switch of its own (the battle left for the menus, a result leading on):
+                // the switch goes on to that screen, the one taken away popped with the
+                // rest below, and is not shown.
+                nArray<Screen *> below;
+                sman.CopyScreensBelow(this, &below);
+                for (int i = 0; i < below.Count(); i++)
+                    sman.PopScreen(below[i], false);
+            }
         }
     }
     Screen::Update(dt);

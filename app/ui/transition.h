@@ -18,6 +18,7 @@ public:
     Screen *target = nullptr;          // not owned
     int frame_counter = 0;             // frames drawn fully shown and not leaving
     int push_depth = 1;
+    int switches_asked = 0;            // counted by ScreenMan::StartScreenTransition
 };
 
 // The one transition screen, registered as "Transition".

@@ -9,6 +9,7 @@
 #include "app/ui/ui-comps.h"
 #include "app/ui/widgets/ui-button.h"
 #include "app/services/localization.h"
+#include "app/services/player-writer.h"
 #include "game/base-kinds.h"
 #include "game/gamestate.h"
 #include "game/trooper-classes.h"
@@ -238,5 +239,28 @@ void ScreenFeatureUnlocked::LeadOn()
 void ScreenFeatureUnlocked::PassedBy()
 {
     // The unlocks are the player's already: the game leads on as "Continue" would.
+    TellUnlocks();
     LeadOn();
+}
+
+void ScreenFeatureUnlocked::TakenAway()
+{
+    TellUnlocks();
+    LeadOn();
+    if (!leaving)
+        sman.PopScreen(this, true);
+}
+
+void ScreenFeatureUnlocked::TellUnlocks()
+{
+    std::string names;
+    for (int i = 0; i <= last_index && i < kSlots; i++) {
+        const char *name = feature_ids[i] ? Upgrade(feature_ids[i], "name") : nullptr;
+        if (!feature_ids[i])
+            continue;
+        names += names.empty() ? "" : ", ";
+        names += NameTheBase(loc_man().Localize(name ? name : feature_ids[i]), nullptr);
+    }
+    if (!names.empty())
+        AddToPlayerNotice("Unlocked: " + names + ".");
 }

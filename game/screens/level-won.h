@@ -73,6 +73,9 @@ public:
     ~ScreenFeatureUnlocked() override;
     // Cannot be shown: the game leads on as the last page's "Continue" would.
     void PassedBy() override;
+    // Taken away once shown (its script failed): it goes, and the game leads on as when
+    // it cannot be shown.
+    void TakenAway() override;
     bool PreLoad() override;
     void Draw(float dt) override;
     void Update(float dt) override;
@@ -97,6 +100,9 @@ private:
     // The last page's way on by the exit mode: a chapter's page (the way on after any
     // win when it cannot be shown), the next battle or the menus, or back.
     void LeadOn();
+    // The unlocks this page holds, added to the notice that says it is not shown: the
+    // player reads what the win opened up even so.
+    void TellUnlocks();
 };
 
 ScreenLevelWon *GetLevelWonScreen();

@@ -9,6 +9,7 @@
 #include "app/services/luaman.h"
 #include "app/services/player-writer.h"
 #include "app/services/prog.h"
+#include "app/ui/transition.h"
 #include "core/console.h"
 
 #include <filesystem>
@@ -170,6 +171,86 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
         }
     }
     prog.parms.developer_mode = developer;
+}
+
+// A screen that, taken away, asks for a screen of its own (as the battle leaves for the
+// menus and a result page leads on as its Continue would); none: the default's way.
+class LeadingProbe : public ProbeScreen {
+public:
+    LeadingProbe(const char *name, const char *to) : ProbeScreen(name), to(to) {}
+    void TakenAway() override
+    {
+        if (to)
+            sman.SwitchScreen(to);
+        else
+            ProbeScreen::TakenAway();
+    }
+    const char *to;
+};
+
+// A screen whose OnEnter fails as a push or a switch brings it, taken away its own way or
+// the default's: the player ends on the screen that way leads to, shown, told once; the
+// screen taken away is never said shown, and nothing of the switch is left.
+TEST_F(ScreenScriptFaults, AScreenTakenAwayAsItEntersLeadsWhereItsWayLeadsOnEveryRoute)
+{
+    struct Route {
+        const char *what;
+        bool switched;
+        const char *leads_to;  // null: the default's way
+        const char *ends_on;
+    };
+    const Route routes[] = {
+        {"pushed, its way", false, "LedOnTo", "LedOnTo"},
+        {"pushed, the default", false, nullptr, "From"},
+        {"switched to, its way", true, "LedOnTo", "LedOnTo"},
+        {"switched to, the default", true, nullptr, "MainMenu"},
+    };
+    apptest::WriteFile("ui/fw/screen-transition.lua", "CreateComp (\"Rectangle\", \"curtain\")\n");
+    screen_transition.FreeUI();
+    Screen::PreLoadScreen(&screen_transition);
+    screen_transition.LoadUI("ui/fw/screen-transition.lua");
+    MakeScreen("MainMenu", "CreateComp (\"Button\", \"Ok\")\n");
+    MakeScreen("LedOnTo", "CreateComp (\"Button\", \"Ok\")\n");
+    int n = 0;
+    for (const Route &r : routes) {
+        SCOPED_TRACE(r.what);
+        ProbeScreen *from = MakeScreen(("From" + std::to_string(n)).c_str(), "CreateComp (\"Button\", \"Ok\")\n");
+        const std::string name = "Entering" + std::to_string(n);
+        const std::string events = "ui/entering-" + std::to_string(n++) + "-events.lua";
+        apptest::WriteFile(events, "function OnEnter () error (\"planted enter\") end\n");
+        apptest::WriteFile("ui/" + name + ".lua", "UIEvents (\"" + events + "\")\nCreateComp (\"Button\", \"Back\")\n");
+        LeadingProbe *s = new LeadingProbe(name.c_str(), r.leads_to);
+        screens_.push_back(s);
+        s->LoadUI(("ui/" + name + ".lua").c_str());
+        Screen::PreLoadScreen(s);
+        ASSERT_TRUE(s->ui->broken.empty()) << s->ui->broken;
+        sman.PushScreen(from, 0);
+        for (int i = 0; i < 30 && !from->shown; i++)
+            PumpFrame();
+        ASSERT_TRUE(from->shown);
+        ResetFailedSaveNotice();
+        if (r.switched)
+            sman.SwitchScreen(name.c_str());
+        else
+            sman.PushScreen(s, 0);
+        Screen *end = strcmp(r.ends_on, "From") == 0 ? from : Screen::GetScreen(r.ends_on);
+        // Waited for as a script driving the program waits: the screen it ends on said shown.
+        for (int i = 0; i < 300 && !(sman.PeekScreen(0) == end && end->shown && sman.stack.Count() == 1); i++)
+            PumpFrame();
+        EXPECT_EQ(sman.PeekScreen(0), end) << (sman.PeekScreen(0) ? sman.PeekScreen(0)->name : "nothing");
+        EXPECT_TRUE(end->shown);
+        EXPECT_EQ(sman.stack.Count(), 1);
+        EXPECT_FALSE(sman.IsScreenInStack(s));
+        EXPECT_FALSE(sman.IsScreenInStack(&screen_transition));
+        EXPECT_EQ(CountLogged("Screen '" + name + "' shown."), 0);
+        EXPECT_EQ(CountLogged("Screen '" + name + "' is taken away: its script " + events + " fails when it runs"), 1);
+        std::string notice;
+        EXPECT_TRUE(TakeFailedSaveNotice(&notice));
+        EXPECT_EQ(notice.find("The screen '" + name + "' cannot be shown: "), 0u) << notice;
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+        sman.PopScreen(end, false);
+        PumpFrame();
+    }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include <vector>
 
 using namespace resultstest;
+using apptest::CountLogged;
 using uitest::calls;
 using uitest::ProbeScreen;
 
@@ -768,6 +769,65 @@ TEST_F(LevelWon, FeatureUnlockedLeadsOnByTheRuleOfTheWin)
         EXPECT_EQ(Messages(), std::vector<std::string>{row.expected});
         sman.PopScreen(f, false);
         Steps(40, 0.05f);
+    }
+}
+
+// A result page whose script fails as it enters is taken away, told once, and the game
+// leads on as its "Continue" would: the win and its unlock kept, "LevelWon" on to
+// "FeatureUnlocked", "FeatureUnlocked" on to the next mission, each whichever of them fails.
+TEST_F(LevelWon, AResultPageTakenAwayAsItEntersLeadsOnAsItsContinue)
+{
+    struct Row {
+        bool won_fails, feature_fails;
+    } rows[] = {{true, false}, {false, true}, {true, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.won_fails ? "LevelWon fails" : "") +
+                     (row.feature_fails ? " FeatureUnlocked fails" : ""));
+        const std::string events = "function OnEnter () error ('planted enter') end\n";
+        apptest::WriteFile("ui/level-won-events.lua", events);
+        apptest::WriteFile("ui/feature-unlocked-events.lua", events);
+        apptest::WriteFile("ui/level-won.lua",
+                           (row.won_fails ? "UIEvents ('ui/level-won-events.lua')\n" : "") + LevelWonScript());
+        apptest::WriteFile("ui/feature-unlocked.lua",
+                           (row.feature_fails ? "UIEvents ('ui/feature-unlocked-events.lua')\n" : "") + FeatureScript());
+        Preload(GetLevelWonScreen());
+        Preload(GetFeatureUnlockedScreen());
+        prof->RemoveValue("missions", "MISSION1_8");
+        prof->RemoveValue("features", "EXTRA_SURVIVAL");
+        for (int m = 1; m <= 2; m++)  // stars enough for the survival extra
+            prof->SetValue("missions", ("MISSION2_" + std::to_string(m)).c_str(), "rating", "5");
+        const int told = CountLogged("' is taken away: its script ui/");
+        ResetFailedSaveNotice();
+        ScreenLevelWon *s = Win("CHAPTER1", "MISSION1_8", 2, true);
+        ASSERT_EQ(s->unlocked_count, 1);
+        if (!row.won_fails)
+            ClickContinue(s);
+        ScreenFeatureUnlocked *f = GetFeatureUnlockedScreen();
+        Steps(40, 0.05f);
+        if (!row.feature_fails) {
+            ASSERT_TRUE(sman.IsScreenInStack(f));
+            calls.clear();
+            ClickContinue(f);
+        }
+        const std::string on = "LoaderTransition:Message FeatureUnlocked ENTER_BATTLE CHAPTER1:MISSION1_9";
+        EXPECT_EQ(Messages(), std::vector<std::string>{on});
+        EXPECT_EQ(screen_transition.target, loader);
+        EXPECT_TRUE(prof->TagExists("features", "EXTRA_SURVIVAL"));
+        EXPECT_EQ(Value("missions", "MISSION1_8", "times_played"), "1");
+        const int failed = (row.won_fails ? 1 : 0) + (row.feature_fails ? 1 : 0);
+        EXPECT_EQ(CountLogged("' is taken away: its script ui/"), told + failed);
+        // Told once each, the unlock the page could not show told with them.
+        std::string notice, told_all;
+        for (int i = 0; i < failed; i++) {
+            EXPECT_TRUE(TakeFailedSaveNotice(&notice));
+            told_all += notice;
+        }
+        EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+        EXPECT_EQ(told_all.find("Unlocked: ") != std::string::npos, row.feature_fails) << told_all;
+        nArray<Screen *> left = sman.stack;
+        for (int i = 0; i < left.Count(); i++)
+            sman.PopScreen(left[i], false);
+        Steps(2, 0.05f);
     }
 }
 
