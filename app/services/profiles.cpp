@@ -694,20 +694,27 @@ void ProfileManager::LoadProfiles()
         }
         snprintf(name, sizeof name, "user://profiles/%s", file);
         if (!FileOpens(name)) {
-            // A profile the index lists is the player's progress. Gone, or a folder in its
-            // place, the index is wrong about it; a file there that cannot be read (no
-            // permission, a read error) is said and stays listed, unloaded and never
-            // written over, so that the player finds it again once it reads.
+            // A profile the index lists is the player's progress. Gone, the index is wrong
+            // about it. Anything else stays listed, unloaded and never written over, so that
+            // the player finds it again once it reads: a file there that cannot be read (no
+            // permission, a read error), or something in the way at its name (a folder, a
+            // pipe, a link), which is no damage of the index.
             const FileFailure why = LastFileFailure(name);
+            const bool stands = StandsAtTheName(name, why);
             // Something other than a file at its name is in the way, as everywhere: a
             // warning; a file that does not open is an error.
-            ov->OV_PrintDebugf(StandsInTheWay(KindOfFile(name)) ? 1 : 2,
-                               "The profile '%s' listed in the index does not open: %s.\n", name,
+            ov->OV_PrintDebugf(stands ? 1 : 2, "The profile '%s' listed in the index does not open: %s.\n", name,
                                FailureWords(name, why).c_str());
-            if (!FileMissing(name) && KindOfFile(name) != FileKind::Folder)
-                unreadable_.push_back(file);
-            else if (damage.empty())
-                damage = std::string("it lists '") + file + "', which does not open";
+            if (FileMissing(name)) {
+                if (damage.empty())
+                    damage = std::string("it lists '") + file + "', which does not open";
+                continue;
+            }
+            unreadable_.push_back(file);
+            // The player's progress is not shown while the way to it is blocked: said on
+            // screen at the start, with what stands there.
+            if (stands)
+                RaiseFailedSaveNotice(name, why, FailedStep::Read);
             continue;
         }
         ListProfile(file);
