@@ -299,6 +299,9 @@ TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileRetur
             const std::vector<std::string> listed = Listed();
             EXPECT_NE(std::find(listed.begin(), listed.end(), "One+MISSION1_1"), listed.end()) << datatest::Dump();
             EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+            // The player the index remembered is the active one again, not the profile
+            // the run played on meanwhile.
+            EXPECT_EQ(Name(prof), "One");
         }
     }
 }
