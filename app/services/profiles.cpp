@@ -26,6 +26,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -567,6 +568,8 @@ void ProfileManager::FreeProfiles()
     profiles_.Clear();
     unreadable_.clear();
     late_active_.clear();
+    stand_in_ = nullptr;
+    stand_in_for_.clear();
     prof = nullptr;
 }
 
@@ -694,20 +697,27 @@ void ProfileManager::LoadProfiles()
         }
         snprintf(name, sizeof name, "user://profiles/%s", file);
         if (!FileOpens(name)) {
-            // A profile the index lists is the player's progress. Gone, or a folder in its
-            // place, the index is wrong about it; a file there that cannot be read (no
-            // permission, a read error) is said and stays listed, unloaded and never
-            // written over, so that the player finds it again once it reads.
+            // A profile the index lists is the player's progress. Gone, the index is wrong
+            // about it. Anything else stays listed, unloaded and never written over, so that
+            // the player finds it again once it reads: a file there that cannot be read (no
+            // permission, a read error), or something in the way at its name (a folder, a
+            // pipe, a link), which is no damage of the index.
             const FileFailure why = LastFileFailure(name);
+            const bool stands = StandsAtTheName(name, why);
             // Something other than a file at its name is in the way, as everywhere: a
             // warning; a file that does not open is an error.
-            ov->OV_PrintDebugf(StandsInTheWay(KindOfFile(name)) ? 1 : 2,
-                               "The profile '%s' listed in the index does not open: %s.\n", name,
+            ov->OV_PrintDebugf(stands ? 1 : 2, "The profile '%s' listed in the index does not open: %s.\n", name,
                                FailureWords(name, why).c_str());
-            if (!FileMissing(name) && KindOfFile(name) != FileKind::Folder)
-                unreadable_.push_back(file);
-            else if (damage.empty())
-                damage = std::string("it lists '") + file + "', which does not open";
+            if (FileMissing(name)) {
+                if (damage.empty())
+                    damage = std::string("it lists '") + file + "', which does not open";
+                continue;
+            }
+            unreadable_.push_back(file);
+            // The player's progress is not shown while the way to it is blocked: said on
+            // screen at the start, with what stands there.
+            if (stands)
+                RaiseFailedSaveNotice(name, why, FailedStep::Read);
             continue;
         }
         ListProfile(file);
@@ -774,6 +784,13 @@ void ProfileManager::LoadProfiles()
     }
     if (!prof && profiles_.Count() > 0)
         prof = profiles_[0];
+    // The player the index remembers cannot be reached: the profile played in its place
+    // (the first, or a new one) is no choice of the player's, and the index keeps
+    // remembering theirs, active again once it reads.
+    if (prof && std::find(unreadable_.begin(), unreadable_.end(), active_file) != unreadable_.end()) {
+        stand_in_ = prof;
+        stand_in_for_ = active_file;
+    }
     // What was recovered from damage replaces the damaged files at once, so that each is
     // kept aside once: the profiles, and the rebuilt index.
     for (int i = 0; i < profiles_.Count(); i++)
@@ -940,8 +957,9 @@ void ProfileManager::StoreIndex()
     index_->RemoveArray("!STATE");
     index_->AddArray("!STATE");
     int active = prof ? GetProfileIndex(prof) : -1;
-    for (size_t i = 0; !prof && i < unreadable_.size(); i++)
-        if (unreadable_[i] == late_active_)
+    const std::string &unread_active = !prof ? late_active_ : prof == stand_in_ ? stand_in_for_ : std::string();
+    for (size_t i = 0; !unread_active.empty() && i < unreadable_.size(); i++)
+        if (unreadable_[i] == unread_active)
             active = profiles_.Count() + (int)i;
     if (prof || active >= 0) {
         char text[16];
@@ -1128,6 +1146,8 @@ bool ProfileManager::DeleteProfile(Profile *profile)
     int index = GetProfileIndex(profile);
     if (index < 0)
         return false;  // null, already marked, or not ours
+    if (profile == stand_in_)
+        stand_in_ = nullptr;
     bool was_active = profile == prof;
     // The last active profile goes only when a replacement can be made.
     if (was_active && profiles_.Count() == 1 && !GetFreeProfileFilename())
@@ -1192,6 +1212,9 @@ void ProfileManager::SetActiveProfile(Profile *profile)
     }
     prof = profile;
     profile->MarkDirty();
+    // Another player chosen: that one is remembered.
+    if (profile != stand_in_)
+        stand_in_ = nullptr;
 }
 
 bool ProfileManager::SetActiveProfile(int index)

@@ -248,6 +248,11 @@ private:
     std::map<std::string, std::string> settings_at_start_;
     std::string late_active_;
     bool read_late_ = false;
+    // The profile the start made active in place of the remembered player, whose profile
+    // could not be reached: while it is the active one, the index keeps remembering that
+    // player (stand_in_for_), so that the player's own is active again once it reads.
+    Profile *stand_in_ = nullptr;
+    std::string stand_in_for_;
     // The moves of MoveOffFilesPutInPlace (the old file, the new), told to the player
     // after the save.
     std::vector<std::pair<std::string, std::string>> moves_to_tell_;

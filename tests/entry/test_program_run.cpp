@@ -127,8 +127,9 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
 // whose names were damaged and that lists a folder, two profiles with progress it no
 // longer names, a profile cut to 0 bytes, a news state of 10 MB and a leaderboards
 // database cut short. The run says each at error level (the log's summary counts them),
-// keeps each aside once and lists every profile again; the next runs find sound files,
-// say nothing and copy nothing more.
+// keeps each aside once and lists every profile again; the folder at a listed name is in
+// the way, no damage: a warning, left as it is and still listed. The next runs find sound
+// files, say nothing at error level and copy nothing more.
 TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
 {
     const fs::path player = dir_ / kUserDir;
@@ -173,8 +174,8 @@ TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
     const size_t one = index.find("<node id=\"1.xml\" />"), two = index.find("<node id=\"2.xml\" />"),
                  three = index.find("<node id=\"3.xml\" />");
     EXPECT_TRUE(one != std::string::npos && two != std::string::npos && three != std::string::npos) << index;
-    EXPECT_TRUE(one < two && two < three) << index;
-    EXPECT_EQ(index.find("4.xml"), std::string::npos) << index;
+    const size_t four = index.find("<node id=\"4.xml\" />");
+    EXPECT_TRUE(one < two && two < three && three < four && four != std::string::npos) << index;
     EXPECT_NE(index.find("<node id=\"ACTIVE_PROFILE\" index=\"0\" />"), std::string::npos) << index;
     EXPECT_NE(ReadAll(player / "profiles/1.xml").find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos);
     EXPECT_NE(ReadAll(player / "profiles/index.xml.bad").find("-2.xml"), std::string::npos);

@@ -215,24 +215,95 @@ TEST_F(ProfileDamageTest, DamagedProfileIsSaidKeptAsideOnceAndRewrittenFromWhatR
     }
 }
 
-// A folder where a listed profile should be: said, left as it is, and its name is never
-// handed to a new profile (which could never be saved there).
-TEST_F(ProfileDamageTest, FolderInAProfilesPlaceIsSaidAndItsNameNotReused)
+// Something other than a file at a listed profile's name (a folder, a named pipe, a link to
+// a file, a link to nothing), alone in the index or beside a sound profile: no damage of
+// the index, which is kept as it is at the start (no copy aside, not rewritten); the
+// profile is said as what stands there, a warning, and told to the player; its name stays
+// listed and is never handed to a new profile, across the saves of the run; once the way
+// is clear the next start finds the player's profile again.
+TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileReturnsOnceItIsRemoved)
 {
-    ASSERT_EQ(mkdir(UserPath("profiles/1.xml").c_str(), 0755), 0);
-    ASSERT_TRUE(WriteNative(UserPath("profiles/1.xml/inside"), "x"));
-    ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), IndexListing({"1.xml"})));
-    Load();
-    EXPECT_EQ(ErrorLines(),
-              (std::vector<std::string>{
-                  "The profile index 'user://profiles/index.xml' is damaged (it lists '1.xml', which does not open): "
-                  "kept aside as 'user://profiles/index.xml.bad'.\n"}));
-    // Nothing else was there: a new player, who can be saved.
-    ASSERT_EQ(profile_man().GetNumberOfProfiles(), 1);
-    EXPECT_STREQ(prof->GetFileName(), "2.xml");
-    EXPECT_TRUE(profile_man().SaveProfiles());
-    EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"2.xml"}));
-    EXPECT_EQ(ReadNative(UserPath("profiles/1.xml/inside")), "x");
+    const struct {
+        const char *name;
+        const char *words;  // what the player is told stands there
+        void (*put)(const std::string &at, const std::string &outside);
+    } kThings[] = {
+        {"a folder", "a folder",
+         [](const std::string &at, const std::string &) {
+             ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+             ASSERT_TRUE(WriteNative(at + "/inside", "x"));
+         }},
+        {"a named pipe", "a named pipe",
+         [](const std::string &at, const std::string &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to a file", "a link to a file",
+         [](const std::string &at, const std::string &outside) {
+             ASSERT_TRUE(WriteNative(outside, "kept"));
+             ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
+         }},
+        {"a link to nothing", "a link that leads nowhere",
+         [](const std::string &at, const std::string &outside) {
+             ASSERT_EQ(symlink((outside + "-nothing").c_str(), at.c_str()), 0);
+         }},
+    };
+    for (const auto &thing : kThings) {
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(std::string(thing.name) + (beside ? ", beside a sound profile" : ", alone"));
+            ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
+            const std::string outside = dir + "/outside-file";
+            unlink(outside.c_str());
+            const std::string at = UserPath("profiles/1.xml");
+            thing.put(at, outside);
+            if (beside)
+                WriteProfile(2, "Two");
+            const std::vector<std::string> listing =
+                beside ? std::vector<std::string>{"1.xml", "2.xml"} : std::vector<std::string>{"1.xml"};
+            const std::string index = IndexListing(listing);
+            ASSERT_TRUE(WriteNative(UserPath("profiles/index.xml"), index));
+            ReleaseHeldFiles();
+            ResetFailedSaveNotice();
+            datatest::ClearMessages();
+            Load();
+            EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+            EXPECT_EQ(datatest::CountContaining("The profile 'user://profiles/1.xml' listed in the index does not "
+                                                "open"),
+                      1)
+                << datatest::Dump();
+            EXPECT_EQ(datatest::CountContaining("damaged"), 0) << datatest::Dump();
+            EXPECT_FALSE(ExistsNative(UserPath("profiles/index.xml.bad")));
+            EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), index) << "the index is kept as it is";
+            std::string notice;
+            EXPECT_TRUE(TakeFailedSaveNotice(&notice)) << datatest::Dump();
+            EXPECT_NE(notice.find("\"profiles/1.xml\""), std::string::npos) << notice;
+            EXPECT_NE(notice.find(std::string("it is ") + thing.words + ", not a file"), std::string::npos) << notice;
+            // The run plays on with a profile of another name; its saves keep 1.xml listed.
+            ASSERT_NE(prof, nullptr);
+            EXPECT_STREQ(prof->GetFileName(), "2.xml");
+            EXPECT_EQ(Listed(), (std::vector<std::string>{beside ? "Two+MISSION1_2" : "Player"}));
+            profile_man().SaveProfiles();
+            const std::vector<std::string> on_disk = ListedOnDisk();
+            EXPECT_NE(std::find(on_disk.begin(), on_disk.end(), "1.xml"), on_disk.end()) << datatest::Dump();
+            // What stands is left as it is.
+            struct stat st;
+            ASSERT_EQ(lstat(at.c_str(), &st), 0);
+            EXPECT_FALSE(S_ISREG(st.st_mode));
+            if (S_ISDIR(st.st_mode)) {
+                EXPECT_EQ(ReadNative(at + "/inside"), "x");
+            }
+            // The way cleared and the player's profile put back: the next start lists it.
+            ASSERT_EQ(testsupport::RemoveTree(at), "");
+            WriteProfile(1, "One");
+            ReleaseHeldFiles();
+            ResetFailedSaveNotice();
+            datatest::ClearMessages();
+            Load();
+            const std::vector<std::string> listed = Listed();
+            EXPECT_NE(std::find(listed.begin(), listed.end(), "One+MISSION1_1"), listed.end()) << datatest::Dump();
+            EXPECT_TRUE(ErrorLines().empty()) << datatest::Dump();
+            // The player the index remembered is the active one again, not the profile
+            // the run played on meanwhile.
+            EXPECT_EQ(Name(prof), "One");
+        }
+    }
 }
 
 // A damaged file whose copy cannot be kept aside when it is loaded (a folder where the
