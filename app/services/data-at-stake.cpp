@@ -301,6 +301,22 @@ std::string UnplayableMissionNotice(const MissionFault &fault)
            (fault.holds_no_battle ? " holds no battle: " : " cannot be read: ") + fault.why + ".";
 }
 
+namespace {
+
+// The names of a list of program files, one a line ("ProgramFileList"); none for no list.
+std::vector<std::string> NamesOfList(const char *list)
+{
+    std::vector<std::string> names;
+    for (const char *at = list; at && *at;) {
+        const char *end = strchr(at, '\n');
+        names.emplace_back(at, end ? end : at + strlen(at));
+        at = end ? end + 1 : at + strlen(at);
+    }
+    return names;
+}
+
+}  // namespace
+
 bool ProgramDataAtStakeWhole()
 {
     for (const NeededDataFile &data : kNeeded) {
@@ -318,6 +334,7 @@ bool ProgramDataAtStakeWhole()
     // pictures, animations, fonts, sounds, music), by the build's list of them; a
     // mission's own are checked when it is entered.
     const char *list = ov->OV_CallExtension("ProgramFileList", nullptr);
+    const bool whole_folder = !list;
     if (!list) {
         // Without the list, the files the program directory holds as a folder, each of a
         // kind the start knows judged by its reader; a file only its size tells cut (an
@@ -329,14 +346,21 @@ bool ProgramDataAtStakeWhole()
         if (!list)
             return true;
     }
-    const std::string names = list;
-    for (size_t at = 0, end; at < names.size(); at = end + 1) {
-        end = names.find('\n', at);
-        if (end == std::string::npos)
-            end = names.size();
-        const std::string file = names.substr(at, end - at);
+    std::vector<std::string> judged = NamesOfList(list);
+    const std::set<std::string> listed(judged.begin(), judged.end());
+    // A picture, font or sound the list does not name (its line taken out, as a modder may,
+    // or a file put in beside the build's) is judged by its reader all the same, so that
+    // the start gives the verdict its load would; a script so left out is the modder's
+    // own, met by its screen when it is asked for.
+    if (!whole_folder)
+        for (const std::string &file : NamesOfList(ov->OV_CallExtension("ProgramFileList", "*"))) {
+            const ProgramFileKind *kind = KindOf(file.c_str());
+            if (kind && kind->end == kEndByStructure && !listed.count(file))
+                judged.push_back(file);
+        }
+    for (const std::string &file : judged) {
         const ProgramFileKind *kind = KindOf(file.c_str());
-        if (!kind || IsMissionsOwn(file))
+        if (file.empty() || !kind || IsMissionsOwn(file))
             continue;
         const std::string name = "res://" + file;
         const std::string why = ProgramFileDamage(name.c_str());

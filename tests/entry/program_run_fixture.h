@@ -211,7 +211,8 @@ protected:
         ReplaceSizeLine(name, std::to_string(size) + " " + name + "\n");
     }
     // As a modder who takes a file's line out of the list of sizes does (the documents
-    // let them): the start does not judge that file.
+    // let them): the start does not judge that file by its size (a script not at all; a
+    // picture, font or sound by its reader).
     void UnlistProgramFile(const std::string &name) { ReplaceSizeLine(name, ""); }
     // The file's line of the list of sizes replaced by the text given (lines and all).
     void ReplaceSizeLine(const std::string &name, const std::string &replacement)

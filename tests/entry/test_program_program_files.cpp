@@ -253,35 +253,53 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
     const size_t count_at = font.find('\0', 12) + 1 + 12;
     ASSERT_EQ(font.substr(count_at, 4), std::string("\0\1\0\0", 4));
     font[count_at] = 1;
+    const std::string sound = ReadAll(fs::path(kProgramDir) / "data-sfx-WAV_22050_MONO/sfx/artillery_blast.wav");
+    ASSERT_GT(sound.size(), 30000u);
     const size_t statement_end = script.rfind('\n', script.size() / 2) + 1;
     const struct {
         const char *file;
         std::string text;  // "-": missing
         std::string said;
+        bool by_its_reader;  // judged by its reader, its line of the list of sizes there or not
     } cases[] = {
         {"ui/main-menu.lua", script.substr(0, statement_end),
          "its script, DIR/ui/main-menu.lua, cannot be read: it is " + std::to_string(statement_end) +
              " bytes long, not the " + std::to_string(script.size()) +
              " bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it was replaced on "
              "purpose, change line " + ListLine("ui/main-menu.lua") + " of the list to '" + std::to_string(statement_end) +
-             " ui/main-menu.lua' (or take that line out)."},
+             " ui/main-menu.lua' (or take that line out).",
+         false},
         {"game-ui/bunker-force-field.png", picture.substr(0, picture.size() / 2),
-         "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk '"},
-        {"fonts/medium.mft", "-", "its font, DIR/fonts/medium.mft, cannot be read: it is not there."},
-        {"fonts/large.mft", font, "its font, DIR/fonts/large.mft, cannot be read: its glyph table ends at byte 7489 "
-                                  "but the file goes on to byte " + std::to_string(font.size())},
+         "its picture, DIR/game-ui/bunker-force-field.png, cannot be read: its PNG chunk '", true},
+        {"fonts/medium.mft", "-", "its font, DIR/fonts/medium.mft, cannot be read: it is not there.", false},
+        {"fonts/large.mft", font,
+         "its font, DIR/fonts/large.mft, cannot be read: its glyph table ends at byte 7489 "
+         "but the file goes on to byte " + std::to_string(font.size()),
+         true},
+        {"data-sfx-WAV_22050_MONO/sfx/artillery_blast.wav", sound.substr(0, 30000),
+         "its sound, DIR/data-sfx-WAV_22050_MONO/sfx/artillery_blast.wav, cannot be read: Sample file size doesn't "
+         "match header (",
+         true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        FreshRunFolder();
-        ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
-        // The list keeps the shipped size: the file is cut, not replaced by a modder.
-        ListProgramFileSize(c.file, ReadAll(fs::path(kProgramDir) / c.file).size());
-        if (c.text == "-")
-            fs::remove(dir_ / "app/native" / c.file);
-        RunToTheEndOfTheStart(c.said);
-        EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
-    }
+    // Each damaged file with its line of the list at the shipped size (cut, not replaced
+    // by a modder), and those its reader judges again with their line taken out: the start
+    // gives the verdict their load would.
+    for (const bool listed : {true, false})
+        for (const auto &c : cases) {
+            if (!listed && !c.by_its_reader)
+                continue;
+            SCOPED_TRACE(std::string(c.file) + (listed ? ", listed" : ", its line taken out"));
+            FreshRunFolder();
+            ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
+            if (listed)
+                ListProgramFileSize(c.file, ReadAll(fs::path(kProgramDir) / c.file).size());
+            else
+                UnlistProgramFile(c.file);
+            if (c.text == "-")
+                fs::remove(dir_ / "app/native" / c.file);
+            RunToTheEndOfTheStart(c.said);
+            EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
+        }
 }
 
 // A script of another size that a modder has put in, its line of the list of sizes
