@@ -76,6 +76,25 @@ inline std::string AtFileSteps(const std::string &library, const fs::path &dir, 
            (dir / "steps.txt").string() + "' " + settings;
 }
 
+// The command-line wrapper that runs the program (or a command) as an ordinary user, whom
+// root's rights over the player's files do not reach. Mesa's software driver keeps the
+// shaders it compiles in an on-disk cache that it uses only where it can write it: the
+// tests' own (MESA_SHADER_CACHE_DIR, made by root) is not the ordinary user's, who gets a
+// folder of its own in it. Without one each start as that user compiled every shader of
+// the menus again, most of the start's CPU under the sanitizers.
+inline std::string AsOrdinaryUser()
+{
+    std::string wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    const char *cache = getenv("MESA_SHADER_CACHE_DIR");
+    if (!cache || !cache[0])
+        return wrapper;
+    const fs::path own = fs::path(cache) / "ordinary-user";
+    std::error_code failed;
+    fs::create_directories(own, failed);
+    fs::permissions(own, fs::perms::all, failed);
+    return wrapper + " env MESA_SHADER_CACHE_DIR='" + own.string() + "'";
+}
+
 // The script lines of a tap of touch 0 at "x y", in the display's pixels (1024 x 600:
 // the screens' 1024 x 768 layouts at 0.78125, centred from x 112).
 inline std::string Tap(const std::string &at)

@@ -30,7 +30,7 @@ namespace {
 
 const char kShotsDir[] = ORVEX_SHOTS_DIR;
 // The ordinary user the permission cases run the game as (root reads any file).
-const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+const std::string kAsNobody = AsOrdinaryUser();
 // A won battle: the automated test player plays the first mission to its end screen.
 const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";

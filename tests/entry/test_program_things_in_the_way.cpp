@@ -38,7 +38,7 @@ const std::vector<std::string> kPlayerFiles = {"profiles/index.xml", "profiles/1
 const char kUnregistered[] = "is not a registered player file";
 
 // The ordinary user the mode-000 case runs the game as (root reads any file).
-const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+const std::string kAsNobody = AsOrdinaryUser();
 
 // A change of the settings whose save is refused, by taps on the 1024 x 600 display:
 // Extras and Options from the main menu, "Replay tips" (which saves the profiles at once),

@@ -24,7 +24,7 @@ namespace {
 
 using namespace programrun;
 
-const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+const std::string kAsNobody = AsOrdinaryUser();
 
 // A place on the way, relative to the run folder, and how the program names it.
 struct Place {
