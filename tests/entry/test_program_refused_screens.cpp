@@ -362,30 +362,42 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
     }
 }
 
-// A handler of a shown screen failing when the player taps, without and with developer
-// mode: Extras' OnClick with an error planted in its first line (Options tapped), and the
-// error planted after its Back has asked the screen to leave (Back tapped). Said once at
-// error level, with Lua's words, and nothing else counted; Extras goes (taken away, or
-// gone as it asked) and the player is told once; after the notice's Return the main menu
-// beneath answers a tap.
+// A handler of Extras failing on each route a handler is called by, without and with
+// developer mode, an error planted in the shipped events script: its button's handler
+// (Options tapped), its Back after it asked to leave, its OnEnter as it comes, its OnUpdate
+// once a tap has set it failing, its OnLeave after Back. Said once at error level, with
+// Lua's words, and nothing else counted; Extras goes (taken away, or gone as it asked) and
+// the player is told once, in words true of what they saw: a screen that failed as it came
+// "cannot be shown", one they had on view "failed and was closed"; after the notice's
+// Return the main menu beneath answers a tap.
 TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
 {
     const std::string events = EventsScriptOf("ui/extras.lua");
     ASSERT_NE(events, "");
     const std::string shipped = ReadAll(fs::path(kProgramDir) / events);
+    const std::string kNotShown = "cannot be shown", kFailed = "failed and was closed";
     const struct {
         const char *what;
-        std::string found, planted;  // the shipped text and what takes its place
-        const char *tap;
+        std::string found, planted;  // the shipped text and what takes its place (none found: added at the end)
+        const char *tap;             // the tap on the shown Extras that makes it fail; null: none
+        const char *function;        // the handler that fails
+        std::string told;
     } plants[] = {
-        {"failing as it is tapped", "function OnClick (name)\n", "function OnClick (name)\n\terror (\"planted\")\n",
-         kOptionsOnExtras},
-        {"failing after it asked to leave", "\t\tPopScreen ();\n", "\t\tPopScreen (); error (\"planted\");\n", kBack},
+        {"its button's handler", "function OnClick (name)\n", "function OnClick (name)\n\terror (\"planted\")\n",
+         kOptionsOnExtras, "OnClick", kFailed},
+        {"after it asked to leave", "\t\tPopScreen ();\n", "\t\tPopScreen (); error (\"planted\");\n", kBack, "OnClick",
+         kFailed},
+        {"as it comes", "", "function OnEnter ()\n\terror (\"planted\")\nend\n", nullptr, "OnEnter", kNotShown},
+        {"once a tap set it failing", "function OnClick (name)\n",
+         "function OnUpdate (dt)\n\tif failing then error (\"planted\") end\nend\n"
+         "function OnClick (name)\n\tif not failing then failing = true return end\n",
+         kOptionsOnExtras, "OnUpdate", kFailed},
+        {"as it leaves", "", "function OnLeave ()\n\terror (\"planted\")\nend\n", kBack, "OnLeave", kFailed},
     };
     for (const auto &p : plants)
     for (const char *args : {"", "--developer"}) {
         SCOPED_TRACE(std::string(p.what) + " " + args);
-        const size_t at = shipped.find(p.found);
+        const size_t at = p.found.empty() ? shipped.size() : shipped.find(p.found);
         ASSERT_NE(at, std::string::npos) << shipped;
         const std::string planted = shipped.substr(0, at) + p.planted + shipped.substr(at + p.found.size());
         const size_t error_at = planted.find("error (\"planted\")", at);
@@ -395,9 +407,10 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
         ReplaceProgramFile(events, planted);
         UnlistProgramFile(events);
         const std::string log = LogName(1);
+        const std::string told = "Telling the player: The screen 'Extras' " + p.told + ": " + why;
         const std::string script =
-            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", p.tap) +
-            Await(log, "Telling the player: The screen 'Extras' cannot be shown: " + why) +
+            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) +
+            (p.tap ? HeldTapOn(log, "Extras", p.tap) : "") + Await(log, told) +
             Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
             Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + HeldTap(kPlayOnMainMenu) +
             Await(log, "Screen 'PlayMenu' shown.") + "exit\n";
@@ -405,9 +418,14 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output();
         const std::string said = Log(1);
-        EXPECT_EQ(Count(said, "Unable to call 'OnClick': " + events + ":" + std::to_string(line) + ": planted"), 1u) << said;
+        EXPECT_EQ(Count(said, std::string("Unable to call '") + p.function + "': " + events + ":" + std::to_string(line) +
+                                  ": planted"),
+                  1u)
+            << said;
         EXPECT_EQ(Count(said, "Screen 'Extras' is taken away: " + why), 1u) << said;
-        EXPECT_EQ(Count(said, "Telling the player: The screen 'Extras' cannot be shown"), 1u) << said;
+        EXPECT_EQ(Count(said, "Telling the player: The screen 'Extras' "), 1u) << said;
+        EXPECT_EQ(Count(said, told), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'Extras' shown."), p.tap ? 1u : 0u) << said;
         EXPECT_EQ(Count(said, "Screen 'Options' shown."), 0u) << said;
         EXPECT_NE(said.find("ORVEX log: 1 errors, 0 warnings"), std::string::npos) << said;
     }
