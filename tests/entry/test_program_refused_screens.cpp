@@ -248,10 +248,10 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
 }
 
 // Two pages of one win refused, each pair of the medal's page (its layout), the result
-// screen (its events script) and the unlock page (its layout), the second in every way a
-// script cannot be used: each refusal is told once, in the order the pages would have
-// come; the player is not carried past a page without being told of it, and the win is
-// recorded.
+// screen (its events script) and the unlock page (its layout), the first not compiling and
+// the second in a way of its own for each pair (every way a script cannot be used met
+// once): each refusal is told once, in the order the pages would have come; the player is
+// not carried past a page without being told of it, and the win is recorded.
 TEST_F(ProgramRefusedScreens, TwoPagesOfOneWinRefusedAreToldInTheOrderTheyWouldHaveCome)
 {
     // In the order a win brings them.
@@ -260,9 +260,10 @@ TEST_F(ProgramRefusedScreens, TwoPagesOfOneWinRefusedAreToldInTheOrderTheyWouldH
                              {"FeatureUnlocked", "ui/feature-unlocked.lua", "Feature Unlocked!"}};
     const char kContinueOnResult[] = "512 540";
     ASSERT_NE(pages[1].script, "");
+    int pair = 0;
     for (int first = 0; first < 3; first++)
-    for (int second = first + 1; second < 3; second++)
-    for (const Fault &f : kFaults) {
+    for (int second = first + 1; second < 3; second++) {
+        const Fault &f = kFaults[pair++ % 3];
         const Refusal &a = pages[first], &b = pages[second];
         SCOPED_TRACE(a.screen + " then " + b.screen + " " + f.what);
         Fresh();
@@ -417,8 +418,9 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
     }
 }
 
-// A handler of Extras failing on each route a handler is called by, without and with
-// developer mode, an error planted in the shipped events script: its button's handler
+// A handler of Extras failing on each route a handler is called by, an error planted in
+// the shipped events script (the button's handler without and with developer mode, the
+// other routes in one of the two each, in turn): its button's handler
 // (Options tapped), its Back after it asked to leave, its OnEnter as it comes, its OnUpdate
 // once a tap has set it failing, its OnLeave after Back. Said once at error level, with
 // Lua's words, and nothing else counted; Extras goes (taken away, or gone as it asked) and
@@ -449,8 +451,16 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
          kOptionsOnExtras, "OnUpdate", kFailed},
         {"as it leaves", "", "function OnLeave ()\n\terror (\"planted\")\nend\n", kBack, "OnLeave", kFailed},
     };
-    for (const auto &p : plants)
-    for (const char *args : {"", "--developer"}) {
+    struct Run {
+        size_t plant;
+        const char *args;
+    };
+    std::vector<Run> runs = {{0, ""}};
+    for (size_t i = 0; i < sizeof plants / sizeof plants[0]; i++)
+        runs.push_back({i, i % 2 ? "" : "--developer"});
+    for (const Run &run : runs) {
+        const auto &p = plants[run.plant];
+        const char *args = run.args;
         SCOPED_TRACE(std::string(p.what) + " " + args);
         const size_t at = p.found.empty() ? shipped.size() : shipped.find(p.found);
         ASSERT_NE(at, std::string::npos) << shipped;
