@@ -408,7 +408,8 @@ bool ReplaceFile(const char *arg, const char **reply)
 // word a caller can test ("Missing": nothing is at the name), "Errno" as the system's
 // number in decimal, "InTheWay" and "InTheWayKind" what stands in the way ("InTheWayWords"
 // the same, a link told with what it leads to: "a link to a folder"), "Unsearchable"
-// the folder on the way that refused to be searched; null when none
+// the folder on the way that refused to be searched, "Said" "1" when the engine said the
+// failure in the log itself; null when none
 // failed since its last open (see orvex.h).
 bool LastFileError(const char *arg, const char **reply)
 {
@@ -423,6 +424,8 @@ bool LastFileError(const char *arg, const char **reply)
     } else if (nStringsMatch(arg, "Errno")) {
         nStringFormat(text, sizeof text, "%d", OVFS_FileErrorIsWorded() ? 0 : error);
         *reply = text;
+    } else if (nStringsMatch(arg, "Said")) {
+        *reply = OVFS_FileErrorIsSaid() ? "1" : nullptr;
     } else if (nStringsMatch(arg, "InTheWay")) {
         if (kind != OVFS_KIND_NOTHING || OVFS_GetFileErrorWayKind() == OVFS_KIND_FILE) {
             char *name = OVFS_NameForWords(OVFS_GetFileErrorPath());

@@ -446,6 +446,9 @@ typedef int (*ov_file_structure_fn)(const char *name, const void *data, size_t s
 //   the thread's last OV_OpenFile (or write of OV_EXT_WRITE_FILE_REPLACING). Any
 //   thread; each thread has its own. A read that stops short on an error of the disk
 //   is such a failure too.
+//   With arg "Said": "1" when the engine said the failure in the log itself (a program
+//   file refused for its size, said once for that file at that size), null otherwise:
+//   a reader that fails for it does not say it again.
 //   With arg "Kind": the same failure as a word to test instead of a text to show:
 //   "Missing" when nothing is at the name (nor at a folder of its path), "NotAFile"
 //   when something other than a regular file stands in the way (a folder, a named

@@ -294,6 +294,7 @@ FileFailure LastFileFailure(const char *name)
     why.error = number ? nTextLeadingInt(number) : 0;
     if (!why.error)
         why.text = LastFileErrorText();
+    why.said = ov->OV_CallExtension("LastFileError", "Said") != nullptr;
     // The engine names what it found in the way, the sibling its write goes through
     // included: that is the one to tell.
     const char *in_the_way = ov->OV_CallExtension("LastFileError", "InTheWay");

@@ -41,6 +41,9 @@ struct FileFailure {
     // The folder in_the_way is on the way to the file and refused to be searched (for
     // error): the file cannot be reached, which says nothing of the file itself.
     bool unsearchable = false;
+    // The engine said this failure in the log itself (a program file refused for its
+    // size): the reader that met it does not say it again.
+    bool said = false;
 
     // The reason as the system words it ("Is a directory"), or the text; "unknown error".
     // When the kind is the whole reason (below), the kind: "it is a named pipe, not a file".

@@ -463,9 +463,11 @@ char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened
         // A file that is there but refused (cut short against the program directory's
         // list of sizes, no permission) is told with its reason, not as missing.
         const FileFailure why = fileName ? LastFileFailure(fileName) : FileFailure();
+        // One the engine said itself (a program file refused for its size) is not said
+        // again: one failure, one line and one error counted.
         if ((why.error == 0 && why.text.empty()) || why.error == ENOENT)
             ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' not found.\n", TextOrEmpty(fileName));
-        else
+        else if (!why.said)
             SayScriptFault(ScriptFault::Unreadable, fileName, why.Reason().c_str());
         return nullptr;
     }

@@ -66,15 +66,18 @@ std::string BrokenWhy(Screen *screen)
     return std::string("its script ") + screen->ui->BrokenScript() + " " + screen->ui->broken;
 }
 
-// The player told of a screen that is not shown, named as they know it (its title), the
-// log keeping both names.
-void TellNotShown(Screen *screen, const std::string &why)
+// The player told of a screen, named as they know it (its title), the log keeping both
+// names: what came of it ("cannot be shown": refused, or failed as it came and was never
+// shown; "failed and was closed": shown, then its script failed) and why.
+void TellPlayer(Screen *screen, const char *what, const std::string &why)
 {
     if (screen->title.size())
         ov->OV_Printf("ScreenMan: '%s' is the screen the player knows as '%s'.\n", screen->name, screen->Title());
-    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' cannot be shown: " + why +
+    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' " + what + ": " + why +
                       ". Restore the game's files, or put back the shipped script.");
 }
+const char kNotShown[] = "cannot be shown";
+const char kFailedWhileShown[] = "failed and was closed";
 
 }  // namespace
 
@@ -112,7 +115,9 @@ bool ScreenMan::ScriptFailed(lua_State *L, const char *function, const char *err
         EndAsDamagedInstall(screen);
         return true;
     }
-    TellNotShown(screen, why);
+    // Said shown (fully on view, "Screen '<name>' shown."), it failed while the player
+    // had it; else it failed as it came (OnEnter) and was never shown.
+    TellPlayer(screen, screen->shown ? kFailedWhileShown : kNotShown, why);
     if (!screen->leaving)
         screen->TakenAway();
     return true;
@@ -134,7 +139,7 @@ bool ScreenMan::Refused(Screen *target, bool only_viewed)
             EndAsDamagedInstall(screen);
             return true;
         }
-        TellNotShown(screen, why);
+        TellPlayer(screen, kNotShown, why);
         if (!only_viewed)
             target->PassedBy();
         return true;

@@ -42,6 +42,8 @@ thread_local int t_file_way_kind = 0;
 thread_local char t_file_reason[1024];
 // The failure is the player's folder's own, which did not open at the start.
 thread_local bool t_file_no_root = false;
+// The failure's words are in the log already (OVFS_SetFileErrorSaid).
+thread_local bool t_file_said = false;
 // What stands in the way stands where a folder was wanted (a part of the way, a folder
 // listed or made), not a file.
 thread_local bool t_file_folder_wanted = false;
@@ -98,6 +100,7 @@ void OVFS_SetFileError(int error)
     t_file_reason[0] = '\0';
     t_file_no_root = false;
     t_file_folder_wanted = false;
+    t_file_said = false;
 }
 
 void OVFS_SetFileErrorReason(int error, const char *reason)
@@ -338,6 +341,16 @@ bool OVFS_FileErrorIsRemoval(void)
 bool OVFS_FileErrorIsWorded(void)
 {
     return t_file_error && t_file_reason[0];
+}
+
+void OVFS_SetFileErrorSaid(void)
+{
+    t_file_said = t_file_error != 0;
+}
+
+bool OVFS_FileErrorIsSaid(void)
+{
+    return t_file_error && t_file_said;
 }
 
 int OVFS_GetFileError(void)

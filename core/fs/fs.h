@@ -91,6 +91,10 @@ const char *OVFS_FileErrorText(void);
 void OVFS_SetFileErrorReason(int error, const char *reason);
 // True when the calling thread's last failure is such a worded one.
 bool OVFS_FileErrorIsWorded(void);
+// Marks the calling thread's last failure as said in the log by the engine itself (a
+// program file refused for its size): a reader that fails for it tells it no further.
+void OVFS_SetFileErrorSaid(void);
+bool OVFS_FileErrorIsSaid(void);
 // A failure beneath the player's folder in a run whose folder did not open at the start
 // (OVFS_HoldPlayerRoot; said once then, naming what stands there): nothing of it can be
 // reached this run, so every name in it is as if nothing stood there (ENOENT, "Missing",
@@ -108,7 +112,8 @@ bool OVFS_FileErrorWantedAFolder(void);
 // OVFS_ForgetProgramFileSizes (each start of the file openers). True when the file of
 // the static name may be used as its size is: not in the program directory, not listed,
 // judged by its own structure (data, PNG, JPEG, WAV), or of the listed size; otherwise
-// false, the refusal said and recorded for "LastFileError" with both sizes. Any thread.
+// false, the refusal recorded for "LastFileError" with both sizes and said, once for a
+// file at a size ("Said": a reader does not say it again). Any thread.
 void OVFS_ForgetProgramFileSizes(void);
 bool OVFS_ProgramFileSizeFits(const char *name, long size);
 // The names the list holds (relative to res://), one a line; false when there is no list.

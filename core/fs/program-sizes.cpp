@@ -26,6 +26,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -58,6 +59,9 @@ struct ProgramSizes {
     bool present = false;
     std::map<std::string, ListedSize> sizes;  // by name relative to res://
     std::string names;                  // the listed names, one a line, in the list's order
+    // The refusals said, "<name> <size>": a file refused again at the size it was refused
+    // at (a reader's second look, a reload) is the same failure, said once.
+    std::set<std::string> said;
 };
 
 ProgramSizes &Sizes()
@@ -172,6 +176,7 @@ void OVFS_ForgetProgramFileSizes(void)
     s.present = false;
     s.sizes.clear();
     s.names.clear();
+    s.said.clear();
 }
 
 bool OVFS_ProgramFileSizeFits(const char *name, long size)
@@ -187,7 +192,15 @@ bool OVFS_ProgramFileSizeFits(const char *name, long size)
              "if it was replaced on purpose, change line %d of the list to '%ld %s' (or take that line out)",
              size, listed.size, kSizesName, listed.line, size, name + sizeof kProgramPrefix - 1);
     OVFS_SetFileErrorReason(EBADMSG, reason);
-    OV_PrintDebugf(OV_ERROR, "'%s' is refused: %s.\n", name, reason);
+    OVFS_SetFileErrorSaid();
+    bool first = false;
+    {
+        ProgramSizes &s = Sizes();
+        std::lock_guard<std::mutex> hold(s.lock);
+        first = s.said.insert(std::string(name) + " " + std::to_string(size)).second;
+    }
+    if (first)
+        OV_PrintDebugf(OV_ERROR, "'%s' is refused: %s.\n", name, reason);
     return false;
 }
 

@@ -104,10 +104,11 @@ protected:
         return Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
                Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n";
     }
-    // Past the start, the play menu's third mission, through the loader into its battle.
-    static std::string IntoTheThirdMission(const std::string &log)
+    // Past the start (its notice read, when a script the start builds cannot be used),
+    // the play menu's third mission, through the loader into its battle.
+    static std::string IntoTheThirdMission(const std::string &log, bool start_notice = true)
     {
-        return PastTheStart(log) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") +
+        return (start_notice ? PastTheStart(log) : Await(log, "Screen 'MainMenu' shown.")) + HeldTap(kPlayOnMainMenu) + Await(log, "Screen 'PlayMenu' shown.") +
                HeldTap(kThirdRow) + Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") +
                HeldTap(kPlayOnPlayMenu) + Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) +
                Await(log, "Screen 'Game' shown.") + Await(log, "The squad's starting troopers are in the field");
@@ -246,34 +247,89 @@ TEST_F(ProgramRefusedScreens, ThePauseMenuAndTheResultScreenNeitherStrandNorLose
     }
 }
 
-// Both pages of one win refused (the result screen's events script and the unlock page's
-// layout, each in every way a script cannot be used): each refusal is told, in turn, the
-// unlock page's after the result screen's; the player is not carried past the unlock page
-// without being told of it, and the win is recorded.
-TEST_F(ProgramRefusedScreens, BothPagesOfOneWinRefusedAreEachTold)
+// Two pages of one win refused, each pair of the medal's page (its layout), the result
+// screen (its events script) and the unlock page (its layout), the first not compiling and
+// the second in a way of its own for each pair (every way a script cannot be used met
+// once): each refusal is told once, in the order the pages would have come; the player is
+// not carried past a page without being told of it, and the win is recorded.
+TEST_F(ProgramRefusedScreens, TwoPagesOfOneWinRefusedAreToldInTheOrderTheyWouldHaveCome)
 {
-    const Refusal won = Part({"LevelWon", "ui/level-won.lua", "Mission Accomplished"}, 1),
-                  unlock{"FeatureUnlocked", "ui/feature-unlocked.lua", "Feature Unlocked!"};
-    ASSERT_NE(won.script, "");
-    for (const Fault &f : kFaults) {
-        SCOPED_TRACE(f.what);
+    // In the order a win brings them.
+    const Refusal pages[] = {{"AchievementUnlocked", "ui/achievement-unlocked.lua", "Medal won"},
+                             Part({"LevelWon", "ui/level-won.lua", "Mission Accomplished"}, 1),
+                             {"FeatureUnlocked", "ui/feature-unlocked.lua", "Feature Unlocked!"}};
+    const char kContinueOnResult[] = "512 540";
+    ASSERT_NE(pages[1].script, "");
+    int pair = 0;
+    for (int first = 0; first < 3; first++)
+    for (int second = first + 1; second < 3; second++) {
+        const Fault &f = kFaults[pair++ % 3];
+        const Refusal &a = pages[first], &b = pages[second];
+        SCOPED_TRACE(a.screen + " then " + b.screen + " " + f.what);
         Fresh();
-        Break(won.script, kFaults[0]);
-        Break(unlock.script, f);
+        Break(a.script, kFaults[0]);
+        Break(b.script, f);
         const std::string log = LogName(1);
+        // A page between them that stands is gone on from by its Continue.
         const std::string script =
             IntoTheThirdMission(log) + "key 'C' press\n" +
-            HeldTapOn(log, "AchievementUnlocked", kContinue) + NoticeClosedByKey(log, won, kFaults[0]) +
-            NoticeClosedByKey(log, unlock, f) + "exit\n";
+            (first > 0 ? HeldTapOn(log, "AchievementUnlocked", kContinue) : "") + NoticeClosedByKey(log, a, kFaults[0]) +
+            (second - first > 1 ? HeldTapOn(log, "LevelWon", kContinueOnResult) : "") + NoticeClosedByKey(log, b, f) +
+            "exit\n";
         const int status = RunScript(script, "--developer");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output();
-        ExpectToldOnce(won, kFaults[0]);
-        ExpectToldOnce(unlock, f);
-        ExpectInOrder(Log(1), {Told(won, kFaults[0]), Told(unlock, f)});
+        ExpectToldOnce(a, kFaults[0]);
+        ExpectToldOnce(b, f);
+        ExpectInOrder(Log(1), {Told(a, kFaults[0]), Told(b, f)});
         const std::string profile = ReadAll(Player() / "profiles/1.xml");
         EXPECT_NE(profile.find("<node id=\"MISSION1_3\" tag=\"1\" rating=\""), std::string::npos) << profile;
         EXPECT_NE(profile.find("SHOTGUN_TROOPER"), std::string::npos) << profile;
+    }
+}
+
+// The medal's page failing once shown (its Continue's handler failing before, and after,
+// it asked to leave): told once, in words true of a page the player saw, and the win leads
+// on as the page's Continue leads: the result screen is shown, the win recorded.
+TEST_F(ProgramRefusedScreens, TheMedalPageFailingOnceShownLeadsOnToTheResult)
+{
+    const std::string events = EventsScriptOf("ui/achievement-unlocked.lua");
+    ASSERT_NE(events, "");
+    const std::string shipped = ReadAll(fs::path(kProgramDir) / events);
+    const struct {
+        const char *what;
+        std::string found, planted;
+    } plants[] = {
+        {"as its Continue is tapped", "function OnClick (name)\n", "function OnClick (name)\n\terror (\"planted\")\n"},
+        {"after it asked to leave", "\t\tPopScreen ();\n", "\t\tPopScreen (); error (\"planted\");\n"},
+    };
+    for (const auto &p : plants) {
+        SCOPED_TRACE(p.what);
+        const size_t at = shipped.find(p.found);
+        ASSERT_NE(at, std::string::npos) << shipped;
+        const std::string planted = shipped.substr(0, at) + p.planted + shipped.substr(at + p.found.size());
+        const size_t error_at = planted.find("error (\"planted\")", at);
+        const int line = (int)std::count(planted.begin(), planted.begin() + error_at, '\n') + 1;
+        const std::string told = "Telling the player: The screen 'Medal won' failed and was closed: its script " + events +
+                                 " fails when it runs: " + events + ":" + std::to_string(line) + ": planted";
+        Fresh();
+        ReplaceProgramFile(events, planted);
+        UnlistProgramFile(events);
+        const std::string log = LogName(1);
+        const std::string script = IntoTheThirdMission(log, false) + "key 'C' press\n" +
+                                   HeldTapOn(log, "AchievementUnlocked", kContinue) + Await(log, told) +
+                                   Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
+                                   Await(log, "Removing 'PopupOk' from Screen Stack") +
+                                   Await(log, "Screen 'LevelWon' shown.") + "exit\n";
+        const int status = RunScript(script, "--developer");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = Log(1);
+        EXPECT_EQ(Count(said, "Telling the player: "), 1u) << said;
+        EXPECT_EQ(Count(said, told), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'LevelWon' shown."), 1u) << said;
+        const std::string profile = ReadAll(Player() / "profiles/1.xml");
+        EXPECT_NE(profile.find("<node id=\"MISSION1_3\" tag=\"1\" rating=\""), std::string::npos) << profile;
     }
 }
 
@@ -362,30 +418,51 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
     }
 }
 
-// A handler of a shown screen failing when the player taps, without and with developer
-// mode: Extras' OnClick with an error planted in its first line (Options tapped), and the
-// error planted after its Back has asked the screen to leave (Back tapped). Said once at
-// error level, with Lua's words, and nothing else counted; Extras goes (taken away, or
-// gone as it asked) and the player is told once; after the notice's Return the main menu
-// beneath answers a tap.
+// A handler of Extras failing on each route a handler is called by, an error planted in
+// the shipped events script (the button's handler without and with developer mode, the
+// other routes in one of the two each, in turn): its button's handler
+// (Options tapped), its Back after it asked to leave, its OnEnter as it comes, its OnUpdate
+// once a tap has set it failing, its OnLeave after Back. Said once at error level, with
+// Lua's words, and nothing else counted; Extras goes (taken away, or gone as it asked) and
+// the player is told once, in words true of what they saw: a screen that failed as it came
+// "cannot be shown", one they had on view "failed and was closed"; after the notice's
+// Return the main menu beneath answers a tap.
 TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
 {
     const std::string events = EventsScriptOf("ui/extras.lua");
     ASSERT_NE(events, "");
     const std::string shipped = ReadAll(fs::path(kProgramDir) / events);
+    const std::string kNotShown = "cannot be shown", kFailed = "failed and was closed";
     const struct {
         const char *what;
-        std::string found, planted;  // the shipped text and what takes its place
-        const char *tap;
+        std::string found, planted;  // the shipped text and what takes its place (none found: added at the end)
+        const char *tap;             // the tap on the shown Extras that makes it fail; null: none
+        const char *function;        // the handler that fails
+        std::string told;
     } plants[] = {
-        {"failing as it is tapped", "function OnClick (name)\n", "function OnClick (name)\n\terror (\"planted\")\n",
-         kOptionsOnExtras},
-        {"failing after it asked to leave", "\t\tPopScreen ();\n", "\t\tPopScreen (); error (\"planted\");\n", kBack},
+        {"its button's handler", "function OnClick (name)\n", "function OnClick (name)\n\terror (\"planted\")\n",
+         kOptionsOnExtras, "OnClick", kFailed},
+        {"after it asked to leave", "\t\tPopScreen ();\n", "\t\tPopScreen (); error (\"planted\");\n", kBack, "OnClick",
+         kFailed},
+        {"as it comes", "", "function OnEnter ()\n\terror (\"planted\")\nend\n", nullptr, "OnEnter", kNotShown},
+        {"once a tap set it failing", "function OnClick (name)\n",
+         "function OnUpdate (dt)\n\tif failing then error (\"planted\") end\nend\n"
+         "function OnClick (name)\n\tif not failing then failing = true return end\n",
+         kOptionsOnExtras, "OnUpdate", kFailed},
+        {"as it leaves", "", "function OnLeave ()\n\terror (\"planted\")\nend\n", kBack, "OnLeave", kFailed},
     };
-    for (const auto &p : plants)
-    for (const char *args : {"", "--developer"}) {
+    struct Run {
+        size_t plant;
+        const char *args;
+    };
+    std::vector<Run> runs = {{0, ""}};
+    for (size_t i = 0; i < sizeof plants / sizeof plants[0]; i++)
+        runs.push_back({i, i % 2 ? "" : "--developer"});
+    for (const Run &run : runs) {
+        const auto &p = plants[run.plant];
+        const char *args = run.args;
         SCOPED_TRACE(std::string(p.what) + " " + args);
-        const size_t at = shipped.find(p.found);
+        const size_t at = p.found.empty() ? shipped.size() : shipped.find(p.found);
         ASSERT_NE(at, std::string::npos) << shipped;
         const std::string planted = shipped.substr(0, at) + p.planted + shipped.substr(at + p.found.size());
         const size_t error_at = planted.find("error (\"planted\")", at);
@@ -395,9 +472,10 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
         ReplaceProgramFile(events, planted);
         UnlistProgramFile(events);
         const std::string log = LogName(1);
+        const std::string told = "Telling the player: The screen 'Extras' " + p.told + ": " + why;
         const std::string script =
-            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) + HeldTapOn(log, "Extras", p.tap) +
-            Await(log, "Telling the player: The screen 'Extras' cannot be shown: " + why) +
+            Await(log, "Screen 'MainMenu' shown.") + HeldTap(kExtrasOnMainMenu) +
+            (p.tap ? HeldTapOn(log, "Extras", p.tap) : "") + Await(log, told) +
             Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
             Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + HeldTap(kPlayOnMainMenu) +
             Await(log, "Screen 'PlayMenu' shown.") + "exit\n";
@@ -405,9 +483,14 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_TRUE(AllAwaitsSeen()) << Output();
         const std::string said = Log(1);
-        EXPECT_EQ(Count(said, "Unable to call 'OnClick': " + events + ":" + std::to_string(line) + ": planted"), 1u) << said;
+        EXPECT_EQ(Count(said, std::string("Unable to call '") + p.function + "': " + events + ":" + std::to_string(line) +
+                                  ": planted"),
+                  1u)
+            << said;
         EXPECT_EQ(Count(said, "Screen 'Extras' is taken away: " + why), 1u) << said;
-        EXPECT_EQ(Count(said, "Telling the player: The screen 'Extras' cannot be shown"), 1u) << said;
+        EXPECT_EQ(Count(said, "Telling the player: The screen 'Extras' "), 1u) << said;
+        EXPECT_EQ(Count(said, told), 1u) << said;
+        EXPECT_EQ(Count(said, "Screen 'Extras' shown."), p.tap ? 1u : 0u) << said;
         EXPECT_EQ(Count(said, "Screen 'Options' shown."), 0u) << said;
         EXPECT_NE(said.find("ORVEX log: 1 errors, 0 warnings"), std::string::npos) << said;
     }

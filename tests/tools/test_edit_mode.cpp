@@ -12,6 +12,8 @@
 #include "app/services/random.h"
 #include "app/ui/widgets/ui-image.h"
 #include "app/ui/widgets/ui-textbox.h"
+#include "core/console.h"
+#include "core/fs/fs.h"
 #include "core/ov_state.h"
 #include "ovrecords.h"
 #include "platform/headless.h"
@@ -417,16 +419,26 @@ TEST_F(EditMode, ReloadHandsTheNewSetToABrowserThatBorrowedTheOld)
 
 // A reload whose script cannot be used leaves the screen as it was before the reload,
 // answering, and the player is told so (once edit mode is off); the script put right and
-// reloaded, the notice that no longer holds does not wait for the player.
+// reloaded, the notice that no longer holds does not wait for the player. The failure is
+// said in the log once and counted once, however many readers met it: a script of
+// another size than the program directory's list of sizes gives (edited, its line not
+// changed) is refused by the file reader, which says it with its fix, and neither the
+// script's run nor the judgement of why says it again, nor does a second reload of it.
 TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
 {
     struct Fault {
         const char *what, *text, *said;
+        int errors;          // the error lines the first reload adds to the log
+        bool listed = false; // the list of sizes gives the script one byte more
     };
+    const char kCut[] = "CreateComp('Rectangle', 'a')\n";
+    const std::string cut_said = "cannot be used: it is " + std::to_string(strlen(kCut)) + " bytes long, not the " +
+                                 std::to_string(strlen(kCut) + 1) + " bytes the program directory's list of sizes";
     const Fault kFaults[] = {
-        {"does not compile", "CreateComp('Rectangle', 'a'\nthis is no Lua\n", "cannot be used: it does not compile: "},
-        {"fails when it runs", "CreateComp('Rectangle', 'a')\nerror('planted')\n", "fails when it runs: "},
-        {"is not there", nullptr, "cannot be used: it is not there"},
+        {"does not compile", "CreateComp('Rectangle', 'a'\nthis is no Lua\n", "cannot be used: it does not compile: ", 1},
+        {"fails when it runs", "CreateComp('Rectangle', 'a')\nerror('planted')\n", "fails when it runs: ", 1},
+        {"is not there", nullptr, "cannot be used: it is not there", 0},
+        {"is of another size than listed", kCut, cut_said.c_str(), 1, true},
     };
     // The start's notice said: a set built now is told as it is built.
     sman.screens_not_whole_told = true;
@@ -438,7 +450,13 @@ TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
             apptest::WriteFile("ui/Fixture.lua", fault.text);
         else
             ASSERT_EQ(remove("app/native/ui/Fixture.lua"), 0);
+        if (fault.listed) {
+            apptest::WriteFile("file-sizes.txt", std::to_string(strlen(fault.text) + 1) + " ui/Fixture.lua\n");
+            OVFS_ForgetProgramFileSizes();
+        }
+        const int errors = ov_con.level_count[2];
         SendKey('L');
+        EXPECT_EQ(ov_con.level_count[2], errors + fault.errors) << "one failure, one error counted";
         EXPECT_EQ(screen_->ui, set_) << "the screen stays as it was";
         ASSERT_EQ(set_->comps.Count(), 4);
         EXPECT_EQ(sman.PeekScreen(0), screen_);
@@ -454,6 +472,12 @@ TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
         EXPECT_NE(notice.find("It stays as it was"), std::string::npos) << notice;
         // Refused again (the notice waits), then put right and reloaded: nothing waits.
         SendKey('L');
+        if (fault.listed) {
+            EXPECT_EQ(CountLogged("'res://ui/Fixture.lua' is refused: it is "), 1) << "the same failure said once";
+            EXPECT_EQ(CountLogged("ExecLuaFile: File 'ui/Fixture.lua' cannot be read"), 0);
+            ASSERT_EQ(remove("app/native/file-sizes.txt"), 0);
+            OVFS_ForgetProgramFileSizes();
+        }
         apptest::WriteFile("ui/Fixture.lua", kScript);
         SendKey('L');
         EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;

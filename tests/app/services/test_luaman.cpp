@@ -256,17 +256,20 @@ TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
     WriteFile("fault-run.lua", "error('run boom')\n");
     lua_State *L = lua_man.OpenLuaState(0);
     const int errors = ov_con.level_count[2], warnings = ov_con.level_count[1];
-    for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua"})
+    // The cut one twice (a second look at the same file, as a reload takes): one failure.
+    for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua", "fault-cut.lua"})
         EXPECT_FALSE(lua_man.ExecLuaFile(L, file)) << file;
     lua_man.CloseLuaState(L);
     prog.parms.developer_mode = developer;
-    EXPECT_TRUE(Logged("ExecLuaFile: File 'fault-cut.lua' cannot be read: it is 10 bytes long"));
+    // The cut file's refusal is said once, by the file reader that refused it, and not
+    // again by the script's run.
+    EXPECT_EQ(apptest::CountLogged("'res://fault-cut.lua' is refused: it is 10 bytes long"), 1);
+    EXPECT_FALSE(Logged("ExecLuaFile: File 'fault-cut.lua' cannot be read"));
     EXPECT_TRUE(Logged("ExecLuaFile: error compiling 'fault-compile.lua':"));
     EXPECT_TRUE(Logged("ExecLuaFile: error running 'fault-run.lua':"));
     EXPECT_TRUE(Logged("run boom"));
-    // At error level, one line each (the count says each failure once), none a warning;
-    // the cut file's refusal is said by the file reader too.
-    EXPECT_EQ(ov_con.level_count[2], errors + 4);
+    // At error level, one line each (the count says each failure once), none a warning.
+    EXPECT_EQ(ov_con.level_count[2], errors + 3);
     EXPECT_EQ(ov_con.level_count[1], warnings);
     EXPECT_FALSE(Logged("OV: ExecLuaFile: error compiling 'fault-compile.lua'"));
 }
@@ -286,11 +289,15 @@ TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
 
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-missing.lua"));
     EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-missing.lua' not found."));
-    // A file that is there but refused is told with its reason, not as missing.
+    // A file that is there but refused is told with its reason, not as missing: once, by
+    // the file reader that refused it.
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-cut.lua"));
-    EXPECT_TRUE(Logged("ExecLuaFile: File 'script-cut.lua' cannot be read: it is 10 bytes long, not the 40 "
-                       "bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it was replaced "
-                       "on purpose, change line 1 of the list to '10 script-cut.lua' (or take that line out)."));
+    EXPECT_EQ(apptest::CountLogged("'res://script-cut.lua' is refused: it is 10 bytes long, not the 40 "
+                                   "bytes the program directory's list of sizes, res://file-sizes.txt, gives; if it "
+                                   "was replaced on purpose, change line 1 of the list to '10 script-cut.lua' (or take "
+                                   "that line out)."),
+              1);
+    EXPECT_FALSE(Logged("ExecLuaFile: File 'script-cut.lua' cannot be read"));
     EXPECT_FALSE(Logged("File 'script-cut.lua' not found"));
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-bad.lua"));
     EXPECT_TRUE(Logged("ExecLuaFile: error compiling 'script-bad.lua':"));

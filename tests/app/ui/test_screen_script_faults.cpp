@@ -104,9 +104,11 @@ TEST_F(ScreenScriptFaults, AnEventsScriptThatCannotBeUsedRefusesItsScreen)
     }
 }
 
-// A handler that fails (OnClick, OnEnter, OnUpdate; OnClick and OnLeave after the screen
-// asked to leave), with and without developer mode: one error line with Lua's words and no
-// warning; the screen leaves, the one beneath is on top again, the player is told once;
+// A handler that fails (OnClick, OnEnter, OnUpdate as the screen comes and once it is
+// shown; OnClick and OnLeave after the screen asked to leave), with and without developer
+// mode: one error line with Lua's words and no warning; the screen leaves, the one beneath
+// is on top again, the player is told once, in words true of what they saw: a screen that
+// failed as it came "cannot be shown", one shown (said shown) "failed and was closed";
 // pushed again, it is refused.
 TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
 {
@@ -114,19 +116,23 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
         const char *function;
         const char *events;
         void (*fail)(Screen *);  // null: the steps shown make it fail
+        const char *told;        // what the notice says came of the screen
     };
+    const char *kNotShown = "cannot be shown", *kFailed = "failed and was closed";
+    auto tap_back = [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); };
     const Handler handlers[] = {
-        {"OnClick", "function OnClick (name) error (\"planted click\") end\n",
-         [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
+        {"OnClick", "function OnClick (name) error (\"planted click\") end\n", tap_back, kFailed},
         // The screen had asked to leave (its back button closes it) before it failed.
-        {"OnClick", "function OnClick (name) PopScreen () error (\"planted click\") end\n",
-         [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
+        {"OnClick", "function OnClick (name) PopScreen () error (\"planted click\") end\n", tap_back, kFailed},
         {"OnLeave", "function OnClick (name) PopScreen () end\nfunction OnLeave () error (\"planted click\") end\n",
-         [](Screen *s) { sman.SendComponentClick(s->GetComp("Back"), s->ui); }},
-        {"OnEnter", "function OnEnter () error (\"planted click\") end\n", nullptr},
-        {"OnUpdate", "frames = 0\nfunction OnUpdate (dt) frames = frames + 1\n"
-                     "  if frames > 3 then error (\"planted click\") end end\n",
-         nullptr},
+         tap_back, kFailed},
+        {"OnEnter", "function OnEnter () error (\"planted click\") end\n", nullptr, kNotShown},
+        // Its first call comes with the screen's entry, before anything of it is drawn.
+        {"OnUpdate", "function OnUpdate (dt) error (\"planted click\") end\n", nullptr, kNotShown},
+        // Once shown: a tap sets it failing.
+        {"OnUpdate", "function OnClick (name) failing = true end\n"
+                     "function OnUpdate (dt) if failing then error (\"planted click\") end end\n",
+         tap_back, kFailed},
     };
     const unsigned char developer = prog.parms.developer_mode;
     int n = 0;
@@ -146,8 +152,10 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
             const int errors = ov_con.level_count[2], warnings = ov_con.level_count[1];
             sman.PushScreen(s, 0);
             Steps(30, 0.05f);  // shown whole
-            if (h.fail)
+            if (h.fail) {
+                ASSERT_TRUE(s->shown) << "said shown before the tap";
                 h.fail(s);
+            }
             Steps(30, 0.05f);  // faded out and popped
             EXPECT_EQ(ov_con.level_count[2], errors + 1);
             EXPECT_EQ(ov_con.level_count[1], warnings);
@@ -160,7 +168,7 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
             // The player told once: one notice waits, naming the screen, its script and why.
             std::string notice;
             EXPECT_TRUE(TakeFailedSaveNotice(&notice));
-            EXPECT_EQ(notice.find("The screen '" + name + "' cannot be shown: " + why), 0u) << notice;
+            EXPECT_EQ(notice.find("The screen '" + name + "' " + h.told + ": " + why), 0u) << notice;
             EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
             // Known broken now: any route to it refuses it.
             sman.PushScreen(s, 0);

@@ -262,7 +262,7 @@ TEST_F(RefusedPickTest, APickWhoseScriptFailsOnceShownSendsTheDefaultTrooper)
     EXPECT_FALSE(sman.IsScreenInStack(&Pick()));
     std::string told;
     ASSERT_TRUE(TakeFailedSaveNotice(&told));
-    EXPECT_EQ(0u, told.find("The screen 'Reinforcements' cannot be shown")) << told;
+    EXPECT_EQ(0u, told.find("The screen 'Reinforcements' failed and was closed")) << told;
 }
 
 }  // namespace
