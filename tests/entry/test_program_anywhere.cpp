@@ -183,8 +183,8 @@ TEST_F(ProgramAnywhere, StartedFromAnEmptyFolderPlaysInTheScriptsRunFolder)
         const fs::path player = run_folder / "data" / kPlayerDir;
         const std::string log = (player / "logs/orvex-0001.log").string();
         std::ofstream(root_ / "play.txt", std::ios::trunc)
-            << Await(log, "Screen 'MainMenu' shown.", 30000) << Tap("512 342")
-            << Await(log, "Screen 'PlayMenu' shown.", 15000) << "wait 200\nexit\n";
+            << Await(log, "Screen 'MainMenu' shown.") << Tap("512 342")
+            << Await(log, "Screen 'PlayMenu' shown.") << "wait 200\nexit\n";
 
         const int status = Run(c.through_link ? link.string() : kProgram, c.env,
                                "--headless --script '" + (root_ / "play.txt").string() + "'");
@@ -354,8 +354,8 @@ TEST_F(ProgramAnywhere, TheBuildFolderIsNoRunFolder)
         snprintf(name, sizeof name, "logs/orvex-%04d.log", ++run);
         const std::string log = (player / name).string();
         std::ofstream(root_ / "play.txt", std::ios::trunc)
-            << Await(log, "Screen 'MainMenu' shown.", 30000) << Tap("512 342")
-            << Await(log, "Screen 'PlayMenu' shown.", 15000) << "wait 200\nexit\n";
+            << Await(log, "Screen 'MainMenu' shown.") << Tap("512 342")
+            << Await(log, "Screen 'PlayMenu' shown.") << "wait 200\nexit\n";
         const int status = Run(kProgram, env, "--headless --script '" + (root_ / "play.txt").string() + "'", from);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
         EXPECT_EQ(Output().find("script: await gave up"), std::string::npos) << Output();
