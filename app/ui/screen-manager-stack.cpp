@@ -72,8 +72,8 @@ void TellNotShown(Screen *screen, const std::string &why)
 {
     if (screen->title.size())
         ov->OV_Printf("ScreenMan: '%s' is the screen the player knows as '%s'.\n", screen->name, screen->Title());
-    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' cannot be shown: " + why +
-                      ". Restore the game's files, or put back the shipped script.");
+    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' cannot be shown: " + why + ". " +
+                      ScreenMan::ScriptsFix({screen->ui}));
 }
 
 }  // namespace
