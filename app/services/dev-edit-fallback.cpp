@@ -17,9 +17,8 @@ namespace {
 const char kDevEdits[] = "user://dev-edits/";
 // The developer tools' edits, a tree of files in the player's folder.
 const PlayerFile kDevEditsEntries("dev-edits/**");
-const char kDamaged[] =
-    "Developer edit '%s' does not read (%s): kept aside as '%s', the shipped file is used instead.\n";
-const char kNotAside[] = "Developer edit '%s' does not read (%s) and could not be set aside: %s.\n";
+const char kDamaged[] = "Developer edit '%s' %s (%s): kept aside as '%s', the shipped file is used instead.\n";
+const char kNotAside[] = "Developer edit '%s' %s (%s) and could not be set aside: %s.\n";
 
 }  // namespace
 
@@ -38,7 +37,7 @@ bool IsDevEditFile(const char *static_name)
     return static_name && strncmp(static_name, kDevEdits, sizeof kDevEdits - 1) == 0;
 }
 
-bool SetDamagedDevEditAside(const char *static_name, const char *why)
+bool SetDamagedDevEditAside(const char *static_name, const char *why, const char *fault)
 {
     why = why && why[0] ? why : "damaged";
     DamagedCopy copy = KeepDamagedCopy(static_name);
@@ -46,9 +45,9 @@ bool SetDamagedDevEditAside(const char *static_name, const char *why)
     std::string reason = copy.kept ? LastFileErrorText() : copy.reason;
     char line[1024];
     if (aside)
-        snprintf(line, sizeof line, kDamaged, static_name, why, copy.name.c_str());
+        snprintf(line, sizeof line, kDamaged, static_name, fault, why, copy.name.c_str());
     else
-        snprintf(line, sizeof line, kNotAside, static_name, why, reason.c_str());
+        snprintf(line, sizeof line, kNotAside, static_name, fault, why, reason.c_str());
     ov->OV_PrintDebugf(2, "%s", line);
     ov->OV_Popupf(1, "%s", line);
     return aside;

@@ -18,9 +18,10 @@ bool IsDevEditFile(const char *static_name);
 
 // The damaged edit kept aside as ".bad" and removed, so that its name finds the shipped
 // file again, and reported in one error line, also the developer popup: "Developer edit
-// '%s' does not read (%s): kept aside as '%s', the shipped file is used instead.\n", or
-// when it could not be set aside "... does not read (%s) and could not be set aside:
-// %s.\n" with the reason. True when it is out of the way.
-bool SetDamagedDevEditAside(const char *static_name, const char *why);
+// '%s' <fault> (%s): kept aside as '%s', the shipped file is used instead.\n", or when it
+// could not be set aside "... <fault> (%s) and could not be set aside: %s.\n" with the
+// reason; the fault is "does not read", or what the loader found ("does not compile").
+// True when it is out of the way.
+bool SetDamagedDevEditAside(const char *static_name, const char *why, const char *fault = "does not read");
 
 #endif

@@ -38,6 +38,9 @@ struct LuaRegistry {
     nArray<lua_State *> open_states;
     std::unordered_map<lua_State *, void *> user_data;
     lua_State *main_state = nullptr;
+    // The script faults said in this start ("<file>\n<how>\n<why>"): one file failing one
+    // way is one error, however many states run it (one script shared by two screens).
+    std::unordered_set<std::string> faults_said;
 
     LuaRegistry() {
         functions.SetShrink(true);
@@ -282,6 +285,7 @@ bool LuaManager::Initialize()
     LuaRegistry &r = Registry();
     std::lock_guard<std::mutex> hold(r.lock);
     r.main_state = L;
+    r.faults_said.clear();
     return true;
 }
 
@@ -299,6 +303,7 @@ void LuaManager::Shutdown()
         // and the next start in this process registers each of its functions anew, once.
         // States still open keep the functions they were given.
         r.ForgetFunctions();
+        r.faults_said.clear();
     }
     if (L)
         CloseLuaState(L);
@@ -440,15 +445,37 @@ bool LuaManager::DoesLuaFunctionExist(lua_State *L, const char *name)
 namespace {
 
 // A script that cannot be read, compiled or run: one line at error level, in every mode
-// (the count of errors the log closes with counts it once), with why.
+// (the count of errors the log closes with counts it once), with why. A developer edit is
+// named as the edit ("user://dev-edits/ui/x.lua"), the file that failed. A script that
+// does not compile or fails when run is said once a start for one file failing one way:
+// every screen sharing it runs it in its own state, each refused and named in its own line.
 enum class ScriptFault { Unreadable, Compile, Run };
+
+std::string FaultKey(const char *file, ScriptFault fault, const char *why)
+{
+    return std::string(file) + "\n" + std::to_string((int)fault) + "\n" + why;
+}
+
+bool FirstTimeSaid(const char *file, ScriptFault fault, const char *why)
+{
+    LuaRegistry &r = Registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.faults_said.insert(FaultKey(file, fault, why)).second;
+}
+
+bool SaidBefore(const char *file, ScriptFault fault, const char *why)
+{
+    LuaRegistry &r = Registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.faults_said.count(FaultKey(file, fault, why)) != 0;
+}
 
 void SayScriptFault(ScriptFault fault, const char *file, const char *why)
 {
     file = TextOrEmpty(file);
     if (fault == ScriptFault::Unreadable)
         ov->OV_PrintDebugf(2, "ExecLuaFile: File '%s' cannot be read: %s.\n", file, why);
-    else
+    else if (FirstTimeSaid(file, fault, why))
         ov->OV_PrintDebugf(2, "ExecLuaFile: error %s '%s': %s\n", fault == ScriptFault::Compile ? "compiling" : "running",
                            file, why);
 }
@@ -509,7 +536,9 @@ bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName, char *why, size
     ScriptChunkName(fileName, chunk, sizeof chunk);
     int top = lua_gettop(L);
     int compiled = luaL_loadbuffer(L, buffer, got, chunk);
-    if (compiled != 0 && IsDevEditFile(opened) && SetDamagedDevEditAside(opened, LuaErrorText(L))) {
+    // An edit that could not be set aside and failed so before is not tried again: said once.
+    if (compiled != 0 && IsDevEditFile(opened) && !SaidBefore(opened, ScriptFault::Compile, LuaErrorText(L)) &&
+        SetDamagedDevEditAside(opened, LuaErrorText(L), "does not compile")) {
         lua_settop(L, top);
         free(buffer);
         buffer = ReadLuaFile(fileName, &got, opened, sizeof opened);
@@ -518,10 +547,11 @@ bool LuaManager::ExecLuaFile(lua_State *L, const char *fileName, char *why, size
         compiled = luaL_loadbuffer(L, buffer, got, chunk);
     }
     bool ran = false;
+    const char *failed = IsDevEditFile(opened) ? opened : fileName;
     if (compiled != 0)
-        SayScriptFault(ScriptFault::Compile, fileName, LuaErrorText(L));
+        SayScriptFault(ScriptFault::Compile, failed, LuaErrorText(L));
     else if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
-        SayScriptFault(ScriptFault::Run, fileName, LuaErrorText(L));
+        SayScriptFault(ScriptFault::Run, failed, LuaErrorText(L));
     else
         ran = true;
     if (!ran && why && why_size)

@@ -73,8 +73,8 @@ void TellPlayer(Screen *screen, const char *what, const std::string &why)
 {
     if (screen->title.size())
         ov->OV_Printf("ScreenMan: '%s' is the screen the player knows as '%s'.\n", screen->name, screen->Title());
-    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' " + what + ": " + why +
-                      ". Restore the game's files, or put back the shipped script.");
+    RaisePlayerNotice(std::string("The screen '") + screen->Title() + "' " + what + ": " + why + ". " +
+                      ScreenMan::ScriptsFix({screen->ui}));
 }
 const char kNotShown[] = "cannot be shown";
 const char kFailedWhileShown[] = "failed and was closed";

@@ -119,6 +119,11 @@ public:
     bool screens_not_whole_told = false;
     // The notice's text for the sets given (empty for none).
     static std::string ScreensNotWholeNotice(const std::vector<const UISet *> &sets);
+    // What the player can do about the sets' scripts, the notice's last sentence: a
+    // shipped script is the game's files to restore; a developer edit (its script named
+    // as "user://dev-edits/...") is the developer's to mend or remove, the shipped one
+    // being used without it.
+    static std::string ScriptsFix(const std::vector<const UISet *> &sets);
     // The last screen refused (Refused), "'<name>' (its script <file> <why>)"; empty
     // while none was.
     std::string refused_screen;

@@ -1,10 +1,12 @@
 // The start's notice of the screens whose scripts cannot be used, and the same notice of a
 // set built later (see ScreenMan::TellScreensNotWhole).
+#include "app/services/dev-edit-fallback.h"
 #include "app/services/player-writer.h"
 #include "app/ui/screen-manager.h"
 #include "app/ui/screen.h"
 #include "app/ui/uiset.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,12 +32,29 @@ std::string Entry(const UISet *set)
 
 }  // namespace
 
+std::string ScreenMan::ScriptsFix(const std::vector<const UISet *> &sets)
+{
+    // Counted by script: screens sharing one script have one script to mend.
+    std::set<std::string> edits, shipped_scripts;
+    for (const UISet *set : sets)
+        (IsDevEditFile(set->BrokenScript()) ? edits : shipped_scripts).insert(set->BrokenScript());
+    const size_t shipped = shipped_scripts.size();
+    std::string fix;
+    if (shipped)
+        fix = shipped == 1 ? "Restore the game's files, or put back the shipped script"
+                           : "Restore the game's files, or put back the shipped scripts";
+    if (!edits.empty())
+        fix += std::string(shipped ? "; mend" : "Mend") +
+               (edits.size() == 1 ? " the developer edit, or remove it to use the shipped script"
+                           : " the developer edits, or remove them to use the shipped scripts");
+    return fix + ".";
+}
+
 std::string ScreenMan::ScreensNotWholeNotice(const std::vector<const UISet *> &sets)
 {
     if (sets.empty())
         return "";
-    const std::string tail = sets.size() == 1 ? ". Restore the game's files, or put back the shipped script."
-                                              : ". Restore the game's files, or put back the shipped scripts.";
+    const std::string tail = ". " + ScriptsFix(sets);
     if (sets.size() == 1)
         return "A screen of the game cannot be shown: " + Entry(sets[0]) + tail;
     // Each screen named whole, its script and why, while the notice has room; the rest

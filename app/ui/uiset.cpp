@@ -2,6 +2,7 @@
 #include "app/ui/uiset.h"
 
 #include "app/services/data-at-stake.h"
+#include "app/services/dev-edit-fallback.h"
 #include "app/services/filehelpers.h"
 #include "app/services/localization.h"
 #include "app/services/luaman.h"
@@ -140,12 +141,16 @@ void UISet::NoteBroken(const char *script, const char *error)
 {
     if (!broken.empty() || !script)
         return;
-    // A run's failure is told with the script's own error, whole, as the log has it.
+    // A run's failure is told with the script's own error, whole, as the log has it. A
+    // developer edit found before the shipped file is the script that failed: named as
+    // the edit.
     const std::string why = ProgramFileDamage(script);
+    const std::string opened = OpenedFileName(script);
+    const bool edit = IsDevEditFile(opened.c_str());
     broken = !why.empty()                 ? "cannot be used: " + why
              : error && error[0] ? std::string("fails when it runs: ") + error
                                  : std::string("fails when it runs");
-    broken_script = script;
+    broken_script = edit ? opened : script;
 }
 
 UISet *ScreenMan::GetStateUISet(lua_State *L)

@@ -212,7 +212,7 @@ TEST_F(DevEditsRestart, ADamagedEditIsNamedAndTheShippedFileIsUsed)
     std::ofstream(Edit("ui/main-menu.lua"), std::ios::binary) << damaged;
     ASSERT_EQ(Run(1, PlainScript), 0) << Output();
     std::string log = Log(1);
-    size_t said = log.find("Developer edit 'user://dev-edits/ui/main-menu.lua' does not read (ui/main-menu.lua:");
+    size_t said = log.find("Developer edit 'user://dev-edits/ui/main-menu.lua' does not compile (ui/main-menu.lua:");
     ASSERT_NE(said, std::string::npos) << log;
     EXPECT_NE(log.find("): kept aside as 'user://dev-edits/ui/main-menu.lua.bad', the shipped file is used instead.",
                        said),

@@ -55,7 +55,7 @@ TEST_F(DevEditFallbackTest, ScriptThatDoesNotCompileGivesWayToTheShippedOne)
     ASSERT_TRUE(WriteNative(UserPath("dev-edits/ui/menu.lua"), "shipped = 2\nfunction OnClick (name\n"));
     EXPECT_TRUE(lua_man.ExecLuaFile(L, "ui/menu.lua"));
     EXPECT_EQ(Global("shipped"), 1.0);
-    EXPECT_EQ(Errors("Developer edit 'user://dev-edits/ui/menu.lua' does not read (ui/menu.lua:"), 1)
+    EXPECT_EQ(Errors("Developer edit 'user://dev-edits/ui/menu.lua' does not compile (ui/menu.lua:"), 1)
         << datatest::Dump();
     EXPECT_EQ(ReadNative(UserPath("dev-edits/ui/menu.lua.bad")), "shipped = 2\nfunction OnClick (name\n");
     EXPECT_FALSE(ExistsNative(UserPath("dev-edits/ui/menu.lua")));

@@ -14,8 +14,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace uitest;
 using apptest::CountLogged;
@@ -258,6 +260,43 @@ TEST_F(ScreenScriptFaults, AScreenTakenAwayAsItEntersLeadsWhereItsWayLeadsOnEver
         EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
         sman.PopScreen(end, false);
         PumpFrame();
+    }
+}
+
+// The notice's last sentence is true of every script it names: a shipped script is the
+// game's files to restore, a developer edit the developer's to mend or remove, counted by
+// script (screens sharing one script have one to mend); the start's notice ends with it.
+TEST_F(ScreenScriptFaults, TheNoticesFixIsTrueOfEachScriptItNames)
+{
+    const char kShipped[] = "Restore the game's files, or put back the shipped script";
+    const char kEdit[] = "the developer edit, or remove it to use the shipped script";
+    const std::string a = "ui/a-events.lua", b = "ui/b-events.lua", edit = "user://dev-edits/";
+    const struct {
+        std::vector<std::string> scripts;
+        std::string fix;
+    } cases[] = {
+        {{a}, std::string(kShipped) + "."},
+        {{a, a}, std::string(kShipped) + "."},
+        {{a, b}, std::string(kShipped) + "s."},
+        {{edit + a}, std::string("Mend ") + kEdit + "."},
+        {{edit + a, edit + a}, std::string("Mend ") + kEdit + "."},
+        {{edit + a, edit + b}, "Mend the developer edits, or remove them to use the shipped scripts."},
+        {{a, edit + b}, std::string(kShipped) + "; mend " + kEdit + "."},
+        {{b, a, edit + a, edit + b}, std::string(kShipped) + "s; mend the developer edits, or remove them to use the "
+                                                                 "shipped scripts."},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::unique_ptr<UISet>> sets;
+        std::vector<const UISet *> named;
+        for (const std::string &script : c.scripts) {
+            sets.push_back(std::make_unique<UISet>("ui/layout.lua"));
+            sets.back()->broken = "fails when it runs";
+            sets.back()->broken_script = script;
+            named.push_back(sets.back().get());
+        }
+        EXPECT_EQ(ScreenMan::ScriptsFix(named), c.fix);
+        const std::string notice = ScreenMan::ScreensNotWholeNotice(named);
+        EXPECT_EQ(notice.substr(notice.size() - c.fix.size() - 2), ". " + c.fix) << notice;
     }
 }
 
