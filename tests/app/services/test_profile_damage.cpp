@@ -216,35 +216,44 @@ TEST_F(ProfileDamageTest, DamagedProfileIsSaidKeptAsideOnceAndRewrittenFromWhatR
 }
 
 // Something other than a file at a listed profile's name (a folder, a named pipe, a link to
-// a file, a link to nothing), alone in the index or beside a sound profile: no damage of
-// the index, which is kept as it is at the start (no copy aside, not rewritten); the
-// profile is said as what stands there, a warning, and told to the player; its name stays
-// listed and is never handed to a new profile, across the saves of the run; once the way
-// is clear the next start finds the player's profile again.
+// a file, a link to nothing) or a file the game has no right to read, alone in the index or
+// beside a sound profile: no damage of the index, which is kept as it is at the start (no
+// copy aside, not rewritten); the profile is said as what stands there or with the
+// system's reason, a warning, and told to the player; its name stays listed in its place
+// in the player's order and is never handed to a new profile, across the saves of the
+// run; once the way is clear the next start finds the player's profile again.
 TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileReturnsOnceItIsRemoved)
 {
     const struct {
         const char *name;
-        const char *words;  // what the player is told stands there
+        const char *words;  // what the player is told of it
         void (*put)(const std::string &at, const std::string &outside);
     } kThings[] = {
-        {"a folder", "a folder",
+        {"a folder", "it is a folder, not a file",
          [](const std::string &at, const std::string &) {
              ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
              ASSERT_TRUE(WriteNative(at + "/inside", "x"));
          }},
-        {"a named pipe", "a named pipe",
+        {"a named pipe", "it is a named pipe, not a file",
          [](const std::string &at, const std::string &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
-        {"a link to a file", "a link to a file",
+        {"a link to a file", "it is a link to a file, not a file",
          [](const std::string &at, const std::string &outside) {
              ASSERT_TRUE(WriteNative(outside, "kept"));
              ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
          }},
-        {"a link to nothing", "a link that leads nowhere",
+        {"a link to nothing", "it is a link that leads nowhere, not a file",
          [](const std::string &at, const std::string &outside) {
              ASSERT_EQ(symlink((outside + "-nothing").c_str(), at.c_str()), 0);
          }},
+        // Root passes file permissions: the test's thread gives up that right meanwhile
+        // (PermissionsEnforced below), so the game meets the file as a player does.
+        {"a file of mode 000", "cannot be reached (Permission denied)",
+         [](const std::string &at, const std::string &) {
+             ASSERT_TRUE(WriteNative(at, "unreadable"));
+             ASSERT_EQ(chmod(at.c_str(), 0), 0);
+         }},
     };
+    const PermissionsEnforced as_a_player;
     for (const auto &thing : kThings) {
         for (const bool beside : {false, true}) {
             SCOPED_TRACE(std::string(thing.name) + (beside ? ", beside a sound profile" : ", alone"));
@@ -274,18 +283,23 @@ TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileRetur
             std::string notice;
             EXPECT_TRUE(TakeFailedSaveNotice(&notice)) << datatest::Dump();
             EXPECT_NE(notice.find("\"profiles/1.xml\""), std::string::npos) << notice;
-            EXPECT_NE(notice.find(std::string("it is ") + thing.words + ", not a file"), std::string::npos) << notice;
+            EXPECT_NE(notice.find(thing.words), std::string::npos) << notice;
             // The run plays on with a profile of another name; its saves keep 1.xml listed.
             ASSERT_NE(prof, nullptr);
             EXPECT_STREQ(prof->GetFileName(), "2.xml");
             EXPECT_EQ(Listed(), (std::vector<std::string>{beside ? "Two+MISSION1_2" : "Player"}));
             profile_man().SaveProfiles();
-            const std::vector<std::string> on_disk = ListedOnDisk();
-            EXPECT_NE(std::find(on_disk.begin(), on_disk.end(), "1.xml"), on_disk.end()) << datatest::Dump();
+            // Listed in its place in the player's order; the new player's profile made
+            // when it stood alone follows it.
+            EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"1.xml", "2.xml"})) << datatest::Dump();
             // What stands is left as it is.
             struct stat st;
             ASSERT_EQ(lstat(at.c_str(), &st), 0);
-            EXPECT_FALSE(S_ISREG(st.st_mode));
+            if (S_ISREG(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 07777, 0u);
+                ASSERT_EQ(chmod(at.c_str(), 0600), 0);
+                EXPECT_EQ(ReadNative(at), "unreadable");
+            }
             if (S_ISDIR(st.st_mode)) {
                 EXPECT_EQ(ReadNative(at + "/inside"), "x");
             }
