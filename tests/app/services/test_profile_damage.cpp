@@ -320,6 +320,53 @@ TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileRetur
     }
 }
 
+// The index is the player's: a start whose run changes nothing of it leaves it as it is
+// (the same file, not written again), whether a listed profile cannot be read or not; a
+// true change writes it, each profile in its place in the player's order.
+TEST_F(ProfileDamageTest, IndexIsWrittenOnlyWhenSomethingChangesAndThenInThePlayersOrder)
+{
+    const std::string index_path = UserPath("profiles/index.xml");
+    const auto inode = [&] {
+        struct stat st;
+        return stat(index_path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const std::vector<std::string> order = {"3.xml", "1.xml", "2.xml"};
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the middle profile a folder" : "every profile readable");
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
+        WriteProfile(1, "One");
+        WriteProfile(2, "Two");
+        WriteProfile(3, "Three");
+        if (blocked) {
+            ASSERT_EQ(unlink(UserPath("profiles/1.xml").c_str()), 0);
+            ASSERT_EQ(mkdir(UserPath("profiles/1.xml").c_str(), 0755), 0);
+        }
+        ASSERT_TRUE(WriteNative(index_path, IndexListing(order, 1)));
+        // A first run makes the index the game's own (its settings added).
+        ReleaseHeldFiles();
+        Load();
+        profile_man().SaveProfiles();
+        EXPECT_EQ(ListedOnDisk(), order) << datatest::Dump();
+        const std::string written = ReadNative(index_path);
+        const ino_t first = inode();
+        // Starts that change nothing: left as it is.
+        for (int start = 0; start < 2; start++) {
+            ReleaseHeldFiles();
+            Load();
+            profile_man().SaveProfiles();
+            EXPECT_EQ(inode(), first) << "written again, nothing changed";
+            EXPECT_EQ(ReadNative(index_path), written);
+        }
+        // A true change is written, the order kept.
+        profile_man().SetGlobalValue("SEEN_NEWS", "1");
+        profile_man().SaveProfiles();
+        EXPECT_NE(inode(), first) << "a change not written";
+        EXPECT_EQ(ListedOnDisk(), order) << datatest::Dump();
+        EXPECT_NE(ReadNative(index_path).find("SEEN_NEWS"), std::string::npos);
+    }
+    ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles/1.xml")), "");
+}
+
 // A damaged file whose copy cannot be kept aside when it is loaded (a folder where the
 // copy goes; a full disk or a read-only folder does the same) is said with the true
 // reason and left as it is by the load. Each later save tries again to keep the copy:
