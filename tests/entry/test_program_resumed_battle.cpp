@@ -210,7 +210,8 @@ TEST_P(ProgramSavedBattleInTheWay, IsToldKeptAndOfferedOnceTheWayIsClear)
         const std::string line = Log(1).substr(at_told, Log(1).find('\n', at_told) - at_told);
         EXPECT_NE(line.find("Remove it, then play on."), std::string::npos) << line;
     }
-    EXPECT_EQ(Log(1).find("Screen 'PopupLoadGame' shown."), std::string::npos) << "a battle offered that cannot be read";
+    EXPECT_EQ(Log(1).find("Screen 'PopupLoadGame' shown."), std::string::npos)
+        << "a battle offered that cannot be read";
     // Left as it is, no damaged file, and the player's progress held (the profile saved).
     EXPECT_EQ(WhatStands(at), before);
     EXPECT_EQ(ReadAll(elsewhere / kSavedBattle), linked) << "written through the link";
@@ -241,4 +242,6 @@ TEST_P(ProgramSavedBattleInTheWay, IsToldKeptAndOfferedOnceTheWayIsClear)
 
 INSTANTIATE_TEST_SUITE_P(EveryThing, ProgramSavedBattleInTheWay,
                          ::testing::Range(size_t{0}, sizeof kInTheWay / sizeof kInTheWay[0]),
-                         [](const ::testing::TestParamInfo<size_t> &p) { return std::string(kInTheWay[p.param].name); });
+                         [](const ::testing::TestParamInfo<size_t> &p) {
+                             return std::string(kInTheWay[p.param].name);
+                         });
