@@ -313,11 +313,13 @@ TEST_F(ProgramSwappedInBattle, TheWonBattlePlaysWithFewDescriptors)
 namespace {
 
 // The steps of the player's folder a won battle makes (a rename onto a file, a deletion),
-// counted over every file of the player's: the profiles at the start (6), the battle's
-// first save, and after it, with user/ a link, only the profiles' saves: at the win (3),
-// again at the win (3), after the result screen (3) and as the run ends (3).
+// counted over every file of the player's: the profiles at the start (5: the index is
+// written once, then left as it is while nothing of it changes), the battle's first
+// save, and after it, with user/ a link, only the profiles' saves (their two files, the
+// index unchanged): at the win (2), again at the win (2), after the result screen (2)
+// and as the run ends (2).
 const char kEveryPlayerFile[] = "Orvex_Game/";
-const int kBattlesFirstSave = 7;
+const int kBattlesFirstSave = 6;
 
 // When user/ is put back, as a step after which the program pauses: the win's first
 // profile save (the statistics were refused just before it), after the result screen,
@@ -327,7 +329,7 @@ struct PutBack {
     const char *name;
     int step;
 };
-const PutBack kPutBacks[] = {{"at_the_win", 8}, {"after_the_result_screen", 14}, {"right_before_quit", 19}};
+const PutBack kPutBacks[] = {{"at_the_win", 7}, {"after_the_result_screen", 11}, {"right_before_quit", 14}};
 
 }  // namespace
 
