@@ -85,6 +85,19 @@ void SetDamagedSaveGameAside(const char *name, long length)
         HoldUnreadFile(name);
 }
 
+// A saved battle that cannot be reached (something other than a file at its name, a link
+// or a blocked way to it, no right to read it) is no damaged one: the reader said it and
+// keeps it as it is; the player, who finds no Continue, is told why on screen as an
+// unreached profile is. Offered again once it reads.
+void TellSavedBattleUnreached(const char *name)
+{
+    // Looked at again for the reason as it stands now (the way cleared meanwhile: nothing
+    // to tell).
+    if (FileOpens(name))
+        return;
+    RaiseFailedSaveNotice(name, LastFileFailure(name), FailedStep::Read);
+}
+
 // The file read whole and checked: true with *saved filled, else the incompatibility
 // message and the damaged file set aside (a missing file is silent: no saved game is no
 // error).
@@ -94,10 +107,14 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest
     if (!SaveFileName(name, sizeof name, false))
         return false;
     // Measured first: a file far larger than any saved game is not read into memory. One
-    // that is there but does not open is said and held by the reader.
-    ov_file_t *f = OpenFileForReading(name);
-    if (!f)
+    // that is there but does not open is said and held by the reader, and told.
+    bool unreadable = false;
+    ov_file_t *f = OpenFileForReading(name, &unreadable);
+    if (!f) {
+        if (unreadable)
+            TellSavedBattleUnreached(name);
         return false;
+    }
     long length = ov->OV_SetFilePosition(f, 0, 2) ? ov->OV_GetFilePosition(f) : -1;
     ov->OV_CloseFile(f);
     if (log_reading)
@@ -105,12 +122,13 @@ bool ReadCheckedSaveGame(SavedGame *saved, bool log_reading, std::string *digest
     bool ok = false;
     if (length >= SAVEGAME_MIN_SIZE && length <= SAVEGAME_MAX_SIZE) {
         long size = 0;
-        bool unreadable = false;
         char *data = ReadWholeFile(name, &size, &unreadable);
         // Opened but then not reached (its way blocked since): said by the reader and kept
         // as it is, no damaged file.
-        if (!data && unreadable && WasUnreached(name))
+        if (!data && unreadable && WasUnreached(name)) {
+            TellSavedBattleUnreached(name);
             return false;
+        }
         ok = data && SaveGameFromBytes((const uint8_t *)data, (size_t)size, saved);
         if (ok && digest)
             *digest = SavedBattleDigest(data, (size_t)size);

@@ -33,6 +33,10 @@ int s_settled_since_told = 0;
 int s_dropped_since_told = 0;  // of those, the ones that gave way to a later act, not made
 // The files whose refusal the player read while it stands: never shown again.
 std::set<std::string> s_read_files;
+// The text of the notice raised that a file cannot be read (FailedStep::Read): nothing of
+// that file waits in the writer, so once read it owes no healing and holds back no
+// refusal told after it.
+std::string s_read_notice;
 // The waiting notice says the progress is saved now, with these counts of the saves
 // settled (and given way) since the refusal read: a new refusal takes its place unread,
 // and it is owed again once that one is settled too.
@@ -182,7 +186,7 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
         return;
     std::string text = SaveNoticeText(name, why, step);
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    if (s_notice_raised)
+    if (s_notice_raised || (step == FailedStep::Read && s_read_files.count(name)))
         return;
     if (s_saved_now_waits) {
         // "Saved now" is no longer true, and unread: the refusal read before it is
@@ -196,6 +200,7 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
     s_notice_raised = true;
     s_notice = text;
     s_notice_file = name;
+    s_read_notice = step == FailedStep::Read ? text : std::string();
 }
 
 void NoticeFollowsSave(const char *from, const char *to)
@@ -260,6 +265,16 @@ bool TakeFailedSaveNotice(std::string *text)
         return false;
     if (text)
         *text = s_notice;
+    if (!s_notice_file.empty() && s_notice == s_read_notice) {
+        // That a file cannot be read, read by the player: told once while it stands, and
+        // a refusal after it is told.
+        s_read_files.insert(s_notice_file);
+        s_notice_raised = false;
+        s_notice.clear();
+        s_notice_file.clear();
+        s_read_notice.clear();
+        return true;
+    }
     s_notice.clear();
     s_saved_now_waits = false;
     if (!s_notice_file.empty()) {
@@ -289,6 +304,7 @@ void ResetFailedSaveNotice()
     s_read_files.clear();
     s_saved_now_waits = false;
     s_raised_after.clear();
+    s_read_notice.clear();
 }
 
 namespace {

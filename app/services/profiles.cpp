@@ -162,6 +162,24 @@ void StoreSettings(DMDatabase *index)
     index->SetValue("!SETTINGS", "WINDOWED", "value", prog.parms.windowed ? "1" : "0");
 }
 
+// The index's records by array, each as the XML written for it: two indexes holding the
+// same records, their arrays in another order, are the same index.
+std::map<std::string, std::string> IndexRecords(DMDatabase *index)
+{
+    std::map<std::string, std::string> records;
+    DMDatabase one;
+    for (int i = 0; index && i < index->GetNumberOfArrays(); i++) {
+        DMArray *array = index->GetArray(i);
+        one.arrays.InsertLast(array);
+        size_t length = 0;
+        char *text = one.FormatXML(&length);
+        one.arrays.Remove(0);
+        records[array->id ? array->id : ""] += text ? std::string(text, length) : std::string("?");
+        free(text);
+    }
+    return records;
+}
+
 // The run's settings as the index keeps them, by node: the volumes, the window mode and
 // every global value the index holds.
 std::map<std::string, std::string> SettingsNow(DMDatabase *index)
@@ -567,6 +585,9 @@ void ProfileManager::FreeProfiles()
     }
     profiles_.Clear();
     unreadable_.clear();
+    listed_order_.clear();
+    index_on_disk_.clear();
+    index_identity_.clear();
     late_active_.clear();
     stand_in_ = nullptr;
     stand_in_for_.clear();
@@ -662,6 +683,12 @@ void ProfileManager::LoadProfiles()
         else if (index_->GetNumberOfArrays() == 0)
             damage = "it holds nothing";
         records_damaged = !damage.empty();
+        // What the player's index holds, as read: not written again while the run's is
+        // the same.
+        if (damage.empty() && !WasUnreached(kIndexFile)) {
+            index_on_disk_ = IndexRecords(index_);
+            index_identity_ = FileIdentity(kIndexFile);
+        }
     }
     DMArray *list = index_->GetArray("!PROFILE_INDEX");
     if (!list)
@@ -686,6 +713,8 @@ void ProfileManager::LoadProfiles()
     char name[300];
     for (int i = 0; i < list->GetSize(); i++) {
         const char *file = list->GetNode(i)->GetValue("id");
+        if (IsProfileFileName(file) && !NameTaken(file))
+            listed_order_.push_back(file);
         // Only "<n>.xml", each once: anything else could name another file, and two
         // profiles must never share one database.
         if (!IsProfileFileName(file) || NameTaken(file)) {
@@ -703,10 +732,12 @@ void ProfileManager::LoadProfiles()
             // permission, a read error), or something in the way at its name (a folder, a
             // pipe, a link), which is no damage of the index.
             const FileFailure why = LastFileFailure(name);
-            const bool stands = StandsAtTheName(name, why);
-            // Something other than a file at its name is in the way, as everywhere: a
-            // warning; a file that does not open is an error.
-            ov->OV_PrintDebugf(stands ? 1 : 2, "The profile '%s' listed in the index does not open: %s.\n", name,
+            // Something other than a file at its name, or a file the game has no right to
+            // read, cannot be reached: nothing is known to be wrong with the player's
+            // file, so it is no damage, as everywhere: a warning. A file that fails to
+            // read otherwise (a read error) is an error.
+            const bool unreached = StandsAtTheName(name, why) || ErrorIsOneOf(why.error, {EACCES, EPERM});
+            ov->OV_PrintDebugf(unreached ? 1 : 2, "The profile '%s' listed in the index does not open: %s.\n", name,
                                FailureWords(name, why).c_str());
             if (FileMissing(name)) {
                 if (damage.empty())
@@ -714,9 +745,9 @@ void ProfileManager::LoadProfiles()
                 continue;
             }
             unreadable_.push_back(file);
-            // The player's progress is not shown while the way to it is blocked: said on
-            // screen at the start, with what stands there.
-            if (stands)
+            // The player's progress is not shown while it cannot be reached: said on
+            // screen at the start, with what stands there or the system's reason.
+            if (unreached)
                 RaiseFailedSaveNotice(name, why, FailedStep::Read);
             continue;
         }
@@ -724,6 +755,8 @@ void ProfileManager::LoadProfiles()
     }
     // An index that lists nothing, or cannot be trusted, is rebuilt from the profiles in
     // the folder: those it did list keep their order, the others follow by number.
+    if (!damage.empty())
+        index_on_disk_.clear();
     const bool kept_aside = !damage.empty() && ReportDamagedFile("profile index", kIndexFile, damage, &index_hold_);
     if (!damage.empty() || listed_none || index_in_the_way) {
         for (int n = 1; n <= PROFILE_MAX_FILES && !in_the_way; n++) {
@@ -815,7 +848,20 @@ bool ProfileManager::SaveIndex()
             files.push_back(profiles_[i]->GetFileName());
     files.insert(files.end(), unreadable_.begin(), unreadable_.end());
     WritesAfter order(ProfileFileNames(files));
-    return index_->Save(index_->name);
+    const bool saved = index_->Save(index_->name);
+    index_on_disk_.clear();
+    index_identity_.clear();
+    if (saved) {
+        index_on_disk_ = IndexRecords(index_);
+        index_identity_ = FileIdentity(kIndexFile);
+    }
+    return saved;
+}
+
+bool ProfileManager::IndexAsOnDisk()
+{
+    return !index_on_disk_.empty() && !index_identity_.empty() && !ChangeWaits(kIndexFile) &&
+           FileIdentity(kIndexFile) == index_identity_ && IndexRecords(index_) == index_on_disk_;
 }
 
 void ProfileManager::ListProfile(const char *file)
@@ -941,26 +987,48 @@ Profile *ProfileManager::FindProfile(const char *file_name)
     return nullptr;
 }
 
-void ProfileManager::StoreProfileList()
+std::vector<std::string> ProfileManager::StoreProfileList()
 {
+    std::vector<std::string> files;
+    for (int i = 0; i < profiles_.Count(); i++)
+        files.push_back(profiles_[i]->GetFileName() ? profiles_[i]->GetFileName() : "");
+    // A profile that could not be read keeps its place in the player's list: after the
+    // nearest one listed before it that is still listed (first when none is); one the
+    // player's list did not hold follows the rest.
+    for (const std::string &file : unreadable_) {
+        const auto listed = std::find(listed_order_.begin(), listed_order_.end(), file);
+        if (listed == listed_order_.end()) {
+            files.push_back(file);
+            continue;
+        }
+        size_t at = 0;
+        for (auto before = listed_order_.begin(); before != listed; ++before) {
+            const auto found = std::find(files.begin(), files.end(), *before);
+            if (found != files.end())
+                at = (size_t)(found - files.begin()) + 1;
+        }
+        files.insert(files.begin() + (long)at, file);
+    }
     index_->RemoveArray("!PROFILE_INDEX");
     DMArray *list = index_->AddArray("!PROFILE_INDEX");
-    for (int i = 0; i < profiles_.Count(); i++)
-        list->AddNode(profiles_[i]->GetFileName());
-    for (const std::string &file : unreadable_)
+    for (const std::string &file : files)
         list->AddNode(file.c_str());
+    return files;
 }
 
 void ProfileManager::StoreIndex()
 {
-    StoreProfileList();
+    const std::vector<std::string> files = StoreProfileList();
     index_->RemoveArray("!STATE");
     index_->AddArray("!STATE");
-    int active = prof ? GetProfileIndex(prof) : -1;
+    // The active player by its place in the list as stored: the one the index remembers
+    // while it cannot be read and this run plays a stand-in.
+    std::string active_file = prof && prof->GetFileName() ? prof->GetFileName() : "";
     const std::string &unread_active = !prof ? late_active_ : prof == stand_in_ ? stand_in_for_ : std::string();
-    for (size_t i = 0; !unread_active.empty() && i < unreadable_.size(); i++)
-        if (unreadable_[i] == unread_active)
-            active = profiles_.Count() + (int)i;
+    if (!unread_active.empty() && std::find(unreadable_.begin(), unreadable_.end(), unread_active) != unreadable_.end())
+        active_file = unread_active;
+    const auto at = std::find(files.begin(), files.end(), active_file);
+    int active = active_file.empty() || at == files.end() ? -1 : (int)(at - files.begin());
     if (prof || active >= 0) {
         char text[16];
         snprintf(text, sizeof text, "%d", active);
@@ -1018,6 +1086,8 @@ bool ProfileManager::SaveAll(bool *active_saved)
     bool index_ok = false;
     if (!index_may_list)
         ov->OV_PrintDebugf(1, "The profile index is not written: a profile it would list could not be written.\n");
+    else if (IndexAsOnDisk())
+        index_ok = true;  // the player's index holds all of it already: left as it is
     else
         index_ok = index_hold_.MayWrite(kIndexFile) && SaveIndex();
     // The marked profiles' files go only once an index that no longer lists them is on

@@ -228,13 +228,17 @@ private:
     // player's. A damaged one gives only its list. While the run has nothing of its own to
     // add (no profile, none marked, no setting changed), the index is not written.
     void ReadIndexOnceReached();
-    // The list of profiles, as it is now, into the index's "!PROFILE_INDEX".
-    void StoreProfileList();
+    // The list of profiles, as it is now, into the index's "!PROFILE_INDEX", in the
+    // player's order (listed_order_); the file names as stored.
+    std::vector<std::string> StoreProfileList();
     // The list, the active profile ("!STATE") and the settings into the index.
     void StoreIndex();
     // Writes the index as it is, after the waiting saves of the profiles it lists (it
     // waits behind them in the writer); true when it is written now.
     bool SaveIndex();
+    // True when the index on the disk is the one read or written last and holds what the
+    // run's index holds now: nothing to write.
+    bool IndexAsOnDisk();
 
     nArray<Profile *> profiles_;
     nArray<Profile *> marked_;
@@ -242,6 +246,12 @@ private:
     // a read error, the way to them blocked): not loaded, but kept in the index, so that the player finds them
     // again once they read.
     std::vector<std::string> unreadable_;
+    // The profiles' files in the order the index read at the start listed them.
+    std::vector<std::string> listed_order_;
+    // The index on the disk, as read at the start or last written (its records by array,
+    // IndexRecords, and FileIdentity); empty when not known.
+    std::map<std::string, std::string> index_on_disk_;
+    std::string index_identity_;
     DMDatabase *index_ = nullptr;
     // The run's settings at its start (as the index keeps them), and the active player of
     // an index read late while this run had none: for ReadIndexOnceReached.

@@ -6,8 +6,14 @@
 // mission and the saved battle is kept as it was; once the level file reads again the
 // same saved battle is resumed. When the battle's screen is refused (its script cannot be
 // used), the player is told once, the question goes (as Escape takes it away too) and the
-// main menu answers, the saved battle kept byte for byte.
+// main menu answers, the saved battle kept byte for byte. Something other than the file at
+// the saved battle's name (a pipe, a link, a folder) is told on the main menu with what
+// stands there, left as it is, and the player plays on; once it is taken away and the
+// file is back, the next start offers the battle under Continue.
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -132,3 +138,110 @@ TEST_F(ProgramResumedBattle, ABattleWhoseScreenIsRefusedIsKeptAndThePlayerGoesOn
         EXPECT_EQ(SavedBattle(), saved) << "the saved battle was not kept as it was";
     }
 }
+
+namespace {
+
+// What may stand at the saved battle's name, how it is put there (a saved battle laid
+// elsewhere in the run folder for a link to lead to), and the words the player reads.
+struct InTheWay {
+    const char *name;
+    const char *words;
+    std::function<void(const fs::path &at, const fs::path &elsewhere)> put;
+};
+
+const InTheWay kInTheWay[] = {
+    {"pipe", "a named pipe", [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+    {"link_to_a_saved_battle", "a link to a file",
+     [](const fs::path &at, const fs::path &elsewhere) {
+         savedbattle::LaySavedBattle(elsewhere);
+         fs::create_symlink(elsewhere / kSavedBattle, at);
+     }},
+    {"dangling_link", "a link that leads nowhere",
+     [](const fs::path &at, const fs::path &elsewhere) { fs::create_symlink(elsewhere / "nothing", at); }},
+    {"folder", "a folder",
+     [](const fs::path &at, const fs::path &) {
+         fs::create_directories(at);
+         std::ofstream(at / "keep") << "x";
+     }},
+};
+
+// What stands at a path, as the test compares it before and after a run: its kind, where
+// a link leads, what a folder holds.
+std::string WhatStands(const fs::path &at)
+{
+    const fs::file_status st = fs::symlink_status(at);
+    if (fs::is_symlink(st))
+        return "link to " + fs::read_symlink(at).string();
+    if (fs::is_directory(st))
+        return "folder holding " + ReadAll(at / "keep");
+    return std::to_string((int)st.type());
+}
+
+class ProgramSavedBattleInTheWay : public ProgramResumedBattle, public ::testing::WithParamInterface<size_t> {};
+
+}  // namespace
+
+TEST_P(ProgramSavedBattleInTheWay, IsToldKeptAndOfferedOnceTheWayIsClear)
+{
+    const InTheWay &thing = kInTheWay[GetParam()];
+    WriteOnlyPlayer(refusedscreens::kPlayer);
+    const fs::path at = Player() / kSavedBattle, elsewhere = dir_ / "elsewhere";
+    fs::create_directories(at.parent_path());
+    ASSERT_NO_FATAL_FAILURE(thing.put(at, elsewhere));
+    const std::string before = WhatStands(at);
+    const std::string linked = ReadAll(elsewhere / kSavedBattle);
+
+    // The start: the notice on the main menu; read, then no Continue under the player's
+    // tap (the tap at Play behind it is answered, Continue's never was).
+    const std::string log = LogName(1);
+    const std::string menu = Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.", 20000) +
+                             "key return press\n" + Await(log, "Removing 'PopupOk' from Screen Stack", 10000) +
+                             "wait 300\n" + refusedscreens::HeldTap(kMenuContinue) + "wait 300\n" +
+                             refusedscreens::HeldTap("512 342") + Await(log, "Screen 'PlayMenu' shown.", 10000) +
+                             "exit\n";
+    EXPECT_EQ(RunScript(menu), 0) << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(1);
+    // Told once, with what stands there and what to do.
+    const std::string told = std::string("Telling the player: Your progress cannot be read: \"") + kSavedBattle +
+                             "\" in the game's save folder cannot be reached: it is " + thing.words + ", not a file";
+    EXPECT_EQ(Count(Log(1), told), 1u) << Log(1);
+    const size_t at_told = Log(1).find(told);
+    if (at_told != std::string::npos) {
+        const std::string line = Log(1).substr(at_told, Log(1).find('\n', at_told) - at_told);
+        EXPECT_NE(line.find("Remove it, then play on."), std::string::npos) << line;
+    }
+    EXPECT_EQ(Log(1).find("Screen 'PopupLoadGame' shown."), std::string::npos)
+        << "a battle offered that cannot be read";
+    // Left as it is, no damaged file, and the player's progress held (the profile saved).
+    EXPECT_EQ(WhatStands(at), before);
+    EXPECT_EQ(ReadAll(elsewhere / kSavedBattle), linked) << "written through the link";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Player() / (std::string(kSavedBattle) + ".bad"))));
+    std::istringstream lines(Log(1));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(kSavedBattle) == std::string::npos)
+            continue;
+        for (const char *untrue : {"damaged", "is there but", "kept aside"})
+            EXPECT_EQ(line.find(untrue), std::string::npos) << line;
+    }
+    EXPECT_NE(ReadAll(Player() / "profiles/1.xml").find("value=\"Player\""), std::string::npos)
+        << "the player's profile was lost";
+    EXPECT_EQ(Log(1).find("Unable to save 'user://profiles/"), std::string::npos) << Log(1);
+
+    // The way cleared and the saved battle back: the next start offers it, and says nothing
+    // of what stood there.
+    fs::remove_all(at);
+    savedbattle::LaySavedBattle(Player());
+    const std::string next = LogName(2);
+    EXPECT_EQ(RunScript(TapOn(next, "MainMenu", kMenuContinue) + Await(next, "Screen 'PopupLoadGame' shown.", 10000) +
+                        "exit\n"),
+              0)
+        << Output();
+    EXPECT_TRUE(AllAwaitsSeen()) << Output() << Log(2);
+    EXPECT_EQ(Log(2).find("cannot be read"), std::string::npos) << Log(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryThing, ProgramSavedBattleInTheWay,
+                         ::testing::Range(size_t{0}, sizeof kInTheWay / sizeof kInTheWay[0]),
+                         [](const ::testing::TestParamInfo<size_t> &p) {
+                             return std::string(kInTheWay[p.param].name);
+                         });

@@ -44,12 +44,18 @@ const char kPopupOk[] = "512 354";
 // The active profile deleted and then a new profile "Cara" made, as a player does it.
 // When the deletion's save is refused (told), the player's notice is read and closed
 // before the new profile is made.
-std::string DeleteAndAddAProfile(const std::string &log, bool told)
+std::string DeleteAndAddAProfile(const std::string &log, bool told, bool told_at_start)
 {
     const std::string notice = told ? TapOn(log, "PopupOk", kPopupOk) +
                                           Await(log, "Removing 'PopupOk' from Screen Stack")
                                     : "";
-    return TapOn(log, "MainMenu", kExtras) + TapOn(log, "Extras", kProfiles) + TapOn(log, "Profiles", kDelete) +
+    // The start's notice (the saved battle cannot be reached) read first.
+    const std::string to_extras = told_at_start ? Await(log, "Screen 'MainMenu' shown.") +
+                                                      TapOn(log, "PopupOk", kPopupOk) +
+                                                      Await(log, "Removing 'PopupOk' from Screen Stack") +
+                                                      "wait 300\n" + Tap(kExtras)
+                                                : TapOn(log, "MainMenu", kExtras);
+    return to_extras + TapOn(log, "Extras", kProfiles) + TapOn(log, "Profiles", kDelete) +
            TapOn(log, "DeleteProfile", kDeleteYes) + Await(log, "Removing 'DeleteProfile' from Screen Stack") +
            notice + "wait 300\n" + Tap(kNew) + Await(log, "Screen 'NewProfile' shown.") + "text Cara\n" + Tap(kNewOk) +
            Await(log, "chosen: 'Cara'.") + "wait 1000\nexit\n";
@@ -86,6 +92,8 @@ struct Swap {
     bool profiles_read;
     // The lines that must be said, each at least once, in the two runs' logs.
     std::vector<std::string> said;
+    // The next start tells the player that the saved battle cannot be reached.
+    bool told_at_start = false;
 };
 
 const std::vector<Swap> &Swaps()
@@ -99,7 +107,10 @@ const std::vector<Swap> &Swaps()
          {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link to a folder in the way"}},
         {"save_pipe", "user/save-15.dat", false, false, true,
          {"The saved game 'user://user/save-15.dat' could not be deleted.",
-          "Unable to save 'user://user/save-15.dat': it is a named pipe, not a file"}},
+          "Unable to save 'user://user/save-15.dat': it is a named pipe, not a file",
+          "Telling the player: Your progress cannot be read: \"user/save-15.dat\" in the game's save folder cannot be "
+          "reached: it is a named pipe, not a file"},
+         true},
         {"index_pipe", "profiles/index.xml", false, true, true,
          {"Telling the player: Your progress could not be saved: \"profiles/index.xml\""}},
     };
@@ -173,11 +184,10 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     // Nothing outside changed or went in the run the swap was made in.
     EXPECT_EQ(Tree(outside), outside_before);
-    const std::string next = swap.profiles_read ? DeleteAndAddAProfile(LogName(2), swap.told_at_deletion)
-                                                : TapOn(LogName(2), "MainMenu", kExtras) +
-                                                      TapOn(LogName(2), "Extras", kProfiles) +
-                                                      Await(LogName(2), "Profiles listed: ; chosen: ''.") +
-                                                      "wait 300\nexit\n";
+    const std::string next =
+        swap.profiles_read ? DeleteAndAddAProfile(LogName(2), swap.told_at_deletion, swap.told_at_start)
+                           : TapOn(LogName(2), "MainMenu", kExtras) + TapOn(LogName(2), "Extras", kProfiles) +
+                                 Await(LogName(2), "Profiles listed: ; chosen: ''.") + "wait 300\nexit\n";
     EXPECT_EQ(RunScript(next), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
 
@@ -303,11 +313,13 @@ TEST_F(ProgramSwappedInBattle, TheWonBattlePlaysWithFewDescriptors)
 namespace {
 
 // The steps of the player's folder a won battle makes (a rename onto a file, a deletion),
-// counted over every file of the player's: the profiles at the start (6), the battle's
-// first save, and after it, with user/ a link, only the profiles' saves: at the win (3),
-// again at the win (3), after the result screen (3) and as the run ends (3).
+// counted over every file of the player's: the profiles at the start (5: the index is
+// written once, then left as it is while nothing of it changes), the battle's first
+// save, and after it, with user/ a link, only the profiles' saves (their two files, the
+// index unchanged): at the win (2), again at the win (2), after the result screen (2)
+// and as the run ends (2).
 const char kEveryPlayerFile[] = "Orvex_Game/";
-const int kBattlesFirstSave = 7;
+const int kBattlesFirstSave = 6;
 
 // When user/ is put back, as a step after which the program pauses: the win's first
 // profile save (the statistics were refused just before it), after the result screen,
@@ -317,7 +329,7 @@ struct PutBack {
     const char *name;
     int step;
 };
-const PutBack kPutBacks[] = {{"at_the_win", 8}, {"after_the_result_screen", 14}, {"right_before_quit", 19}};
+const PutBack kPutBacks[] = {{"at_the_win", 7}, {"after_the_result_screen", 11}, {"right_before_quit", 14}};
 
 }  // namespace
 

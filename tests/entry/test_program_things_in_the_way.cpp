@@ -40,14 +40,16 @@ const char kUnregistered[] = "is not a registered player file";
 // The ordinary user the mode-000 case runs the game as (root reads any file).
 const std::string kAsNobody = AsOrdinaryUser();
 
-// A change of the settings whose save is refused, by taps on the 1024 x 600 display:
-// Extras and Options from the main menu, "Replay tips" (which saves the profiles at once),
-// OK on the notice of the refused save, then Back (which saves them again): each save's
-// own line is awaited, so a Back that never lands is an await that gives up (the
-// shutdown's save comes after both).
+// A change of the settings whose save is refused, by taps on the 1024 x 600 display: OK
+// on the start's notice (the saved battle cannot be reached), Extras and Options from the
+// main menu, "Replay tips" (which saves the profiles at once), OK on the notice of the
+// refused save, then Back (which saves them again): each save's own line is awaited, so a
+// Back that never lands is an await that gives up (the shutdown's save comes after both).
 std::string ChangeTheSettings(const std::string &log)
 {
-    return TapOn(log, "MainMenu", "512 396") + TapOn(log, "Extras", "512 180") + TapOn(log, "Options", "512 408") +
+    return Await(log, "Screen 'MainMenu' shown.") + TapOn(log, "PopupOk", "512 354") +
+           Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n" + Tap("512 396") +
+           TapOn(log, "Extras", "512 180") + TapOn(log, "Options", "512 408") +
            Await(log, "Saving all profiles.") + TapOn(log, "PopupOk", "512 354") +
            Await(log, "Removing 'PopupOk' from Screen Stack") + Tap("152 39") +
            Await(log, "Saving all profiles.", 20000) + "exit\n";
@@ -193,6 +195,12 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
                 << read << "\n"
                 << menu_log;
         }
+        // The saved battle that cannot be reached is told on the main menu with its kind.
+        EXPECT_EQ(Count(menu_log, std::string("Telling the player: Your progress cannot be read: \"user/save-15.dat\" "
+                                              "in the game's save folder cannot be reached: it is ") +
+                                      thing.words + ", not a file"),
+                  1u)
+            << menu_log;
         // The settings' save is refused and told, the thing in the way named with its
         // kind and the advice to remove it; the player goes on to the menu.
         const std::string told = std::string("Telling the player: Your progress could not be saved: "

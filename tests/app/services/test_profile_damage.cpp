@@ -216,35 +216,44 @@ TEST_F(ProfileDamageTest, DamagedProfileIsSaidKeptAsideOnceAndRewrittenFromWhatR
 }
 
 // Something other than a file at a listed profile's name (a folder, a named pipe, a link to
-// a file, a link to nothing), alone in the index or beside a sound profile: no damage of
-// the index, which is kept as it is at the start (no copy aside, not rewritten); the
-// profile is said as what stands there, a warning, and told to the player; its name stays
-// listed and is never handed to a new profile, across the saves of the run; once the way
-// is clear the next start finds the player's profile again.
+// a file, a link to nothing) or a file the game has no right to read, alone in the index or
+// beside a sound profile: no damage of the index, which is kept as it is at the start (no
+// copy aside, not rewritten); the profile is said as what stands there or with the
+// system's reason, a warning, and told to the player; its name stays listed in its place
+// in the player's order and is never handed to a new profile, across the saves of the
+// run; once the way is clear the next start finds the player's profile again.
 TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileReturnsOnceItIsRemoved)
 {
     const struct {
         const char *name;
-        const char *words;  // what the player is told stands there
+        const char *words;  // what the player is told of it
         void (*put)(const std::string &at, const std::string &outside);
     } kThings[] = {
-        {"a folder", "a folder",
+        {"a folder", "it is a folder, not a file",
          [](const std::string &at, const std::string &) {
              ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
              ASSERT_TRUE(WriteNative(at + "/inside", "x"));
          }},
-        {"a named pipe", "a named pipe",
+        {"a named pipe", "it is a named pipe, not a file",
          [](const std::string &at, const std::string &) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
-        {"a link to a file", "a link to a file",
+        {"a link to a file", "it is a link to a file, not a file",
          [](const std::string &at, const std::string &outside) {
              ASSERT_TRUE(WriteNative(outside, "kept"));
              ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
          }},
-        {"a link to nothing", "a link that leads nowhere",
+        {"a link to nothing", "it is a link that leads nowhere, not a file",
          [](const std::string &at, const std::string &outside) {
              ASSERT_EQ(symlink((outside + "-nothing").c_str(), at.c_str()), 0);
          }},
+        // Root passes file permissions: the test's thread gives up that right meanwhile
+        // (PermissionsEnforced below), so the game meets the file as a player does.
+        {"a file of mode 000", "cannot be reached (Permission denied)",
+         [](const std::string &at, const std::string &) {
+             ASSERT_TRUE(WriteNative(at, "unreadable"));
+             ASSERT_EQ(chmod(at.c_str(), 0), 0);
+         }},
     };
+    const PermissionsEnforced as_a_player;
     for (const auto &thing : kThings) {
         for (const bool beside : {false, true}) {
             SCOPED_TRACE(std::string(thing.name) + (beside ? ", beside a sound profile" : ", alone"));
@@ -274,18 +283,23 @@ TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileRetur
             std::string notice;
             EXPECT_TRUE(TakeFailedSaveNotice(&notice)) << datatest::Dump();
             EXPECT_NE(notice.find("\"profiles/1.xml\""), std::string::npos) << notice;
-            EXPECT_NE(notice.find(std::string("it is ") + thing.words + ", not a file"), std::string::npos) << notice;
+            EXPECT_NE(notice.find(thing.words), std::string::npos) << notice;
             // The run plays on with a profile of another name; its saves keep 1.xml listed.
             ASSERT_NE(prof, nullptr);
             EXPECT_STREQ(prof->GetFileName(), "2.xml");
             EXPECT_EQ(Listed(), (std::vector<std::string>{beside ? "Two+MISSION1_2" : "Player"}));
             profile_man().SaveProfiles();
-            const std::vector<std::string> on_disk = ListedOnDisk();
-            EXPECT_NE(std::find(on_disk.begin(), on_disk.end(), "1.xml"), on_disk.end()) << datatest::Dump();
+            // Listed in its place in the player's order; the new player's profile made
+            // when it stood alone follows it.
+            EXPECT_EQ(ListedOnDisk(), (std::vector<std::string>{"1.xml", "2.xml"})) << datatest::Dump();
             // What stands is left as it is.
             struct stat st;
             ASSERT_EQ(lstat(at.c_str(), &st), 0);
-            EXPECT_FALSE(S_ISREG(st.st_mode));
+            if (S_ISREG(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 07777, 0u);
+                ASSERT_EQ(chmod(at.c_str(), 0600), 0);
+                EXPECT_EQ(ReadNative(at), "unreadable");
+            }
             if (S_ISDIR(st.st_mode)) {
                 EXPECT_EQ(ReadNative(at + "/inside"), "x");
             }
@@ -304,6 +318,53 @@ TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileRetur
             EXPECT_EQ(Name(prof), "One");
         }
     }
+}
+
+// The index is the player's: a start whose run changes nothing of it leaves it as it is
+// (the same file, not written again), whether a listed profile cannot be read or not; a
+// true change writes it, each profile in its place in the player's order.
+TEST_F(ProfileDamageTest, IndexIsWrittenOnlyWhenSomethingChangesAndThenInThePlayersOrder)
+{
+    const std::string index_path = UserPath("profiles/index.xml");
+    const auto inode = [&] {
+        struct stat st;
+        return stat(index_path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const std::vector<std::string> order = {"3.xml", "1.xml", "2.xml"};
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the middle profile a folder" : "every profile readable");
+        ASSERT_EQ(testsupport::EmptyFolder(UserPath("profiles")), "");
+        WriteProfile(1, "One");
+        WriteProfile(2, "Two");
+        WriteProfile(3, "Three");
+        if (blocked) {
+            ASSERT_EQ(unlink(UserPath("profiles/1.xml").c_str()), 0);
+            ASSERT_EQ(mkdir(UserPath("profiles/1.xml").c_str(), 0755), 0);
+        }
+        ASSERT_TRUE(WriteNative(index_path, IndexListing(order, 1)));
+        // A first run makes the index the game's own (its settings added).
+        ReleaseHeldFiles();
+        Load();
+        profile_man().SaveProfiles();
+        EXPECT_EQ(ListedOnDisk(), order) << datatest::Dump();
+        const std::string written = ReadNative(index_path);
+        const ino_t first = inode();
+        // Starts that change nothing: left as it is.
+        for (int start = 0; start < 2; start++) {
+            ReleaseHeldFiles();
+            Load();
+            profile_man().SaveProfiles();
+            EXPECT_EQ(inode(), first) << "written again, nothing changed";
+            EXPECT_EQ(ReadNative(index_path), written);
+        }
+        // A true change is written, the order kept.
+        profile_man().SetGlobalValue("SEEN_NEWS", "1");
+        profile_man().SaveProfiles();
+        EXPECT_NE(inode(), first) << "a change not written";
+        EXPECT_EQ(ListedOnDisk(), order) << datatest::Dump();
+        EXPECT_NE(ReadNative(index_path).find("SEEN_NEWS"), std::string::npos);
+    }
+    ASSERT_EQ(testsupport::RemoveTree(UserPath("profiles/1.xml")), "");
 }
 
 // A damaged file whose copy cannot be kept aside when it is loaded (a folder where the

@@ -1225,3 +1225,22 @@ TEST_F(RefusedSavesTest, ANoticeOfAFileSavedSinceIsNeverShown)
         }
     }
 }
+
+// That a file cannot be read (nothing of it waits in the writer), once the player has read
+// it, holds back no refusal told after it, and is not told again while it stands.
+TEST_F(RefusedSavesTest, ANoticeThatAFileCannotBeReadHoldsBackNoRefusalAfterIt)
+{
+    const std::string kSave = "user://user/save-15.dat", kIndex = "user://profiles/index.xml";
+    ReleaseHeldFiles();
+    ResetFailedSaveNotice();
+    RaiseFailedSaveNotice(kSave.c_str(), FailureInWords("it is a named pipe"), FailedStep::Read);
+    std::string notice;
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice.rfind("Your progress cannot be read: \"user/save-15.dat\"", 0), 0u) << notice;
+    RaiseFailedSaveNotice(kSave.c_str(), FailureInWords("it is a named pipe"), FailedStep::Read);
+    EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+    RaiseFailedSaveNotice(kIndex.c_str(), FailureInWords("it is a named pipe"), FailedStep::Write);
+    ASSERT_TRUE(TakeFailedSaveNotice(&notice));
+    EXPECT_EQ(notice.rfind("Your progress could not be saved: \"profiles/index.xml\"", 0), 0u) << notice;
+    EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+}

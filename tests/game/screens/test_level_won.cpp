@@ -347,7 +347,8 @@ TEST_F(LevelWon, KilledAtEachFileStepOfTheWinLeavesTheBattleOrTheWin)
         ASSERT_EQ(ov->OV_CloseFile(f), 0);
         ASSERT_TRUE(SaveFileReplacing(profile_file.c_str(), profile_before.data(), profile_before.size()));
     }
-    EXPECT_GE(kills, 6) << "the statistics, the profiles and the deletion each take file steps";
+    // The profile index, which the win leaves unchanged, is not written again.
+    EXPECT_GE(kills, 5) << "the statistics, the profiles and the deletion each take file steps";
     RecordProperty("file_steps", kills);
 }
 
