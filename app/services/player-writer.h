@@ -45,7 +45,16 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 // there, waits and is made once its cause clears, as a refused save is, said once as a
 // warning ("Unable to delete ..."). Nothing of the file on the disk (nothing at its name,
 // or no folder where its folder belongs) is a deletion done: the engine is not asked.
+// Neither is it when something that is no file of the game's stands at the name
+// (NoFileOfTheGameAt): that is left as it is and said once a run as a warning, never as
+// a refusal. False unless a file was deleted.
 bool DeletePlayerFile(const char *name);
+// True when no file of the game's stands at the name to delete: nothing (FileMissing), or
+// a thing in its place that holds none (a folder, a named pipe, a device, a socket, a link
+// of any kind, whatever it leads to). A regular file there, or an answer the file system
+// does not give (a folder on the way that cannot be searched, a link in place of a
+// folder), is not this.
+bool NoFileOfTheGameAt(const char *name);
 
 // While one lives on this thread, a save of a player's file is made only after every
 // waiting change of the named files (an index after the profiles it lists): while one of
