@@ -136,8 +136,9 @@ std::string RefusalClause(const char *name, const FileFailure &why, FailedStep s
 // "\"user/stats-v111.dat\" in the game's save folder cannot be saved, as its folder
 // \"user\" cannot be made (Permission denied)".
 std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep step);
-// After a failed deletion of a file (OV_DeleteFile gave 0): when the file is still there
-// (not gone already) and no deletion of it waits (the writer said that one), the failure
+// After a failed deletion of a file (OV_DeleteFile gave 0): when a file of the game's is
+// still there (not gone already, nor something else in its place: NoFileOfTheGameAt) and
+// no deletion of it waits (the writer said that one), the failure
 // is told as a refused save (ReportFailedSave, FailedStep::Delete) with what stands in
 // the way.
 void TellRefusedDeletion(const char *name);
