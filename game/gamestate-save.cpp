@@ -542,7 +542,9 @@ int GameState::DeleteSaveGameState()
         return 1;
     bool deleted = DeletePlayerFile(name) != 0;
     const FileFailure why = deleted ? FailureInWords("the file is still there") : LastFileFailure(name);
-    if (FileMissing(name)) {
+    // No saved battle of the game's is left: nothing there, or something else in its place
+    // (a folder, a pipe, a link), which holds none and is left as it is.
+    if (NoFileOfTheGameAt(name)) {
         saved_battle_digest.clear();
         ForgetSavedBattleForWin();
         return 1;

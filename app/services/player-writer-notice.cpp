@@ -176,7 +176,7 @@ void TellRefusedDeletion(const char *name)
 {
     const FileFailure why = LastFileFailure(name);
     // A player's file whose deletion waits was said by the writer as it was refused.
-    if (!FileMissing(name) && !ChangeWaits(name))
+    if (!NoFileOfTheGameAt(name) && !ChangeWaits(name))
         ReportFailedSave(name, why, FailedStep::Delete);
 }
 

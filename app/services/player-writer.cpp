@@ -53,6 +53,9 @@ size_t s_not_made_at_the_end = 0;
 thread_local std::vector<std::string> t_after;
 // The folders whose making was refused and said, until one is made.
 std::set<std::string> s_folders_refused;
+// What stood at each name whose deletion found no file of the game's there, as said: said
+// once a run while the same thing stands.
+std::map<std::string, std::string> s_left_in_place;
 
 bool InPlayersFolder(const char *name)
 {
@@ -502,6 +505,24 @@ bool DeletePlayerFile(const char *name)
     // error about a file that is not there).
     bool deleted = false;
     bool missing = players && FileMissing(name);
+    // Something else at the file's own name (a folder, a pipe, a link of any kind) holds
+    // nothing the game wrote: nothing is lost with it, nothing is refused; it is left as
+    // it is, said once.
+    std::string in_place;
+    if (players && !missing && NoFileOfTheGameAt(name)) {
+        missing = true;
+        in_place = WhatStandsAt(name);
+        if (in_place.empty())
+            in_place = KindWords(KindOfFile(name));
+        auto said = s_left_in_place.find(name);
+        if (said == s_left_in_place.end() || said->second != in_place) {
+            ov->OV_PrintDebugf(1,
+                               "Nothing to delete at '%s': %s stands there, not a file of the game's; it is "
+                               "left as it is.\n",
+                               name, in_place.c_str());
+            s_left_in_place[name] = in_place;
+        }
+    }
     FileFailure why;
     if (!missing) {
         // A refused deletion of a player's file waits, said once as a warning (nothing is
@@ -523,7 +544,8 @@ bool DeletePlayerFile(const char *name)
         if (it != s_waiting.end()) {
             if (!it->second.deletion)
                 ov->OV_Printf("The refused save of '%s' is dropped: the file is deleted%s.\n", name,
-                              deleted ? "" : " (it is not on the disk)");
+                              deleted ? "" : in_place.empty() ? " (it is not on the disk)"
+                                                              : " (no file of the game's is on the disk)");
             Settle(name, it->second.deletion, it->second.deletion);
         } else {
             TellFileSavedNow(name, OthersWaiting(name));
@@ -541,6 +563,11 @@ bool DeletePlayerFile(const char *name)
     waiting.step = FailedStep::Delete;
     Keep(name, std::move(waiting));
     return false;
+}
+
+bool NoFileOfTheGameAt(const char *name)
+{
+    return FileMissing(name) || StandsInTheWay(KindOfFile(name));
 }
 
 void RetryRefusedSaves()
@@ -632,6 +659,7 @@ void ForgetRefusedSaves()
     std::lock_guard<std::recursive_mutex> lock(s_write_lock);
     s_waiting.clear();
     s_folders_refused.clear();
+    s_left_in_place.clear();
     s_frame = 0;
     s_not_made_at_the_end = 0;
     if (ov && ov->OV_CallExtension)

@@ -45,7 +45,16 @@ bool SaveFileReplacing(const char *name, const void *data, size_t size, bool pla
 // there, waits and is made once its cause clears, as a refused save is, said once as a
 // warning ("Unable to delete ..."). Nothing of the file on the disk (nothing at its name,
 // or no folder where its folder belongs) is a deletion done: the engine is not asked.
+// Neither is it when something that is no file of the game's stands at the name
+// (NoFileOfTheGameAt): that is left as it is and said once a run as a warning, never as
+// a refusal. False unless a file was deleted.
 bool DeletePlayerFile(const char *name);
+// True when no file of the game's stands at the name to delete: nothing (FileMissing), or
+// a thing in its place that holds none (a folder, a named pipe, a device, a socket, a link
+// of any kind, whatever it leads to). A regular file there, or an answer the file system
+// does not give (a folder on the way that cannot be searched, a link in place of a
+// folder), is not this.
+bool NoFileOfTheGameAt(const char *name);
 
 // While one lives on this thread, a save of a player's file is made only after every
 // waiting change of the named files (an index after the profiles it lists): while one of
@@ -127,8 +136,9 @@ std::string RefusalClause(const char *name, const FileFailure &why, FailedStep s
 // "\"user/stats-v111.dat\" in the game's save folder cannot be saved, as its folder
 // \"user\" cannot be made (Permission denied)".
 std::string RefusalSentence(const char *name, const FileFailure &why, FailedStep step);
-// After a failed deletion of a file (OV_DeleteFile gave 0): when the file is still there
-// (not gone already) and no deletion of it waits (the writer said that one), the failure
+// After a failed deletion of a file (OV_DeleteFile gave 0): when a file of the game's is
+// still there (not gone already, nor something else in its place: NoFileOfTheGameAt) and
+// no deletion of it waits (the writer said that one), the failure
 // is told as a refused save (ReportFailedSave, FailedStep::Delete) with what stands in
 // the way.
 void TellRefusedDeletion(const char *name);

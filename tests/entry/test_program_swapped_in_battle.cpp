@@ -80,8 +80,9 @@ std::map<std::string, std::string> Tree(const fs::path &folder)
 // One thing swapped in: where, what, and what is said of it. A link in place of user/
 // stops the win's removal of the saved battle; a link in place of profiles/ stops the
 // profiles' writes (so the win is not on the disk and the saved battle is kept); a pipe
-// at the saved battle stops the next save's rename and the win's removal; a pipe at the
-// index stops the profiles' renames. At the next start a link is the player's own.
+// at the saved battle stops the next save's rename, and the win's removal finds no saved
+// battle of the game's there: it leaves the pipe, and nothing of the run is lost; a pipe
+// at the index stops the profiles' renames. At the next start a link is the player's own.
 struct Swap {
     const char *name;
     const char *place;  // in the player's folder
@@ -94,6 +95,8 @@ struct Swap {
     std::vector<std::string> said;
     // The next start tells the player that the saved battle cannot be reached.
     bool told_at_start = false;
+    // The run the swap is made in ends with a save of the player's not made.
+    bool lost = true;
 };
 
 const std::vector<Swap> &Swaps()
@@ -106,11 +109,14 @@ const std::vector<Swap> &Swaps()
         {"profiles_link", "profiles", true, false, true,
          {"Unable to save 'user://profiles/", ".xml': 'user://profiles' is a link to a folder in the way"}},
         {"save_pipe", "user/save-15.dat", false, false, true,
-         {"The saved game 'user://user/save-15.dat' could not be deleted.",
+         {"Nothing to delete at 'user://user/save-15.dat': a named pipe stands there, not a file of the game's; "
+          "it is left as it is.",
           "Unable to save 'user://user/save-15.dat': it is a named pipe, not a file",
+          "The refused save of 'user://user/save-15.dat' is dropped: the file is deleted (no file of the game's is "
+          "on the disk).",
           "Telling the player: Your progress cannot be read: \"user/save-15.dat\" in the game's save folder cannot be "
           "reached: it is a named pipe, not a file"},
-         true},
+         true, false},
         {"index_pipe", "profiles/index.xml", false, true, true,
          {"Telling the player: Your progress could not be saved: \"profiles/index.xml\""}},
     };
@@ -179,9 +185,15 @@ TEST_P(ProgramSwappedInBattle, NoRemovalOrRenameGoesThroughAndEachRefusalIsSaidA
     }, &swapped, &steps);
     ASSERT_TRUE(swapped) << Output() << Log(1) << steps;
     // The test player won, but what stands in the way kept the win's saves from the disk
-    // to the end: it ends with status 1 and says why.
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
-    EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
+    // to the end: it ends with status 1 and says why. A pipe in place of the saved battle
+    // holds no battle the win's removal could lose: that run ends as one with all saved.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (swap.lost ? 1 : 0)) << status << "\n" << Output();
+    EXPECT_EQ(Output().find("AI player: the progress of the run is not all saved") != std::string::npos, swap.lost)
+        << Output();
+    if (!swap.lost) {
+        for (const char *untrue : {"could not be deleted", "Unable to delete", "before it could be"})
+            EXPECT_EQ(Count(Log(1) + Output(), untrue), 0u) << untrue << "\n" << Log(1) << Output();
+    }
     // Nothing outside changed or went in the run the swap was made in.
     EXPECT_EQ(Tree(outside), outside_before);
     const std::string next =
