@@ -20,7 +20,6 @@
 #include "game/screens/game-over.h"
 #include "game/screens/loader-transition.h"
 #include "game/screens/main-menu.h"
-#include "platform/headless.h"
 #include "tests/app/ui/widget_fixture.h"
 #include "tests/game/game_fixture.h"
 
@@ -33,8 +32,6 @@
 #ifndef ORVEX_CONTENT_DIR
 #error "ORVEX_CONTENT_DIR: the build's program directory"
 #endif
-
-namespace hl = ovdev::headless;
 
 namespace {
 
@@ -111,15 +108,7 @@ protected:
     // A touch down and up on the middle of the top screen's component.
     void Tap(const char *comp_name)
     {
-        Screen *top = sman.PeekScreen(0);
-        ASSERT_NE(top, nullptr);
-        UIComp *comp = top->GetComp(comp_name);
-        ASSERT_NE(comp, nullptr) << comp_name << " on " << top->name;
-        vec2_t c = comp->GetCenterPos();
-        ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Down, 0, (int)c.x, (int)c.y));
-        Frame();
-        ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Up, 0, (int)c.x, (int)c.y));
-        Frame();
+        screentest::TapOnTop(comp_name, [this] { Frame(); });
     }
     std::string Top()
     {
