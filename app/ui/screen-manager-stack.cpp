@@ -127,8 +127,12 @@ bool ScreenMan::Refused(Screen *target, bool only_viewed)
 {
     // The screen asked for, then each it goes on to by itself (a bound on the chain: a
     // screen that leads back to itself is judged once).
+    // A screen further on that cannot be shown leaves the player where they stand, unless
+    // the screen before it has another to go on to (InPlaceOf): the route then goes there,
+    // judged in turn, the player told once of the one passed by.
     int hops = 0;
-    for (Screen *screen = target; screen && hops < kLeadsOnLimit; screen = screen->LeadsOnTo(), hops++) {
+    Screen *before = nullptr;
+    for (Screen *screen = target; screen && hops < kLeadsOnLimit; before = screen, screen = screen->LeadsOnTo(), hops++) {
         if (!screen->ui || screen->ui->broken.empty())
             continue;
         const std::string why = BrokenWhy(screen);
@@ -140,6 +144,13 @@ bool ScreenMan::Refused(Screen *target, bool only_viewed)
             return true;
         }
         TellPlayer(screen, kNotShown, why);
+        Screen *instead = before && !only_viewed ? before->InPlaceOf(screen) : nullptr;
+        if (instead && instead != screen) {
+            ov->OV_Printf("ScreenMan: '%s' goes on to '%s' in place of '%s'.\n", before->name, instead->name,
+                          screen->name);
+            screen = before;  // judged again from it: it now leads on to the other
+            continue;
+        }
         if (!only_viewed)
             target->PassedBy();
         return true;

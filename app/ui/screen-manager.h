@@ -77,10 +77,13 @@ public:
     // stay as they are, the log says so, the player is told in a notice that names the
     // screen, its script and why, and the screen asked for does what it does in place
     // of being shown (Screen::PassedBy); refused_screen keeps what was said. A screen
-    // nothing can stand without (kIndispensableScreens) ends the run instead, as a
-    // damaged install ends the start (EndAsDamagedInstall). A screen only viewed (the
-    // developer's screen browser) is judged and told alike, but nothing of the game
-    // follows: it is not passed by and the run goes on.
+    // further on that the one before it can go on without (Screen::InPlaceOf: a battle
+    // left for menus that cannot be shown goes to the main menu) is told once and the
+    // route goes on to the other, judged in turn. A screen nothing can stand without
+    // (kIndispensableScreens) ends the run instead, as a damaged install ends the start
+    // (EndAsDamagedInstall). A screen only viewed (the developer's screen browser) or
+    // judged ahead (where the credits roll on to) is judged and told alike, but nothing
+    // of the game follows: it is not passed by and the run goes on.
     bool Refused(Screen *screen, bool only_viewed = false);
     // A script function of a screen failed (the handler the screens' Lua states answer
     // failures with, LuaManager::SetCallFailureHandler): said once, in every mode, at

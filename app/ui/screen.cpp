@@ -139,6 +139,11 @@ Screen *Screen::LeadsOnTo()
 
 void Screen::PassedBy() {}
 
+Screen *Screen::InPlaceOf(Screen *)
+{
+    return nullptr;
+}
+
 void Screen::TakenAway()
 {
     bool beneath = false;

@@ -50,6 +50,12 @@ public:
     // screen keeps the battle's outcome and leads on as its own way on would); the
     // default does nothing: the player stays where they stand.
     virtual void PassedBy();
+    // The screen this one goes on to in place of the one it leads on to, which cannot be
+    // shown (a battle left for the play menu goes to the main menu): the route is then
+    // not refused but taken to it, the player told of the other once. Null (the route is
+    // refused); a screen that answers non-null leads on to that screen from then on
+    // (LeadsOnTo), until its route is asked anew.
+    virtual Screen *InPlaceOf(Screen *refused);
     // What the game does when this screen, shown, is taken away because its script
     // failed (ScreenMan::ScriptFailed): the default pops it, the player back on the
     // screen beneath, or on the main menu when none is beneath.

@@ -263,6 +263,7 @@ int ScreenLoaderTransition::ProcessScreenMessage(Screen *from, const char *messa
 
     waiting_for_tap = false;
     has_picture = false;
+    leave_to = nullptr;
     mission_name.clear();
     mission_desc.clear();
     mission_pic.clear();
@@ -428,6 +429,8 @@ void ScreenLoaderTransition::Update(float dt)
 
 Screen *ScreenLoaderTransition::LeadsOnTo()
 {
+    if (leave_to)
+        return leave_to;
     switch (phase) {
     case LOADER_PHASE_NEW_BATTLE:
     case LOADER_PHASE_RESUME:
@@ -437,6 +440,18 @@ Screen *ScreenLoaderTransition::LeadsOnTo()
     default:
         return Screen::PeekScreen("PlayMenu");
     }
+}
+
+Screen *ScreenLoaderTransition::InPlaceOf(Screen *refused)
+{
+    if (phase != LOADER_PHASE_LEAVE && phase != LOADER_PHASE_LEAVE_LEVEL_WON && phase != LOADER_PHASE_LEAVE_GAME_WON)
+        return nullptr;
+    Screen *credits = Screen::PeekScreen("Credits");
+    Screen *instead = refused == credits ? Screen::PeekScreen("PlayMenu") : Screen::PeekScreen("MainMenu");
+    if (!instead || instead == refused)
+        return nullptr;
+    leave_to = instead;
+    return leave_to;
 }
 
 void ScreenLoaderTransition::HandOver()
@@ -453,13 +468,24 @@ void ScreenLoaderTransition::HandOver()
             game.LoadGameState(false);
         break;
     case LOADER_PHASE_LEAVE_GAME_WON:
-        sman.SendScreenMessage(this, Screen::GetScreen("Credits"), "setNextScreen", "PlayMenu");
-        sman.PushScreen("Credits", 0);
-        on = sman.IsScreenInStack("Credits");
+        if (!leave_to) {
+            // The credits roll on to the play menu, or to the main menu when the play menu
+            // cannot be shown (told now, once): the roll never ends on a refusal.
+            Screen *play = Screen::PeekScreen("PlayMenu");
+            const bool menus_refused = play && sman.Refused(play, true);
+            sman.SendScreenMessage(this, Screen::GetScreen("Credits"), "setNextScreen",
+                                   menus_refused ? "MainMenu" : "PlayMenu");
+            sman.PushScreen("Credits", 0);
+            on = sman.IsScreenInStack("Credits");
+            break;
+        }
+        [[fallthrough]];
+    default: {
+        // The play menu, or what the route was taken to in its place (InPlaceOf).
+        Screen *menus = LeadsOnTo();
+        on = menus && sman.StartScreenTransition(menus);
         break;
-    default:
-        on = sman.SwitchScreen("PlayMenu");
-        break;
+    }
     }
     // What the route was judged by at its start (LeadsOnTo) cannot be shown now after
     // all (the player is told): the main menu, rather than nothing.

@@ -57,6 +57,10 @@ public:
     // The screen the phase hands over to: the battle ("Game") for a battle entered or
     // resumed, the credits after the campaign's last win, else the play menu.
     Screen *LeadsOnTo() override;
+    // A battle left (every leave phase) for menus that cannot be shown goes to the main
+    // menu instead (the credits, refused, to the play menu first): the player is never
+    // kept in the battle by a menu they cannot reach. Null for a battle entered.
+    Screen *InPlaceOf(Screen *refused) override;
 
     // Saves the profiles; the first time the controls and the world; caches the
     // "sfx/reinforcements" sound and the level's assets.
@@ -91,6 +95,9 @@ public:
     // reads the refusal itself, whatever screen covers the loader and whatever page sent it.
     int refused_entries = 0;
     std::string last_refusal;
+    // Where the battle left goes in place of its menus (InPlaceOf); null until then, and
+    // again at each battle message.
+    Screen *leave_to = nullptr;
 
 private:
     // Fills `new_game_parms` and the texts from the mission of the value; false when

@@ -7,6 +7,8 @@
 #include "game/screens/loading.h"
 #include "online/achievementman.h"
 #include "online/leaderboards-manager.h"
+#include "platform/headless.h"
+#include "app/ui/ui-comps.h"
 #include "tests/support/scratch_files.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,19 @@ int LitPixels(const widgettest::Frame &f)
             n += p[0] + p[1] + p[2] > 60;
         }
     return n;
+}
+
+void TapOnTop(const char *comp_name, const std::function<void()> &frame)
+{
+    Screen *top = sman.PeekScreen(0);
+    ASSERT_NE(top, nullptr);
+    UIComp *comp = top->GetComp(comp_name);
+    ASSERT_NE(comp, nullptr) << comp_name << " on " << top->name;
+    vec2_t c = comp->GetCenterPos();
+    ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Down, 0, (int)c.x, (int)c.y));
+    frame();
+    ASSERT_TRUE(ovdev::headless::inject_touch(ovdev::headless::TouchPhase::Up, 0, (int)c.x, (int)c.y));
+    frame();
 }
 
 }  // namespace screentest

@@ -6,6 +6,7 @@
 
 #include "tests/app/ui/widget_fixture.h"
 
+#include <functional>
 #include <string>
 
 class Profile;
@@ -33,6 +34,10 @@ void DrawLoadingOnBlack(float dt);
 
 // Pixels brighter than near black.
 int LitPixels(const widgettest::Frame &f);
+
+// A touch down and up on the middle of the top screen's named component, each followed
+// by the caller's frame (the device's events pumped); a failure when there is none.
+void TapOnTop(const char *comp_name, const std::function<void()> &frame);
 
 }  // namespace screentest
 

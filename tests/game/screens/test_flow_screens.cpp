@@ -41,7 +41,6 @@
 #error "ORVEX_CONTENT_DIR: the build's program directory"
 #endif
 
-namespace hl = ovdev::headless;
 using uitest::ProbeScreen;
 
 namespace {
@@ -120,15 +119,7 @@ protected:
     // A touch down and up on the middle of the top screen's component.
     void Tap(const char *comp_name)
     {
-        Screen *top = sman.PeekScreen(0);
-        ASSERT_NE(top, nullptr);
-        UIComp *comp = top->GetComp(comp_name);
-        ASSERT_NE(comp, nullptr) << comp_name << " on " << top->name;
-        vec2_t c = comp->GetCenterPos();
-        ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Down, 0, (int)c.x, (int)c.y));
-        PumpFrame();
-        ASSERT_TRUE(hl::inject_touch(hl::TouchPhase::Up, 0, (int)c.x, (int)c.y));
-        PumpFrame();
+        screentest::TapOnTop(comp_name, [this] { PumpFrame(); });
     }
     const char *Top()
     {
