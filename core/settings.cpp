@@ -414,7 +414,10 @@ void CannotStart(const char *name, const std::string &why, const char *what, boo
     if (!error)
         path = full.lexically_normal().string();
     s_failed = true;
-    const std::string said = std::string("its ") + what + ", " + path + ", cannot be read: " + why + ".\n";
+    // A script that was read and failed as it ran is not said to be unreadable.
+    static const char kRan[] = "fails when it runs";
+    const bool ran = why.compare(0, sizeof kRan - 1, kRan) == 0;
+    const std::string said = std::string("its ") + what + ", " + path + (ran ? ", " : ", cannot be read: ") + why + ".\n";
     s_cannot_start = under_way ? OVFS_CannotGoOnText(said) : OVFS_CannotStartText(said);
 }
 

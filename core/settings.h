@@ -24,8 +24,10 @@ int OVI_ProgramSettingsExitStatus(void);
 // as for a missing program directory); "" otherwise.
 // The application's data may end the start the same way: "Orvex cannot start: its
 // WHAT, PATH, cannot be read: WHY." (the extension command "CannotStart", its argument
-// "FILE\tWHAT\tWHY"); pre-initialisation then fails after the application's
-// pre-initialisation event, and the message is the one the getter below returns.
+// "FILE\tWHAT\tWHY"; a WHY that begins "fails when it runs", of a script that was
+// read, is said "its WHAT, PATH, fails when it runs..."); pre-initialisation then fails
+// after the application's pre-initialisation event, and the message is the one the
+// getter below returns.
 // False, with nothing set, for an argument not of that form; the first reason stays. A run
 // under way (its game shown, the start over) ends with the same words headed "Orvex
 // cannot go on: " (the extension command "CannotGoOn").

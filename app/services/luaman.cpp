@@ -481,19 +481,20 @@ void SayScriptFault(ScriptFault fault, const char *file, const char *why)
 }
 
 // The whole file as a malloc'd, zero-terminated buffer, its length and the name it
-// opened as (a developer edit or the shipped file); null with the popup when it does not
+// opened as (a developer edit or the shipped file); null, said, when it does not
 // open or the buffer cannot be had.
 char *ReadLuaFile(const char *fileName, size_t *got, char *opened, size_t opened_size)
 {
     ov_file_t *f = fileName ? ov->OV_OpenFile(fileName, "rb") : nullptr;
     if (!f) {
         // A file that is there but refused (cut short against the program directory's
-        // list of sizes, no permission) is told with its reason, not as missing.
+        // list of sizes, no permission) is told with its reason, not as missing; a
+        // script that is not there is a fault like the others, counted once.
         const FileFailure why = fileName ? LastFileFailure(fileName) : FileFailure();
         // One the engine said itself (a program file refused for its size) is not said
         // again: one failure, one line and one error counted.
         if ((why.error == 0 && why.text.empty()) || why.error == ENOENT)
-            ov->OV_Popupf(1, "WARNING: ExecLuaFile: File '%s' not found.\n", TextOrEmpty(fileName));
+            SayScriptFault(ScriptFault::Unreadable, fileName, "it is not there");
         else if (!why.said)
             SayScriptFault(ScriptFault::Unreadable, fileName, why.Reason().c_str());
         return nullptr;

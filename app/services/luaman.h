@@ -62,7 +62,8 @@ public:
     static bool DoesLuaFunctionExist(lua_State *L, const char *name);
 
     // Runs a script file found through the engine's search paths (null state: the main
-    // state); false after a popup when it is missing, does not compile or fails. The
+    // state); false, said at error level in every mode, when it is not there, cannot be
+    // read, does not compile or fails. The
     // chunk is named by its file, so Lua's errors read "ui/shop.lua:1: ..."; a failure's
     // error text, whole, goes to why when given (empty when the file did not open).
     bool ExecLuaFile(lua_State *L, const char *fileName, char *why = nullptr, size_t why_size = 0);

@@ -150,6 +150,10 @@ void ScreenMan::UpdateScreens(float dt)
         if (!screen->in_stack) {
             ov->OV_Printf("Removing '%s' from Screen Stack\n", screen->name);
             stack.Remove(i);
+            // A handler that failed while it was shown took it away; gone, it may be
+            // shown again (its set was built whole).
+            if (screen->ui)
+                screen->ui->ForgetFailureOfShowing();
         } else {
             i++;
         }

@@ -102,6 +102,7 @@ bool ScreenMan::ScriptFailed(lua_State *L, const char *function, const char *err
     // A screen preloading on a worker is not shown: its routes refuse it.
     if (!ov->OV_IsMainThread() || IndexOf(stack, screen) < 0 || !screen->in_stack)
         return true;
+    set->broken_while_shown = set->broken_while_shown || !told_before;
     // A screen that had asked to leave before its handler failed (its own back button
     // pops it, then fails) is told as any other, once; the player goes on from where its
     // leave takes them, so it is not taken away a second time.
@@ -186,11 +187,11 @@ void ScreenMan::EndAsDamagedInstall(Screen *screen)
         return;
     ending_as_damaged = true;
     // Said as the start says a damaged file of the program directory: "its script, <the
-    // file>, cannot be read: <why>", on standard error and in a message box, status 1.
+    // file>, cannot be read: <why>" (or "..., fails when it runs: <Lua's error>" of a
+    // script that was read), on standard error and in a message box, status 1.
     static const char kUsed[] = "cannot be used: ";
     const std::string &broken = screen->ui->broken;
-    const std::string why =
-        broken.compare(0, sizeof kUsed - 1, kUsed) == 0 ? broken.substr(sizeof kUsed - 1) : "it " + broken;
+    const std::string why = broken.compare(0, sizeof kUsed - 1, kUsed) == 0 ? broken.substr(sizeof kUsed - 1) : broken;
     const std::string file = screen->ui->BrokenScript();
     const std::string name = file.find("://") == std::string::npos ? "res://" + file : file;
     ov->OV_Printf("The game cannot go on without the screen '%s': its script %s %s. The run ends.\n", screen->name,

@@ -123,7 +123,7 @@ void UISet::BuildFromScript()
     // (UIEvents).
     // A set made with no script named (an empty name) has nothing missing.
     char error[1024] = "";
-    if (L && !lua_man.ExecLuaFile(L, file, error, sizeof error) && file && file[0])
+    if (L && file && file[0] && !lua_man.ExecLuaFile(L, file, error, sizeof error))
         NoteBroken(file, error);
     if (!broken.empty())
         sman.TellSetNotWhole(this);
@@ -151,6 +151,16 @@ void UISet::NoteBroken(const char *script, const char *error)
              : error && error[0] ? std::string("fails when it runs: ") + error
                                  : std::string("fails when it runs");
     broken_script = edit ? opened : script;
+}
+
+void UISet::ForgetFailureOfShowing()
+{
+    if (!broken_while_shown)
+        return;
+    broken_while_shown = false;
+    broken.clear();
+    broken_script.clear();
+    failure_said.clear();
 }
 
 UISet *ScreenMan::GetStateUISet(lua_State *L)

@@ -58,6 +58,14 @@ public:
     // empty when it did not open); a script that is not there, cut or not compiling is
     // told as the start's check tells it. Later faults keep the first.
     void NoteBroken(const char *script, const char *error);
+    // Whether broken came from a handler that failed while the screen was on the stack
+    // (ScreenMan::ScriptFailed) rather than from building the set: such a failure is of
+    // that showing, and it is spent once the screen has left the stack.
+    bool broken_while_shown = false;
+    // Forgets a failure of a showing (broken_while_shown) once the screen has left the
+    // stack: the set was built whole, so the next route shows it again, and a handler that
+    // fails again is told again, once. A set whose script cannot be used stays broken.
+    void ForgetFailureOfShowing();
     // The script broken names: the one at fault, else the layout.
     const char *BrokenScript() const { return broken_script.empty() ? file : broken_script.c_str(); }
     nArray<UIComp *> comps;

@@ -151,6 +151,9 @@ TEST_F(ProgramRefusedScreens, APushAndTheBattleRoadLeaveThePlayerWhereTheyStand)
         ExpectToldOnce(battle, f);
         // The road was judged before it left the play menu: no loader, no black screen.
         EXPECT_EQ(Count(Log(1), "Entering loader transition."), 0u) << Log(1);
+        // Each script that cannot be used, told at the start, is counted once when the log
+        // closes, whatever its fault (one that is not there too).
+        EXPECT_EQ(Count(Log(1), "ORVEX log: 2 errors, 0 warnings"), 1u) << Log(1);
     }
 }
 
@@ -390,6 +393,8 @@ TEST_F(ProgramRefusedScreens, TheStartNamesTheScreensItCannotShow)
         else
             EXPECT_EQ(notice.find(" more ("), std::string::npos) << notice;
         EXPECT_EQ(broken == 7, named < broken) << "all named while they fit, and only then\n" << notice;
+        // Each counted once when the log closes.
+        EXPECT_EQ(Count(said, "ORVEX log: " + std::to_string(broken) + " errors, 0 warnings"), 1u) << said;
     }
 }
 
@@ -409,11 +414,17 @@ TEST_F(ProgramRefusedScreens, WithoutTheMainMenuOrTheNoticeTheRunEndsAsADamagedI
             const int status = RunScript("wait 60000\nexit\n");
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
             const std::string out = Output();
+            // A script that was read and failed as it ran is not said to be unreadable.
+            const bool ran = std::string(f.said).rfind("fails when it runs", 0) == 0;
             const std::string said = std::string("Orvex cannot start: its script, ") +
-                                     (dir_ / "app/native" / r.script).string() + ", cannot be read: ";
+                                     (dir_ / "app/native" / r.script).string() +
+                                     (ran ? ", fails when it runs: " : ", cannot be read: ");
             EXPECT_EQ(Count(out, said), 1u) << out;
+            EXPECT_EQ(Count(out, "cannot be read: it fails"), 0u) << out;
             EXPECT_EQ(Count(Log(1), "Screen 'MainMenu' shown."), 0u) << Log(1);
             EXPECT_EQ(Count(Log(1), "The game cannot go on without the screen"), 1u) << Log(1);
+            // The log's closing count counts the failure that ended the run, once.
+            EXPECT_EQ(Count(Log(1), "ORVEX log: 1 errors, 0 warnings"), 1u) << Log(1);
         }
     }
 }
@@ -496,6 +507,98 @@ TEST_F(ProgramRefusedScreens, AScreenWhoseHandlerFailsIsTakenAwayInEveryMode)
     }
 }
 
+// The lines of the log that hold every one of the texts.
+size_t LinesHolding(const std::string &log, const std::vector<std::string> &texts)
+{
+    size_t n = 0, at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(at, end - at);
+        n += std::all_of(texts.begin(), texts.end(), [&](const std::string &t) { return line.find(t) != std::string::npos; });
+        at = end + 1;
+    }
+    return n;
+}
+
+// A screen pushed over another (over the battle, over a menu), its way back's handler
+// failing (an error planted before the first PopScreen of its events script): each time
+// the player takes that way, the failure is said once and told once, the screen is taken
+// away and the one beneath answers; asked for again, the screen is shown again, every
+// time, and nothing is refused. In a player's run and a developer's.
+TEST_F(ProgramRefusedScreens, AScreenWhoseWayBackFailedIsShownAgainOnEveryLaterRoute)
+{
+    const char kRestartOnPause[] = "512 264", kLeaveOnPause[] = "512 324", kResumeOnPause[] = "512 204";
+    const std::string log = LogName(1);
+    // From the extras, out of them into the third mission's battle.
+    const std::string into_battle =
+        HeldTap(kBack) + Await(log, "Removing 'Extras' from Screen Stack") + "wait 300\n" + HeldTap(kPlayOnMainMenu) +
+        Await(log, "Screen 'PlayMenu' shown.") + HeldTap(kThirdRow) +
+        Await(log, "PlayMenu: tab 'CHAPTER1', mission 'MISSION1_3' chosen.") + HeldTap(kPlayOnPlayMenu) +
+        Await(log, "LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Await(log, "Screen 'Game' shown.") +
+        Await(log, "The squad's starting troopers are in the field");
+    const std::string pause = "key escape press\n" + Await(log, "Screen 'PauseMenu' shown.");
+    const struct Over {
+        const char *screen, *layout;
+        std::string before;      // from where the one before left the player to the screen beneath
+        std::string open, back;  // the input that pushes it over the one beneath, and its way back
+        std::string after;       // what follows its rounds
+        size_t shown;            // how often the run shows it in all
+    } overs[] = {
+        {"Options", "ui/options.lua", HeldTap(kExtrasOnMainMenu) + Await(log, "Screen 'Extras' shown."),
+         HeldTap(kOptionsOnExtras), HeldTap(kBack), "", 3},
+        // Over the battle; the last pause menu stays for the questions over it.
+        {"PauseMenu", "ui/pause-menu.lua", into_battle, "key escape press\n", HeldTap(kResumeOnPause), pause, 4},
+        {"LevelRestart", "ui/level-restart.lua", "", HeldTap(kRestartOnPause), HeldTap("635 360"), "", 3},  // Cancel
+        {"LevelLeave", "ui/level-leave.lua", "", HeldTap(kLeaveOnPause), HeldTap("635 372"), "", 3},        // No
+    };
+    const size_t kRounds = 3;
+    for (const char *args : {"", "--developer"}) {
+        SCOPED_TRACE(args);
+        Fresh();
+        std::vector<std::string> planted_at;  // "<events script>:<line>: planted" of each
+        for (const Over &o : overs) {
+            const std::string events = EventsScriptOf(o.layout);
+            ASSERT_NE(events, "") << o.layout;
+            const std::string shipped = ReadAll(fs::path(kProgramDir) / events), found = "PopScreen ();";
+            const size_t at = shipped.find(found);
+            ASSERT_NE(at, std::string::npos) << shipped;
+            const std::string planted = shipped.substr(0, at) + "error (\"planted\"); " + shipped.substr(at);
+            const int line = (int)std::count(planted.begin(), planted.begin() + at, '\n') + 1;
+            planted_at.push_back(events + ":" + std::to_string(line) + ": planted");
+            ReplaceProgramFile(events, planted);
+            UnlistProgramFile(events);
+        }
+        std::string script = Await(log, "Screen 'MainMenu' shown.");
+        for (const Over &o : overs) {
+            script += o.before;
+            for (size_t round = 0; round < kRounds; round++)
+                script += o.open + Await(log, std::string("Screen '") + o.screen + "' shown.") + "wait 300\n" + o.back +
+                          Await(log, std::string("Screen '") + o.screen + "' is taken away: ") +
+                          Await(log, "Screen 'PopupOk' shown.") + "key return press\n" +
+                          Await(log, "Removing 'PopupOk' from Screen Stack") + "wait 300\n";
+            script += o.after;
+        }
+        const int status = RunScript(script + "exit\n", args);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        EXPECT_TRUE(AllAwaitsSeen()) << Output();
+        const std::string said = Log(1);
+        for (size_t i = 0; i < std::size(overs); i++) {
+            const Over &o = overs[i];
+            SCOPED_TRACE(o.screen);
+            // Every round shows it; each failure is said once, told once, and takes it away.
+            EXPECT_EQ(Count(said, std::string("Screen '") + o.screen + "' shown."), o.shown) << said;
+            EXPECT_EQ(Count(said, "Unable to call 'OnClick': " + planted_at[i]), kRounds) << said;
+            EXPECT_EQ(Count(said, std::string("Screen '") + o.screen + "' is taken away: "), kRounds) << said;
+            EXPECT_EQ(LinesHolding(said, {"Telling the player: ", planted_at[i]}), kRounds) << said;
+            EXPECT_EQ(Count(said, std::string("Screen '") + o.screen + "' is not shown"), 0u) << said;
+        }
+        EXPECT_NE(said.find("ORVEX log: " + std::to_string(kRounds * std::size(overs)) + " errors, 0 warnings"),
+                  std::string::npos) << said;
+    }
+}
+
 // The notice's own script failing once the game is under way (its Return closes it, then
 // fails; the start's notice of a screen that cannot be used brings it): nothing can tell
 // the player any more, so the run ends as a damaged install is said, status 1, with words
@@ -520,12 +623,15 @@ TEST_F(ProgramRefusedScreens, TheNoticesOwnScriptFailingInTheGameEndsTheRunWithT
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
     const std::string out = Output();
     EXPECT_EQ(Count(out, std::string("Orvex cannot go on: its script, ") + (dir_ / "app/native" / events).string() +
-                             ", cannot be read: it fails when it runs: " + events + ":" + std::to_string(line) +
+                             ", fails when it runs: " + events + ":" + std::to_string(line) +
                              ": planted"),
               1u)
         << out;
     EXPECT_EQ(Count(out, "cannot start"), 0u) << out;
+    EXPECT_EQ(Count(out, "cannot be read"), 0u) << out;
     EXPECT_EQ(Count(Log(1), "The game cannot go on without the screen 'PopupOk'"), 1u) << Log(1);
+    // Options' script (not compiling) and the notice's handler: each counted once.
+    EXPECT_EQ(Count(Log(1), "ORVEX log: 2 errors, 0 warnings"), 1u) << Log(1);
 }
 
 }  // namespace

@@ -243,9 +243,9 @@ TEST_F(LuaManagerTest, ExecLuaStringResults)
     lua_man.CloseLuaState(L);
 }
 
-// Outside developer mode (no popups) a script that cannot be read, compiled or run is
-// still in the log, at error level, with why: a modder's broken menu script is never
-// silent.
+// Outside developer mode (no popups) a script that is not there or cannot be read,
+// compiled or run is still in the log, at error level, with why: a modder's broken menu
+// script is never silent.
 TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
 {
     const unsigned char developer = prog.parms.developer_mode;
@@ -257,7 +257,7 @@ TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
     lua_State *L = lua_man.OpenLuaState(0);
     const int errors = ov_con.level_count[2], warnings = ov_con.level_count[1];
     // The cut one twice (a second look at the same file, as a reload takes): one failure.
-    for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua", "fault-cut.lua"})
+    for (const char *file : {"fault-cut.lua", "fault-compile.lua", "fault-run.lua", "fault-cut.lua", "fault-missing.lua"})
         EXPECT_FALSE(lua_man.ExecLuaFile(L, file)) << file;
     lua_man.CloseLuaState(L);
     prog.parms.developer_mode = developer;
@@ -268,8 +268,9 @@ TEST_F(LuaManagerTest, AScriptFaultIsLoggedInEveryMode)
     EXPECT_TRUE(Logged("ExecLuaFile: error compiling 'fault-compile.lua':"));
     EXPECT_TRUE(Logged("ExecLuaFile: error running 'fault-run.lua':"));
     EXPECT_TRUE(Logged("run boom"));
+    EXPECT_TRUE(Logged("ExecLuaFile: File 'fault-missing.lua' cannot be read: it is not there."));
     // At error level, one line each (the count says each failure once), none a warning.
-    EXPECT_EQ(ov_con.level_count[2], errors + 3);
+    EXPECT_EQ(ov_con.level_count[2], errors + 4);
     EXPECT_EQ(ov_con.level_count[1], warnings);
     EXPECT_FALSE(Logged("OV: ExecLuaFile: error compiling 'fault-compile.lua'"));
 }
@@ -288,7 +289,7 @@ TEST_F(LuaManagerTest, ExecLuaFileRunsCompilesAndReports)
     EXPECT_EQ(lua_man.CallLuaFunction(L, "check"), 42);
 
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-missing.lua"));
-    EXPECT_TRUE(Logged("WARNING: ExecLuaFile: File 'script-missing.lua' not found."));
+    EXPECT_TRUE(Logged("ExecLuaFile: File 'script-missing.lua' cannot be read: it is not there."));
     // A file that is there but refused is told with its reason, not as missing: once, by
     // the file reader that refused it.
     EXPECT_FALSE(lua_man.ExecLuaFile(L, "script-cut.lua"));

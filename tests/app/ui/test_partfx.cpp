@@ -802,7 +802,7 @@ TEST_F(PartFxTest, MalformedEffectFilesGivePopupsNotCrashes)
     EXPECT_EQ(fx->num_sounds, 16);
     fx_t *missing = pbman.GetFX("fxs/missing.lua");
     ASSERT_NE(missing, nullptr);
-    EXPECT_TRUE(Logged("File 'fxs/missing.lua' not found"));
+    EXPECT_TRUE(Logged("File 'fxs/missing.lua' cannot be read: it is not there."));
     EXPECT_EQ(missing->scale.max, 1.0f);
     // A file that starts 300 bursts ends its chain at the table's end.
     fx_t *bursts = Load("fxs/bursts.lua", "for i = 1, 300 do AddFX () FXParm ('num_parts', 1) end");

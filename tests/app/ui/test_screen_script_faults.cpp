@@ -3,7 +3,8 @@
 // screen refused as its layout would, named with the events script and Lua's reason; the
 // names are read from the shipped layouts. A handler of a shown screen that fails is
 // said once at error level, in every mode, and the screen is taken away: the player is
-// back on the screen beneath, told once, and the screen is refused after.
+// back on the screen beneath, told once; the failure was of that showing, so the next
+// route shows the screen again (its set was built whole).
 #include "tests/app/ui/ui_fixture.h"
 
 #include "app/services/luaman.h"
@@ -110,8 +111,9 @@ TEST_F(ScreenScriptFaults, AnEventsScriptThatCannotBeUsedRefusesItsScreen)
 // shown; OnClick and OnLeave after the screen asked to leave), with and without developer
 // mode: one error line with Lua's words and no warning; the screen leaves, the one beneath
 // is on top again, the player is told once, in words true of what they saw: a screen that
-// failed as it came "cannot be shown", one shown (said shown) "failed and was closed";
-// pushed again, it is refused.
+// failed as it came "cannot be shown", one shown (said shown) "failed and was closed".
+// Pushed again, it is shown again and answers, and failing again it is told again, once,
+// and taken away again: one failed handler never leaves the screen refused for good.
 TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
 {
     struct Handler {
@@ -172,10 +174,24 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
             EXPECT_TRUE(TakeFailedSaveNotice(&notice));
             EXPECT_EQ(notice.find("The screen '" + name + "' " + h.told + ": " + why), 0u) << notice;
             EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
-            // Known broken now: any route to it refuses it.
-            sman.PushScreen(s, 0);
-            EXPECT_FALSE(sman.IsScreenInStack(s));
-            EXPECT_EQ(CountLogged("Screen '" + name + "' is not shown: " + why), 1);
+            // Gone, it is not refused: the next route shows it again.
+            for (int again = 1; again <= 2; again++) {
+                SCOPED_TRACE("pushed again, " + std::to_string(again));
+                sman.PushScreen(s, 0);
+                EXPECT_TRUE(sman.IsScreenInStack(s));
+                Steps(30, 0.05f);
+                if (h.fail)
+                    h.fail(s);
+                Steps(30, 0.05f);
+                EXPECT_FALSE(sman.IsScreenInStack(s));
+                EXPECT_EQ(sman.PeekScreen(0), beneath);
+                EXPECT_EQ(ov_con.level_count[2], errors + 1 + again);
+                EXPECT_EQ(CountLogged("Screen '" + name + "' is taken away: " + why), 1 + again);
+                EXPECT_TRUE(TakeFailedSaveNotice(&notice));
+                EXPECT_EQ(notice.find("The screen '" + name + "' " + h.told + ": " + why), 0u) << notice;
+                EXPECT_FALSE(TakeFailedSaveNotice(&notice)) << notice;
+            }
+            EXPECT_EQ(CountLogged("Screen '" + name + "' is not shown: "), 0);
             sman.PopScreen(beneath, false);
             Steps(2, 0.05f);
         }
