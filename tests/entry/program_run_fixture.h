@@ -102,6 +102,12 @@ inline std::string Tap(const std::string &at)
     return "touch down 0 " + at + "\nwait 50\ntouch up 0 " + at + "\n";
 }
 
+// Where the player taps, on the 1024 x 600 display: the main menu's Extras, the extras
+// menu's Options and a notice's OK.
+inline constexpr char kExtrasOnMainMenu[] = "512 396";
+inline constexpr char kOptionsOnExtras[] = "512 180";
+inline constexpr char kOkOnNotice[] = "512 354";
+
 // Waits for the screen to be shown whole (before that it takes no input), then taps.
 inline std::string TapOn(const std::string &log, const std::string &screen, const std::string &at)
 {

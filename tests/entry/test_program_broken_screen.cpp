@@ -12,11 +12,8 @@ namespace {
 
 using namespace programrun;
 
-// Taps on the 1024 x 600 display.
-const char kExtrasOnMainMenu[] = "512 396";
-const char kOptionsOnExtras[] = "512 180";
+// The extras menu's Back, on the 1024 x 600 display.
 const char kBackOnExtras[] = "152 39";
-const char kOkOnNotice[] = "512 354";
 
 class ProgramBrokenScreen : public ProgramRunTest {};
 

@@ -16,10 +16,6 @@ namespace {
 
 using namespace programrun;
 
-// Taps on the 1024 x 600 display.
-const char kExtrasOnMainMenu[] = "512 396";
-const char kOptionsOnExtras[] = "512 180";
-
 const char kShippedFix[] = "Restore the game's files, or put back the shipped script.";
 const char kEditFix[] = "Mend the developer edit, or remove it to use the shipped script.";
 const char kEdit[] = "user://dev-edits/";

@@ -34,7 +34,7 @@ using namespace refusedscreens;
 using savedbattle::LaySavedBattle;
 
 // Taps on the 1024 x 600 display (the 1024 x 768 layouts at 0.78125, centred from x 112).
-const char kPlayOnMainMenu[] = "512 342", kExtrasOnMainMenu[] = "512 396", kBack[] = "152 39",
+const char kPlayOnMainMenu[] = "512 342", kBack[] = "152 39",
            kThirdRow[] = "240 250", kFirstRow[] = "240 150", kPlayOnPlayMenu[] = "783 537",
            kBriefing[] = "512 300", kContinue[] = "512 408", kResumeOnPause[] = "512 204",
            kTimelineFirstEvent[] = "240 118", kPlayOnTimeline[] = "768 468";
