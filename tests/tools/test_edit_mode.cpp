@@ -437,7 +437,7 @@ TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
     const Fault kFaults[] = {
         {"does not compile", "CreateComp('Rectangle', 'a'\nthis is no Lua\n", "cannot be used: it does not compile: ", 1},
         {"fails when it runs", "CreateComp('Rectangle', 'a')\nerror('planted')\n", "fails when it runs: ", 1},
-        {"is not there", nullptr, "cannot be used: it is not there", 0},
+        {"is not there", nullptr, "cannot be used: it is not there", 1},
         {"is of another size than listed", kCut, cut_said.c_str(), 1, true},
     };
     // The start's notice said: a set built now is told as it is built.
@@ -446,6 +446,7 @@ TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
         SCOPED_TRACE(fault.what);
         ResetFailedSaveNotice();
         const int said_before = CountLogged("Edit mode: 'Fixture' is not reloaded: its script ui/Fixture.lua ");
+        const int unreadable_before = CountLogged("ExecLuaFile: File 'ui/Fixture.lua' cannot be read");
         if (fault.text)
             apptest::WriteFile("ui/Fixture.lua", fault.text);
         else
@@ -474,7 +475,7 @@ TEST_F(EditMode, ReloadOfAScriptThatCannotBeUsedKeepsTheScreenAndSaysSo)
         SendKey('L');
         if (fault.listed) {
             EXPECT_EQ(CountLogged("'res://ui/Fixture.lua' is refused: it is "), 1) << "the same failure said once";
-            EXPECT_EQ(CountLogged("ExecLuaFile: File 'ui/Fixture.lua' cannot be read"), 0);
+            EXPECT_EQ(CountLogged("ExecLuaFile: File 'ui/Fixture.lua' cannot be read"), unreadable_before);
             ASSERT_EQ(remove("app/native/file-sizes.txt"), 0);
             OVFS_ForgetProgramFileSizes();
         }

@@ -133,8 +133,8 @@ TEST_F(ScreenScriptFaults, AFailingHandlerIsSaidOnceAndItsScreenTakenAway)
         {"OnEnter", "function OnEnter () error (\"planted click\") end\n", nullptr, kNotShown},
         // Its first call comes with the screen's entry, before anything of it is drawn.
         {"OnUpdate", "function OnUpdate (dt) error (\"planted click\") end\n", nullptr, kNotShown},
-        // Once shown: a tap sets it failing.
-        {"OnUpdate", "function OnClick (name) failing = true end\n"
+        // Once shown: a tap sets it failing (each showing starts sound).
+        {"OnUpdate", "function OnEnter () failing = false end\nfunction OnClick (name) failing = true end\n"
                      "function OnUpdate (dt) if failing then error (\"planted click\") end end\n",
          tap_back, kFailed},
     };
