@@ -809,6 +809,10 @@ void ProfileManager::LoadProfiles()
         Profile *active = FindProfile(active_file.c_str());
         if (active)
             SetActiveProfile(active);
+        else if (std::find(unreadable_.begin(), unreadable_.end(), active_file) != unreadable_.end())
+            ov->OV_Printf("The active profile '%s' cannot be reached now: the first profile is played in its place, "
+                          "and '%s' stays the one remembered.\n",
+                          active_file.c_str(), active_file.c_str());
         else
             ov->OV_Printf("The active profile '%s' is gone: the first profile is active.\n", active_file.c_str());
     } else if (remembered && listed_none) {

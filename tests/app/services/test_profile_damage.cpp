@@ -278,6 +278,12 @@ TEST_F(ProfileDamageTest, ThingAtAListedProfilesNameIsNoDamageAndTheProfileRetur
                       1)
                 << datatest::Dump();
             EXPECT_EQ(datatest::CountContaining("damaged"), 0) << datatest::Dump();
+            // The player remembered is there, only out of reach: not said to be gone.
+            EXPECT_EQ(datatest::CountContaining("is gone"), 0) << datatest::Dump();
+            EXPECT_EQ(datatest::CountContaining("The active profile '1.xml' cannot be reached now: the first profile "
+                                                "is played in its place, and '1.xml' stays the one remembered."),
+                      1)
+                << datatest::Dump();
             EXPECT_FALSE(ExistsNative(UserPath("profiles/index.xml.bad")));
             EXPECT_EQ(ReadNative(UserPath("profiles/index.xml")), index) << "the index is kept as it is";
             std::string notice;
