@@ -104,16 +104,17 @@ TEST_F(ProgramRun, ReadOnlyPlayerFolderIsToldInTheLogAndOnScreen)
                         "folder could not be written (" +
                             reason + "). Let the game read and write there, then play on.\n",
                         "PushScreen: 'PopupOk'", "ORVEX Shutdown.",
-                        // The index that lists the profile waits behind it, untried, until the
-                        // end's last tries.
-                        "Unable to save 'user://profiles/index.xml': " + reason});
+                        "Unable to save 'user://profiles/1.xml': " + reason + "; the run ends before it could be saved"});
+    // The index holds nothing new (the profile's file name and the settings as they were):
+    // it is not written, so nothing is refused of it.
+    EXPECT_EQ(text.find("Unable to save 'user://profiles/index.xml'"), std::string::npos) << text;
     size_t told = 0, failed = 0;
     for (size_t at = text.find("Telling the player"); at != std::string::npos; at = text.find("Telling the player", at + 1))
         told++;
     for (size_t at = text.find("Unable to save '"); at != std::string::npos; at = text.find("Unable to save '", at + 1))
         failed++;
     EXPECT_EQ(told, 1u) << "once per run";
-    EXPECT_GE(failed, 3u) << "the profile at the battle's loading, the profile and the index at the exit";
+    EXPECT_GE(failed, 2u) << "the profile at the battle's loading and at the exit";
     size_t summary = text.find("ORVEX log: ");
     ASSERT_NE(summary, std::string::npos) << text;
     // Each refusal is counted: a warning while its save waits, an error when it is lost.
@@ -174,9 +175,11 @@ TEST_F(ProgramRun, DamagedPlayerFilesAreSaidOnceAndTheProgressStaysListed)
     const size_t one = index.find("<node id=\"1.xml\" />"), two = index.find("<node id=\"2.xml\" />"),
                  three = index.find("<node id=\"3.xml\" />");
     EXPECT_TRUE(one != std::string::npos && two != std::string::npos && three != std::string::npos) << index;
+    // The folder at 4.xml, the one name the damaged index gave that could be a profile,
+    // keeps its place first; the profiles found beside it follow in the folder's order.
     const size_t four = index.find("<node id=\"4.xml\" />");
-    EXPECT_TRUE(one < two && two < three && three < four && four != std::string::npos) << index;
-    EXPECT_NE(index.find("<node id=\"ACTIVE_PROFILE\" index=\"0\" />"), std::string::npos) << index;
+    EXPECT_TRUE(four < one && one < two && two < three) << index;
+    EXPECT_NE(index.find("<node id=\"ACTIVE_PROFILE\" index=\"1\" />"), std::string::npos) << index;
     EXPECT_NE(ReadAll(player / "profiles/1.xml").find("<node id=\"MISSION1_1\" rating=\"3\""), std::string::npos);
     EXPECT_NE(ReadAll(player / "profiles/index.xml.bad").find("-2.xml"), std::string::npos);
     std::error_code missing;
