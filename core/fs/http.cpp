@@ -8,7 +8,9 @@
 #include "core/ov_state.h"
 #include "core/services.h"
 #include "nstring.h"
+#include "player-names.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +23,9 @@ namespace {
 int s_http_request_extra = 0;
 
 const char kCacheDir[] = "user://cache";
+// The longest cache file name: the write's temporary sibling ("<name>.tmp-<tag>") must
+// still be a name the system takes.
+const int kCacheLeafMax = NAME_MAX - (int)(sizeof OV_SIBLING_MARK - 1) - 1 - kOVSiblingTagLength;
 
 bool CacheName(const char *url, char out[260]);
 ovFile *OpenCached(const char *cache_name, const char *mode);
@@ -78,10 +83,12 @@ namespace {
 
 // "user://cache/" followed by the URL with '/' turned into '_', letters, digits and
 // ".-_~%" kept and everything else dropped (a dot that would follow a dot becomes '_');
-// false when it would exceed 259 characters.
+// false when the file's name would exceed kCacheLeafMax characters.
 bool CacheName(const char *url, char out[260])
 {
-    int n = snprintf(out, 260, "%s/", kCacheDir);
+    static_assert(sizeof kCacheDir + kCacheLeafMax < 260, "the cache name fits its buffer");
+    const int start = snprintf(out, 260, "%s/", kCacheDir);
+    int n = start;
     for (const char *p = url; *p; p++) {
         unsigned char c = (unsigned char)*p;
         char keep = 0;
@@ -95,7 +102,7 @@ bool CacheName(const char *url, char out[260])
         // name with "..", so such a download could never be kept or opened.
         if (keep == '.' && out[n - 1] == '.')
             keep = '_';
-        if (n >= 259)
+        if (n - start >= kCacheLeafMax)
             return false;
         out[n++] = keep;
     }
@@ -131,8 +138,11 @@ ovFile *ovFileOpenerHTTP::OpenFile(const char *name, const char *mode)
     OV_Printf("HTTP trying open '%s'..", name);
     OV_CreateDirectory(kCacheDir);
     char cache_name[260];
-    if (!CacheName(name, cache_name))
+    if (!CacheName(name, cache_name)) {
+        OV_PrintDebugf(OV_WARNING, "Cannot download '%s': its name in the cache would be longer than %d characters.\n",
+                       name, kCacheLeafMax);
         return nullptr;
+    }
     if (ovFile *cached = OpenCached(cache_name, mode))
         return cached;
 

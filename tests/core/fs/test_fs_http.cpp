@@ -3,6 +3,7 @@
 // call (which has no network on this platform) and reported when that fails.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <string>
@@ -221,14 +222,33 @@ TEST_F(HttpTest, ServerErrorIsReportedWithItsCode)
     EXPECT_EQ(server.calls, 1);
 }
 
-TEST_F(HttpTest, OverlongCacheNameIsRefused)
+// The cache file's name is as long as a file name may be with room left for the write's
+// temporary sibling ("<name>.tmp-" and eight letters): at that length the download is
+// kept and served again; one character more and it is refused before any request, and said.
+TEST_F(HttpTest, LongestCacheNameIsKeptAndOneMoreIsRefused)
 {
     FinishInitialisation();
     UseFakeServer();
     server.body = "x";
-    std::string url = "http://host/" + std::string(260, 'a');
-    EXPECT_EQ(OV_OpenFile(url.c_str(), "r"), nullptr);
-    EXPECT_EQ(server.calls, 0);
+    const size_t longest = NAME_MAX - strlen(".tmp-") - 8;
+    const std::string prefix = "http__host_";  // what "http://host/" becomes
+    const std::string at_edge = "http://host/" + std::string(longest - prefix.size(), 'a');
+    size_t mark = LogMark();
+    std::string got;
+    ASSERT_TRUE(ReadEngineFile(at_edge.c_str(), &got)) << fstest::LogSince(mark);
+    EXPECT_EQ(got, server.body);
+    EXPECT_EQ(ReadNative(UserDir() + "/cache/" + prefix + std::string(longest - prefix.size(), 'a')), server.body);
+    ASSERT_TRUE(ReadEngineFile(at_edge.c_str(), &got));
+    EXPECT_EQ(server.calls, 1) << "the second open is served from the cache";
+
+    const std::string past = at_edge + "a";
+    mark = LogMark();
+    EXPECT_EQ(OV_OpenFile(past.c_str(), "r"), nullptr);
+    EXPECT_EQ(server.calls, 1) << "nothing is downloaded that could not be kept";
+    EXPECT_TRUE(LoggedSince(mark, "Cannot download '" + past + "': its name in the cache would be longer than " +
+                                      std::to_string(longest) + " characters."))
+        << fstest::LogSince(mark);
+    EXPECT_EQ(OVI_OpenFileCount(), 0);
 }
 
 }  // namespace
