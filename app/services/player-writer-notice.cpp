@@ -43,9 +43,15 @@ std::string s_read_notice;
 bool s_saved_now_waits = false;
 int s_saved_now_settled = 0;
 int s_saved_now_dropped = 0;
-// Notices raised while another waited (RaisePlayerNotice), each told on its own after it,
-// in the order raised.
+// The notices of something else the game could not do (RaisePlayerNotice) never take the
+// slot above, so no refusal raised after them takes their place: each waits in its turn,
+// told on its own in the order raised. Those raised before the slot's notice are told
+// ahead of it; those raised while it waits, after it.
+std::vector<std::string> s_raised_before;
 std::vector<std::string> s_raised_after;
+// Sentences added to the slot's notice (AddToPlayerNotice), told with it; they are not
+// about its file, so they stay when it goes unread.
+std::string s_added;
 const char kSavedNowPrefix[] = "Your progress is saved now: ";
 
 // How this thread says a refusal now (SayRefusals): a refused save tried again says
@@ -80,6 +86,28 @@ std::string WhatHelps(const FileFailure &why)
     if (why.error == EIO)
         return "The device failed to read or write: check it, then play on.";
     return "Look at that file in the game's save folder, then play on.";
+}
+
+// The slot's notice goes unread (no longer true, or replaced by a refusal raised since):
+// what was added to it and the notices raised after it are kept, told in their turn ahead
+// of whatever takes the slot next. Called with s_notice_lock held; every write of the slot
+// passes through here.
+void EmptySlot()
+{
+    if (!s_added.empty())
+        s_raised_before.push_back(s_added);
+    s_added.clear();
+    s_raised_before.insert(s_raised_before.end(), s_raised_after.begin(), s_raised_after.end());
+    s_raised_after.clear();
+    s_notice.clear();
+    s_notice_file.clear();
+}
+
+void FillSlot(const std::string &text, const std::string &file)
+{
+    EmptySlot();
+    s_notice = text;
+    s_notice_file = file;
 }
 
 }  // namespace
@@ -198,8 +226,7 @@ void RaiseFailedSaveNotice(const char *name, const FileFailure &why, FailedStep 
         s_dropped_since_told = s_saved_now_dropped;
     }
     s_notice_raised = true;
-    s_notice = text;
-    s_notice_file = name;
+    FillSlot(text, name);
     s_read_notice = step == FailedStep::Read ? text : std::string();
 }
 
@@ -219,75 +246,76 @@ void NoticeFollowsSave(const char *from, const char *to)
 void AddToPlayerNotice(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    if (s_notice.empty()) {
-        s_notice = text;
-        s_notice_file.clear();
-        s_saved_now_waits = false;
-    } else {
-        s_notice += " " + text;
-    }
+    // Joined to the first notice the player will read.
+    if (!s_raised_before.empty())
+        s_raised_before.front() += " " + text;
+    else if (!s_notice.empty())
+        s_added += (s_added.empty() ? "" : " ") + text;
+    else
+        s_raised_before.push_back(text);
 }
 
 void RaisePlayerNotice(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    if (s_notice.empty()) {
-        s_notice = text;
-        s_notice_file.clear();
-        return;
-    }
-    // Another waits: this one follows it, unless the same words wait already.
-    if (s_notice == text)
-        return;
-    for (const std::string &after : s_raised_after)
-        if (after == text)
-            return;
-    s_raised_after.push_back(text);
+    // The same words waiting are not raised twice.
+    for (const auto *queue : {&s_raised_before, &s_raised_after})
+        for (const std::string &waiting : *queue)
+            if (waiting == text)
+                return;
+    (s_notice.empty() ? s_raised_before : s_raised_after).push_back(text);
 }
 
 void WithdrawPlayerNotice(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    if (s_notice == text && s_notice_file.empty())
-        s_notice.clear();
+    for (auto *queue : {&s_raised_before, &s_raised_after}) {
+        for (auto at = queue->begin(); at != queue->end(); ++at) {
+            if (*at == text) {
+                queue->erase(at);
+                return;
+            }
+        }
+    }
 }
 
 bool TakeFailedSaveNotice(std::string *text)
 {
     std::lock_guard<std::mutex> lock(s_notice_lock);
-    if (s_notice.empty() && !s_raised_after.empty()) {
-        // The notice before it was read (or went): the next raised is told now.
-        s_notice = s_raised_after.front();
-        s_notice_file.clear();
-        s_raised_after.erase(s_raised_after.begin());
+    if (!s_raised_before.empty()) {
+        // Raised before the slot's notice: told first.
+        if (text)
+            *text = s_raised_before.front();
+        s_raised_before.erase(s_raised_before.begin());
+        return true;
     }
     if (s_notice.empty())
         return false;
     if (text)
-        *text = s_notice;
-    if (!s_notice_file.empty() && s_notice == s_read_notice) {
+        *text = s_added.empty() ? s_notice : s_notice + " " + s_added;
+    s_added.clear();
+    const std::string file = s_notice_file;
+    const bool read_notice = !file.empty() && s_notice == s_read_notice;
+    EmptySlot();  // read: what was raised after it is next
+    if (read_notice) {
         // That a file cannot be read, read by the player: told once while it stands, and
         // a refusal after it is told.
-        s_read_files.insert(s_notice_file);
+        s_read_files.insert(file);
         s_notice_raised = false;
-        s_notice.clear();
-        s_notice_file.clear();
         s_read_notice.clear();
         return true;
     }
-    s_notice.clear();
     s_saved_now_waits = false;
-    if (!s_notice_file.empty()) {
+    if (!file.empty()) {
         // A refusal read: its healing is told once nothing waits.
         if (!s_told) {
             s_settled_since_told = 0;
             s_dropped_since_told = 0;
         }
         s_told = true;
-        s_told_file = s_notice_file;
-        s_read_files.insert(s_notice_file);
+        s_told_file = file;
+        s_read_files.insert(file);
     }
-    s_notice_file.clear();
     return true;
 }
 
@@ -303,7 +331,9 @@ void ResetFailedSaveNotice()
     s_notice_raised = false;
     s_read_files.clear();
     s_saved_now_waits = false;
+    s_raised_before.clear();
     s_raised_after.clear();
+    s_added.clear();
     s_read_notice.clear();
 }
 
@@ -321,20 +351,16 @@ namespace {
 // waits, or stays raised), false when nothing waits. Called with s_notice_lock held.
 bool NoticeGoes(const char *name, const WaitingNotices &others)
 {
-    if (s_notice_file == name) {
-        s_notice.clear();
-        s_notice_file.clear();
-    }
+    if (s_notice_file == name)
+        EmptySlot();
     s_read_files.erase(name);
     bool waits = false;
     for (const WaitingNotice &other : others) {
         if (!IsPlayersFileName(other.name.c_str()))
             continue;
         waits = true;
-        if (s_notice.empty() && !s_read_files.count(other.name)) {
-            s_notice = other.text;
-            s_notice_file = other.name;
-        }
+        if (s_notice.empty() && !s_read_files.count(other.name))
+            FillSlot(other.text, other.name);
     }
     return waits;
 }
@@ -356,6 +382,7 @@ void TakeBackNotice(const char *name, const WaitingNotices &others, const char *
     s_read_files.clear();
     if (!s_told || !s_notice.empty())
         return;
+    // The slot is empty: nothing waits behind it.
     if (saved_words && s_told_file == name && s_settled_since_told == 1)
         s_notice = std::string(kSavedNowPrefix) + "\"" + Shown(name) + "\" in the game's save folder could " +
                    saved_words + " after all.";

@@ -152,14 +152,16 @@ void ReportFailedWrite(const char *name, const char *reason, bool deletion = fal
 // The waiting notice about the file `from` (unread, or read and owed its healing) is
 // about `to` now: the change it told of is meant for `to` (MoveWaitingSave).
 void NoticeFollowsSave(const char *from, const char *to);
-// Adds a sentence for the player to the notice that waits, or raises it as a notice of
-// its own when none waits. Any thread.
+// Adds a sentence for the player to the notice that waits (the first the player will
+// read), or raises it as a notice of its own when none waits; it stays when that notice
+// is taken back unread. Any thread.
 void AddToPlayerNotice(const std::string &text);
 
 // A notice for the player of something the game could not do (a mission whose level
 // file cannot be read), shown by the screens as the notice of a failed save is; one
 // already waiting is kept, and this one follows it, told on its own once that one is
-// read (the same words waiting are not raised twice). Any thread.
+// read (the same words waiting are not raised twice). A refused save's notice raised
+// while it waits unread takes nothing's place: it is told after it. Any thread.
 void RaisePlayerNotice(const std::string &text);
 // Takes back a notice RaisePlayerNotice raised that is no longer true, while it waits
 // unread (another notice waiting stays). Any thread.

@@ -196,10 +196,10 @@ void ScreenMan::EndAsDamagedInstall(Screen *screen)
     const std::string name = file.find("://") == std::string::npos ? "res://" + file : file;
     ov->OV_Printf("The game cannot go on without the screen '%s': its script %s %s. The run ends.\n", screen->name,
                   file.c_str(), broken.c_str());
-    // A notice the player was still to read is not lost with the screen that shows it:
-    // said on standard error (and logged) before the run ends.
+    // The notices the player was still to read are not lost with the screen that shows
+    // them: said on standard error (and logged), in their order, before the run ends.
     std::string pending;
-    if (TakeFailedSaveNotice(&pending))
+    while (TakeFailedSaveNotice(&pending))
         ov->OV_CallExtension("Tell", ("Orvex could not tell the player: " + pending + "\n").c_str());
     // Once the start has handed over to the game, the run did start: it cannot go on.
     ov->OV_CallExtension(screens_not_whole_told ? "CannotGoOn" : "CannotStart", (name + "\tscript\t" + why).c_str());

@@ -10,6 +10,8 @@
 
 #include <errno.h>
 
+#include <functional>
+
 using namespace uitest;
 
 namespace {
@@ -49,6 +51,25 @@ protected:
     {
         ResetFailedSaveNotice();
         UITest::TearDown();
+    }
+    // Every notice the popup shows until none waits, each closed as its "OK" does.
+    std::vector<std::string> ReadEveryNotice()
+    {
+        const std::string shown = "PopupOk:Message null text ";
+        std::vector<std::string> read;
+        for (int i = 0; i < 8; i++) {
+            Steps(2, 0.05f);
+            if (sman.PeekScreen(0) != popup)
+                break;
+            const std::vector<std::string> said = CallsOf("PopupOk:Message");
+            if (said.empty() || said.back().compare(0, shown.size(), shown) != 0)
+                break;
+            read.push_back(said.back().substr(shown.size()));
+            calls.clear();
+            sman.CloseScreen(popup);
+            Steps(10, 0.05f);
+        }
+        return read;
     }
     ProbeScreen *menu = nullptr;
     ProbeScreen *popup = nullptr;
@@ -230,6 +251,97 @@ TEST_F(SaveNotice, EachScreenRefusedIsToldInTurn)
     }
     EXPECT_EQ(sman.PeekScreen(0), menu);
     EXPECT_EQ(CallsOf("PopupOk:Message").size(), 2u);
+}
+
+// A refusal of a save or a read raised while the notice of something else waits unread
+// (a screen refused at the start, a new profile's name, what a page could not show) takes
+// nothing's place: every notice reaches the player, the earlier first, whatever stands
+// in the way of the file and whatever waited before it.
+TEST_F(SaveNotice, ARefusalRaisedAfterAnotherNoticeIsToldAfterIt)
+{
+    const std::string screens = "A screen of the game cannot be shown: the screen 'Play' (its script ui/play-menu.lua "
+                                "fails when it runs). The game goes on without it.";
+    const std::string sentence = "Your new profile is saved as \"profiles/2.xml\" in the game's save folder.";
+    struct Before {
+        const char *what;
+        std::function<void()> raise;
+        std::vector<std::string> told;  // read before the refusal, in order
+    };
+    const std::vector<Before> befores = {
+        {"a notice raised", [&] { RaisePlayerNotice(screens); }, {screens}},
+        {"a sentence with none waiting", [&] { AddToPlayerNotice(sentence); }, {sentence}},
+        {"two notices raised", [&] { RaisePlayerNotice(screens); RaisePlayerNotice(sentence); }, {screens, sentence}},
+        {"a notice joined by a sentence",
+         [&] {
+             RaisePlayerNotice(screens);
+             AddToPlayerNotice(sentence);
+         },
+         {screens + " " + sentence}},
+        // The progress saved now, unread, with a sentence added: the refusal makes the
+        // first untrue, the sentence stays.
+        {"a sentence added to the progress saved now",
+         [&] {
+             ReportFailedSave("user://profiles/1.xml", Because(ENOSPC));
+             ASSERT_EQ(ReadEveryNotice().size(), 1u);
+             TellSaveMadeAfterAll("user://profiles/1.xml", {}, false);
+             AddToPlayerNotice(sentence);
+         },
+         {sentence}},
+    };
+    // What stands in the way, and the step it refuses.
+    struct Refusal {
+        const char *what;
+        const char *name;
+        FileFailure why;
+        FailedStep step;
+    };
+    const Refusal refusals[] = {
+        {"a pipe at the saved battle", "user://user/save-15.dat", Because(0, "user://user/save-15.dat", FileKind::Pipe),
+         FailedStep::Read},
+        {"a folder at the saved battle", "user://user/save-15.dat",
+         Because(EISDIR, "user://user/save-15.dat", FileKind::Folder), FailedStep::Read},
+        {"a full disk under a profile", "user://profiles/3.xml", Because(ENOSPC), FailedStep::Write},
+        {"a file at a profile's folder", "user://profiles/3.xml", Because(ENOTDIR, "user://profiles", FileKind::File),
+         FailedStep::Folder},
+    };
+    for (const Before &before : befores) {
+        for (const Refusal &refusal : refusals) {
+            SCOPED_TRACE(std::string(before.what) + ", then " + refusal.what);
+            ResetFailedSaveNotice();
+            calls.clear();
+            before.raise();
+            RaiseFailedSaveNotice(refusal.name, refusal.why, refusal.step);
+            std::vector<std::string> expected = before.told;
+            expected.push_back(SaveNoticeText(refusal.name, refusal.why, refusal.step));
+            EXPECT_EQ(ReadEveryNotice(), expected);
+            EXPECT_EQ(sman.PeekScreen(0), menu) << "the player goes on";
+        }
+    }
+}
+
+// What was added to a refusal's notice, or raised behind it, is not the refusal's: when
+// the refusal is taken back unread (its file saved after all, or saved by the next act),
+// the rest still reaches the player, in its order.
+TEST_F(SaveNotice, WhatWaitedWithARefusalStaysWhenItIsTakenBack)
+{
+    const std::string unlocked = "Unlocked: Survival.", screens = "The screen 'Shop' cannot be shown.";
+    const char name[] = "user://profiles/1.xml";
+    const std::vector<std::function<void()>> takes_back = {
+        [&] { TellSaveMadeAfterAll(name, {}, false); },
+        [&] { TellRefusedSaveSuperseded(name, {}); },
+        [&] { TellFileSavedNow(name, {}); },
+    };
+    for (size_t i = 0; i < takes_back.size(); i++) {
+        SCOPED_TRACE(i);
+        ResetFailedSaveNotice();
+        calls.clear();
+        ReportFailedSave(name, Because(ENOSPC));
+        AddToPlayerNotice(unlocked);
+        RaisePlayerNotice(screens);
+        takes_back[i]();
+        EXPECT_EQ(ReadEveryNotice(), (std::vector<std::string>{unlocked, screens}));
+        EXPECT_EQ(sman.PeekScreen(0), menu);
+    }
 }
 
 }  // namespace
