@@ -83,5 +83,38 @@ TEST_P(ProgramStartNotices, ARefusedScreenAndAnUnreachedSaveAreBothToldInTurn)
     EXPECT_EQ(Count(said, "Screen 'PlayMenu' shown."), 0u) << said;
 }
 
+// The notice's own script failing as the first of them closes (its Return): nothing can
+// tell the player any more and the run ends, status 1; the notice still unread is not
+// lost with it, it reaches standard error.
+TEST_F(ProgramStartNotices, WhatIsStillUnreadWhenNoNoticeCanBeShownReachesStandardError)
+{
+    WriteOnlyPlayer(kPlayer + FirstChapterTipsSeen());
+    const fs::path at = Player() / "user/save-15.dat";
+    fs::create_directories(at.parent_path());
+    ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+    ReplaceProgramFile("ui/play-menu.lua", kFaults[1].text);
+    UnlistProgramFile("ui/play-menu.lua");
+    const char kEvents[] = "ui/popup-ok-events.lua";
+    ASSERT_NE(ReadAll(fs::path(kProgramDir) / "ui/popup-ok.lua").find(kEvents), std::string::npos);
+    const std::string shipped = ReadAll(fs::path(kProgramDir) / kEvents), found = "\t\tPopScreen ();\n";
+    const size_t on_return = shipped.find(found);
+    ASSERT_NE(on_return, std::string::npos) << shipped;
+    ReplaceProgramFile(kEvents, shipped.substr(0, on_return) + "\t\tPopScreen (); error (\"planted\");\n" +
+                                    shipped.substr(on_return + found.size()));
+    UnlistProgramFile(kEvents);
+
+    const std::string log = LogName(1);
+    const int status = RunScript(Await(log, "Screen 'MainMenu' shown.") + Await(log, "Screen 'PopupOk' shown.") +
+                                 "key return press\nwait 60000\nexit\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << Output();
+    const std::string out = Output(), said = Log(1);
+    EXPECT_EQ(Count(said, "Telling the player: A screen of the game cannot be shown: 'Play'"), 1u) << said;
+    EXPECT_EQ(Count(said, "The game cannot go on without the screen 'PopupOk'"), 1u) << said;
+    EXPECT_EQ(Count(out, "Orvex could not tell the player: Your progress cannot be read: \"user/save-15.dat\" in "
+                         "the game's save folder cannot be reached: it is a named pipe, not a file."),
+              1u)
+        << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(EachThingInTheWay, ProgramStartNotices, ::testing::Range(size_t{0}, ThingsInTheWay().size()),
                          [](const ::testing::TestParamInfo<size_t> &p) { return ThingsInTheWay()[p.param].name; });
