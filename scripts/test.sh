@@ -54,8 +54,11 @@ late_builds_log=$PWD/build/late-builds.log
 # statically cost little: it keeps them static, as the fuzz build does (no tests).
 # Both compile the sources in batches (CMAKE_UNITY_BUILD: the headers are read once a batch):
 # measured on six cores, the fuzz build took 273 s of CPU so against 498 s one source at a
-# time, the ThreadSanitizer build's programs 198 s against 455 s. The GCC build makes the
-# player's program as scripts/run.sh does, one source at a time, its content copied.
+# time, the ThreadSanitizer build's programs 198 s against 455 s. The GCC build compiles and
+# links every library and program scripts/run.sh makes (the player's program and the build
+# tools), one source at a time as it does (target orvex_code): its check is that they
+# compile with GCC, warnings as errors; the content the tools make is the normal build's,
+# made and checked there, and the GCC build makes none.
 late_builds() {  # the ThreadSanitizer build's targets
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_DESKTOP=OFF -DORVEX_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
@@ -68,9 +71,8 @@ late_builds() {  # the ThreadSanitizer build's targets
   cmake --build build-tsan -j "$jobs" --target "$@" &&
   echo "== ThreadSanitizer build done" &&
   CC=gcc CXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF "-DORVEX_CONTENT_MADE_IN=$PWD/build/app/native" \
-    "$line_tables_c" "$line_tables_cxx" &&
-  cmake --build build-gcc -j "$jobs" &&
+    -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF "$line_tables_c" "$line_tables_cxx" &&
+  cmake --build build-gcc -j "$jobs" --target orvex_code &&
   echo "== GCC build done"
 }
 # Waits until the late builds' log holds LINE; fails, showing the log, when they ended
@@ -126,10 +128,13 @@ taskset -c 0,1 bash scripts/balance.sh build -j 2 --first-seed 700001 --seeds 8
 # 4,015 s for the same tree, most of it the test sources, whose shared precompiled header
 # clang reads in a fraction of the time GCC's takes to load (1 s of every test source's
 # compile).
+# Its program directory is checked once, in its tests stage (content_check_shipped, the
+# sanitizer build's own orvex-contentcheck over it), not also as a step of the build
+# (ORVEX_CONTENT_CHECK_STEP=OFF): the same tool, arguments and directory.
 stage "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BENCH=OFF \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-  "-DORVEX_CONTENT_MADE_IN=$PWD/build/app/native"
+  "-DORVEX_CONTENT_MADE_IN=$PWD/build/app/native" -DORVEX_CONTENT_CHECK_STEP=OFF
 cmake --build build-asan -j "$jobs"
 # llvmpipe draws on each test's own thread (LP_NUM_THREADS=0): on two cores its threads
 # only add switching. Two tests per core: the sanitizer build's tests wait on threads,
@@ -181,8 +186,8 @@ source scripts/lib/parallel-each.sh
 stage "ThreadSanitizer programs"
 parallel_each "$jobs" tsan_one "${tsan_clean[@]}"
 
-# The player's program as scripts/run.sh builds it, with GCC (the layers static, no tests,
-# the content copied from the normal build's program directory), in a folder of its own:
-# the game compiles with both compilers, warnings as errors in each.
+# The player's program and the build tools as scripts/run.sh compiles them, with GCC (the
+# layers static, no tests, no content), in a folder of its own: the game compiles with both
+# compilers, warnings as errors in each.
 stage "GCC build"
 wait_late_builds "== GCC build done"

@@ -88,8 +88,11 @@ function(orvex_content_pipeline)
     if(rel MATCHES "^(art|sfx|music)/" OR rel STREQUAL "check-ignore.txt")
       continue()
     endif()
+    # install -D, as for the files copied from another build (orvex_content_copy_made): of
+    # the processes a build starts for its some two hundred copies, cmake's take four
+    # times the CPU.
     add_custom_command(OUTPUT ${out}/${rel}
-      COMMAND ${CMAKE_COMMAND} -E copy ${src}/${rel} ${out}/${rel}
+      COMMAND install -D -m 0644 ${src}/${rel} ${out}/${rel}
       DEPENDS ${src}/${rel}
       COMMENT "Content: copying ${rel}")
     list(APPEND copies ${out}/${rel})
