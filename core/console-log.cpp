@@ -372,6 +372,14 @@ void OVI_EchoLine(const char *text)
     fflush(stderr);
 }
 
+bool OVI_LogEchoed(int level, const char *text)
+{
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    const bool echoes = ov_con.EchoesToStandardError();
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    return OV_PrintDebugf(level, "%s", text) > 0 && echoes;
+}
+
 bool ovConsole::EchoesToStandardError() const
 {
     return !initialised || (enabled && ((ov_prog && ov_prog->parms.developer_mode) || log_unwritten_));

@@ -19,6 +19,12 @@ struct ov_font_t;
 // so that the next message starts a line of its own.
 void OVI_EchoLine(const char *text);
 
+// Logs a text at a level, as OV_PrintDebugf prints it, and answers whether it reached
+// standard error with that: the console echoes its lines there before its start, in
+// developer mode and while its log is not written. What must reach standard error once
+// is written there by the caller only when the answer is false.
+bool OVI_LogEchoed(int level, const char *text);
+
 // A log line that warns (print.cpp): one that begins, after blanks, with the word
 // WARNING itself, in capitals, as the program writes its warnings ("WARNING: ...").
 // "Warnings: 0", "WARNINGS" and a line that only mentions the word do not warn. The line

@@ -75,6 +75,8 @@ bool ListPlayerFolder(const char *arg, const char **reply);
 bool ProgramFileList(const char *arg, const char **reply);
 bool CannotStart(const char *arg, const char **reply);
 bool CannotGoOn(const char *arg, const char **reply);
+bool CannotStartAsTold(const char *arg, const char **reply);
+bool CannotGoOnAsTold(const char *arg, const char **reply);
 bool PlayerFolderProblem(const char *arg, const char **reply);
 bool LogLines(const char *arg, const char **reply);
 bool TakeRefusedFile(const char *arg, const char **reply);
@@ -110,6 +112,8 @@ const EngineCommand kEngineCommands[] = {
     {"ProgramFileList", false, ProgramFileList},
     {"CannotStart", false, CannotStart},
     {"CannotGoOn", false, CannotGoOn},
+    {"CannotStartAsTold", false, CannotStartAsTold},
+    {"CannotGoOnAsTold", false, CannotGoOnAsTold},
     {"PlayerFolderProblem", false, PlayerFolderProblem},
     {"LogLines", false, LogLines},
     {"TakeRefusedFile", false, TakeRefusedFile},
@@ -144,22 +148,36 @@ const char *OV_CallExtension(const char *name, const char *arg)
 
 namespace {
 
-// "FILE\tWHAT\tWHY": the application's data cannot be played on; the start ends.
-bool CannotStart(const char *arg, const char **reply)
+// "FILE\tWHAT\tWHY": the application's data cannot be played on; the start ends, or the
+// run under way (its game shown) cannot go on. The refusal is logged as the error it is,
+// or, told (the application logged and counted the failure where it found it), logged
+// without being counted a second time.
+bool EndsTheRun(const char *arg, const char **reply, bool under_way, bool told)
 {
-    if (!OVI_SetCannotStart(arg))
+    if (!OVI_SetCannotStart(arg, under_way, told))
         return false;
     *reply = "OK";
     return true;
 }
 
-// The same for a run under way: the game was shown, and it cannot go on.
+bool CannotStart(const char *arg, const char **reply)
+{
+    return EndsTheRun(arg, reply, false, false);
+}
+
 bool CannotGoOn(const char *arg, const char **reply)
 {
-    if (!OVI_SetCannotStart(arg, true))
-        return false;
-    *reply = "OK";
-    return true;
+    return EndsTheRun(arg, reply, true, false);
+}
+
+bool CannotStartAsTold(const char *arg, const char **reply)
+{
+    return EndsTheRun(arg, reply, false, true);
+}
+
+bool CannotGoOnAsTold(const char *arg, const char **reply)
+{
+    return EndsTheRun(arg, reply, true, true);
 }
 
 // Why the player's folder did not open at the start, in words; "" when it is held.
@@ -498,11 +516,7 @@ bool Tell(const char *arg, const char **reply)
 {
     if (!arg)
         return false;
-    OVI_LockCoreMutex(OV_MUTEX_PRINT);
-    const bool echoed = ov_con.EchoesToStandardError();
-    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
-    const int printed = OV_Printf("%s", arg);
-    if (!echoed || printed == 0)
+    if (!OVI_LogEchoed(OV_INFO, arg))
         OVI_EchoLine(arg);
     *reply = "OK";
     return true;

@@ -31,12 +31,14 @@ static void Usage(FILE *to, const char *prog)
             prog);
 }
 
-// Says why the program cannot start: on standard error always, and in a message box
-// too when it runs on a display.
-static void SayCannotStart(const std::string &message, bool headless)
+// Says why the program cannot start: on standard error (unless it is there already, as
+// the log put it), and in a message box too when it runs on a display.
+static void SayCannotStart(const std::string &message, bool headless, bool on_stderr = false)
 {
-    fputs(message.c_str(), stderr);
-    fflush(stderr);
+    if (!on_stderr) {
+        fputs(message.c_str(), stderr);
+        fflush(stderr);
+    }
     // The box needs a display and the X server's core fonts (Debian's xfonts-base).
     // The box is titled by the message's own heading ("Orvex cannot start", or "Orvex
     // cannot go on" for a run under way).
@@ -133,9 +135,9 @@ int main(int argc, char **argv)
             ovdev::ShowMessageBox("Orvex: progress not saved", notice.c_str(), nullptr);
     }
     // Program settings that are there but cannot be read end the run as a missing
-    // program directory does.
+    // program directory does; so do the application's data.
     const char *settings = OVI_ProgramSettingsCannotStart();
     if (settings && settings[0])
-        SayCannotStart(settings, headless);
+        SayCannotStart(settings, headless, OVI_CannotStartSaid());
     return EndRun(status);
 }

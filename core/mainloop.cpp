@@ -82,6 +82,9 @@ int OVI_Main(void)
         // Settings that cannot be read are said by the program's main, with its message.
         if (!OVI_ProgramSettingsCannotStart()[0])
             fprintf(stderr, "ORVEX pre-initialisation failed.\n");
+        // A start that ends once the log is open (the application's data refused) closes
+        // it with its count, as a shutdown does.
+        OVI_EndLog();
         screen_destroy_context(*ov_gfx_calls.screen_context);
         OVI_CloseFileOpeners();  // made before the settings were read: nothing else frees them
         // No build variant for this device ends the process with status -1.

@@ -223,6 +223,9 @@ bool OVI_EndHibernate(void);
 int OVID_LoadInputImp(const char *name);
 void OVID_UnloadInputImps(void);
 void ORVEX_Shutdown(void);
+// Ends the log, as a shutdown does and as a start that ends after the log opened does:
+// its closing count of errors, warnings and infos, then the console freed.
+void OVI_EndLog(void);
 int OV_SignalShutdown(void);
 int OV_ReInit(void);
 // The user directory names derived from the record: at most 31 characters each.

@@ -5,6 +5,7 @@
 // engine state, the application record and its parameter block.
 #include "core/settings.h"
 
+#include "core/console.h"
 #include "core/data/dataman.h"
 #include "core/data/xml-reader.h"
 #include "core/file-numbers.h"
@@ -35,6 +36,8 @@ bool s_failed = false;
 bool s_no_variant = false;
 // Why the run cannot start, when prog.xml is there but cannot be read (else empty).
 std::string s_cannot_start;
+// Whether s_cannot_start reached standard error as it was logged.
+bool s_cannot_start_said = false;
 // The file the DEVELOPER node was read from (null without one).
 const char *s_developer_file = nullptr;
 void (*s_settings_hook)(void) = nullptr;
@@ -51,7 +54,7 @@ bool FileOpens(const char *name);
 bool OpenFailureIsAbsence(std::string *why);
 bool SettingsFileIsWhole(const char *name, std::string *why);
 void CannotStart(const char *name, const std::string &why, const char *what = "program settings",
-                 bool under_way = false);
+                 bool under_way = false, int level = OV_ERROR);
 bool ReadSwitch(const char *key, const char *value);
 void ApplyApplication(OV_DMNode *app);
 OV_DMNode *FindDeveloperNode(OV_DMArray *parameters);
@@ -100,7 +103,7 @@ int OVI_ProgramSettingsExitStatus(void)
     return s_no_variant ? -1 : 1;
 }
 
-bool OVI_SetCannotStart(const char *request, bool under_way)
+bool OVI_SetCannotStart(const char *request, bool under_way, bool told)
 {
     const char *tab1 = request ? strchr(request, '\t') : nullptr;
     const char *tab2 = tab1 ? strchr(tab1 + 1, '\t') : nullptr;
@@ -108,7 +111,7 @@ bool OVI_SetCannotStart(const char *request, bool under_way)
         return false;
     if (s_cannot_start.empty()) {
         const std::string name(request, tab1), what(tab1 + 1, tab2);
-        CannotStart(name.c_str(), tab2 + 1, what.c_str(), under_way);
+        CannotStart(name.c_str(), tab2 + 1, what.c_str(), under_way, told ? OV_INFO : OV_ERROR);
     }
     return true;
 }
@@ -116,6 +119,11 @@ bool OVI_SetCannotStart(const char *request, bool under_way)
 const char *OVI_ProgramSettingsCannotStart(void)
 {
     return s_cannot_start.c_str();
+}
+
+bool OVI_CannotStartSaid(void)
+{
+    return s_cannot_start_said;
 }
 
 const char *OVI_DeveloperSettingsFile(void)
@@ -128,6 +136,7 @@ int OVI_LoadProgramSettings(void)
     s_failed = false;
     s_no_variant = false;
     s_cannot_start.clear();
+    s_cannot_start_said = false;
     s_developer_file = nullptr;
     OVI_ForgetSettingValues();
     if (!ov_prog)
@@ -403,8 +412,11 @@ bool SettingsFileIsWhole(const char *name, std::string *why)
 }
 
 // Keeps the message the run ends with (said by the caller of pre-initialisation, as a
-// program without a program directory says it): the file, as a full path, and why.
-void CannotStart(const char *name, const std::string &why, const char *what, bool under_way)
+// program without a program directory says it): the file, as a full path, and why. Once
+// the log is open the message is logged too, at the level given (an error, unless the
+// failure was logged and counted where it was found), and noted when that put it on
+// standard error already.
+void CannotStart(const char *name, const std::string &why, const char *what, bool under_way, int level)
 {
     char *native = OV_ConvertStaticPathToNativeOSPath(name);
     std::string path = native ? native : name;
@@ -419,6 +431,9 @@ void CannotStart(const char *name, const std::string &why, const char *what, boo
     const bool ran = why.compare(0, sizeof kRan - 1, kRan) == 0;
     const std::string said = std::string("its ") + what + ", " + path + (ran ? ", " : ", cannot be read: ") + why + ".\n";
     s_cannot_start = under_way ? OVFS_CannotGoOnText(said) : OVFS_CannotStartText(said);
+    // Before the log's start (prog.xml is read first) the caller says it on standard error.
+    if (ov_con.initialised)
+        s_cannot_start_said = OVI_LogEchoed(level, s_cannot_start.c_str());
 }
 
 // A developer switch: on when the value's first character is '1' or 't'. A value that is

@@ -31,8 +31,14 @@ int OVI_ProgramSettingsExitStatus(void);
 // False, with nothing set, for an argument not of that form; the first reason stays. A run
 // under way (its game shown, the start over) ends with the same words headed "Orvex
 // cannot go on: " (the extension command "CannotGoOn").
-bool OVI_SetCannotStart(const char *request, bool under_way = false);
+// Once the log is open the message is logged as it is set: at error level, counted in the
+// log's closing count, or at information level when told is true (the failure was logged
+// and counted where it was found: the commands "CannotStartAsTold", "CannotGoOnAsTold").
+bool OVI_SetCannotStart(const char *request, bool under_way = false, bool told = false);
 const char *OVI_ProgramSettingsCannotStart(void);
+// True when the message above reached standard error as it was logged (developer mode,
+// or a log that is not written): whoever says it at the end does not say it there again.
+bool OVI_CannotStartSaid(void);
 
 // The file the last read took the DEVELOPER node from ("res://developer.xml" or
 // "res://prog.xml"); null when neither has one.

@@ -52,10 +52,7 @@ void ORVEX_Shutdown(void)
     OV_Printf("Closing File Openers...\n");
     OVI_CloseFileOpeners();
 
-    ov_con.PrintStats();
-    OVI_LockCoreMutex(OV_MUTEX_PRINT);
-    ov_con.Free();
-    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
+    OVI_EndLog();
     OVFS_ReleasePlayerRoot();
 
     if (stray_threads) {
@@ -65,4 +62,12 @@ void ORVEX_Shutdown(void)
     }
     OVI_DestroyCoreMutexes();
     OVT_ShutdownThreads();
+}
+
+void OVI_EndLog(void)
+{
+    ov_con.PrintStats();
+    OVI_LockCoreMutex(OV_MUTEX_PRINT);
+    ov_con.Free();
+    OVI_UnlockCoreMutex(OV_MUTEX_PRINT);
 }

@@ -100,11 +100,13 @@ bool IsMissionsOwn(const std::string &name)
     return name.rfind("missions/", 0) == 0 || name.rfind("terrain/", 0) == 0;
 }
 
-// Hands the file, what it is and why to the engine's "CannotStart".
-void CannotStart(const std::string &name, const char *what, const std::string &why)
+// Hands the file, what it is and why to the engine's "CannotStart", which logs it as an
+// error; or, when the failure was logged and counted as one already (told), to
+// "CannotStartAsTold", which does not count it again.
+void CannotStart(const std::string &name, const char *what, const std::string &why, bool told = false)
 {
     const std::string request = name + "\t" + what + "\t" + why;
-    ov->OV_CallExtension("CannotStart", request.c_str());
+    ov->OV_CallExtension(told ? "CannotStartAsTold" : "CannotStart", request.c_str());
 }
 
 // The damage of the data file or program file at the name, and of the program files a
@@ -168,8 +170,10 @@ std::vector<std::string> ProgramFileEndings()
 
 const char kProgramFileAbsent[] = "it is not there";
 
-std::string ProgramFileDamage(const char *name)
+std::string ProgramFileDamage(const char *name, bool *said)
 {
+    if (said)
+        *said = false;
     const ProgramFileKind *kind = KindOf(name);
     if (kind && kind->end == kEndByListedSize && AtItsListedSize(name))
         return "";
@@ -177,8 +181,11 @@ std::string ProgramFileDamage(const char *name)
     bool unreadable = false;
     FileFailure failure;
     char *data = ReadWholeFile(name, &size, &unreadable, &failure);
-    if (!data)
+    if (!data) {
+        if (said)
+            *said = unreadable && failure.said;
         return unreadable ? failure.Reason() : kProgramFileAbsent;
+    }
     std::string why;
     if (size == 0)
         why = "it is empty";
@@ -363,9 +370,10 @@ bool ProgramDataAtStakeWhole()
         if (file.empty() || !kind || IsMissionsOwn(file))
             continue;
         const std::string name = "res://" + file;
-        const std::string why = ProgramFileDamage(name.c_str());
+        bool said = false;
+        const std::string why = ProgramFileDamage(name.c_str(), &said);
         if (!why.empty()) {
-            CannotStart(name, kind->what, why);
+            CannotStart(name, kind->what, why, said);
             return false;
         }
     }

@@ -41,8 +41,10 @@ std::vector<std::string> ProgramFileEndings();
 // shows it cut or damaged, by the same reading its loader runs (a script that does not
 // compile; a PNG without its end chunk, with bytes after it or a wrong checksum; a JPEG
 // without its end marker; a font the font reader refuses; a WAV whose chunks do not fill
-// it or that holds no 16-bit PCM); empty when it reads whole.
-std::string ProgramFileDamage(const char *name);
+// it or that holds no 16-bit PCM); empty when it reads whole. With said, whether the
+// engine said the failure in the log itself, as the error it is (a file refused for its
+// size): whoever tells it goes on without counting it a second time.
+std::string ProgramFileDamage(const char *name, bool *said = nullptr);
 // ProgramFileDamage's answer for a file the program directory does not hold.
 extern const char kProgramFileAbsent[];
 

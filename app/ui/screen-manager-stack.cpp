@@ -201,8 +201,10 @@ void ScreenMan::EndAsDamagedInstall(Screen *screen)
     std::string pending;
     while (TakeFailedSaveNotice(&pending))
         ov->OV_CallExtension("Tell", ("Orvex could not tell the player: " + pending + "\n").c_str());
-    // Once the start has handed over to the game, the run did start: it cannot go on.
-    ov->OV_CallExtension(screens_not_whole_told ? "CannotGoOn" : "CannotStart", (name + "\tscript\t" + why).c_str());
+    // Once the start has handed over to the game, the run did start: it cannot go on. The
+    // script's failure was logged and counted when it was refused: the end is not counted.
+    ov->OV_CallExtension(screens_not_whole_told ? "CannotGoOnAsTold" : "CannotStartAsTold",
+                         (name + "\tscript\t" + why).c_str());
     ov->OV_CallExtension("SetExitStatus", "1");
     ov->OV_SignalShutdown();
 }

@@ -1,16 +1,21 @@
 // Start-up, initialisation and shutdown of the whole engine with a test application.
 #include "tests/support/engine_harness.h"
+#include "tests/support/read_all.h"
 
 #include "core/console.h"
+#include "core/settings.h"
 #include "gfx/rendimp-null.h"
 #include "platform/headless.h"
 
 #include <atomic>
+#include <fstream>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 using namespace harness;
+using testsupport::Count;
 
 class Lifecycle : public EngineTest {};
 
@@ -380,3 +385,74 @@ TEST_F(Lifecycle, TheDesktopWindowShowsTheProgramsTitle)
     unsetenv("SDL_VIDEODRIVER");
 }
 #endif
+
+namespace {
+// The command the application ends the start with at its pre-initialisation event, as the
+// start's judgement of its data does: a picture of the program directory cut short.
+const char *ending_command = nullptr;
+const char kCutPicture[] = "res://game-ui/cut.png\tpicture\tits PNG data ends before its end chunk";
+int EndTheStartAtPreInit(ov_event_t ev)
+{
+    if (ev.type == OV_EVENT_PREINIT)
+        static_cast<orvex_t *>(ev.ptr)->OV_CallExtension(ending_command, kCutPicture);
+    return 0;
+}
+}  // namespace
+
+// The application ends the start (or a run under way) through the engine's commands: the
+// message is in the log as it is written, once, counted as an error in the log's closing
+// count unless the application logged and counted the failure where it found it; and it
+// reaches standard error once in every mode: as the log's echo in developer mode and
+// when the log cannot be made, else from main, once the run ends (OVI_CannotStartSaid
+// false). Generated over the commands and the modes.
+TEST_F(Lifecycle, AnEndedStartIsLoggedCountedAndSaidOnceInEveryMode)
+{
+    const struct {
+        const char *command;
+        const char *heading;
+        bool counted;
+    } commands[] = {
+        {"CannotStart", "Orvex cannot start: ", true},
+        {"CannotGoOn", "Orvex cannot go on: ", true},
+        {"CannotStartAsTold", "Orvex cannot start: ", false},
+        {"CannotGoOnAsTold", "Orvex cannot go on: ", false},
+    };
+    enum Mode { kPlain, kDeveloper, kNoLog };
+    const char *const kModeNames[] = {"plain", "developer mode", "no log (a file at its folder)"};
+    const std::string log_path = "data/Talvik/Test_Game/logs/orvex-0001.log";
+    for (const auto &c : commands)
+        for (const Mode mode : {kPlain, kDeveloper, kNoLog}) {
+            SCOPED_TRACE(std::string(c.command) + ", " + kModeNames[mode]);
+            TearDown();
+            SetUp();
+            switches.developer_mode = mode == kDeveloper;
+            if (mode == kNoLog) {
+                mkdir("data", 0755);
+                mkdir("data/Talvik", 0755);
+                mkdir("data/Talvik/Test_Game", 0755);
+                std::ofstream("data/Talvik/Test_Game/logs") << "in the log folder's place";
+            }
+            ending_command = c.command;
+            record.EventProc = EndTheStartAtPreInit;
+            ::testing::internal::CaptureStderr();
+            const int status = OVI_Main();
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, 1) << err;
+            const std::string message = std::string(c.heading) + "its picture, " + dir +
+                                        "/app/native/game-ui/cut.png, cannot be read: its PNG data ends before its "
+                                        "end chunk.\n";
+            EXPECT_EQ(OVI_ProgramSettingsCannotStart(), message);
+            const std::string log = ReadFile(log_path);
+            const std::string counts = std::string("ORVEX log: ") + (c.counted ? "1" : "0") + " errors, ";
+            if (mode == kNoLog) {
+                EXPECT_FALSE(FileExists(log_path));
+                EXPECT_EQ(Count(err, counts), 1u) << "the closing count, on standard error\n" << err;
+            } else {
+                EXPECT_EQ(Count(log, message), 1u) << log;
+                EXPECT_EQ(Count(log, counts), 1u) << log;
+            }
+            const bool echoed = mode != kPlain;
+            EXPECT_EQ(OVI_CannotStartSaid(), echoed);
+            EXPECT_EQ(Count(err, message), echoed ? 1u : 0u) << err;
+        }
+}

@@ -40,16 +40,8 @@ inline constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"iso-8859-1\
 inline constexpr char kSanitizerReport[] = "runtime error";
 inline constexpr char kHaltOnSanitizerReport[] = "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1";
 
+using testsupport::Count;
 using testsupport::ReadAll;
-
-// How often the fragment stands in the text.
-inline size_t Count(const std::string &text, const std::string &fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        n++;
-    return n;
-}
 
 // The script line that waits (at most ms) until the text is logged in the log file
 // (a name relative to the run folder).

@@ -84,16 +84,21 @@ protected:
         fs::create_directory_symlink(kProgramDir, dir_ / "app/native");
         fs::remove_all(dir_ / "data");
     }
-    // Runs the program, whose start must end: status 1, the message once, saying said
-    // once (its "DIR" the run's program directory); the output is given back.
-    std::string RunToTheEndOfTheStart(std::string said)
+    // Runs the program, whose start must end: status 1, the message once on standard
+    // error, saying said once (its "DIR" the run's program directory), and the message in
+    // the log as written, once, unless the run has none; the output is given back.
+    std::string RunToTheEndOfTheStart(std::string said, const std::string &args = "", bool logged = true)
     {
-        const int status = Run();
+        const int status = Run(args);
         const std::string out = Output();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
         EXPECT_EQ(Count(out, kCannotStart), 1u) << out;
         said.replace(said.find("DIR"), 3, (dir_ / "app/native").string());
         EXPECT_EQ(Count(out, said), 1u) << said << "\n" << out;
+        if (logged)
+            EXPECT_EQ(Count(Log(1), kCannotStart + said), 1u) << said << "\n" << Log(1);
+        else
+            EXPECT_FALSE(fs::exists(dir_ / LogName(1))) << "a log in spite of the file in its folder's place";
         return out;
     }
     // The line of the shipped prog.xml the APPLICATION node starts on.
@@ -239,9 +244,18 @@ TEST_F(ProgramFiles, AnEmptyMissingOrUnclosedDataFileEndsTheStart)
     }
 }
 
-// A script cut at the end of a statement (it still compiles), a picture cut in half and
-// a missing font, each a file the menus need: the start ends, the message names the
-// file, what it is and why, and nothing of the player's is made.
+// How a run says what it says: its log written, and its lines echoed on standard error
+// (developer mode) or not; or no log to be had (a file in the log folder's place), its
+// lines said on standard error instead.
+enum class Saying { kPlain, kDeveloper, kNoLog };
+
+// A script cut at the end of a statement (it still compiles), a picture cut in half, a
+// missing font, a font whose glyph table ends short of its file and a sound cut short,
+// each a file the menus need: the start ends, the message names the file, what it is and
+// why, and nothing of the player's is made. The message is in the log as written, once,
+// counted by its closing count as the start's one error, and on standard error once, in
+// every way a run says things (no second copy where log lines are echoed there; there
+// alone when the log cannot be had).
 TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
 {
     const std::string script = ReadAll(fs::path(kProgramDir) / "ui/main-menu.lua");
@@ -282,24 +296,36 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
          true},
     };
     // Each damaged file with its line of the list at the shipped size (cut, not replaced
-    // by a modder), and those its reader judges again with their line taken out: the start
-    // gives the verdict their load would.
+    // by a modder), in every way of saying, and those its reader judges again with their
+    // line taken out: the start gives the verdict their load would.
+    const char *const kSayingNames[] = {"plain", "developer mode", "no log"};
     for (const bool listed : {true, false})
-        for (const auto &c : cases) {
-            if (!listed && !c.by_its_reader)
-                continue;
-            SCOPED_TRACE(std::string(c.file) + (listed ? ", listed" : ", its line taken out"));
-            FreshRunFolder();
-            ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
-            if (listed)
-                ListProgramFileSize(c.file, ReadAll(fs::path(kProgramDir) / c.file).size());
-            else
-                UnlistProgramFile(c.file);
-            if (c.text == "-")
-                fs::remove(dir_ / "app/native" / c.file);
-            RunToTheEndOfTheStart(c.said);
-            EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
-        }
+        for (const auto &c : cases)
+            for (const Saying saying : {Saying::kPlain, Saying::kDeveloper, Saying::kNoLog}) {
+                if (!listed && (!c.by_its_reader || saying != Saying::kPlain))
+                    continue;
+                SCOPED_TRACE(std::string(c.file) + (listed ? ", listed, " : ", its line taken out, ") +
+                             kSayingNames[(int)saying]);
+                FreshRunFolder();
+                ReplaceProgramFile(c.file, c.text == "-" ? std::string() : c.text);
+                if (listed)
+                    ListProgramFileSize(c.file, ReadAll(fs::path(kProgramDir) / c.file).size());
+                else
+                    UnlistProgramFile(c.file);
+                if (c.text == "-")
+                    fs::remove(dir_ / "app/native" / c.file);
+                if (saying == Saying::kNoLog) {
+                    fs::create_directories(Player());
+                    std::ofstream(Player() / "logs") << "in the log folder's place";
+                }
+                const std::string out = RunToTheEndOfTheStart(
+                    c.said, saying == Saying::kDeveloper ? "--developer" : "", saying != Saying::kNoLog);
+                // The start's one error, counted as the log closes (there, or on standard
+                // error with every other line when there is no log).
+                const char kCounted[] = "ORVEX log: 1 errors, ";
+                EXPECT_EQ(Count(saying == Saying::kNoLog ? out : Log(1), kCounted), 1u) << Log(1) << out;
+                EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
+            }
 }
 
 // A script of another size that a modder has put in, its line of the list of sizes

@@ -13,6 +13,7 @@
 #include "nbytes.h"
 #include "core/console.h"
 #include "core/fs/fs.h"
+#include "core/ov_state.h"
 #include "core/settings.h"
 #include "app/services/luaman.h"
 #include "tests/app/services/data_fixture.h"
@@ -848,8 +849,20 @@ TEST_F(ProgramFiles, WithoutTheListTheStartSaysSoAndJudgesEveryFileItHolds)
     EXPECT_STREQ(OVI_ProgramSettingsCannotStart(), "");
 
     ASSERT_TRUE(Put("blood/blood-01.tga", tga.substr(0, tga.size() - 1)));
+    // The log open, as the start has it when it judges the program directory.
+    ov_state.console = 1;
+    ov_state.logging = 1;
+    ov_con.Init();
+    const std::string log = ov_con.log_path;
+    ASSERT_TRUE(ov_con.log_file) << log;
     EXPECT_FALSE(ProgramDataAtStakeWhole()) << "a cut TGA passes without the list";
     EXPECT_EQ(Said(), before + 2);
     const std::string ended = OVI_ProgramSettingsCannotStart();
     EXPECT_NE(ended.find("blood/blood-01.tga, cannot be read: its 64x64 pixels need"), std::string::npos) << ended;
+    // The end of the start is in the log as written, once, and the log's closing count
+    // counts it: the one error of this log.
+    OVI_EndLog();
+    const std::string written = testsupport::ReadAll(log);
+    EXPECT_EQ(testsupport::Count(written, ended), 1u) << written;
+    EXPECT_NE(written.find("ORVEX log: 1 errors, "), std::string::npos) << written;
 }

@@ -116,6 +116,10 @@ protected:
         EXPECT_EQ(message.find(Heading()), 0u) << message;
         EXPECT_NE(message.find(reason, Heading().size()), std::string::npos) << message;
         EXPECT_EQ(message.substr(message.size() - 2), ".\n") << message;
+        // Read before the log opens: left to main to say on standard error, once, not said
+        // there yet.
+        EXPECT_FALSE(OVI_CannotStartSaid());
+        EXPECT_EQ(err.find(Heading()), std::string::npos) << err;
         EXPECT_EQ(err.find("defaults are used"), std::string::npos) << err;
         EXPECT_EQ(err.find("Cannot find prog.xml"), std::string::npos) << err;
         EXPECT_STREQ(record.id, "");
