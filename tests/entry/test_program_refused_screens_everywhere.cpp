@@ -43,9 +43,13 @@ const char kPlayOnMainMenu[] = "512 342", kBack[] = "152 39",
 // One step of a walk: the device's input and the log text that says it was taken. A
 // branch step has its way back (to where the step began); a step of the walk's road has
 // instead the answer, after a refusal on it, of the screen the player then stands on: a
-// tap and a key, and the log text that shows it.
+// tap and a key, and the log text that shows it. A step the battle takes by itself (no
+// input of its own: a loss, an offer after waves) may come at the developer's
+// fast-forward: on from the step's start until what it awaits, or the refusal's notice,
+// is logged, so that minutes of battle are played in seconds on the battle's own road.
 struct Step {
     std::string in, awaits, back, answer;
+    bool fast = false;
 };
 
 struct Walk {
@@ -69,11 +73,15 @@ struct Walk {
 const std::string kLog = std::string(kUserDir) + "/logs/orvex-0001.log";
 // The player's profile as the game writes it.
 const std::string kProfile = std::string(kUserDir) + "/profiles/1.xml";
-// What a battle brings by itself (a loss, an offer, a refusal told) comes as the battle's
-// length in wall time, which follows the machine's load: four minutes on a quiet machine
-// were not enough beside two dozen other tests. Its limit only says the run is stuck; the
+// What a battle brings by itself (a loss, an offer, a refusal told) comes after the
+// battle's length, played at the developer's fast-forward, in wall time that follows the
+// machine's load: at normal speed four minutes on a quiet machine were not enough beside
+// two dozen other tests. Its limit only says the run is stuck; the
 // run's awaits are fitted to the test's deadline together (FitAwaits).
 constexpr int kBattleMs = 900000;
+// The developer's fast-forward switch (Control + Q, the two down together): the battle
+// updated many steps a frame, its rules and draws as at normal speed.
+const char kFastForward[] = "key lctrl down\nkey 'Q' press\nkey lctrl up\n";
 
 std::string Seen(const std::string &text)
 {
@@ -294,7 +302,7 @@ std::vector<Walk> UpgradeWalks()
          Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game") +
              Seen("The squad's starting troopers are in the field"),
          "", ""},
-        {"", Await(kLog, "Screen 'PickUpgrade' shown.", kBattleMs), "", "key escape press\n" + Shown("PauseMenu")},
+        {"", Await(kLog, "Screen 'PickUpgrade' shown.", kBattleMs), "", "key escape press\n" + Shown("PauseMenu"), true},
     };
     upgrade.from = 3;  // the offer
     return {upgrade};
@@ -312,12 +320,12 @@ std::string CampaignTipsSeen()
 }
 
 // A mission lost as a player loses it, the squad given no orders: the ninth of the
-// second chapter, whose waves a squad left where it stands does not survive. Refused,
-// the result leaves the battle for the play menu, which answers its Back; the loss is
-// recorded either way.
+// second chapter, whose waves a squad left where it stands does not survive (played at
+// the developer's fast-forward until its result). Refused, the result leaves the battle
+// for the play menu, which answers its Back; the loss is recorded either way.
 std::vector<Walk> LossWalks()
 {
-    Walk lost{"battle_lost", "", {}, false};
+    Walk lost{"battle_lost", "--developer", {}, false};
     lost.player = CampaignPlayer(2, 9, "") + CampaignTipsSeen();
     lost.loses = true;
     lost.steps = {
@@ -330,7 +338,8 @@ std::vector<Walk> LossWalks()
         // only at the exit), and the menu answers its Back.
         {"", Await(kLog, "Screen 'LevelLost' shown.", kBattleMs), "",
          Shown("PlayMenu") + Await(kProfile, "<node id=\"times_lost\" value=\"1\" />") + HeldTap(kBack) +
-             Seen("Removing 'PlayMenu' from Screen Stack")},
+             Seen("Removing 'PlayMenu' from Screen Stack"),
+         true},
     };
     lost.from = 2;  // the result
     return {lost};
@@ -432,15 +441,16 @@ protected:
             s += Shown("PopupOk") + "key return press\n" + Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
         for (size_t i = 0; i < w.steps.size() && i <= cut; i++) {
             const Step &step = w.steps[i];
-            s += step.in;
+            const std::string fast = step.fast ? kFastForward : "";
+            s += step.in + fast;
             if (!refused_steps.count(i)) {
-                s += step.awaits + step.back;
+                s += step.awaits + fast + step.back;
                 continue;
             }
             // Told, the notice shown, closed by its key. A step the battle takes by itself
             // (no input of its own) may come minutes after the last input: its deadline is
             // the battle's.
-            s += (step.in.empty() ? Await(kLog, told.at(i), kBattleMs) : Seen(told.at(i))) + Shown("PopupOk") + "key return press\n" +
+            s += (step.in.empty() ? Await(kLog, told.at(i), kBattleMs) : Seen(told.at(i))) + fast + Shown("PopupOk") + "key return press\n" +
                  Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
             if (step.back.empty()) {
                 s += step.answer;
