@@ -279,6 +279,22 @@ std::vector<Walk> TimelineWalks()
     return {timeline};
 }
 
+// The tips given (a "tutorials_completed" array) with every power-up's tip seen besides,
+// the power-ups read from the shipped list: a power-up's first drop holds the battle with
+// its tip until a tap, which a walk that gives its squad no orders never makes, and which
+// one drops follows the battle's draws.
+std::string PowerupTipsSeen(std::string tips)
+{
+    const std::string list = ReadAll(fs::path(kProgramDir) / "powerups.xml"), node = "<node id=\"";
+    for (size_t at = list.find(node); at != std::string::npos; at = list.find(node, at + 1)) {
+        const size_t from = at + node.size();
+        const std::string id = list.substr(from, list.find('"', from) - from);
+        if (id.rfind("POWERUP_", 0) == 0)
+            tips.insert(tips.rfind("\t</array>"), "\t\t<node id=\"" + id + "\" tag=\"1\" />\n");
+    }
+    return tips;
+}
+
 // The upgrade offered in the fifth mission after its first two waves, played without
 // help: a player who won the four before it and has seen every tip of the chapter (none
 // holds the battle). Refused, the battle goes on and answers Escape.
@@ -294,7 +310,7 @@ std::vector<Walk> UpgradeWalks()
     std::string tips = FirstChapterTipsSeen();
     for (const char *tip : {"ENEMY_SPLITTER", "ENEMY_DEN", "ENEMY_BOSS", "TACTICAL", "PICK_UPGRADE"})
         tips.insert(tips.rfind("\t</array>"), std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n");
-    upgrade.player += tips;
+    upgrade.player += PowerupTipsSeen(tips);
     upgrade.steps = {
         {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", ""},
         {HeldTap("240 314"), Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_5' chosen."), "", ""},
@@ -326,7 +342,7 @@ std::string CampaignTipsSeen()
 std::vector<Walk> LossWalks()
 {
     Walk lost{"battle_lost", "--developer", {}, false};
-    lost.player = CampaignPlayer(2, 9, "") + CampaignTipsSeen();
+    lost.player = CampaignPlayer(2, 9, "") + PowerupTipsSeen(CampaignTipsSeen());
     lost.loses = true;
     lost.steps = {
         {HeldTap(kPlayOnMainMenu), Seen("mission 'MISSION2_9' chosen.") + Shown("PlayMenu"), "", ""},
