@@ -11,7 +11,8 @@
 // comes back from) is refused where the player stands, and the walk goes on with its next
 // step from there, so all of a walk's branch screens share one run; a screen of the
 // walk's own road ends its run with the answer that the screen the player stands on gives
-// to a tap and a key. A screen no walk reaches fails the check, so a new screen cannot
+// to a tap and a key (the road's last screen, when every branch screen comes before it,
+// in the branch screens' run). A screen no walk reaches fails the check, so a new screen cannot
 // pass by it. The screens nothing can stand without end the run as a damaged install's
 // start does (test_program_refused_screens).
 #include "tests/entry/program_run_fixture.h"
@@ -684,7 +685,8 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
     ASSERT_TRUE(found.failure.empty()) << found.failure;
     const Walk w = Walks()[walk];
     const std::map<std::string, size_t> &came = found.came[walk];
-    // The runs: the branch screens together; each screen of the road alone.
+    // The runs: the branch screens together; each screen of the road alone, but the last
+    // may join the branch screens (below).
     std::vector<std::map<size_t, std::string>> runs(1);  // step -> screen refused there
     for (const auto &[screen, step] : came) {
         if (!found.scripts.count(screen))
@@ -693,6 +695,17 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
             runs[0][step] = screen;
         else
             runs.push_back({{step, screen}});
+    }
+    // The road's last screen refused carries the branch screens refused with it when they
+    // all come before it: the walk to it goes through each of them as the branch run's
+    // does, and the branch run would go on past it only over steps with nothing refused.
+    size_t deepest = 0;
+    for (size_t i = 1; i < runs.size(); i++)
+        if (deepest == 0 || runs[i].begin()->first > runs[deepest].begin()->first)
+            deepest = i;
+    if (deepest != 0 && !runs[0].empty() && runs[0].rbegin()->first < runs[deepest].begin()->first) {
+        runs[deepest].insert(runs[0].begin(), runs[0].end());
+        runs[0].clear();
     }
     for (const auto &run : runs) {
         if (run.empty())
