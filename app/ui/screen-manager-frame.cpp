@@ -89,12 +89,15 @@ void ScreenMan::Update(float dt)
             float step = KeyHeld(OV_KEY_SHIFT) ? 0.01f : 0.04f;
             for (int i = 0; i < 64; i++)
                 UpdateScreens(step);
+            // A notice waiting (a save or a screen refused) is told at any speed.
+            ShowFailedSaveNotice();
             return;
         }
         if (fast_forward) {
             float step = fast_forward_step * (KeyHeld(OV_KEY_SHIFT) ? 0.2f : 1.0f);
             for (int i = 0; i < fast_forward_steps; i++)
                 UpdateScreens(step * ((float)AppRandom() / 32767.0f * 0.6f + 0.5f));
+            ShowFailedSaveNotice();
             return;
         }
     }

@@ -11,7 +11,8 @@
 // comes back from) is refused where the player stands, and the walk goes on with its next
 // step from there, so all of a walk's branch screens share one run; a screen of the
 // walk's own road ends its run with the answer that the screen the player stands on gives
-// to a tap and a key. A screen no walk reaches fails the check, so a new screen cannot
+// to a tap and a key (the road's last screen, when every branch screen comes before it,
+// in the branch screens' run). A screen no walk reaches fails the check, so a new screen cannot
 // pass by it. The screens nothing can stand without end the run as a damaged install's
 // start does (test_program_refused_screens).
 #include "tests/entry/program_run_fixture.h"
@@ -43,9 +44,13 @@ const char kPlayOnMainMenu[] = "512 342", kBack[] = "152 39",
 // One step of a walk: the device's input and the log text that says it was taken. A
 // branch step has its way back (to where the step began); a step of the walk's road has
 // instead the answer, after a refusal on it, of the screen the player then stands on: a
-// tap and a key, and the log text that shows it.
+// tap and a key, and the log text that shows it. A step the battle takes by itself (no
+// input of its own: a loss, an offer after waves) may come at the developer's
+// fast-forward: on from the step's start until what it awaits, or the refusal's notice,
+// is logged, so that minutes of battle are played in seconds on the battle's own road.
 struct Step {
     std::string in, awaits, back, answer;
+    bool fast = false;
 };
 
 struct Walk {
@@ -69,11 +74,15 @@ struct Walk {
 const std::string kLog = std::string(kUserDir) + "/logs/orvex-0001.log";
 // The player's profile as the game writes it.
 const std::string kProfile = std::string(kUserDir) + "/profiles/1.xml";
-// What a battle brings by itself (a loss, an offer, a refusal told) comes as the battle's
-// length in wall time, which follows the machine's load: four minutes on a quiet machine
-// were not enough beside two dozen other tests. Its limit only says the run is stuck; the
+// What a battle brings by itself (a loss, an offer, a refusal told) comes after the
+// battle's length, played at the developer's fast-forward, in wall time that follows the
+// machine's load: at normal speed four minutes on a quiet machine were not enough beside
+// two dozen other tests. Its limit only says the run is stuck; the
 // run's awaits are fitted to the test's deadline together (FitAwaits).
 constexpr int kBattleMs = 900000;
+// The developer's fast-forward switch (Control + Q, the two down together): the battle
+// updated many steps a frame, its rules and draws as at normal speed.
+const char kFastForward[] = "key lctrl down\nkey 'Q' press\nkey lctrl up\n";
 
 std::string Seen(const std::string &text)
 {
@@ -271,6 +280,22 @@ std::vector<Walk> TimelineWalks()
     return {timeline};
 }
 
+// The tips given (a "tutorials_completed" array) with every power-up's tip seen besides,
+// the power-ups read from the shipped list: a power-up's first drop holds the battle with
+// its tip until a tap, which a walk that gives its squad no orders never makes, and which
+// one drops follows the battle's draws.
+std::string PowerupTipsSeen(std::string tips)
+{
+    const std::string list = ReadAll(fs::path(kProgramDir) / "powerups.xml"), node = "<node id=\"";
+    for (size_t at = list.find(node); at != std::string::npos; at = list.find(node, at + 1)) {
+        const size_t from = at + node.size();
+        const std::string id = list.substr(from, list.find('"', from) - from);
+        if (id.rfind("POWERUP_", 0) == 0)
+            tips.insert(tips.rfind("\t</array>"), "\t\t<node id=\"" + id + "\" tag=\"1\" />\n");
+    }
+    return tips;
+}
+
 // The upgrade offered in the fifth mission after its first two waves, played without
 // help: a player who won the four before it and has seen every tip of the chapter (none
 // holds the battle). Refused, the battle goes on and answers Escape.
@@ -286,7 +311,7 @@ std::vector<Walk> UpgradeWalks()
     std::string tips = FirstChapterTipsSeen();
     for (const char *tip : {"ENEMY_SPLITTER", "ENEMY_DEN", "ENEMY_BOSS", "TACTICAL", "PICK_UPGRADE"})
         tips.insert(tips.rfind("\t</array>"), std::string("\t\t<node id=\"") + tip + "\" tag=\"1\" />\n");
-    upgrade.player += tips;
+    upgrade.player += PowerupTipsSeen(tips);
     upgrade.steps = {
         {HeldTap(kPlayOnMainMenu), Shown("PlayMenu"), "", ""},
         {HeldTap("240 314"), Seen("PlayMenu: tab 'CHAPTER1', mission 'MISSION1_5' chosen."), "", ""},
@@ -294,7 +319,7 @@ std::vector<Walk> UpgradeWalks()
          Seen("LoaderTransition: the battle is ready") + HeldTap(kBriefing) + Shown("Game") +
              Seen("The squad's starting troopers are in the field"),
          "", ""},
-        {"", Await(kLog, "Screen 'PickUpgrade' shown.", kBattleMs), "", "key escape press\n" + Shown("PauseMenu")},
+        {"", Await(kLog, "Screen 'PickUpgrade' shown.", kBattleMs), "", "key escape press\n" + Shown("PauseMenu"), true},
     };
     upgrade.from = 3;  // the offer
     return {upgrade};
@@ -312,13 +337,13 @@ std::string CampaignTipsSeen()
 }
 
 // A mission lost as a player loses it, the squad given no orders: the ninth of the
-// second chapter, whose waves a squad left where it stands does not survive. Refused,
-// the result leaves the battle for the play menu, which answers its Back; the loss is
-// recorded either way.
+// second chapter, whose waves a squad left where it stands does not survive (played at
+// the developer's fast-forward until its result). Refused, the result leaves the battle
+// for the play menu, which answers its Back; the loss is recorded either way.
 std::vector<Walk> LossWalks()
 {
-    Walk lost{"battle_lost", "", {}, false};
-    lost.player = CampaignPlayer(2, 9, "") + CampaignTipsSeen();
+    Walk lost{"battle_lost", "--developer", {}, false};
+    lost.player = CampaignPlayer(2, 9, "") + PowerupTipsSeen(CampaignTipsSeen());
     lost.loses = true;
     lost.steps = {
         {HeldTap(kPlayOnMainMenu), Seen("mission 'MISSION2_9' chosen.") + Shown("PlayMenu"), "", ""},
@@ -330,7 +355,8 @@ std::vector<Walk> LossWalks()
         // only at the exit), and the menu answers its Back.
         {"", Await(kLog, "Screen 'LevelLost' shown.", kBattleMs), "",
          Shown("PlayMenu") + Await(kProfile, "<node id=\"times_lost\" value=\"1\" />") + HeldTap(kBack) +
-             Seen("Removing 'PlayMenu' from Screen Stack")},
+             Seen("Removing 'PlayMenu' from Screen Stack"),
+         true},
     };
     lost.from = 2;  // the result
     return {lost};
@@ -432,15 +458,16 @@ protected:
             s += Shown("PopupOk") + "key return press\n" + Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
         for (size_t i = 0; i < w.steps.size() && i <= cut; i++) {
             const Step &step = w.steps[i];
-            s += step.in;
+            const std::string fast = step.fast ? kFastForward : "";
+            s += step.in + fast;
             if (!refused_steps.count(i)) {
-                s += step.awaits + step.back;
+                s += step.awaits + fast + step.back;
                 continue;
             }
             // Told, the notice shown, closed by its key. A step the battle takes by itself
             // (no input of its own) may come minutes after the last input: its deadline is
             // the battle's.
-            s += (step.in.empty() ? Await(kLog, told.at(i), kBattleMs) : Seen(told.at(i))) + Shown("PopupOk") + "key return press\n" +
+            s += (step.in.empty() ? Await(kLog, told.at(i), kBattleMs) : Seen(told.at(i))) + fast + Shown("PopupOk") + "key return press\n" +
                  Seen("Removing 'PopupOk' from Screen Stack") + "wait 300\n";
             if (step.back.empty()) {
                 s += step.answer;
@@ -658,7 +685,8 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
     ASSERT_TRUE(found.failure.empty()) << found.failure;
     const Walk w = Walks()[walk];
     const std::map<std::string, size_t> &came = found.came[walk];
-    // The runs: the branch screens together; each screen of the road alone.
+    // The runs: the branch screens together; each screen of the road alone, but the last
+    // may join the branch screens (below).
     std::vector<std::map<size_t, std::string>> runs(1);  // step -> screen refused there
     for (const auto &[screen, step] : came) {
         if (!found.scripts.count(screen))
@@ -667,6 +695,17 @@ void ProgramRefusedScreensEverywhere::PlayWithFault(size_t walk, const Fault &f)
             runs[0][step] = screen;
         else
             runs.push_back({{step, screen}});
+    }
+    // The road's last screen refused carries the branch screens refused with it when they
+    // all come before it: the walk to it goes through each of them as the branch run's
+    // does, and the branch run would go on past it only over steps with nothing refused.
+    size_t deepest = 0;
+    for (size_t i = 1; i < runs.size(); i++)
+        if (deepest == 0 || runs[i].begin()->first > runs[deepest].begin()->first)
+            deepest = i;
+    if (deepest != 0 && !runs[0].empty() && runs[0].rbegin()->first < runs[deepest].begin()->first) {
+        runs[deepest].insert(runs[0].begin(), runs[0].end());
+        runs[0].clear();
     }
     for (const auto &run : runs) {
         if (run.empty())

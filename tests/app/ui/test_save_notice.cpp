@@ -6,7 +6,9 @@
 
 #include "app/services/filehelpers.h"
 #include "app/services/player-writer.h"
+#include "app/services/prog.h"
 #include "app/ui/save-notice.h"
+#include "platform/headless.h"
 
 #include <errno.h>
 
@@ -341,6 +343,40 @@ TEST_F(SaveNotice, WhatWaitedWithARefusalStaysWhenItIsTakenBack)
         takes_back[i]();
         EXPECT_EQ(ReadEveryNotice(), (std::vector<std::string>{unlocked, screens}));
         EXPECT_EQ(sman.PeekScreen(0), menu);
+    }
+}
+
+// The developer's fast speeds (the fast-forward switch; Q held) play many steps a frame:
+// a screen refused in such a frame is told at the end of that frame, as at normal speed,
+// not once the fast speed is switched off (a battle played on fast under a refused offer
+// went on to its end before the player was told).
+TEST_F(SaveNotice, ARefusalIsToldInTheFrameAtTheDevelopersFastSpeeds)
+{
+    ASSERT_TRUE(prog.parms.developer_mode);
+    for (const char *way : {"fast-forward", "Q held"}) {
+        SCOPED_TRACE(way);
+        const std::string name = std::string("Refused ") + way;
+        ProbeScreen *refused = MakeScreen(name.c_str(), "UIEvents (\"ui/no-such-events.lua\")\n");
+        ASSERT_FALSE(refused->ui->broken.empty());
+        if (way[0] == 'f')
+            sman.fast_forward = true;
+        else
+            ASSERT_TRUE(ovdev::headless::inject_key('Q', true));
+        PumpEvents();
+        sman.PushScreen(refused, 0);
+        Steps(1, 0.016f);
+        EXPECT_EQ(sman.PeekScreen(0), popup) << "told in the frame";
+        const std::vector<std::string> said = CallsOf("PopupOk:Message");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said.back().find("The screen '" + name + "' cannot be shown: "), std::string::npos)
+            << said.back();
+        sman.fast_forward = false;
+        ASSERT_TRUE(ovdev::headless::inject_key('Q', false));
+        PumpEvents();
+        sman.CloseScreen(popup);
+        Steps(10, 0.05f);
+        ASSERT_EQ(sman.PeekScreen(0), menu);
+        calls.clear();
     }
 }
 
