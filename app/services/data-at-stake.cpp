@@ -330,11 +330,14 @@ bool ProgramDataAtStakeWhole()
         // The program directory's file (the search paths are not all in place yet); the
         // game reads it again, through them, when it needs it.
         const std::string name = std::string("res://") + data.file;
-        const std::string why = NeededDataDamage(name.c_str());
+        const DMDatabase &db = *dman().GetDatabase(name.c_str());
+        const std::string why = LoadedDataDamage(db, name.c_str());
+        // The reader has logged a damaged file as an error already: counted once.
+        const bool told = db.DamageLogged();
         dman().ReleaseDatabase(name.c_str());
         if (why.empty())
             continue;
-        CannotStart(name, data.what, why);
+        CannotStart(name, data.what, why, told);
         return false;
     }
     // The program directory's other files the start and every battle need (scripts,

@@ -332,6 +332,7 @@ void DMDatabase::TakeLoad(DMDatabase *other)
     other->arrays.Clear();
     parse_error = other->parse_error;
     no_element = other->no_element;
+    damage_logged = other->damage_logged;
     damage.swap(other->damage);
 }
 

@@ -139,6 +139,9 @@ public:
     // Why the last load did not read the file whole, in words ("it is cut short: ..."):
     // empty when it read whole or nothing was there.
     const std::string &Damage() const { return damage; }
+    // True when the last load logged its damage as an error (not in developer runs,
+    // which show it in a popup), so that whoever ends the run for it does not count it again.
+    bool DamageLogged() const { return damage_logged; }
     // True when the last load opened an XML file that holds no element at all (empty,
     // blanks only, or only its declaration).
     bool HeldNoElement() const { return no_element; }
@@ -154,6 +157,7 @@ public:
     bool parse_error = false;
     bool no_element = false;
     std::string damage;
+    bool damage_logged = false;
 };
 
 // The registry (global `dman()`).

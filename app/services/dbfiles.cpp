@@ -205,13 +205,17 @@ void AppendNode(std::string &out, const DMNode *node)
 
 // Says once that a database file did not load whole. A file of the program's (any name
 // but a player's "user://" one, whose owners say it their way) is said in every run's
-// log, as a developer popup in developer runs and as an error line in the others.
-void SayNotWhole(const char *file, const char *format, const char *shown, const char *why)
+// log, as a developer popup in developer runs and as an error line in the others. True
+// when it was logged as an error (one the log's closing count counts).
+bool SayNotWhole(const char *file, const char *format, const char *shown, const char *why)
 {
     if (ov->OV_Popupf(1, format, shown, why))
-        return;
-    if (file && strncmp(file, "user://", 7) != 0)
+        return false;
+    if (file && strncmp(file, "user://", 7) != 0) {
         ov->OV_PrintDebugf(2, format, shown, why);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -248,6 +252,7 @@ bool DMDatabase::LoadXML(const char *file)
     parse_error = false;
     no_element = false;
     damage.clear();
+    damage_logged = false;
     XMLReader reader;
     const char *shown = name ? name : "";
     if (!reader.OpenFile(file)) {
@@ -256,11 +261,12 @@ bool DMDatabase::LoadXML(const char *file)
         switch (reader.GetOpenResult()) {
         case XMLReader::OpenResult::Unreadable:
             damage = reader.GetOpenReason();
-            SayNotWhole(file, "XML Array File '%s' cannot be read (%s)!\n", shown, reader.GetOpenReason().c_str());
+            damage_logged = SayNotWhole(file, "XML Array File '%s' cannot be read (%s)!\n", shown,
+                                        reader.GetOpenReason().c_str());
             break;
         case XMLReader::OpenResult::NotXML:
             damage = "it is not XML";
-            SayNotWhole(file, "XML Array File '%s' is damaged: %s!\n", shown, damage.c_str());
+            damage_logged = SayNotWhole(file, "XML Array File '%s' is damaged: %s!\n", shown, damage.c_str());
             break;
         case XMLReader::OpenResult::Missing:
         case XMLReader::OpenResult::Opened:
@@ -337,7 +343,7 @@ bool DMDatabase::LoadXML(const char *file)
         damage = !reader.GetProblem().empty() ? reader.GetProblem()
                  : open_array                 ? std::string("it ends before array '") + open_array + "' is closed"
                                               : std::string("it does not read whole");
-        SayNotWhole(file, "XML Array File '%s' is damaged: %s!\n", shown, damage.c_str());
+        damage_logged = SayNotWhole(file, "XML Array File '%s' is damaged: %s!\n", shown, damage.c_str());
     }
     ov->OV_Printf("%d Arrays loaded with total %d nodes.\n", array_count, node_count);
     return true;

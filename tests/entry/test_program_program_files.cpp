@@ -99,6 +99,10 @@ protected:
             EXPECT_EQ(Count(Log(1), kCannotStart + said), 1u) << said << "\n" << Log(1);
         else
             EXPECT_FALSE(fs::exists(dir_ / LogName(1))) << "a log in spite of the file in its folder's place";
+        // The one fault is one error, counted as the log closes (there, or on standard
+        // error with every other line when there is no log), whoever said it first.
+        const char kCounted[] = "ORVEX log: 1 errors, ";
+        EXPECT_EQ(Count(logged ? Log(1) : out, kCounted), 1u) << Log(1) << out;
         return out;
     }
     // The line of the shipped prog.xml the APPLICATION node starts on.
@@ -161,9 +165,9 @@ TEST_F(ProgramFiles, NoBuildVariantForTheDeviceEndsWithStatusMinusOne)
 }
 
 // The campaign's and the shop's data that are there but do not read whole (cut short,
-// elements left open, a named pipe) end the start in a plain run, before any of the
-// player's files is read: the message names the file and why, the run's log says the
-// damaged file too, and no profile is made.
+// elements left open, a named pipe) end the start in a plain run and a developer's, before
+// any of the player's files is read: the message names the file and why, the run's log
+// says the damaged file too, the one fault counted as one error, and no profile is made.
 TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
 {
     const std::string shipped_missions = ReadAll(fs::path(kProgramDir) / "missions.xml");
@@ -188,19 +192,20 @@ TEST_F(ProgramFiles, DamagedCampaignOrShopDataEndsTheStart)
         {"a named pipe", "missions.xml", "",
          "its campaign data, DIR/missions.xml, cannot be read: it is a named pipe, not a file."},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        FreshRunFolder();
-        if (c.text.empty()) {
-            ASSERT_NO_FATAL_FAILURE(Put("pipe", c.file));
-        } else {
-            ReplaceProgramFile(c.file, c.text);
+    for (const auto &c : cases)
+        for (const char *args : {"", "--developer"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + args);
+            FreshRunFolder();
+            if (c.text.empty()) {
+                ASSERT_NO_FATAL_FAILURE(Put("pipe", c.file));
+            } else {
+                ReplaceProgramFile(c.file, c.text);
+            }
+            const std::string out = RunToTheEndOfTheStart(c.said, args);
+            EXPECT_EQ(Count(Log(1), std::string("XML Array File 'res://") + c.file + "'"), 1u) << Log(1);
+            EXPECT_EQ(out.find("Core initialization failed"), std::string::npos) << out;
+            EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
         }
-        const std::string out = RunToTheEndOfTheStart(c.said);
-        EXPECT_EQ(Count(Log(1), std::string("XML Array File 'res://") + c.file + "'"), 1u) << Log(1);
-        EXPECT_EQ(out.find("Core initialization failed"), std::string::npos) << out;
-        EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
-    }
 }
 
 // A needed data file that is empty, blanks only, only its declaration, an empty root,
@@ -318,12 +323,8 @@ TEST_F(ProgramFiles, ACutScriptPictureOrMissingFontEndsTheStart)
                     fs::create_directories(Player());
                     std::ofstream(Player() / "logs") << "in the log folder's place";
                 }
-                const std::string out = RunToTheEndOfTheStart(
-                    c.said, saying == Saying::kDeveloper ? "--developer" : "", saying != Saying::kNoLog);
-                // The start's one error, counted as the log closes (there, or on standard
-                // error with every other line when there is no log).
-                const char kCounted[] = "ORVEX log: 1 errors, ";
-                EXPECT_EQ(Count(saying == Saying::kNoLog ? out : Log(1), kCounted), 1u) << Log(1) << out;
+                RunToTheEndOfTheStart(c.said, saying == Saying::kDeveloper ? "--developer" : "",
+                                      saying != Saying::kNoLog);
                 EXPECT_FALSE(fs::exists(Player() / "profiles")) << "the player's files were reached";
             }
 }
