@@ -56,18 +56,6 @@ inline std::string Await(const std::string &log, const std::string &text, int ms
 // the machine's load.
 inline constexpr char kUntilThePlayerStops[] = "wait 3600000\nexit\n";
 
-// The script lines of a developer run (--developer) in which the test player plays a
-// mission of waves: once the battle's first save between its waves is written (or
-// refused), the developer's key 'C' wins the battle. Its saves, its win and everything
-// after the win take their usual way; only its later waves are not played, which a case
-// whose subject is what follows the win does not need (under the sanitizers they were
-// most of such a case's time). The wait for the save is long: it holds the program's start,
-// the battle's loading and its first wave.
-inline std::string WonAtItsFirstSave(const std::string &log)
-{
-    return Await(log, "Writing game state file..", 600000) + "key 'C' press\n";
-}
-
 // The command-line wrapper that preloads the step library (kill_at_step) into the program:
 // the steps on paths holding the text of match are logged to steps.txt in the run folder,
 // with the library's further settings ("ORVEX_KILL_AT_STEP=N", the pause's), each a word.

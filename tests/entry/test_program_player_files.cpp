@@ -31,8 +31,7 @@ namespace {
 const char kShotsDir[] = ORVEX_SHOTS_DIR;
 // The ordinary user the permission cases run the game as (root reads any file).
 const std::string kAsNobody = AsOrdinaryUser();
-// A won battle: the automated test player plays the first mission to its end screen (won
-// at its first save between the waves, WonAtItsFirstSave).
+// A won battle: the automated test player plays the first mission to its end screen.
 const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";
 // A menu that submits a score to the local leaderboards as it loads (one that keeps
@@ -168,10 +167,8 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
                          "PushScreen: 'PopupOk'"});
 
     // The win's statistics stay unsaved to the end: the test player says so and ends 1.
-    const int won_status =
-        RunScript(WonAtItsFirstSave(LogName(3)) + kUntilThePlayerStops, kWinFirstMission, kAsNobody);
+    const int won_status = RunScript(kUntilThePlayerStops, kWinFirstMission, kAsNobody);
     ASSERT_TRUE(WIFEXITED(won_status) && WEXITSTATUS(won_status) == 1) << won_status << "\n" << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     const std::string won = Log(3);
     ExpectInOrder(won, {"The file 'user://user/stats-v111.dat' is there but cannot be read (Permission denied)",
@@ -187,9 +184,7 @@ TEST_F(ProgramPlayerFiles, UnreadableFilesAreKeptSaidAndToldWhenASaveIsRefusedFo
     }
 
     // The way clear: the next win keeps the statistics aside, then writes them.
-    ASSERT_EQ(RunScript(WonAtItsFirstSave(LogName(4)) + kUntilThePlayerStops, kWinFirstMission, kAsNobody), 0)
-        << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission, kAsNobody), 0) << Output();
     const std::string again = Log(4);
     EXPECT_NE(again.find("The statistics file 'user://user/stats-v111.dat' is damaged (376 bytes): kept aside as "
                          "'user://user/stats-v111.dat.bad'"),
@@ -273,8 +268,7 @@ TEST_F(ProgramPlayerFiles, SavesNeverWriteThroughLinksAtTheirSiblings)
     for (const std::string &sibling : siblings)
         fs::create_symlink(elsewhere / ("target-" + std::to_string(++n)), Player() / sibling);
 
-    ASSERT_EQ(RunScript(WonAtItsFirstSave(LogName(2)) + kUntilThePlayerStops, kWinFirstMission), 0) << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     SubmitOnMenu();
     ASSERT_EQ(RunScript(ToMenuAndExit(3)), 0) << Output();
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through a link: " << fs::directory_iterator(elsewhere)->path();
@@ -353,8 +347,7 @@ TEST_F(ProgramPlayerFiles, DamagedSavedBattleIsKeptAsideWhateverStandsAtTheSibli
     const std::string damaged = "NOT-A-SAVE" + std::string(990, 'x');
     std::ofstream(Player() / "user/save-15.dat", std::ios::binary) << damaged;
 
-    ASSERT_EQ(RunScript(WonAtItsFirstSave(LogName(2)) + kUntilThePlayerStops, kWinFirstMission), 0) << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
+    ASSERT_EQ(RunScript(kUntilThePlayerStops, kWinFirstMission), 0) << Output();
     const std::string log = Log(2);
     ExpectInOrder(log, {"The saved game 'user://user/save-15.dat' is damaged (1000 bytes): kept aside as "
                         "'user://user/save-15.dat.bad'.",

@@ -136,13 +136,8 @@ TEST_P(ProgramTestPlayerMode, ARunThatCannotDoWhatItWasAskedEndsWithAFailureAndS
                 ReplaceProgramFile(c.broken, "CreateComp (\"Button\", \"Back\"\nthis is no Lua\n");
                 UnlistProgramFile(c.broken);
             }
-            // A battle before the refusal is won at its first save in a developer's run (a
-            // player's run has no developer keys: it plays the battle whole).
-            const bool won_by_key = c.battles > 0 && mode.find("--developer") != std::string::npos;
-            const int status =
-                RunScript((won_by_key ? WonAtItsFirstSave(LogName(1)) : "") + kUntilThePlayerStops, mode + c.args);
+            const int status = RunScript(kUntilThePlayerStops, mode + c.args);
             ASSERT_TRUE(WIFEXITED(status)) << Output();
-            EXPECT_TRUE(AllAwaitsSeen()) << Output();
             EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
             EXPECT_EQ(Count(Output(), c.said), 1u) << Output();
             EXPECT_EQ(Count(Log(1), "' ended with '"), (size_t)c.battles) << Log(1);

@@ -26,8 +26,7 @@ using namespace programrun;
 
 namespace {
 
-// A won battle: the automated test player plays the first mission to its end screen (won
-// at its first save between the waves, WonAtItsFirstSave).
+// A won battle: the automated test player plays the first mission to its end screen.
 const char kWinFirstMission[] = "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission "
                                 "CHAPTER1:MISSION1_1 --autoplay-stop 1 --autoplay-limit 900";
 // The player's files a start and a won battle read or write (the run logs are left to the
@@ -135,12 +134,10 @@ TEST_P(ProgramThingInTheWay, NoneBlocksNoneIsWrittenThroughEachIsSaidWithItsKind
     }
     EXPECT_EQ(RunScript(Await(LogName(1), "Screen 'MainMenu' shown.") + "wait 300\nexit\n", "", as), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();
-    // The test player wins (its battle's first save refused over the thing in the way),
-    // but the win cannot be saved either: it ends with status 1 and says why on standard
-    // error.
-    const int won = RunScript(WonAtItsFirstSave(LogName(2)) + kUntilThePlayerStops, kWinFirstMission, as);
+    // The test player wins, but the win cannot be saved over the thing in the way: it
+    // ends with status 1 and says why on standard error.
+    const int won = RunScript(kUntilThePlayerStops, kWinFirstMission, as);
     EXPECT_TRUE(WIFEXITED(won) && WEXITSTATUS(won) == 1) << won << "\n" << Output();
-    EXPECT_TRUE(AllAwaitsSeen()) << Output();
     EXPECT_NE(Output().find("AI player: the progress of the run is not all saved"), std::string::npos) << Output();
     EXPECT_EQ(RunScript(ChangeTheSettings(LogName(3)), "", as), 0) << Output();
     EXPECT_TRUE(AllAwaitsSeen()) << Output();

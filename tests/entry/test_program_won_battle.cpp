@@ -38,12 +38,12 @@ class ProgramWonBattle : public ProgramRunTest {};
 
 }  // namespace
 
-// The test player plays the first mission on its profile, which cannot be written, and
-// wins it once the battle is saved between its waves (the developer's key): the win is
-// kept as the saved battle. The test player is switched off on the won battle's screen
-// (Ctrl+A), the way is cleared (the folder removed) and Continue tapped: that save writes
-// the profile with the win, and the saved battle goes. The next start offers no battle to
-// return to: the main menu's Continue is not there to tap.
+// The test player wins the first mission (the battle saved between its waves) on its
+// profile, which cannot be written: the win is kept as the saved battle. The test player
+// is switched off on the won battle's screen (Ctrl+A), the way is cleared (the folder
+// removed) and Continue tapped: that save writes the profile with the win, and the saved
+// battle goes. The next start offers no battle to return to: the main menu's Continue is
+// not there to tap.
 TEST_F(ProgramWonBattle, KeptBattleGoesOnceTheProfileHoldingItsWinIsWritten)
 {
     const fs::path profiles = Player() / "profiles";
@@ -56,8 +56,7 @@ TEST_F(ProgramWonBattle, KeptBattleGoesOnceTheProfileHoldingItsWinIsWritten)
 
     const std::string first = LogName(1);
     const char kKept[] = "The win could not be saved: the saved battle is kept.";
-    const std::string script = WonAtItsFirstSave(first) + Await(first, kKept) +
-                               "key lctrl down\nkey 'A' press\nkey lctrl up\n" +
+    const std::string script = Await(first, kKept) + "key lctrl down\nkey 'A' press\nkey lctrl up\n" +
                                Await("way-clear.txt", "cleared") + TapOn(first, "LevelWon", kWonContinue) +
                                Await(first, "Deleting save game..") + "wait 300\nexit\n";
     int status = -1;
@@ -153,9 +152,8 @@ struct WinRoute {
 };
 
 const WinRoute kWinRoutes[] = {
-    // The test player plays the first mission, won once its first save between the waves
-    // is refused by the thing (the developer's key); the win's removal takes the saves'
-    // place.
+    // The test player wins the first mission; its battle's saves are refused by the thing
+    // (they wait) and the win's removal takes their place.
     {"test_player_wins", "--developer --features AUTO_TESTING_MODE --seed 1 --autoplay-mission CHAPTER1:MISSION1_1 "
                          "--autoplay-stop 1 --autoplay-limit 900",
      false},
@@ -201,7 +199,7 @@ TEST_P(ProgramThingAtTheSavedBattle, TheWinLeavesItAsItIsAndLosesNothing)
     const std::string before = StandsAt(at);
 
     const std::string log = LogName(1);
-    std::string script = WonAtItsFirstSave(log) + kUntilThePlayerStops;
+    std::string script = kUntilThePlayerStops;
     if (route.player) {
         WriteOnlyPlayer(kThirdMissionPlayer);
         // The start tells that the saved battle cannot be reached; read, the menus are the
