@@ -97,7 +97,8 @@ void ScreenMan::Update(float dt)
             float step = fast_forward_step * (KeyHeld(OV_KEY_SHIFT) ? 0.2f : 1.0f);
             for (int i = 0; i < fast_forward_steps; i++)
                 UpdateScreens(step * ((float)AppRandom() / 32767.0f * 0.6f + 0.5f));
-            ShowFailedSaveNotice();
+            if (!notices_wait_at_fast_forward)
+                ShowFailedSaveNotice();
             return;
         }
     }

@@ -134,6 +134,7 @@ void ScreenMan::InitScreens(int ref_width, int ref_height)
         fast_forward = true;
         fast_forward_step = 0.05f;
         fast_forward_steps = 32;
+        notices_wait_at_fast_forward = true;
     }
 }
 
@@ -281,7 +282,7 @@ void ScreenMan::Release()
     loader_alpha = 0.0f;
     time_ms = prev_time_ms = 0;
     second_timer = over_sound_timer = 0.0f;
-    virtual_resize_mode = edit_mode = draw_all = fast_forward = false;
+    virtual_resize_mode = edit_mode = draw_all = fast_forward = notices_wait_at_fast_forward = false;
     fast_forward_steps = 64;
     fast_forward_step = 1.0f / 30.0f;
     virtual_anim_timer = 0.0f;

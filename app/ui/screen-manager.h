@@ -321,6 +321,9 @@ public:
     bool fast_forward = false;
     int fast_forward_steps = 64;
     float fast_forward_step = 1.0f / 30.0f;
+    // The test player's runs play at fast-forward throughout; their notices wait, as they
+    // always have, and only the developer's fast speeds tell them in the frame.
+    bool notices_wait_at_fast_forward = false;
     UIComp *last_locked_comp = nullptr;
     UIComp *edit_comp = nullptr;
     bool edit_drag = false;
